@@ -1,0 +1,104 @@
+// The work file: a heap of record images with an in-memory index.
+#include <new>
+
+#include "core/data/collection.h"
+
+namespace kh {
+
+Collection::~Collection() { closekdf(*this); }
+
+void closekdf(Collection& c) {
+    if (c.workFile) {
+        c.workFile.reset();
+        c.files.remove(c.workFileName);
+        c.workFileName.clear();
+    }
+}
+
+int16_t initkdf(Collection& c, bool bNew) {
+    try {
+        if (bNew || !c.workFile) {
+            closekdf(c);
+            c.workFileName = c.files.createTempFile("qbw");
+            if (!c.workFileName.empty()) c.workFile = c.files.openReadWrite(c.workFileName);
+            if (!c.workFile) {
+                if (!c.workFileName.empty()) c.files.remove(c.workFileName);
+                c.workFileName.clear();
+                c.errors.FatalError(58, "initkdf", 38, false);
+                return 0;
+            }
+        } else if (!c.workFile->truncate(0)) {
+            c.errors.FatalError(58, "initkdf", 52, false);
+            return 0;
+        }
+        c.index.assign(1, RecordIndexEntry{});
+        c.table.assign(1, PersonTableEntry{});
+    } catch (const std::bad_alloc&) {
+        c.errors.FatalError(34, "initkdf", 60, false);
+        return 0;
+    }
+    c.iCurrent = 0;
+    c.iMaxId = 0;
+    c.iPersons = 0;
+    return 1;
+}
+
+int16_t readkdf(Collection& c, RecordBuffer& rec, int id) {
+    if (id < 0 || id > kMaxPersonId || size_t(id) >= c.index.size() || !c.workFile) {
+        c.errors.FatalError(92, "readkdf", 31, false);
+        return 0;
+    }
+    const RecordIndexEntry& e = c.index[size_t(id)];
+    if (e.iLength <= 0) return 1;  // no record: nothing read
+    if (size_t(e.iLength) > kRecordBufferSize || !c.workFile->seek(e.lOffset) ||
+        !c.workFile->readExact(rec.bytes.data(), size_t(e.iLength))) {
+        c.errors.FatalError(92, "readkdf", 44, false);
+        return 0;
+    }
+    return 1;
+}
+
+int16_t writekdf(Collection& c, const RecordBuffer& rec, int id) {
+    if (id < 0 || id > kMaxPersonId || !c.workFile) {
+        c.errors.FatalError(58, "writekdf", 30, false);
+        return 0;
+    }
+    int16_t len = recordLength(rec, id);
+    if (len <= 0 || size_t(len) > kRecordBufferSize) {
+        c.errors.FatalError(58, "writekdf", 36, false);
+        return 0;
+    }
+    try {
+        // Grown from the index's own size, so that writing a lower id before
+        // settabid has raised iMaxId never cuts off entries written before.
+        if (size_t(id) >= c.index.size()) {
+            size_t old = c.index.size();
+            c.index.resize(size_t(id) + 1);
+            for (size_t i = old; i < c.index.size(); ++i) c.index[i] = {int16_t(i), 0, 0};
+        }
+    } catch (const std::bad_alloc&) {
+        c.errors.FatalError(34, "writekdf", 42, false);
+        return 0;
+    }
+    RecordIndexEntry& e = c.index[size_t(id)];
+    int64_t offset = e.lOffset;
+    bool ok;
+    if (e.iLength < len) {
+        ok = c.workFile->seekEnd();
+        offset = c.workFile->tell();
+        ok = ok && offset >= 0 && offset <= INT32_MAX - len;
+    } else {
+        ok = c.workFile->seek(offset);
+    }
+    if (!ok || !c.workFile->write(rec.bytes.data(), size_t(len))) {
+        // The index still names the previous image, which an append leaves intact.
+        c.errors.FatalError(58, "writekdf", 58, false);
+        return 0;
+    }
+    e.iId = int16_t(id);
+    e.lOffset = int32_t(offset);
+    e.iLength = len;
+    return 1;
+}
+
+}  // namespace kh

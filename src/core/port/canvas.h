@@ -1,0 +1,66 @@
+// Drawing surface of the chart, the chart printout and the reports. The
+// Win32 canvas wraps an HDC (screen or printer); the recording canvas of the
+// tests logs the calls and answers with fixed metrics.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kh {
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+};
+
+struct Point {
+    int x = 0, y = 0;
+};
+
+struct TextSize {
+    int cx = 0, cy = 0;
+};
+
+struct FontMetrics {
+    int height = 0;           // ascent + descent
+    int ascent = 0;
+    int descent = 0;
+    int externalLeading = 0;
+    int aveCharWidth = 0;
+};
+
+// Fonts by what they are for; the implementation owns the real fonts.
+enum class FontRole {
+    TreeName,    // tree font one: names in the boxes
+    TreeDate,    // tree font two: the dates line
+    TreeDetail,  // tree font three: detail lines
+    Report,      // the report font
+    ReportBold,
+    ReportName,  // chart printout, scaled tree fonts
+    ReportDate,
+    ReportDetail,
+};
+
+enum class PenKind {
+    Solid,
+    Dotted,
+    Background,  // draws in the background colour, to erase
+};
+
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+    virtual void selectFont(FontRole role) = 0;
+    virtual FontMetrics fontMetrics() = 0;
+    virtual TextSize textExtent(std::string_view text) = 0;
+    virtual void textOut(int x, int y, std::string_view text) = 0;
+    virtual void selectPen(PenKind pen) = 0;
+    virtual void moveTo(int x, int y) = 0;
+    virtual void lineTo(int x, int y) = 0;
+    virtual void rectangle(const Rect& r) = 0;
+    // False when nothing of r lies in the area being painted.
+    virtual bool rectVisible(const Rect& r) = 0;
+};
+
+}  // namespace kh

@@ -1,0 +1,40 @@
+// What core routines tell the user or the main window while they run.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace kh {
+
+enum class MsgIcon { None, Information, Exclamation, Stop, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgResult { Ok, Cancel, Yes, No };
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+    // Info panes 1..3; an empty text clears the pane.
+    virtual void setInfo(int pane, std::string_view text) = 0;
+    // The toolbar person list: persons not on the chart.
+    virtual void clearPersonList() = 0;
+    virtual void addToPersonList(std::string_view line, int personId) = 0;
+    virtual void removeFromPersonList(int personId) = 0;
+    // Toolbar button states: 1 up, 2 down, 3 disabled.
+    virtual void setButtonState(int commandId, int state) = 0;
+    virtual MsgResult messageBox(std::string_view text, std::string_view caption, MsgIcon icon,
+                                 MsgButtons buttons) = 0;
+};
+
+// Does nothing and answers OK; for batch work.
+class NullUi : public Ui {
+public:
+    void setInfo(int, std::string_view) override {}
+    void clearPersonList() override {}
+    void addToPersonList(std::string_view, int) override {}
+    void removeFromPersonList(int) override {}
+    void setButtonState(int, int) override {}
+    MsgResult messageBox(std::string_view, std::string_view, MsgIcon, MsgButtons) override {
+        return MsgResult::Ok;
+    }
+};
+
+}  // namespace kh

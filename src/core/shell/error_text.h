@@ -1,0 +1,17 @@
+// The texts of the error reports; shown by the front end.
+#pragma once
+#include <string>
+
+#include "core/port/strings.h"
+
+namespace kh {
+
+// "Fatal Error\n\n" (when fatal), string iCode, then "\n\nFile: " szFile and
+// "\n\nLine: " iLine when given.
+std::string FatalErrorText(const Strings& strings, int iCode, const char* szFile, int iLine, bool bFatal);
+
+// The common-dialog error report: string 38 followed by the number; empty for
+// error 0 (a plain cancel shows nothing).
+std::string commdlgerrText(const Strings& strings, unsigned long code);
+
+}  // namespace kh

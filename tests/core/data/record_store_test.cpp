@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/data/collection.h"
+#include "support/fakes.h"
+
+using namespace kh;
+
+namespace {
+
+struct Store : ::testing::Test {
+    test::FailingFileSystem files;
+    RecordingErrors errors;
+    Collection c{files, errors};
+    void SetUp() override { ASSERT_EQ(initkdf(c, true), 1); }
+
+    static std::unique_ptr<RecordBuffer> person(int id, std::string_view notes, int base = 464) {
+        auto b = newRecordBuffer();
+        PersonRecord r(*b);
+        r.setIId(int16_t(id));
+        r.setSurname("Smith");
+        r.setNotes(notes);
+        r.setLengthFromNotes(base);
+        return b;
+    }
+    int64_t workSize() { return int64_t(std::filesystem::file_size(c.workFileName)); }
+};
+
+TEST_F(Store, WorkFileIsATemporaryFileWithPrefixQbwDeletedAtClose) {
+    std::filesystem::path p(c.workFileName);
+    EXPECT_EQ(p.filename().string().substr(0, 3), "qbw");
+    EXPECT_TRUE(std::filesystem::equivalent(p.parent_path(), std::filesystem::temp_directory_path()));
+    EXPECT_TRUE(std::filesystem::exists(p));
+    closekdf(c);
+    EXPECT_FALSE(std::filesystem::exists(p));
+}
+
+TEST_F(Store, InitResetsIndexTableAndCounters) {
+    auto b = person(3, "x");
+    ASSERT_EQ(writekdf(c, *b, 3), 1);
+    ASSERT_EQ(settabid(c, *b, 3, true), 1);
+    c.iCurrent = 3;
+    c.iPersons = 1;
+    ASSERT_EQ(initkdf(c, false), 1);
+    EXPECT_EQ(c.index.size(), 1u);
+    EXPECT_EQ(c.table.size(), 1u);
+    EXPECT_EQ(c.iMaxId, 0);
+    EXPECT_EQ(c.iPersons, 0);
+    EXPECT_EQ(c.iCurrent, 0);
+    EXPECT_EQ(workSize(), 0);
+}
+
+TEST_F(Store, WritingBeyondTheIndexAddsEmptyEntriesBetween) {
+    auto b = person(3, "");
+    ASSERT_EQ(writekdf(c, *b, 3), 1);
+    ASSERT_EQ(c.index.size(), 4u);
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(c.index[size_t(i)].iId, i);
+        EXPECT_EQ(c.index[size_t(i)].iLength, 0);
+    }
+    EXPECT_EQ(c.index[3].iLength, 464);
+    // An empty entry reads as success and leaves the buffer alone.
+    auto out = newRecordBuffer();
+    out->bytes[0] = 0x5A;
+    EXPECT_EQ(readkdf(c, *out, 2), 1);
+    EXPECT_EQ(out->bytes[0], 0x5A);
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(Store, ShorterRewriteStaysInPlaceAndAnyGrowthMovesToTheEnd) {
+    auto b = person(1, "0123456789");
+    ASSERT_EQ(writekdf(c, *b, 1), 1);
+    int32_t first = c.index[1].lOffset;
+    auto shorter = person(1, "01234");
+    ASSERT_EQ(writekdf(c, *shorter, 1), 1);
+    EXPECT_EQ(c.index[1].lOffset, first);
+    EXPECT_EQ(c.index[1].iLength, 464 + 5);
+    // Growing by one byte, still within the first image, appends anyway.
+    auto grown = person(1, "012345");
+    int64_t end = workSize();
+    ASSERT_EQ(writekdf(c, *grown, 1), 1);
+    EXPECT_EQ(c.index[1].lOffset, end);
+    auto out = newRecordBuffer();
+    ASSERT_EQ(readkdf(c, *out, 1), 1);
+    EXPECT_EQ(PersonRecord(*out).notes(), "012345");
+    EXPECT_EQ(out->bytes, grown->bytes);
+}
+
+TEST_F(Store, RecordZeroTakesItsLengthFromTheFirstWord) {
+    auto b = newRecordBuffer();
+    FamilyRecord f(*b);
+    f.setFamily("The Smiths");
+    f.setNotes("notes");
+    f.setLengthFromNotes(147);
+    ASSERT_EQ(writekdf(c, *b, 0), 1);
+    EXPECT_EQ(c.index[0].iLength, 152);
+    auto out = newRecordBuffer();
+    ASSERT_EQ(readkdf(c, *out, 0), 1);
+    EXPECT_EQ(FamilyRecord(*out).family(), "The Smiths");
+    EXPECT_EQ(FamilyRecord(*out).notes(), "notes");
+}
+
+TEST_F(Store, AnEmptyPersonRecordStoresItsFixedPartInFull) {
+    auto b = person(1, "", 463);
+    PersonRecord(*b).setUser2("end of fixed part");
+    ASSERT_EQ(writekdf(c, *b, 1), 1);
+    auto out = newRecordBuffer();
+    ASSERT_EQ(readkdf(c, *out, 1), 1);
+    EXPECT_EQ(PersonRecord(*out).user2(), "end of fixed part");
+    EXPECT_EQ(workSize(), 463);
+}
+
+TEST_F(Store, IdsOutsideTheSixteenBitRangeAreRefused) {
+    auto b = person(1, "");
+    for (int id : {-1, 32768, 40000}) {
+        errors.reports.clear();
+        EXPECT_EQ(writekdf(c, *b, id), 0) << id;
+        EXPECT_EQ(errors.lastCode(), 58);
+        EXPECT_EQ(readkdf(c, *b, id), 0) << id;
+        EXPECT_EQ(errors.lastCode(), 92);
+    }
+    EXPECT_EQ(c.index.size(), 1u);
+}
+
+TEST_F(Store, FailedWriteIsReportedAndKeepsThePreviousImage) {
+    auto b = person(1, "old");
+    ASSERT_EQ(writekdf(c, *b, 1), 1);
+    auto longer = person(1, "a longer text");
+    files.failWrite = files.writes + 1;
+    EXPECT_EQ(writekdf(c, *longer, 1), 0);
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_EQ(errors.reports[0].code, 58);
+    EXPECT_EQ(errors.reports[0].file, "writekdf");
+    files.failWrite = 0;
+    auto out = newRecordBuffer();
+    ASSERT_EQ(readkdf(c, *out, 1), 1);
+    EXPECT_EQ(PersonRecord(*out).notes(), "old");
+}
+
+TEST_F(Store, ShortReadIsReportedAs92) {
+    auto b = person(1, "text");
+    ASSERT_EQ(writekdf(c, *b, 1), 1);
+    files.failRead = files.reads + 1;
+    auto out = newRecordBuffer();
+    EXPECT_EQ(readkdf(c, *out, 1), 0);
+    EXPECT_EQ(errors.lastCode(), 92);
+    EXPECT_EQ(errors.reports.back().file, "readkdf");
+}
+
+TEST_F(Store, FailedSeekIsReported) {
+    auto b = person(1, "text");
+    ASSERT_EQ(writekdf(c, *b, 1), 1);
+    files.failSeek = files.seeks + 1;
+    auto out = newRecordBuffer();
+    EXPECT_EQ(readkdf(c, *out, 1), 0);
+    EXPECT_EQ(errors.lastCode(), 92);
+    files.failSeek = files.seeks + 1;
+    EXPECT_EQ(writekdf(c, *b, 1), 0);
+    EXPECT_EQ(errors.lastCode(), 58);
+}
+
+}  // namespace

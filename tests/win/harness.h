@@ -1,0 +1,52 @@
+// Driving the program's windows from a test: find a window or dialog that
+// appears (polling with a time limit), read its texts, press its buttons.
+// Modal dialogs and message boxes block the test's thread, so they are
+// driven from a helper thread started before the call that shows them.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace kh::test {
+
+// Polls until pred() holds or the time runs out; pumps this thread's messages.
+bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
+
+// A top-level window of this process with the given class (null: any) and
+// title (null: any) that is visible; null if none.
+HWND findTopLevel(const char* className, const char* title);
+// Waits for such a window; null after the time limit.
+HWND waitForTopLevel(const char* className, const char* title, int timeoutMs = 10000);
+
+std::string windowText(HWND hWnd);
+// The texts of a message box or dialog: every static control's text, joined
+// by newlines (the message of a message box is its static text).
+std::string staticTexts(HWND hDlg);
+// Presses a button of a dialog by id (IDOK, IDCANCEL, ...).
+void pressButton(HWND hDlg, int id);
+
+// Runs body on a helper thread; join() waits for it.
+class Helper {
+public:
+    explicit Helper(std::function<void()> body) : thread_(std::move(body)) {}
+    ~Helper() { join(); }
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+
+// What a message box said, captured from the helper thread.
+struct SeenBox {
+    bool seen = false;
+    std::string caption;
+    std::string text;
+};
+// Starts a helper that waits for a "#32770" box, records it and presses id.
+Helper answerMessageBox(SeenBox& seen, int buttonId, int timeoutMs = 10000);
+
+}  // namespace kh::test
