@@ -13,7 +13,7 @@
 namespace kh {
 
 using PersonId = int16_t;
-using DateValue = uint32_t;
+using DateValue = uint32_t;  // see core/dates/date.h
 
 constexpr size_t kRecordBufferSize = 32500;
 constexpr size_t kPersonFixedSize = 462;

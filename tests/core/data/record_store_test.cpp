@@ -30,7 +30,9 @@ struct Store : ::testing::Test {
 TEST_F(Store, WorkFileIsATemporaryFileWithPrefixQbwDeletedAtClose) {
     std::filesystem::path p(c.workFileName);
     EXPECT_EQ(p.filename().string().substr(0, 3), "qbw");
-    EXPECT_TRUE(std::filesystem::equivalent(p.parent_path(), std::filesystem::temp_directory_path()));
+    std::filesystem::path temp = std::filesystem::temp_directory_path();
+    if (!temp.has_filename()) temp = temp.parent_path();  // Windows adds a trailing separator
+    EXPECT_EQ(p.parent_path(), temp);
     EXPECT_TRUE(std::filesystem::exists(p));
     closekdf(c);
     EXPECT_FALSE(std::filesystem::exists(p));

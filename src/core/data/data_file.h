@@ -1,0 +1,41 @@
+// Data files (".kdf"): loading every version, saving version 140, merging.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/data/collection.h"
+#include "core/port/ui.h"
+
+namespace kh {
+
+// The 50-byte logical font of the data files, field by field. The Win32
+// front end converts it to and from LOGFONTA (heights and weights widen).
+struct LogFont {
+    int16_t lfHeight = 0, lfWidth = 0, lfEscapement = 0, lfOrientation = 0, lfWeight = 0;
+    uint8_t lfItalic = 0, lfUnderline = 0, lfStrikeOut = 0, lfCharSet = 0, lfOutPrecision = 0,
+            lfClipPrecision = 0, lfQuality = 0, lfPitchAndFamily = 0;
+    std::array<char, 32> lfFaceName{};
+};
+constexpr size_t kLogFontBytes = 50;
+
+// What a data file carries besides the records, and what loading reports.
+struct DataFileState {
+    LogFont lfName, lfDate, lfDetail, lfReport;  // tree fonts one to three, report font
+    bool bFileFlag10 = true;
+    bool bPortrait = true;
+    bool bConverted = false;  // set by loadkdf for versions other than 140
+    // The screen's logical pixels per inch, for the report font of old
+    // versions; 96 where there is no display.
+    int screenPixelsPerInch = 96;
+};
+
+// Preconditions as for the GUI: the store has been emptied with initkdf(0).
+int16_t loadkdf(Collection& c, const std::string& path, DataFileState& state);
+// Writes a version-140 file; with bBackup the previous file is kept as ".BAK".
+int16_t savekdf(Collection& c, const std::string& path, const DataFileState& state, bool bBackup);
+// Merges a second version-140 file under new ids; merged persons go to the
+// toolbar person list through ui.
+int16_t mergekdf(Collection& c, const std::string& path, Ui& ui);
+
+}  // namespace kh
