@@ -41,6 +41,11 @@ DateValue ParseDate(std::string_view text, const DateSettings& settings, const C
 
 bool IsLeapYear(int year);
 
+// The date separator character: the first character of the setting, "/"
+// when the setting is empty (a date shown without separators could not be
+// typed back).
+char DateSeparatorChar(const DateSettings& settings);
+
 // A GEDCOM DATE value, or 0 when the form is not recognised. The text is
 // converted to capitals in place, as the importer expects.
 DateValue ParseGedcomDate(std::string& text);
