@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/data/collection.h"
@@ -25,17 +26,37 @@ struct DataFileState {
     bool bFileFlag10 = true;
     bool bPortrait = true;
     bool bConverted = false;  // set by loadkdf for versions other than 140
+    int16_t iVersion = 0;     // the version of the file last loaded
     // The screen's logical pixels per inch, for the report font of old
     // versions; 96 where there is no display.
     int screenPixelsPerInch = 96;
 };
 
 // Preconditions as for the GUI: the store has been emptied with initkdf(0).
+// On failure the store holds what had been built; the caller resets it.
 int16_t loadkdf(Collection& c, const std::string& path, DataFileState& state);
-// Writes a version-140 file; with bBackup the previous file is kept as ".BAK".
+
+// Writes a version-140 file; with bBackup the previous file at path is kept
+// as ".BAK" (Save), without it none is made (Save As). The new file is
+// complete before the previous one is touched; on failure the previous file
+// is still there under its name (or as ".BAK" beside the complete new one).
 int16_t savekdf(Collection& c, const std::string& path, const DataFileState& state, bool bBackup);
-// Merges a second version-140 file under new ids; merged persons go to the
-// toolbar person list through ui.
-int16_t mergekdf(Collection& c, const std::string& path, Ui& ui);
+
+// The line of the toolbar person list for a person (the front end passes
+// its addtolst text); by default the forename-first display name with the id.
+using PersonListText = std::function<std::string(const Collection& c, int id)>;
+
+// Merges a second version-140 file under new ids above c.iMaxId; merged
+// persons go to the toolbar person list through ui.addToPersonList. Returns
+// 1 when every person was merged; the caller then sets bModified. A failure
+// keeps the persons merged so far.
+int16_t mergekdf(Collection& c, const std::string& path, Ui& ui, const PersonListText& listText = {});
+
+// The backup name of a data file: its last three characters become "BAK"
+// (FAMILY.KDF -> FAMILY.BAK, FAMILY.K -> FAMILBAK).
+std::string backupName(const std::string& path);
+// The index file of a version-100 data file: the path cut at its first full
+// stop, then ".KIF".
+std::string indexFileName(const std::string& path);
 
 }  // namespace kh

@@ -1,0 +1,87 @@
+// mergekdf: adds the persons of a second version-140 data file to the open
+// family under new ids, off the chart.
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/data/data_file.h"
+#include "core/data/data_file_check.h"
+#include "core/data/data_file_layout.h"
+
+namespace kh {
+namespace {
+
+using namespace kdf;
+
+int merge(Collection& c, const std::string& path, Ui& ui, const PersonListText& listText) {
+    std::unique_ptr<File> f = c.files.openRead(path);
+    if (!f) return ErrOpen;
+    int64_t size = f->size();
+    if (size < 0) return ErrRead;
+    if (size < int64_t(h140::kSize)) return ErrNotDataFile;
+    auto buf = std::make_unique<RecordBuffer>();
+
+    uint8_t header[h140::kSize] = {};
+    int16_t version = 0;
+    if (!f->readExact(header, kProbeBytes) || !hasSignature(header, version)) return ErrNotDataFile;
+    if (version != Version140) return ErrOtherVersion;
+    if (!f->seek(0) || !f->readExact(header, h140::kSize)) return ErrRead;
+    int m = ByteReader(header, sizeof header).i16(h140::iMaxId);
+    if (m < 0) return ErrNotDataFile;
+    int s = c.iMaxId;
+    // The merged ids s+1 .. s+m must stay person numbers.
+    if (s + m > kMaxPersonId) return ErrNoMorePersons;
+
+    size_t count = size_t(m) + 1;
+    int64_t areaStart = int64_t(h140::kSize) + int64_t(count * kIndexEntryBytes);
+    std::vector<uint8_t> raw(count * kIndexEntryBytes);
+    if (areaStart > size || !f->readExact(raw.data(), raw.size())) return ErrRead;
+    std::vector<IndexEntry> index(count);
+    ByteReader ir(raw.data(), raw.size());
+    for (size_t i = 0; i < count; ++i) {
+        index[i].lOffset = ir.i32(i * kIndexEntryBytes + idx::lOffset);
+        index[i].iLength = ir.i16(i * kIndexEntryBytes + idx::iLength);
+    }
+    if (int err = checkIndex(index.data(), count, size - areaStart, kFamilyFixedSize, kPersonFixedSize)) return err;
+
+    size_t dirty = 0;
+    for (size_t i = 1; i < count; ++i) {
+        int len = index[i].iLength;
+        if (len == 0) continue;  // its new id stays a free entry
+        std::memset(buf->bytes.data(), 0, dirty);
+        dirty = size_t(len);
+        if (!f->seek(areaStart + index[i].lOffset) || !f->readExact(buf->bytes.data(), size_t(len))) return ErrRead;
+        if (int err = checkRecord(*buf, int(i), len, m)) return err;
+
+        int id = int(i) + s;
+        PersonRecord r(*buf);
+        r.setWFlags(uint16_t(r.wFlags() & ~PF_PLACED));
+        r.setIPosX(0);
+        r.setIPosY(0);
+        r.setIId(int16_t(id));
+        if (r.iMother() > 0) r.setIMother(int16_t(r.iMother() + s));
+        if (r.iFather() > 0) r.setIFather(int16_t(r.iFather() + s));
+        if (r.iHusband() > 0) r.setIHusband(int16_t(r.iHusband() + s));
+        if (!writekdf(c, *buf, id) || !settabid(c, *buf, id, true)) return ErrReported;
+        if (!c.entry(id).deleted())
+            ui.addToPersonList(listText ? listText(c, id) : getname(c, id, false, c.iMiddleMode, true), id);
+        ++c.iPersons;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int16_t mergekdf(Collection& c, const std::string& path, Ui& ui, const PersonListText& listText) {
+    int err;
+    try {
+        err = merge(c, path, ui, listText);
+    } catch (const std::bad_alloc&) {
+        err = ErrNoMemory;
+    }
+    if (err == 0) return 1;
+    if (err != ErrReported) c.errors.FatalError(err, nullptr, 0, false);
+    return 0;
+}
+
+}  // namespace kh
