@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <random>
@@ -633,3 +634,17 @@ TEST_F(Merging, EveryFailedReadIsAnError) {
 }
 
 }  // namespace
+
+// Lays down the files of the command-line tests (src/cli/CMakeLists.txt)
+// when asked to; otherwise nothing to do.
+TEST(CliFixture, WriteFiles) {
+    const char* dirName = std::getenv("KH_CLI_FIXTURE_DIR");
+    if (!dirName) GTEST_SKIP() << "KH_CLI_FIXTURE_DIR not set";
+    fs::path dir(dirName);
+    fs::create_directories(dir);
+    writeFile(dir / "fam110.kdf", fixture::dataFile(fixture::smallFamily(110)));
+    Bytes kif;
+    writeFile(dir / "fam100.kdf", fixture::dataFile(fixture::smallFamily(100), &kif));
+    writeFile(dir / "fam100.KIF", kif);
+    writeFile(dir / "bad.kdf", Bytes(110, 0));
+}

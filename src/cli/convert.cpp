@@ -1,0 +1,68 @@
+// kinhaven-cli convert IN OUT: reads a family in one format and writes it in
+// another, by the files' extensions. Each format is one small function, so
+// that more readers and writers slot in beside the data files.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "cli/commands.h"
+#include "cli/family_session.h"
+
+namespace kh::cli {
+namespace {
+
+// A data file of any version, opened exactly as the program's Open does.
+bool readKdf(FamilySession& s, const std::string& path) { return loadkdf(s.c, path, s.state) == 1; }
+
+// A version-140 data file, written as Save As does (no backup).
+bool writeKdf(FamilySession& s, const std::string& path) { return savekdf(s.c, path, s.state, false) == 1; }
+
+struct Format {
+    const char* extension;
+    bool (*run)(FamilySession&, const std::string&);
+};
+
+const Format kReaders[] = {{".kdf", readKdf}};
+const Format kWriters[] = {{".kdf", writeKdf}};
+
+template <size_t N>
+const Format* find(const Format (&list)[N], const std::string& path) {
+    std::string ext = extensionOf(path);
+    for (const Format& f : list)
+        if (ext == f.extension) return &f;
+    return nullptr;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::equivalent(fs::u8path(a), fs::u8path(b), ec)) return true;
+    return fs::weakly_canonical(fs::u8path(a), ec) == fs::weakly_canonical(fs::u8path(b), ec);
+}
+
+}  // namespace
+
+int runConvert(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        std::fputs("usage: kinhaven-cli convert IN OUT\n", stderr);
+        return 2;
+    }
+    const std::string &in = args[0], &out = args[1];
+    const Format* reader = find(kReaders, in);
+    const Format* writer = find(kWriters, out);
+    if (!reader || !writer) {
+        std::fprintf(stderr, "kinhaven-cli convert: cannot convert '%s' to '%s' (formats: .kdf)\n", in.c_str(),
+                     out.c_str());
+        return 2;
+    }
+    if (sameFile(in, out)) {
+        std::fprintf(stderr, "kinhaven-cli convert: '%s' is the input file; it is never overwritten\n",
+                     out.c_str());
+        return 2;
+    }
+    FamilySession s;
+    if (!initkdf(s.c, true) || !reader->run(s, in) || !writer->run(s, out)) return s.fail("convert");
+    return 0;
+}
+
+}  // namespace kh::cli

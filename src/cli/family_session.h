@@ -1,0 +1,42 @@
+// What the data-file commands share: a collection over the standard file
+// system, and the error report printed as the string-table text.
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "core/data/collection.h"
+#include "core/data/data_file.h"
+#include "core/port/errors.h"
+#include "core/port/std_files.h"
+#include "core/port/strings.h"
+
+namespace kh::cli {
+
+struct FamilySession {
+    StdFileSystem files;
+    RecordingErrors errors;
+    Collection c{files, errors};
+    DataFileState state;
+
+    // Prints the text of the last reported error; returns the exit status.
+    int fail(const char* command) const {
+        BuiltinStrings strings;
+        int code = errors.lastCode();
+        std::string text = code ? strings.get(code) : std::string("failed");
+        std::fprintf(stderr, "kinhaven-cli %s: %s\n", command, text.c_str());
+        return 1;
+    }
+};
+
+// The extension of a path, lower case, with its full stop (".kdf").
+inline std::string extensionOf(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot);
+    for (char& ch : ext)
+        if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
+    return ext;
+}
+
+}  // namespace kh::cli
