@@ -41,9 +41,9 @@ DateValue ParseDate(std::string_view text, const DateSettings& settings, const C
 
 bool IsLeapYear(int year);
 
-// The date separator character: the first character of the setting, "/"
-// when the setting is empty (a date shown without separators could not be
-// typed back).
+// The date separator character: the first character of the setting, or "/"
+// when the setting is empty or a digit (a date shown with such a separator
+// could not be typed back).
 char DateSeparatorChar(const DateSettings& settings);
 
 // A GEDCOM DATE value, or 0 when the form is not recognised. The text is

@@ -59,7 +59,8 @@ std::string numericDate(int order, char sep, int day, int month, int year) {
 
 char DateSeparatorChar(const DateSettings& settings) {
     std::string sep = settings.dateSeparator();
-    return sep.empty() || sep[0] == '\0' ? '/' : sep[0];
+    if (sep.empty() || sep[0] == '\0' || (sep[0] >= '0' && sep[0] <= '9')) return '/';
+    return sep[0];
 }
 
 std::string FormatDate(DateValue v, DateStyle style, const DateSettings& settings, const Strings& strings) {

@@ -78,6 +78,8 @@ const FormatCase kCases[] = {
     {kMar5, Numeric, 2, ".", "1850.03.05"},
     {kMar5, Numeric, 0, " ", "03 05 1850"},
     {kMar5, Numeric, 1, "", "05/03/1850"},  // an empty setting falls back to "/"
+    {kMar5, Numeric, 0, "0", "03/05/1850"},  // and so does a digit
+    {kMar5, Numeric, 2, "?", "1850?03?05"},
     {kMar5, Numeric, 3, "/", ""},           // an unknown order shows nothing
     {kMar5, Numeric, -1, "/", ""},
     // A day without a month (only GEDCOM import makes one).

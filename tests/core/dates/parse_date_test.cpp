@@ -56,6 +56,9 @@ const ParseCase kCases[] = {
     {"5-3-1850", 1, "-/", makeDate(1850, 3, 5)},  // only the first character of the setting
     {"5 3 1850", 1, " ", makeDate(1850, 3, 5)},
     {"5/3/1850", 1, "", makeDate(1850, 3, 5)},  // an empty setting falls back to "/"
+    {"5/3/1850", 1, "7", makeDate(1850, 3, 5)},  // and so does a digit
+    {"5?3?1850", 1, "?", makeDate(1850, 3, 5)},  // the separator splits before "?" reads as 0
+    {"1850c3c5", 2, "c", makeDate(1850, 3, 5)},
     {"9999999999", 1, "/", 0},
     {"1/1/999999", 1, "/", 0},
     // Month-day-year.
