@@ -9,6 +9,12 @@
 #include "cli/family_session.h"
 
 namespace kh::cli {
+
+// The interchange formats (interchange_formats.cpp).
+bool readGed(FamilySession& s, const std::string& path);
+bool writeGed(FamilySession& s, const std::string& path);
+bool writeCsv(FamilySession& s, const std::string& path);
+
 namespace {
 
 // A data file of any version, opened exactly as the program's Open does.
@@ -22,8 +28,8 @@ struct Format {
     bool (*run)(FamilySession&, const std::string&);
 };
 
-const Format kReaders[] = {{".kdf", readKdf}};
-const Format kWriters[] = {{".kdf", writeKdf}};
+const Format kReaders[] = {{".kdf", readKdf}, {".ged", readGed}};
+const Format kWriters[] = {{".kdf", writeKdf}, {".ged", writeGed}, {".csv", writeCsv}};
 
 template <size_t N>
 const Format* find(const Format (&list)[N], const std::string& path) {
@@ -51,7 +57,7 @@ int runConvert(const std::vector<std::string>& args) {
     const Format* reader = find(kReaders, in);
     const Format* writer = find(kWriters, out);
     if (!reader || !writer) {
-        std::fprintf(stderr, "kinhaven-cli convert: cannot convert '%s' to '%s' (formats: .kdf)\n", in.c_str(),
+        std::fprintf(stderr, "kinhaven-cli convert: cannot convert '%s' to '%s' (read: .kdf .ged; write: .kdf .ged .csv)\n", in.c_str(),
                      out.c_str());
         return 2;
     }

@@ -1,0 +1,47 @@
+// GEDCOM export of the whole collection, and CSV export.
+#pragma once
+#include <string>
+
+#include "core/data/collection.h"
+#include "core/dates/date.h"
+#include "core/port/date_settings.h"
+#include "core/port/strings.h"
+#include "core/port/ui.h"
+
+namespace kh {
+
+// Texts of the export commands around expged and savecsv.
+inline constexpr int kExportFailedString = 60;
+inline constexpr char kExportFailedCaption[] = "Save As .CSV File";
+inline constexpr char kSavingPrefix[] = "Saving ";
+
+struct GedcomExportSettings {
+    std::string szVersion = "v1.4";
+    std::string szSubmitter = "Kinhaven User";
+    std::string szMakerAddress = "Quillbrook, 12 Mill Lane, Bradford";
+    // The header date; a zero year takes today's date (universal time).
+    CivilDate today{};
+};
+
+// The ports and settings an export reads.
+struct ExportPorts {
+    Ui& ui;
+    const DateSettings& dates;
+    const Strings& strings;
+};
+
+int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
+               const GedcomExportSettings& settings = {});
+
+struct CsvSettings {
+    bool bSurnameFirst = false;
+    int iMiddleMode = MiddleNone;
+    std::string szUser1Label, szUser2Label;
+};
+
+int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports, const CsvSettings& settings = {});
+
+// The age at death as exported: the number, then its unit letter.
+std::string ageText(uint16_t wAge);
+
+}  // namespace kh

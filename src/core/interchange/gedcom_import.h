@@ -1,0 +1,91 @@
+// GEDCOM import into an empty collection: the driver and its three passes.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/data/collection.h"
+#include "core/interchange/gedcom_reader.h"
+#include "core/interchange/tag_table.h"
+#include "core/port/date_settings.h"
+#include "core/port/strings.h"
+#include "core/port/ui.h"
+
+namespace kh {
+
+// Texts of the import command around impged.
+inline constexpr int kImportFailedString = 47;
+inline constexpr char kImportFailedCaption[] = "Import GEDCOM";
+inline constexpr char kImportingPrefix[] = "Importing ";
+
+struct GedcomImportOptions {
+    // The creation stamp to record; 0 takes the system clock.
+    int32_t lNow = 0;
+};
+
+// Where in the GEDCOM hierarchy the current line stands (GedContext).
+struct GedContext {
+    int16_t record = 0, level1 = 0, level2 = 0, level3 = 0;
+};
+
+// The notes of a record being built, with the capacity of the record.
+class NotesText {
+public:
+    void clear() { text_.clear(); }
+    bool empty() const { return text_.empty(); }
+    const std::string& text() const { return text_; }
+    void continuation(std::string_view s);
+    void paragraph(std::string_view s);
+    void set(std::string_view s) {
+        text_.clear();
+        continuation(s);
+    }
+
+private:
+    std::string text_;
+};
+
+// The state of one import.
+struct GedImport {
+    GedImport(Collection& c, GedcomReader& reader, Ui& ui, const DateSettings& dates, const Strings& strings)
+        : c(c), reader(reader), ui(ui), dates(dates), strings(strings) {}
+    Collection& c;
+    GedcomReader& reader;
+    Ui& ui;
+    const DateSettings& dates;
+    const Strings& strings;
+    GedcomImportOptions options;
+
+    GedLine line;
+    GedContext ctx;
+    // Identifier table (ghGEDRefs): entry n is the n-th INDI record's identifier.
+    std::vector<std::array<char, 8>> refs;
+    int giGedIndis = 0;
+    // First entry number for each identifier; findref's answers are the
+    // first match of a linear search, but looking one up must not cost a
+    // pass over every individual, or a large file takes minutes.
+    std::unordered_map<std::string, int> refIndex;
+
+    // Reads the next line into `line`, skipping lines that do not parse;
+    // false at end of file.
+    bool nextLine(bool bRewind);
+};
+
+int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSettings& dates, const Strings& strings,
+               const GedcomImportOptions& options = {});
+
+int16_t imphead(GedImport& g);
+int16_t impindi(GedImport& g);
+int16_t impfami(GedImport& g);
+int16_t impname(std::string_view value, PersonRecord& rec);
+// The identifier scan of the individuals pass: fills the identifier table.
+int16_t scanrefs(GedImport& g);
+// The entry number of an identifier, 0 when no INDI record declared it.
+int findref(const GedImport& g, const std::string* identifier);
+
+}  // namespace kh

@@ -1,0 +1,229 @@
+// GEDCOM import: the families pass, which turns family records into the
+// links of the data model.
+#include <new>
+
+#include "core/dates/date.h"
+#include "core/interchange/gedcom_import.h"
+
+namespace kh {
+
+namespace {
+
+struct FamilyState {
+    int husband = 0, wife = 0;
+    DateValue marDate = 0, divDate = 0;
+    std::string marPlace, divPlace, marSource, divSource;
+};
+
+class FamiliesPass {
+public:
+    explicit FamiliesPass(GedImport& g) : g_(g) {}
+
+    // false on an allocation failure, which ends the pass.
+    bool handle();
+    // Finishes the pending family (both spouses given) and clears the state.
+    bool finish();
+
+private:
+    int spouse(const std::string& value) {
+        int id = findref(g_, &value);
+        return (id && g_.c.entry(id).deleted()) ? 0 : id;
+    }
+    bool linkChild(const std::string& value);
+    std::string sentence(const char* lead, int spouseId, DateValue date, const std::string& place,
+                         const std::string& source);
+
+    GedImport& g_;
+    FamilyState f_;
+    int linked_ = 0;
+};
+
+bool FamiliesPass::handle() {
+    GedLine& l = g_.line;
+    GedContext& ctx = g_.ctx;
+    const bool inFamily = ctx.record == GedFAM;
+    const bool L1 = l.level == 1, L2 = l.level == 2, hv = l.hasValue;
+    if (l.level == 0) {
+        // Every level-0 line ends the family before it, whatever record follows.
+        if (!finish()) return false;
+        ctx.record = l.tag == GedFAM ? GedFAM : l.tag == GedINDI ? GedINDI : GedOther;
+        return true;
+    }
+    if (!inFamily) {
+        if (l.tag == GedINDI) ctx.record = GedINDI;
+        return true;
+    }
+    switch (l.tag) {
+        case GedHUSB:
+            if (L1 && hv) {
+                f_.husband = spouse(l.value);
+                if (f_.husband) ctx.level1 = GedHUSB;
+            }
+            return true;
+        case GedWIFE:
+            if (L1 && hv) {
+                f_.wife = spouse(l.value);
+                if (f_.wife) ctx.level1 = GedWIFE;
+            }
+            return true;
+        case GedMARR:
+        case GedDIV:
+            if (L1) ctx.level1 = l.tag;
+            return true;
+        case GedDATE:
+            if (L2 && hv && (ctx.level1 == GedMARR || ctx.level1 == GedDIV)) {
+                (ctx.level1 == GedMARR ? f_.marDate : f_.divDate) = ParseGedcomDate(l.value);
+                ctx.level2 = GedDATE;
+            }
+            return true;
+        case GedPLAC:
+            if (L2 && hv && (ctx.level1 == GedMARR || ctx.level1 == GedDIV)) {
+                (ctx.level1 == GedMARR ? f_.marPlace : f_.divPlace) = l.value.substr(0, 25);
+                ctx.level2 = GedPLAC;
+            }
+            return true;
+        case GedSOUR:
+            if (L2 && hv && (ctx.level1 == GedMARR || ctx.level1 == GedDIV)) {
+                (ctx.level1 == GedMARR ? f_.marSource : f_.divSource) = l.value.substr(0, 15);
+                ctx.level2 = GedPLAC;
+            }
+            return true;
+        case GedCHIL:
+            if (L1 && hv && (f_.husband || f_.wife)) {
+                ctx.level1 = GedCHIL;
+                return linkChild(l.value);
+            }
+            return true;
+        case GedINDI: ctx.record = GedINDI; return true;
+        case GedFAM:
+            if (!finish()) return false;
+            ctx.record = GedFAM;
+            return true;
+        default:
+            // The lines under another event (an engagement, a change date)
+            // must not land in the marriage or divorce.
+            if (L1) ctx.level1 = GedOther;
+            return true;
+    }
+}
+
+bool FamiliesPass::linkChild(const std::string& value) {
+    int child = findref(g_, &value);
+    if (!child) return true;
+    // Nobody is his or her own parent.
+    if (child == f_.husband || child == f_.wife) return true;
+    std::unique_ptr<RecordBuffer> buf;
+    try {
+        buf = newRecordBuffer();
+    } catch (const std::bad_alloc&) {
+        g_.c.errors.FatalError(34, "impfami", __LINE__, false);
+        return false;
+    }
+    if (!readkdf(g_.c, *buf, child)) return true;
+    PersonRecord rec(*buf);
+    rec.setIFather(int16_t(f_.husband));
+    rec.setIMother(int16_t(f_.wife));
+    if (!writekdf(g_.c, *buf, child)) return true;
+    PersonTableEntry& e = g_.c.entry(child);
+    e.iFather = int16_t(f_.husband);
+    e.iMother = int16_t(f_.wife);
+    return true;
+}
+
+std::string FamiliesPass::sentence(const char* lead, int spouseId, DateValue date, const std::string& place,
+                                   const std::string& source) {
+    bool hasDate = datePresent(date);
+    if (!hasDate && place.empty() && source.empty()) return {};
+    const PersonTableEntry& e = g_.c.entry(spouseId);
+    std::string s = lead + std::to_string(spouseId) + ") " + fieldText(e.szForename) + " " + fieldText(e.szSurname);
+    if (hasDate) s += " on " + FormatDate(date, ShortMonth, g_.dates, g_.strings);
+    if (!place.empty()) s += " at " + place;
+    if (!source.empty()) s += " ref: " + source;
+    return s + ".";
+}
+
+bool FamiliesPass::finish() {
+    FamilyState f = std::move(f_);
+    f_ = FamilyState{};
+    // A person married to himself or herself is not a family.
+    if (!f.husband || !f.wife || f.husband == f.wife) return true;
+    Collection& c = g_.c;
+    const bool first = c.entry(f.wife).iWifeSlot == 0;
+    std::unique_ptr<RecordBuffer> buf;
+    try {
+        buf = newRecordBuffer();
+    } catch (const std::bad_alloc&) {
+        c.errors.FatalError(34, "impfami", __LINE__, false);
+        return false;
+    }
+    if (!readkdf(c, *buf, f.husband)) return true;
+    int n = 0;
+    {
+        PersonRecord h(*buf);
+        if (first) {
+            n = h.iWifeSlot() + 1;
+            h.setIWifeSlot(int16_t(n));
+        } else {
+            NotesText notes;
+            notes.set(h.notes());
+            notes.paragraph(sentence("Marriage to (", f.wife, f.marDate, f.marPlace, f.marSource) +
+                            sentence("Divorce (", f.wife, f.divDate, f.divPlace, f.divSource));
+            h.setNotes(notes.text());
+        }
+        h.setLengthFromNotes(464);
+        if (!writekdf(c, *buf, f.husband))
+            g_.ui.messageBox("Unable to write husband's record", "Kinhaven", MsgIcon::None, MsgButtons::Ok);
+    }
+    buf->clear();
+    if (!readkdf(c, *buf, f.wife)) return true;
+    {
+        PersonRecord w(*buf);
+        if (first) {
+            w.setIHusband(int16_t(f.husband));
+            w.setIWifeSlot(int16_t(n));
+            w.setDate(Event::Marriage, f.marDate);
+            w.setPlace(Event::Marriage, f.marPlace);
+            w.setSource(Event::Marriage, f.marSource);
+            w.setDate(Event::Divorce, f.divDate);
+            w.setPlace(Event::Divorce, f.divPlace);
+            w.setSource(Event::Divorce, f.divSource);
+        } else {
+            NotesText notes;
+            notes.set(w.notes());
+            notes.paragraph(sentence("Marriage to (", f.husband, f.marDate, f.marPlace, f.marSource) +
+                            sentence("Divorce from (", f.husband, f.divDate, f.divPlace, f.divSource));
+            w.setNotes(notes.text());
+        }
+        w.setLengthFromNotes(464);
+        if (!writekdf(c, *buf, f.wife))
+            g_.ui.messageBox("Unable to write wife's record", "Kinhaven", MsgIcon::None, MsgButtons::Ok);
+    }
+    if (first) {
+        c.entry(f.husband).iWifeSlot = int16_t(n);
+        PersonTableEntry& we = c.entry(f.wife);
+        we.iHusband = int16_t(f.husband);
+        we.iWifeSlot = int16_t(n);
+        we.dtMarriage = f.marDate;
+        we.dtDivorce = f.divDate;
+    }
+    g_.ui.setInfo(3, std::to_string(++linked_));
+    return true;
+}
+
+}  // namespace
+
+int16_t impfami(GedImport& g) {
+    FamiliesPass pass(g);
+    for (bool more = g.nextLine(true); more; more = g.nextLine(false)) {
+        const GedLine& l = g.line;
+        if (l.tag == GedTRLR) {
+            if (!pass.finish()) return 0;
+            g.ctx.record = GedTRLR;
+            return 1;
+        }
+        if (!pass.handle()) return 0;
+    }
+    return pass.finish() ? 1 : 0;
+}
+
+}  // namespace kh

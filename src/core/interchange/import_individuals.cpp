@@ -1,0 +1,365 @@
+// GEDCOM import: the header pass and the individuals pass.
+#include <ctime>
+#include <new>
+
+#include "core/dates/date.h"
+#include "core/interchange/gedcom_import.h"
+
+namespace kh {
+
+namespace {
+
+std::string cut(std::string_view s, size_t n) { return std::string(s.substr(0, n)); }
+
+}  // namespace
+
+int16_t imphead(GedImport& g) {
+    if (!g.reader.readged(true)) return 0;
+    if (!parsged(g.reader.ansiLine(), g.line) || g.line.level != 0 || g.line.tag != GedHEAD) return 0;
+    g.c.lCreated = g.options.lNow ? g.options.lNow : int32_t(std::time(nullptr));
+    std::unique_ptr<RecordBuffer> hRec;
+    try {
+        hRec = newRecordBuffer();
+    } catch (const std::bad_alloc&) {
+        g.ui.messageBox("hRec GlobalAlloc error", "Kinhaven", MsgIcon::None, MsgButtons::Ok);
+        return 0;
+    }
+    if (!initkdf(g.c, false)) return 0;
+    NotesText notes;
+    while (g.nextLine(false)) {
+        const GedLine& l = g.line;
+        if (l.level == 0 && (l.tag == GedINDI || l.tag == GedFAM)) break;
+        const std::string v = l.hasValue ? l.value : std::string();
+        switch (l.tag) {
+            case GedSUBM:
+                if (l.level == 0) notes.paragraph("Submitted by: ");
+                break;
+            case GedNAME:
+            case GedADDR:
+            case GedCONT:
+                if (l.hasValue) notes.continuation(" " + v);
+                break;
+            case GedNOTE:
+            case GedCOMM:
+                if (l.hasValue) {
+                    if (notes.empty()) notes.set(v);
+                    else notes.paragraph(v);
+                }
+                break;
+            case GedCORP:
+                if (l.level == 2) notes.paragraph("Vendor: " + v);
+                break;
+            case GedPHON: notes.paragraph("Telephone: " + v); break;
+            case GedSOUR:
+                if (l.level == 1) notes.paragraph("Source: " + v);
+                break;
+            default: break;
+        }
+    }
+    FamilyRecord fam(*hRec);
+    fam.setNotes(notes.text());
+    fam.setLengthFromNotes(148);
+    return writekdf(g.c, *hRec, 0) ? 1 : 0;
+}
+
+int16_t impname(std::string_view value, PersonRecord& rec) {
+    std::string buf(value.substr(0, 127));
+    if (buf.empty()) return 0;
+    if (buf[0] == '/') {
+        size_t end = buf.find('/', 1);
+        rec.setSurname(cut(std::string_view(buf).substr(1, end == std::string::npos ? std::string::npos : end - 1), 25));
+        return 1;
+    }
+    std::string_view part = std::string_view(buf).substr(0, buf.find('/'));
+    size_t w = part.find_first_not_of(' ');
+    if (w != std::string_view::npos) {
+        size_t we = part.find(' ', w);
+        rec.setForename(cut(part.substr(w, we == std::string_view::npos ? std::string_view::npos : we - w), 25));
+        if (we != std::string_view::npos && we + 1 < part.size()) {
+            std::string_view mid = part.substr(we + 1);
+            rec.setMiddle(mid == " " ? std::string() : cut(mid, 25));
+        }
+    }
+    size_t s1 = buf.find('/');
+    if (s1 != std::string::npos && s1 + 1 < buf.size()) {
+        size_t s2 = buf.find('/', s1 + 1);
+        std::string_view sur = std::string_view(buf).substr(s1 + 1, s2 == std::string::npos ? std::string::npos : s2 - s1 - 1);
+        size_t b = sur.find_first_not_of(' ');
+        sur = b == std::string_view::npos ? std::string_view() : sur.substr(b);
+        while (!sur.empty() && sur.back() == ' ') sur.remove_suffix(1);
+        rec.setSurname(cut(sur, 25));
+    }
+    return 1;
+}
+
+namespace {
+
+class IndividualsPass {
+public:
+    explicit IndividualsPass(GedImport& g, RecordBuffer& buf) : g_(g), buf_(buf), rec_(buf) {}
+
+    // Stores the open person; false when it could not be stored.
+    bool finish() {
+        if (rec_.iId() <= 0) return true;
+        int id = rec_.iId();
+        rec_.setNotes(notes_.text());
+        rec_.setLengthFromNotes(464);
+        if (!writekdf(g_.c, buf_, id) || !settabid(g_.c, buf_, id, true)) return false;
+        ++g_.c.iPersons;
+        g_.ui.setInfo(2, std::to_string(id));
+        buf_.clear();
+        return true;
+    }
+
+    bool start() {
+        // The store was emptied by the header pass and is filled densely, one
+        // number per INDI record in file order, so the next free number is
+        // always the one after the highest; newtabid's search for a freed
+        // entry would look at every person for each new one.
+        int id = g_.c.iMaxId + 1;
+        if (id > kMaxPersonId) {
+            g_.c.errors.FatalError(48, "impindi", __LINE__, false);
+            return false;
+        }
+        if (!growTable(g_.c, id, "impindi", __LINE__)) return false;
+        g_.c.entry(id).iId = int16_t(id);
+        g_.c.entry(id).wFlags = 0;
+        buf_.clear();
+        notes_.clear();
+        rec_.setIId(int16_t(id));
+        rec_.setWFlags(PF_NOSTROKE | PF_SOLIDLINE | PF_BURIED | PF_PLACED);
+        rec_.setForename("?");
+        rec_.setSurname("?");
+        rec_.setCSex('?');
+        return true;
+    }
+
+    void handle();
+
+private:
+    static bool isEvent(int16_t t) { return t == GedBIRT || t == GedCHR || t == GedDEAT || t == GedBURI; }
+    static Event slotOf(int16_t t) {
+        switch (t) {
+            case GedBIRT: return Event::Birth;
+            case GedCHR: return Event::Baptism;
+            case GedDEAT: return Event::Death;
+            default: return Event::Burial;
+        }
+    }
+    void other();
+
+    GedImport& g_;
+    RecordBuffer& buf_;
+    PersonRecord rec_;
+    NotesText notes_;
+};
+
+void IndividualsPass::handle() {
+    GedLine& l = g_.line;
+    GedContext& ctx = g_.ctx;
+    const bool L1 = l.level == 1, L2 = l.level == 2, hv = l.hasValue;
+    const std::string v = hv ? l.value : std::string();
+    const bool event = isEvent(ctx.level1);
+    auto labelled = [&](const char* label, int16_t word, bool withValue = true) {
+        if (!L1) return;
+        notes_.paragraph(withValue ? label + v : std::string(label));
+        ctx.level1 = word;
+    };
+    switch (l.tag) {
+        case GedBIRT: labelled("Born: ", GedBIRT, false); break;
+        case GedCHR: labelled("Baptized: ", GedCHR, false); break;
+        case GedDEAT: labelled("Died: ", GedDEAT, false); break;
+        case GedBURI: labelled("Buried: ", GedBURI, false); break;
+        case GedDATE:
+            if (!L2 || !hv) break;
+            if (event) {
+                Event e = slotOf(ctx.level1);
+                // Parsed in place: the notes get the value in capitals.
+                if (rec_.date(e) == 0) rec_.setDate(e, ParseGedcomDate(l.value));
+                notes_.continuation(l.value);
+            } else {
+                notes_.continuation(" " + v);
+            }
+            ctx.level2 = GedDATE;
+            break;
+        case GedPLAC:
+            if (!L2 || !hv) break;
+            if (event) {
+                rec_.setPlace(slotOf(ctx.level1), v);
+                notes_.continuation(" " + v);
+            } else {
+                notes_.continuation(" at " + v);
+            }
+            ctx.level2 = GedPLAC;
+            break;
+        case GedSOUR:
+            if (L2 && hv && event) rec_.setSource(slotOf(ctx.level1), v);
+            notes_.paragraph("Source: " + v);
+            ctx.level2 = GedPLAC;
+            break;
+        case GedAGE:
+            if (L2 && hv && (ctx.level1 == GedDEAT || ctx.level1 == GedBURI)) {
+                int n = 0;
+                size_t k = 0;
+                while (k < v.size() && v[k] >= '0' && v[k] <= '9' && n < 1000) n = n * 10 + (v[k++] - '0');
+                // The age is one byte; a number it cannot hold is no age.
+                if (n >= 1 && n <= 255) rec_.setWAge(uint16_t(n));
+                notes_.continuation(" aged " + v);
+                ctx.level2 = GedPLAC;
+            }
+            break;
+        case GedFROM:
+            if (L2) {
+                notes_.continuation(" from " + v);
+                ctx.level2 = GedFROM;
+            }
+            break;
+        case GedTO:
+            if (L2) {
+                notes_.continuation(" to " + v);
+                ctx.level2 = GedTO;
+            }
+            break;
+        case GedEVEN:
+            if (L1 && hv) {
+                notes_.paragraph(v);
+                ctx.level1 = GedEVEN;
+            }
+            break;
+        case GedFAM: ctx.record = GedFAM; break;
+        case GedNAME:
+        case GedTITL:
+            if (!hv) break;
+            if (L1) {
+                // A title goes into the notes only: it is not a forename.
+                if (l.tag == GedNAME) impname(v, rec_);
+                notes_.paragraph(v);
+                ctx.level1 = GedNAME;
+            } else if (L2) {
+                if (ctx.level1 == GedOCCU) {
+                    rec_.setOccupation(v);
+                    notes_.continuation(" " + v);
+                } else if (ctx.level1 == GedRELI || ctx.level1 == GedRESI) {
+                    notes_.continuation(v);
+                } else {
+                    notes_.continuation(" " + v);
+                }
+                ctx.level2 = GedNAME;
+            }
+            break;
+        case GedSEX:
+            if (!hv) break;
+            if (!v.empty() && (v[0] == 'm' || v[0] == 'M')) rec_.setCSex('M');
+            else if (!v.empty() && (v[0] == 'f' || v[0] == 'F')) rec_.setCSex('F');
+            ctx.level1 = GedSEX;
+            break;
+        case GedOCCU:
+            if (!L1) break;
+            if (hv) rec_.setOccupation(v);
+            notes_.paragraph("Occupation: " + v);
+            ctx.level1 = GedOCCU;
+            break;
+        case GedNATI: labelled("Nationality: ", GedNATI); break;
+        case GedNICK: labelled("Nickname: ", GedNICK); break;
+        case GedRELI: labelled("Religion: ", GedRELI); break;
+        case GedRESI: labelled("Residence: ", GedRESI); break;
+        case GedWILL: labelled("Will: ", GedWILL); break;
+        case GedEDUC:
+            notes_.paragraph("Educated: " + v);
+            ctx.level1 = GedEDUC;
+            break;
+        case GedABOD: notes_.paragraph("Abode: " + v); break;
+        case GedDIV: notes_.paragraph("Divorced: " + v); break;
+        case GedCEME:
+            notes_.paragraph("Cemetery: " + v);
+            ctx.level3 = GedCEME;
+            break;
+        case GedNOTE:
+        case GedCOMM:
+            if (!hv) break;
+            if (L1) {
+                if (notes_.empty()) notes_.set(v);
+                else notes_.paragraph(v);
+                ctx.level1 = GedNOTE;
+            } else if (L2) {
+                notes_.continuation(" " + v);
+                ctx.level2 = GedNOTE;
+            }
+            break;
+        case GedCO: case GedCONT: case GedDWEL: case GedLOCA: case GedORG:
+        case GedPOST: case GedROAD: case GedTOWN: case GedWHER:
+            if (L2 && hv && (ctx.level1 == GedNOTE || ctx.level1 == GedRESI)) {
+                notes_.continuation(" " + v);
+                ctx.level2 = GedCONT;
+            }
+            break;
+        case GedADDR:
+            if (L2 && hv) {
+                notes_.continuation(" " + v);
+                ctx.level2 = GedADDR;
+            }
+            break;
+        case GedPHON:
+            if (hv) notes_.continuation(" " + v);
+            break;
+        case GedFATH:
+            if (hv) rec_.setIFather(int16_t(findref(g_, &l.value)));
+            break;
+        case GedMOTH:
+            if (hv) rec_.setIMother(int16_t(findref(g_, &l.value)));
+            break;
+        default: other(); break;
+    }
+}
+
+// Lines without handling of their own keep their text in the notes.
+void IndividualsPass::other() {
+    GedLine& l = g_.line;
+    GedContext& ctx = g_.ctx;
+    if (l.level == 0) {
+        // A record of another kind ends the individual part; its own lines
+        // are not this person's.
+        ctx.record = GedOther;
+        return;
+    }
+    if (l.tag != GedFAMC && l.tag != GedFAMS) {
+        if (l.level == 1) notes_.paragraph(l.tagText);
+        else if (l.level == 2 || l.level == 3) notes_.continuation(" " + l.tagText);
+        if (l.hasValue) notes_.continuation(" " + l.value);
+    }
+    if (l.level == 1) ctx.level1 = GedOther;
+    else if (l.level == 2) ctx.level2 = GedOther;
+    else if (l.level == 3) ctx.level3 = GedOther;
+}
+
+}  // namespace
+
+int16_t impindi(GedImport& g) {
+    if (!scanrefs(g)) return 0;
+    std::unique_ptr<RecordBuffer> hRec;
+    try {
+        hRec = newRecordBuffer();
+    } catch (const std::bad_alloc&) {
+        g.c.errors.FatalError(34, "impindi", __LINE__, false);
+        return 0;
+    }
+    IndividualsPass pass(g, *hRec);
+    for (bool more = g.nextLine(true); more; more = g.nextLine(false)) {
+        const GedLine& l = g.line;
+        if (l.tag == GedINDI && l.level != 0) continue;
+        if (g.ctx.record != GedINDI && l.tag != GedINDI && l.tag != GedTRLR) continue;
+        if (l.tag == GedINDI) {
+            if (!pass.finish() || !pass.start()) return 0;
+            g.ctx.record = GedINDI;
+        } else if (l.tag == GedTRLR) {
+            if (!pass.finish()) return 0;
+            g.ctx.record = GedTRLR;
+            return 1;
+        } else {
+            pass.handle();
+        }
+    }
+    return pass.finish() ? 1 : 0;
+}
+
+}  // namespace kh
