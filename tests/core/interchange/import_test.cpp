@@ -1,0 +1,264 @@
+#include "interchange/ged_support.h"
+
+using namespace kh;
+
+namespace {
+
+using Import = test::GedFixture;
+
+TEST_F(Import, NameSplitterExamples) {
+    struct Case {
+        const char* value;
+        const char *fore, *middle, *sur;
+    } cases[] = {
+        {"John William /Smith/", "John", "William ", "Smith"},
+        {"John /Smith/", "John", "?m", "Smith"},
+        {"/Smith/", "?", "?m", "Smith"},
+        {"John Smith", "John", "Smith", "?"},
+        {"John  /Smith/", "John", "", "Smith"},  // our export's empty middle name
+        {"Ann /  de la Mare  /", "Ann", "?m", "de la Mare"},
+    };
+    for (const Case& k : cases) {
+        RecordBuffer b;
+        PersonRecord r(b);
+        r.setForename("?");
+        r.setSurname("?");
+        r.setMiddle("?m");
+        EXPECT_EQ(impname(k.value, r), 1);
+        EXPECT_EQ(r.forename(), k.fore) << k.value;
+        EXPECT_EQ(r.middle(), k.middle) << k.value;
+        EXPECT_EQ(r.surname(), k.sur) << k.value;
+    }
+    RecordBuffer b;
+    PersonRecord r(b);
+    EXPECT_EQ(impname("", r), 0);
+}
+
+TEST_F(Import, HeaderNotesAndCreationStamp) {
+    ASSERT_EQ(import(ged({"0 HEAD", "1 SOUR PAF", "2 VERS 2.2", "2 CORP Acme", "1 DATE 1 JAN 1990",
+                          "0 @S1@ SUBM", "1 NAME A. Writer", "1 ADDR 1 Road", "2 CONT Town", "1 PHON 123",
+                          "1 COMM First", "2 CONT more", "0 TRLR"})),
+              1);
+    EXPECT_EQ(c.lCreated, 123456);
+    auto b = record(0);
+    EXPECT_EQ(FamilyRecord(*b).notes(),
+              "Source: PAF\r\n\r\nVendor: Acme\r\n\r\nSubmitted by:  A. Writer 1 Road Town\r\n\r\n"
+              "Telephone: 123\r\n\r\nFirst more");
+    EXPECT_EQ(FamilyRecord(*b).iLength(), 148 + int(FamilyRecord(*b).notes().size()));
+}
+
+TEST_F(Import, IndividualTagRows) {
+    ASSERT_EQ(import(ged({
+                  "0 HEAD", "0 @I1@ INDI", "1 NAME John /Smith/", "1 TITL Sir", "1 SEX M", "1 BIRT",
+                  "2 DATE 12 Mar 1890", "2 DATE 1 JAN 1891", "2 PLAC Leeds, Yorkshire, England, UK",
+                  "2 SOUR Parish register", "1 CHR", "2 DATE ABT 1890", "1 DEAT", "2 DATE 1950", "2 AGE 59y",
+                  "1 BURI", "2 PLAC Kirkstall", "2 CEME St Mary", "1 OCCU Weaver", "1 NATI English",
+                  "1 RESI", "2 ADDR 1 Mill Lane", "1 NOTE Kind man", "2 CONT and wise", "1 AGE 12",
+                  "1 FAMS @F1@", "1 FAMC @F2@", "1 _UID 123", "2 DATE 1 JAN 2000", "1 EVEN Emigrated",
+                  "2 DATE 1920", "2 PLAC Canada", "1 FATH @I2@", "1 MOTH @I9@", "0 @I2@ INDI",
+                  "1 SEX female", "0 @I3@ INDI", "1 SEX U", "1 NAME /Brown/", "0 TRLR"})),
+              1);
+    EXPECT_EQ(c.iMaxId, 3);
+    auto b = record(1);
+    PersonRecord r(*b);
+    EXPECT_EQ(r.iId(), 1);
+    EXPECT_EQ(r.wFlags(), 0x17);
+    EXPECT_EQ(r.forename(), "John");  // the title does not replace it
+    EXPECT_EQ(r.surname(), "Smith");
+    EXPECT_EQ(r.cSex(), 'M');
+    EXPECT_EQ(r.date(Event::Birth), makeDate(1890, 3, 12));  // the first DATE stays
+    EXPECT_EQ(r.place(Event::Birth), "Leeds, Yorkshire, England");
+
+    EXPECT_EQ(r.source(Event::Birth), "Parish register");
+    EXPECT_EQ(r.date(Event::Baptism), makeDate(1890, 0, DateCirca));
+    EXPECT_EQ(r.date(Event::Death), makeDate(1950, 0, 0));
+    EXPECT_EQ(r.wAge(), 59);
+    EXPECT_EQ(r.place(Event::Burial), "Kirkstall");
+    EXPECT_EQ(r.occupation(), "Weaver");
+    EXPECT_EQ(r.iFather(), 2);
+    EXPECT_EQ(r.iMother(), 0);  // undeclared identifier
+    EXPECT_EQ(r.notes(),
+              "John /Smith/\r\n\r\nSir\r\n\r\nBorn: 12 MAR 18901 JAN 1891 Leeds, Yorkshire, England, UK"
+              "\r\n\r\nSource: Parish register\r\n\r\nBaptized: ABT 1890\r\n\r\nDied: 1950 aged 59y"
+              "\r\n\r\nBuried:  Kirkstall\r\n\r\nCemetery: St Mary\r\n\r\nOccupation: Weaver"
+              "\r\n\r\nNationality: English\r\n\r\nResidence:  1 Mill Lane\r\n\r\nKind man and wise"
+              "\r\n\r\n_UID 123 1 JAN 2000\r\n\r\nEmigrated 1920 at Canada");
+    EXPECT_EQ(r.iLength(), 464 + int(r.notes().size()));
+    auto b2 = record(2);
+    EXPECT_EQ(PersonRecord(*b2).cSex(), 'F');
+    EXPECT_EQ(PersonRecord(*b2).forename(), "?");
+    auto b3 = record(3);
+    EXPECT_EQ(PersonRecord(*b3).cSex(), '?');
+    EXPECT_EQ(PersonRecord(*b3).surname(), "Brown");
+    EXPECT_EQ(PersonRecord(*b3).forename(), "?");
+    EXPECT_EQ(c.entry(1).iFather, 2);
+    EXPECT_EQ(ui.panes[1], "3");
+}
+
+TEST_F(Import, NotesAreCutAtTheRecordCapacityAndTheLastIndividualIsStoredWithoutTrailer) {
+    std::string text = ged({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/"});
+    for (int i = 0; i < 400; ++i) text += "1 NOTE " + std::string(100, char('a' + i % 26)) + "\r\n";
+    ASSERT_EQ(import(text), 1);
+    EXPECT_EQ(notes(1).size(), kMaxNotesLength);
+}
+
+TEST_F(Import, Families) {
+    ASSERT_EQ(import(ged({
+                  "0 HEAD", "0 @H@ INDI", "1 SEX M", "0 @W1@ INDI", "1 NAME Mary /Brown/", "1 SEX F",
+                  "0 @W2@ INDI", "1 NAME Ann /Grey/", "0 @C1@ INDI", "0 @C2@ INDI", "0 @H2@ INDI",
+                  "1 NAME Tom /Hill/", "0 @C3@ INDI",
+                  // a first family with a full marriage and a divorce source
+                  "0 @F1@ FAM", "1 CHIL @C1@", "1 HUSB @H@", "1 WIFE @W1@", "1 MARR",
+                  "2 DATE 12 MAR 1890", "2 PLAC Leeds Parish Church of St Peter", "2 SOUR Register of marriages",
+                  "1 DIV", "2 SOUR Court", "1 ENGA", "2 DATE 1889", "1 CHIL @C2@", "1 CHIL @NOBODY@",
+                  // the man's second wife
+                  "0 @F2@ FAM", "1 HUSB @H@", "1 WIFE @W2@",
+                  // the first wife's second husband: sentences only
+                  "0 @F3@ FAM", "1 HUSB @H2@", "1 WIFE @W1@", "1 MARR", "2 DATE 5 JUN 1900", "2 PLAC York",
+                  // only a husband: children get the father and mother 0
+                  "0 @F4@ FAM", "1 HUSB @H2@", "1 CHIL @C3@",
+                  // the second husband again, no date, place or source
+                  "0 @F5@ FAM", "1 HUSB @W2@", "1 WIFE @W1@", "0 TRLR"})),
+              1);
+    enum { H = 1, W1, W2, C1, C2, H2, C3 };
+    auto w1 = record(W1);
+    PersonRecord w(*w1);
+    EXPECT_EQ(w.iHusband(), H);
+    EXPECT_EQ(w.iWifeSlot(), 1);
+    EXPECT_EQ(w.date(Event::Marriage), makeDate(1890, 3, 12));
+    EXPECT_EQ(w.place(Event::Marriage), "Leeds Parish Church of St");
+    EXPECT_EQ(w.source(Event::Marriage), "Register of mar");
+    EXPECT_EQ(w.source(Event::Divorce), "Court");
+    EXPECT_EQ(w.place(Event::Divorce), "");
+    EXPECT_EQ(w.notes(), "Mary /Brown/\r\n\r\nMarriage to (6) Tom Hill on Jun 5, 1900 at York.\r\n\r\n");
+    EXPECT_EQ(c.entry(W1).dtMarriage, makeDate(1890, 3, 12));
+    EXPECT_EQ(c.entry(W1).iHusband, H);
+    auto w2 = record(W2);
+    EXPECT_EQ(PersonRecord(*w2).iWifeSlot(), 2);
+    EXPECT_EQ(c.entry(W2).iWifeSlot, 2);
+    EXPECT_EQ(c.entry(H).iWifeSlot, 2);
+    auto h = record(H);
+    EXPECT_EQ(PersonRecord(*h).iWifeSlot(), 2);
+    auto h2 = record(H2);
+    EXPECT_EQ(PersonRecord(*h2).iWifeSlot(), 0);
+    EXPECT_EQ(PersonRecord(*h2).notes(), "Tom /Hill/\r\n\r\nMarriage to (2) Mary Brown on Jun 5, 1900 at York.");
+    // C1 came before HUSB and WIFE: linked to nobody; C2 to both.
+    EXPECT_EQ(c.entry(C1).iFather, 0);
+    EXPECT_EQ(c.entry(C1).iMother, 0);
+    EXPECT_EQ(c.entry(C2).iFather, H);
+    EXPECT_EQ(c.entry(C2).iMother, W1);
+    auto c2 = record(C2);
+    EXPECT_EQ(PersonRecord(*c2).iFather(), H);
+    EXPECT_EQ(PersonRecord(*c2).iMother(), W1);
+    EXPECT_EQ(c.entry(C3).iFather, H2);
+    EXPECT_EQ(c.entry(C3).iMother, 0);
+    EXPECT_EQ(ui.panes[2], "4");
+}
+
+TEST_F(Import, FamilyBeforeAnIndividualAndWithoutTrailerIsStillFinished) {
+    ASSERT_EQ(import(ged({"0 HEAD", "0 @A@ INDI", "0 @B@ INDI", "0 @F1@ FAM", "1 HUSB @A@", "1 WIFE @B@",
+                          "0 @C@ INDI", "0 @D@ INDI", "0 @F2@ FAM", "1 HUSB @C@", "1 WIFE @D@", "1 MARR",
+                          "2 PLAC York", "0 @S1@ SOUR", "1 HUSB @A@", "2 DATE 1900"})),
+              1);
+    EXPECT_EQ(c.entry(2).iHusband, 1);
+    EXPECT_EQ(c.entry(1).iWifeSlot, 1);
+    EXPECT_EQ(c.entry(4).iHusband, 3);
+    EXPECT_EQ(c.entry(4).dtMarriage, 0u);
+    EXPECT_EQ(c.entry(3).iWifeSlot, 1);
+}
+
+TEST_F(Import, IdentifiersOfEightCharactersAndErrors) {
+    ASSERT_EQ(import(ged({"0 HEAD", "0 @ABCDEFGH@ INDI", "0 @X@ INDI", "1 FATH @ABCDEFGH@", "0 TRLR"})), 1);
+    EXPECT_EQ(c.entry(2).iFather, 1);
+    ASSERT_EQ(import(ged({"0 HEAD", "0 @ABCDEFGHI@ INDI", "0 TRLR"})), 0);
+    EXPECT_EQ(errors.lastCode(), 97);
+    EXPECT_EQ(errors.reports.back().file, "impindi");
+}
+
+TEST_F(Import, RefusedFiles) {
+    EXPECT_EQ(import(ged({"0 @I1@ INDI", "0 TRLR"})), 0);  // no header
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(import(""), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Import file length error");
+    EXPECT_EQ(ui.boxes[0].caption, "Kinhaven");
+    EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Stop);
+    EXPECT_EQ(impged(c, path("missing.ged"), ui, dates, strings), 0);
+    EXPECT_EQ(ui.boxes.back().text, "Cannot open GEDCOM file");
+
+    // More individuals than 16-bit person numbers: refused before anything is stored.
+    std::string big = "0 HEAD\r\n";
+    for (int i = 1; i <= kMaxPersonId + 1; ++i) big += "0 @" + std::to_string(i) + "@ INDI\r\n";
+    ui.boxes.clear();
+    c.lCreated = 7;
+    EXPECT_EQ(import(big), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("32767"), std::string::npos);
+    EXPECT_EQ(c.lCreated, 7);
+}
+
+TEST_F(Import, AReadErrorFailsTheImport) {
+    std::string text = ged({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/"});
+    for (int i = 0; i < 3000; ++i) text += "1 NOTE some text to make the file long\r\n";
+    std::string p = write("long.ged", text + "0 TRLR\r\n");
+    files.failRead = 6;  // within a later pass
+    EXPECT_EQ(impged(c, p, ui, dates, strings), 0);
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_EQ(ui.boxes.back().text, "Cannot read GEDCOM file");
+}
+
+TEST_F(Import, CharacterSetsOfTheHeader) {
+    struct Case {
+        std::string bytes;
+        const char* name;
+    } cases[] = {
+        {ged({"0 HEAD", "1 CHAR UTF-8", "0 @I@ INDI", "1 NAME Ren\xC3\xA9 /Bront\xC3\xAB/"}), "UTF-8"},
+        {"\xEF\xBB\xBF" + ged({"0 HEAD", "0 @I@ INDI", "1 NAME Ren\xC3\xA9 /Bront\xC3\xAB/"}), "UTF-8 mark"},
+        {ged({"0 HEAD", "1 CHAR ANSI", "0 @I@ INDI", "1 NAME Ren\xE9 /Bront\xEB/"}), "ANSI"},
+        {ged({"0 HEAD", "1 CHAR ANSEL", "0 @I@ INDI", "1 NAME Ren\xE2" "e /Bront\xE8" "e/"}), "ANSEL"},
+        {ged({"0 HEAD", "1 CHAR IBMPC", "0 @I@ INDI", "1 NAME Ren\x82 /Bront\x89/"}), "IBMPC"},
+        {ged({"0 HEAD", "0 @I@ INDI", "1 NAME Ren\x82 /Bront\x89/"}), "none"},
+    };
+    for (const Case& k : cases) {
+        ASSERT_EQ(import(k.bytes), 1) << k.name;
+        auto b = record(1);
+        EXPECT_EQ(PersonRecord(*b).forename(), "Ren\xE9") << k.name;
+        EXPECT_EQ(PersonRecord(*b).surname(), "Bront\xEB") << k.name;
+    }
+    std::string be = "\xFE\xFF";
+    for (char16_t u : std::u16string(u"0 HEAD\r\n1 CHAR UNICODE\r\n0 @I@ INDI\r\n1 NAME Ren\u00e9 /\u0141\u00f3d\u017a/\r\n"))
+        be += {char(u >> 8), char(u & 0xFF)};
+    ASSERT_EQ(import(be), 1);
+    auto b = record(1);
+    EXPECT_EQ(PersonRecord(*b).forename(), "Ren\xE9");
+    EXPECT_EQ(PersonRecord(*b).surname(), "?\xF3" "d?");
+}
+
+#ifdef KH_SHARED_DATA
+TEST_F(Import, RealFilesFromOtherPrograms) {
+    struct Case {
+        const char* file;
+        int persons;
+        int linked;
+        int id;
+        const char* forename;
+        const char* surname;
+    } cases[] = {
+        {"bronte.ged", 14, 4, 1, "Patrick", "Bront\xEB"},
+        {"kennedy.ged", 208, 71, 1, "Joseph", "Kennedy"},
+        {"royal92.ged", 3010, 1138, 1, "Victoria", "Hanover"},
+    };
+    for (const Case& k : cases) {
+        std::string p = std::string(KH_SHARED_DATA) + "/gedcom/" + k.file;
+        if (!std::filesystem::exists(p)) GTEST_SKIP() << p;
+        ASSERT_EQ(impged(c, p, ui, dates, strings), 1) << k.file;
+        EXPECT_EQ(c.iMaxId, k.persons) << k.file;
+        EXPECT_EQ(ui.panes[2], std::to_string(k.linked)) << k.file;
+        EXPECT_EQ(fieldText(c.entry(k.id).szForename), k.forename) << k.file;
+        EXPECT_EQ(fieldText(c.entry(k.id).szSurname), k.surname) << k.file;
+        ui.panes[2].clear();
+    }
+}
+#endif
+
+}  // namespace
