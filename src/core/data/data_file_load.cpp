@@ -8,6 +8,7 @@
 #include "core/data/data_file.h"
 #include "core/data/data_file_check.h"
 #include "core/data/data_file_layout.h"
+#include "core/data/data_file_stream.h"
 #include "core/dates/date.h"
 
 namespace kh {
@@ -202,26 +203,35 @@ public:
         }
         c_.iMaxId = int16_t(m);
         if (!f->seek(areaStart)) return ErrRead;
+        SequentialReader in(*f, areaStart, size);
+        SequentialWriter work(*c_.workFile);
+        int64_t workEnd = 0;
 
         for (size_t i = 0; i < count; ++i) {
             int len = index[i].iLength;
             if (len == 0) continue;
-            Scratch& in = version == Version140 ? *b : *a;
-            in.clear();
-            if (!f->readExact(in.b.bytes.data(), size_t(len))) return ErrRead;
-            in.dirty = size_t(len);
+            Scratch& to = version == Version140 ? *b : *a;
+            to.clear();
+            if (!in.readExact(to.b.bytes.data(), size_t(len))) return ErrRead;
+            to.dirty = size_t(len);
             if (version != Version140) {
                 b->clear();
                 len = convert(a->b, int(i), version, b->b);
                 b->dirty = std::max(size_t(len), kPersonFixedSize);  // the converters write nothing beyond
             }
             if (int err = checkRecord(b->b, int(i), len, m)) return err;
-            if (!writekdf(c_, b->b, int(i))) return ErrReported;
+            // What writekdf does for a record new to an empty work file, in
+            // one sequential stream: the work file is rebuilt densely in id order.
+            if (workEnd > INT32_MAX - len || !work.write(b->b.bytes.data(), size_t(len)))
+                return ErrWorkFileWrite;
+            c_.index[i] = {int16_t(i), int32_t(workEnd), int16_t(len)};
+            workEnd += len;
             if (i > 0) {
                 if (!settabid(c_, b->b, int(i), true)) return ErrReported;
                 ++c_.iPersons;
             }
         }
+        if (!work.flush()) return ErrWorkFileWrite;
         st_.bConverted = version != Version140;
         st_.iVersion = version;
         return 0;

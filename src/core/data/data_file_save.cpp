@@ -11,6 +11,7 @@
 #include "core/data/data_file.h"
 #include "core/data/data_file_check.h"
 #include "core/data/data_file_layout.h"
+#include "core/data/data_file_stream.h"
 
 namespace kh {
 
@@ -65,6 +66,11 @@ public:
         auto buf = std::make_unique<RecordBuffer>();
         uint8_t entry[kIndexEntryBytes];
         int64_t rLength = 0;
+        if (!c_.workFile) return fail(ErrWorkFileRead, __LINE__);
+        int64_t workSize = c_.workFile->size();
+        if (workSize < 0 || !c_.workFile->seek(0)) return fail(ErrWorkFileRead, __LINE__);
+        SequentialReader work(*c_.workFile, 0, workSize);
+        SequentialWriter records(*r_.file), index(*x_.file);
         size_t dirty = 0;
         for (int i = 0; i <= c_.iMaxId; ++i) {
             std::memset(buf->bytes.data(), 0, dirty);
@@ -74,8 +80,8 @@ public:
             int16_t len = deleted ? 0 : stored.iLength;
             if (len < 0 || size_t(len) > kRecordBufferSize) return fail(ErrWorkFileRead, __LINE__);
             if (len > 0) {
-                if (!c_.workFile || !c_.workFile->seek(stored.lOffset) ||
-                    !c_.workFile->readExact(buf->bytes.data(), size_t(len)))
+                // After an open the images lie in id order, so this mostly reads on.
+                if (!work.seek(stored.lOffset) || !work.readExact(buf->bytes.data(), size_t(len)))
                     return fail(ErrWorkFileRead, __LINE__);
                 dirty = size_t(len);
                 if (i > 0) {
@@ -94,10 +100,11 @@ public:
             ew.i16(idx::iId, int16_t(i));
             ew.i32(idx::lOffset, len > 0 ? int32_t(rLength) : 0);
             ew.i16(idx::iLength, len);
-            if (!x_.file->write(entry, sizeof entry)) return fail(ErrDataFileWrite, __LINE__);
-            if (len > 0 && !r_.file->write(buf->bytes.data(), size_t(len))) return fail(ErrDataFileWrite, __LINE__);
+            if (!index.write(entry, sizeof entry)) return fail(ErrDataFileWrite, __LINE__);
+            if (len > 0 && !records.write(buf->bytes.data(), size_t(len))) return fail(ErrDataFileWrite, __LINE__);
             rLength += len;
         }
+        if (!index.flush() || !records.flush()) return fail(ErrDataFileWrite, __LINE__);
         int64_t xLength = int64_t(c_.iMaxId + 1) * int64_t(kIndexEntryBytes);
 
         // The new data file, complete, under a temporary name beside the target.
@@ -155,15 +162,13 @@ private:
     // or the line of the failure.
     int copy(File& from, int64_t expected, RecordBuffer& buf) {
         if (!from.seek(0)) return __LINE__;
-        int64_t copied = 0;
-        for (;;) {
-            int64_t got = from.read(buf.bytes.data(), kCopyBlock);
-            if (got < 0) return __LINE__;
-            if (got == 0) break;
-            if (!out_.file->write(buf.bytes.data(), size_t(got))) return __LINE__;
-            copied += got;
+        for (int64_t copied = 0; copied < expected;) {
+            size_t want = size_t(std::min(int64_t(kCopyBlock), expected - copied));
+            if (from.read(buf.bytes.data(), want) != int64_t(want)) return __LINE__;
+            if (!out_.file->write(buf.bytes.data(), want)) return __LINE__;
+            copied += int64_t(want);
         }
-        return copied == expected ? 0 : __LINE__;
+        return 0;
     }
 
     int replace() {
