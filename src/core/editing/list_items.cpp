@@ -1,0 +1,91 @@
+// Item texts of the person lists.
+#include "core/editing/list_items.h"
+
+#include "core/dates/date.h"
+
+namespace kh {
+
+namespace {
+
+// Qualifier word and year: "c1850", "aft 1850", "1850".
+std::string qualifiedYear(DateValue v) {
+    std::string out;
+    switch (dateDay(v)) {
+        case DateAfter: out = "aft "; break;
+        case DateBefore: out = "bef "; break;
+        case DateCirca: out = "c"; break;
+        default: break;
+    }
+    return out + std::to_string(dateYear(v));
+}
+
+bool validEntry(const Collection& c, int id) { return id >= 1 && size_t(id) < c.table.size(); }
+
+}  // namespace
+
+std::string linkListItem(const Collection& c, int id, bool bSurnameFirst, int iMiddleMode) {
+    if (!validEntry(c, id)) return {};
+    const PersonTableEntry& e = c.entry(id);
+    std::string birth = "0", death = "0";
+    if (datePresent(e.dtBirth))
+        birth = "b." + qualifiedYear(e.dtBirth);
+    else if (datePresent(e.dtBaptism))
+        birth = "bap." + qualifiedYear(e.dtBaptism);
+    if (datePresent(e.dtDeath))
+        death = "d." + qualifiedYear(e.dtDeath);
+    else if (datePresent(e.dtBurial))
+        death = ((e.wFlags & PF_BURIED) ? "bur." : "cr.") + qualifiedYear(e.dtBurial);
+    return getname(c, id, bSurnameFirst, iMiddleMode, true) + "/" + birth + "/" + death + "/";
+}
+
+std::string unlinkListItem(const Collection& c, int id, bool bSurnameFirst, int iMiddleMode) {
+    if (!validEntry(c, id)) return {};
+    const PersonTableEntry& e = c.entry(id);
+    std::string birth, death;
+    if (datePresent(e.dtBirth))
+        birth = "b." + std::to_string(dateYear(e.dtBirth));
+    else if (datePresent(e.dtBaptism))
+        birth = "bapt." + std::to_string(dateYear(e.dtBaptism));
+    if (datePresent(e.dtDeath))
+        death = "d." + std::to_string(dateYear(e.dtDeath));
+    else if (datePresent(e.dtBurial))
+        death = "bur." + std::to_string(dateYear(e.dtBurial));
+    return getname(c, id, bSurnameFirst, iMiddleMode, true) + "/" + birth + "/" + death + "/";
+}
+
+std::string personListLine(const Collection& c, int id, bool bSurnameFirst, int iMiddleMode, bool bShowId,
+                           const DateSettings& dates, const Strings& strings) {
+    if (!validEntry(c, id)) return {};
+    const PersonTableEntry& e = c.entry(id);
+    std::string out = getname(c, id, bSurnameFirst, iMiddleMode, bShowId) + "    ";
+    if (datePresent(e.dtBirth))
+        out += "b. " + FormatDate(e.dtBirth, ShortMonth, dates, strings) + "  ";
+    else if (datePresent(e.dtBaptism))
+        out += "bap. " + FormatDate(e.dtBaptism, ShortMonth, dates, strings) + "  ";
+    if (datePresent(e.dtDeath))
+        out += "d. " + FormatDate(e.dtDeath, ShortMonth, dates, strings);
+    else if (datePresent(e.dtBurial))
+        out += ((e.wFlags & PF_BURIED) ? "bur. " : "cre. ") + FormatDate(e.dtBurial, ShortMonth, dates, strings);
+    return out;
+}
+
+ListItemParts splitListItem(std::string_view text) {
+    ListItemParts p;
+    // name "/" birth "/" death "/": the tokens never hold a "/", the name may.
+    size_t s3 = text.rfind('/');
+    size_t s2 = s3 == 0 || s3 == std::string_view::npos ? std::string_view::npos : text.rfind('/', s3 - 1);
+    size_t s1 = s2 == 0 || s2 == std::string_view::npos ? std::string_view::npos : text.rfind('/', s2 - 1);
+    if (s1 == std::string_view::npos) {
+        p.name = std::string(text);
+        return p;
+    }
+    p.name = std::string(text.substr(0, s1));
+    p.birth = std::string(text.substr(s1 + 1, s2 - s1 - 1));
+    p.death = std::string(text.substr(s2 + 1, s3 - s2 - 1));
+    p.hasTokens = true;
+    return p;
+}
+
+bool linkTokenDrawn(std::string_view token) { return !token.empty() && token[0] != '0'; }
+
+}  // namespace kh

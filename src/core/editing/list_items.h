@@ -1,0 +1,63 @@
+// Item texts of the person lists: the linking and list dialogs, the unlink
+// dialog and the toolbar person list, with the column geometry the
+// owner-drawn lists use to draw them.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "core/data/collection.h"
+#include "core/port/date_settings.h"
+#include "core/port/strings.h"
+
+namespace kh {
+
+// "Smith, John (12)/b.c1850/d.1901/": the marriage, parent and list dialogs.
+// A missing token is "0"; the person number is always shown.
+std::string linkListItem(const Collection& c, int id, bool bSurnameFirst, int iMiddleMode);
+
+// "Smith, John (12)/bapt.1850/bur.1901/": the unlink dialog; years only,
+// a missing part is empty.
+std::string unlinkListItem(const Collection& c, int id, bool bSurnameFirst, int iMiddleMode);
+
+// The toolbar person list line written by the person commands:
+// "Smith, John    b. Mar 5, 1850  d. Jan 2, 1901".
+std::string personListLine(const Collection& c, int id, bool bSurnameFirst, int iMiddleMode, bool bShowId,
+                           const DateSettings& dates, const Strings& strings);
+
+// An item text split for drawing. hasTokens is false for a text without
+// "/" (the " --Not Known-- " item), which is drawn whole as the name.
+struct ListItemParts {
+    std::string name, birth, death;
+    bool hasTokens = false;
+};
+// Splits at the last three "/", so a name that holds a "/" stays whole.
+ListItemParts splitListItem(std::string_view text);
+
+// A token of the linking lists is drawn unless it begins with "0".
+bool linkTokenDrawn(std::string_view token);
+
+// Column ends of the linking and list dialogs, in pixels from the item's
+// left edge: W the widest name, S the width of "bap.bef 9999".
+constexpr const char* kLinkListSample = "bap.bef 9999";
+struct LinkListColumns {
+    int birthEnd = 0, deathEnd = 0;
+};
+constexpr LinkListColumns linkListColumns(int widestName, int sampleWidth) {
+    return {widestName + sampleWidth + 2, widestName + 2 * sampleWidth + 2};
+}
+
+// The unlink dialog: S the width of "bapt.c9999", B of four spaces.
+constexpr const char* kUnlinkListSample = "bapt.c9999";
+constexpr const char* kUnlinkListBlank = "    ";
+// Width the unlink lists need to show every column.
+constexpr int unlinkListWidth(int widestName, int sampleWidth, int blankWidth, int scrollBarWidth) {
+    return scrollBarWidth + 2 * (blankWidth + sampleWidth + 2) + widestName;
+}
+// Right edges at which the two parts are right-aligned, given the item's
+// right edge.
+constexpr int unlinkBirthRight(int itemRight, int sampleWidth, int blankWidth) {
+    return itemRight - blankWidth / 2 - sampleWidth - 2;
+}
+constexpr int unlinkDeathRight(int itemRight) { return itemRight - 5; }
+
+}  // namespace kh

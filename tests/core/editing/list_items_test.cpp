@@ -1,0 +1,73 @@
+#include "core/editing/list_items.h"
+
+#include "editing/family_fixture.h"
+
+using namespace kh;
+
+namespace {
+
+struct ListItems : test::FamilyFixture {
+    FixedDateSettings dates{1, "/"};
+    BuiltinStrings strings;
+};
+
+TEST_F(ListItems, LinkTokensCarryQualifiersAndFallBackToBaptismAndBurial) {
+    struct Case {
+        DateValue birth, baptism, death, burial;
+        uint16_t flags;
+        const char* text;
+    } cases[] = {
+        {makeDate(1850, 0, DateCirca), 0, makeDate(1901, 3, 5), 0, PF_BURIED, "Smith, John (1)/b.c1850/d.1901/"},
+        {0, makeDate(1851, 0, DateAfter), 0, makeDate(1902, 0, DateBefore), PF_BURIED,
+         "Smith, John (1)/bap.aft 1851/bur.bef 1902/"},
+        {0, 0, 0, makeDate(1902, 2, DateQuarter), 0, "Smith, John (1)/0/cr.1902/"},
+        {0, 0, 0, 0, PF_BURIED, "Smith, John (1)/0/0/"},
+        // The birth wins over the baptism, the death over the burial.
+        {makeDate(1850, 1, 1), makeDate(1849, 0, 0), makeDate(1900, 0, 0), makeDate(1899, 0, 0), 0,
+         "Smith, John (1)/b.1850/d.1900/"},
+    };
+    for (const Case& k : cases) {
+        add(1, {.surname = "Smith", .forename = "John", .birth = k.birth, .baptism = k.baptism, .death = k.death,
+                .burial = k.burial, .flags = k.flags});
+        EXPECT_EQ(linkListItem(c, 1, true, MiddleNone), k.text);
+    }
+}
+
+TEST_F(ListItems, UnlinkPartsShowYearsOnlyAndStayEmptyWhenMissing) {
+    add(1, {.surname = "Smith", .forename = "John", .baptism = makeDate(1851, 0, DateCirca),
+            .burial = makeDate(1902, 4, 1), .flags = 0});
+    EXPECT_EQ(unlinkListItem(c, 1, true, MiddleNone), "Smith, John (1)/bapt.1851/bur.1902/");
+    add(2, {.surname = "Brown", .forename = "Ann", .death = makeDate(1910, 0, DateAfter)});
+    EXPECT_EQ(unlinkListItem(c, 2, false, MiddleNone), "Ann Brown (2)//d.1910/");
+}
+
+TEST_F(ListItems, PersonListLineUsesShortMonthDates) {
+    add(1, {.surname = "Smith", .forename = "John", .birth = makeDate(1850, 3, 5), .death = makeDate(1901, 0, 0)});
+    EXPECT_EQ(personListLine(c, 1, true, MiddleNone, false, dates, strings), "Smith, John    b. Mar 5, 1850  d. 1901");
+    add(2, {.surname = "Brown", .forename = "Ann", .baptism = makeDate(1851, 0, 0), .burial = makeDate(1902, 0, 0),
+            .flags = 0});
+    EXPECT_EQ(personListLine(c, 2, true, MiddleNone, true, dates, strings), "Brown, Ann (2)    bap. 1851  cre. 1902");
+    add(3, {.surname = "Grey", .forename = "Tom", .burial = makeDate(1902, 0, 0)});
+    EXPECT_EQ(personListLine(c, 3, true, MiddleNone, false, dates, strings), "Grey, Tom    bur. 1902");
+}
+
+TEST(ListItemSplit, SplitsFromTheRightAndKeepsTokenlessTextsWhole) {
+    ListItemParts p = splitListItem("Smith/Jones, Ann (3)/b.c1850/0/");
+    EXPECT_TRUE(p.hasTokens);
+    EXPECT_EQ(p.name, "Smith/Jones, Ann (3)");
+    EXPECT_EQ(p.birth, "b.c1850");
+    EXPECT_EQ(p.death, "0");
+    EXPECT_TRUE(linkTokenDrawn(p.birth));
+    EXPECT_FALSE(linkTokenDrawn(p.death));
+
+    p = splitListItem(" --Not Known-- ");
+    EXPECT_FALSE(p.hasTokens);
+    EXPECT_EQ(p.name, " --Not Known-- ");
+
+    p = splitListItem("Ann Brown (2)//d.1910/");
+    EXPECT_EQ(p.birth, "");
+    EXPECT_EQ(p.death, "d.1910");
+    EXPECT_FALSE(linkTokenDrawn(p.birth));
+}
+
+}  // namespace
