@@ -1,0 +1,298 @@
+#include <algorithm>
+
+#include "interchange/ged_support.h"
+
+using namespace kh;
+
+namespace {
+
+struct Export : test::GedFixture {
+    GedcomExportSettings settings;
+    void SetUp() override {
+        test::GedFixture::SetUp();
+        settings.today = {1995, 1, 5};
+        settings.szSubmitter = "A. Writer";
+        auto b = newRecordBuffer();
+        FamilyRecord(*b).setLengthFromNotes(147);
+        ASSERT_EQ(writekdf(c, *b, 0), 1);
+    }
+    struct P {
+        const char *fore = "", *middle = "", *sur = "";
+        char sex = 'M';
+        int mother = 0, father = 0, husband = 0, slot = 0;
+        DateValue birth = 0, marriage = 0, death = 0;
+        uint16_t age = 0;
+        const char *place = "", *source = "", *occupation = "", *notes = "", *marPlace = "";
+    };
+    int add(const P& p) {
+        int id = newtabid(c);
+        auto b = newRecordBuffer();
+        PersonRecord r(*b);
+        r.setIId(int16_t(id));
+        r.setWFlags(PF_PLACED);
+        r.setForename(p.fore);
+        r.setMiddle(p.middle);
+        r.setSurname(p.sur);
+        r.setCSex(p.sex);
+        r.setIMother(int16_t(p.mother));
+        r.setIFather(int16_t(p.father));
+        r.setIHusband(int16_t(p.husband));
+        r.setIWifeSlot(int16_t(p.slot));
+        r.setDate(Event::Birth, p.birth);
+        r.setPlace(Event::Birth, p.place);
+        r.setSource(Event::Birth, p.source);
+        r.setDate(Event::Marriage, p.marriage);
+        r.setPlace(Event::Marriage, p.marPlace);
+        r.setDate(Event::Death, p.death);
+        r.setWAge(p.age);
+        r.setOccupation(p.occupation);
+        r.setNotes(p.notes);
+        r.setLengthFromNotes(464);
+        EXPECT_EQ(writekdf(c, *b, id), 1);
+        EXPECT_EQ(settabid(c, *b, id, true), 1);
+        return id;
+    }
+    std::vector<std::string> exportLines() {
+        std::string p = path("out.ged");
+        EXPECT_EQ(expged(c, p, ports(), settings), 1);
+        return lines(read(p));
+    }
+    static std::vector<std::string> section(const std::vector<std::string>& all, const std::string& first) {
+        std::vector<std::string> out;
+        bool in = false;
+        for (const std::string& l : all) {
+            if (l.rfind("0 ", 0) == 0) in = l == first;
+            if (in) out.push_back(l);
+        }
+        return out;
+    }
+};
+
+TEST_F(Export, EmptyCollectionGivesHeaderAndTrailerOnly) {
+    std::string p = path("out.ged");
+    ASSERT_EQ(expged(c, p, ports(), settings), 1);
+    std::string text = read(p);
+    EXPECT_EQ(text,
+              "0 HEAD\r\n1 SOUR Kinhaven\r\n2 VERS v1.4\r\n2 CORP Quillbrook\r\n3 ADDR " + settings.szMakerAddress +
+                  "\r\n1 CHAR IBMPC\r\n1 DEST PAF\r\n1 DATE 5 Jan 1995\r\n1 LANG ENGLISH\r\n0 @S1@ SUBM\r\n"
+                  "1 NAME A. Writer\r\n0 TRLR\r\n");
+}
+
+TEST_F(Export, NotesAreChunkedAtBlanks) {
+    std::string text;
+    for (int i = 0; i < 15; ++i) text += "word" + std::to_string(i) + (i == 7 ? "\r\n\r\n" : " ");
+    text += std::string(75, 'z') + " end";
+    add({.fore = "A", .sur = "B", .notes = text.c_str()});
+    auto all = exportLines();
+    auto indi = section(all, "0 @I1@ INDI");
+    std::vector<std::string> note;
+    for (const std::string& l : indi)
+        if (l.rfind("1 NOTE ", 0) == 0 || l.rfind("2 CONT ", 0) == 0) note.push_back(l);
+    ASSERT_GE(note.size(), 3u);
+    EXPECT_EQ(note[0].rfind("1 NOTE word0 word1", 0), 0u);
+    std::string joined;
+    for (size_t i = 0; i < note.size(); ++i) {
+        EXPECT_LE(note[i].size(), 78u) << note[i];
+        if (i) EXPECT_NE(note[i][7], ' ') << note[i];
+        joined += (i ? " " : "") + note[i].substr(7);
+    }
+    EXPECT_NE(joined.find("word7    word8"), std::string::npos);  // paragraph break: four blanks
+    EXPECT_NE(joined.find(std::string(71, 'z')), std::string::npos);
+    EXPECT_EQ(note.back(), "2 CONT zzzz end");  // 71 z without a blank, then the rest
+}
+
+TEST_F(Export, IndividualsAndFamilies) {
+    int h = add({.fore = "John", .sur = "Smith", .slot = 1, .death = makeDate(1900, 3, 5), .age = 45,
+                 .occupation = "Weaver"});
+    int w = add({.fore = "Mary", .middle = "Ann", .sur = "Brown", .sex = 'F', .husband = 1, .slot = 1,
+                 .marriage = makeDate(1850, 6, 12), .marPlace = "Leeds"});
+    int k1 = add({.fore = "Kid", .sur = "Smith", .mother = 2, .father = 1, .death = makeDate(1851, 0, 0),
+                  .age = uint16_t('m' << 8 | 3)});
+    int lone = add({.fore = "Eve", .sur = "Free", .sex = 'F'});
+    int u1 = add({.fore = "U1", .sur = "Free", .mother = lone, .father = h});
+    int s1 = add({.fore = "S1", .sur = "Free", .mother = lone});
+    int u2 = add({.fore = "U2", .sur = "Free", .mother = lone, .father = h});
+    int gone = add({.fore = "Gone", .sur = "X", .mother = 2, .father = 1});
+    c.entry(gone).wFlags |= PF_DELETED;
+    int orphan = add({.fore = "O", .sur = "X", .father = gone, .birth = makeDate(1850, 0, DateCirca),
+                      .place = "Ely", .source = "Reg"});
+    auto all = exportLines();
+    EXPECT_EQ(section(all, "0 @I1@ INDI"),
+              (std::vector<std::string>{"0 @I1@ INDI", "1 NAME John  /Smith/", "1 SEX M", "1 DEAT",
+                                        "2 DATE 5 Mar 1900", "2 AGE 45", "1 OCCU Weaver"}));
+    EXPECT_EQ(section(all, "0 @I3@ INDI"),
+              (std::vector<std::string>{"0 @I3@ INDI", "1 NAME Kid  /Smith/", "1 SEX M", "1 DEAT", "2 DATE 1851",
+                                        "2 AGE 3m", "1 MOTH @I2@", "1 FATH @I1@"}));
+    EXPECT_EQ(section(all, "0 @I9@ INDI"),
+              (std::vector<std::string>{"0 @I9@ INDI", "1 NAME O  /X/", "1 SEX M", "1 BIRT", "2 DATE ABT 1850",
+                                        "2 PLAC Ely", "2 SOUR Reg"}));
+    EXPECT_TRUE(section(all, "0 @I8@ INDI").empty());  // deleted
+    EXPECT_EQ(section(all, "0 @F1@ FAM"),
+              (std::vector<std::string>{"0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@", "1 CHIL @I3@", "1 MARR",
+                                        "2 DATE 12 Jun 1850", "2 PLAC Leeds"}));
+    // The unmarried couple's two children once; the single mother without HUSB.
+    EXPECT_EQ(section(all, "0 @F2@ FAM"), (std::vector<std::string>{"0 @F2@ FAM", "1 HUSB @I1@", "1 WIFE @I4@",
+                                                                    "1 CHIL @I5@", "1 CHIL @I7@"}));
+    EXPECT_EQ(section(all, "0 @F3@ FAM"),
+              (std::vector<std::string>{"0 @F3@ FAM", "1 WIFE @I4@", "1 CHIL @I6@"}));
+    EXPECT_TRUE(section(all, "0 @F4@ FAM").empty());  // the orphan's only parent is deleted
+    EXPECT_EQ(all.back(), "0 TRLR");
+    (void)w, (void)k1, (void)u1, (void)s1, (void)u2, (void)orphan;
+}
+
+TEST_F(Export, WifeWithoutChildrenAndWriteFailures) {
+    add({.fore = "H", .sur = "A", .slot = 1});
+    add({.fore = "W", .sur = "B", .sex = 'F', .husband = 1, .slot = 1, .notes = "Some notes"});
+    auto all = exportLines();
+    EXPECT_EQ(section(all, "0 @F1@ FAM"), (std::vector<std::string>{"0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@"}));
+    const int lineCount = int(all.size());
+    for (int k : {1, 5, 14, lineCount}) {
+        files.writes = 0;
+        files.failWrite = k;
+        EXPECT_EQ(expged(c, path("fail.ged"), ports(), settings), 0) << k;
+    }
+    files.failWrite = 0;
+    files.failCreate = 1;
+    files.creates = 0;
+    EXPECT_EQ(expged(c, path("x.ged"), ports(), settings), 0);
+    EXPECT_EQ(ui.boxes.back().text, "Cannot open GEDCOM file");
+}
+
+TEST_F(Export, FileNotesAndOemText) {
+    auto b = newRecordBuffer();
+    FamilyRecord(*b).setNotes("Family notes");
+    FamilyRecord(*b).setLengthFromNotes(147);
+    ASSERT_EQ(writekdf(c, *b, 0), 1);
+    add({.fore = "Ren\xE9", .sur = "Bront\xEB"});
+    auto all = exportLines();
+    EXPECT_EQ(section(all, "0 @N01@ NOTE"), (std::vector<std::string>{"0 @N01@ NOTE", "1 NOTE Family notes"}));
+    EXPECT_EQ(section(all, "0 @I1@ INDI")[1], "1 NAME Ren\x82  /Bront\x89/");
+}
+
+// Export, then import: the data comes back.
+TEST_F(Export, RoundTrip) {
+    int h = add({.fore = "John", .middle = "Henry", .sur = "Smith", .slot = 2, .death = makeDate(1900, 3, 5),
+                 .age = 45, .place = "Leeds", .source = "Reg A", .occupation = "Weaver"});
+    add({.fore = "Mary", .sur = "Brown", .sex = 'F', .husband = h, .slot = 1, .marriage = makeDate(1850, 6, 12),
+         .marPlace = "Leeds"});
+    add({.fore = "Ann", .sur = "Grey", .sex = 'F', .husband = h, .slot = 2, .marriage = makeDate(1860, 0, 0)});
+    add({.fore = "Kid", .sur = "Smith", .mother = 2, .father = 1, .birth = makeDate(1852, 4, 1),
+         .death = makeDate(1853, 0, 0), .age = uint16_t('w' << 8 | 3), .place = "York"});
+    add({.fore = "Lone", .sur = "Grey", .sex = 'F', .mother = 3, .birth = makeDate(1870, 0, DateBefore),
+         .notes = "A note."});
+    std::string p = path("rt.ged");
+    ASSERT_EQ(expged(c, p, ports(), settings), 1);
+    std::vector<PersonTableEntry> before(c.table.begin(), c.table.begin() + c.iMaxId + 1);
+    std::vector<std::string> places, sources;
+    std::vector<uint16_t> ages;
+    for (int id = 1; id <= c.iMaxId; ++id) {
+        auto b = record(id);
+        PersonRecord r(*b);
+        places.push_back(r.place(Event::Birth) + "|" + r.place(Event::Marriage) + "|" + r.place(Event::Death));
+        sources.push_back(r.source(Event::Birth));
+        ages.push_back(r.wAge());
+    }
+    ASSERT_EQ(impged(c, p, ui, dates, strings), 1);
+    ASSERT_EQ(c.iMaxId, int16_t(before.size() - 1));
+    for (int id = 1; id <= c.iMaxId; ++id) {
+        const PersonTableEntry &a = before[size_t(id)], &e = c.entry(id);
+        EXPECT_EQ(fieldText(e.szForename), fieldText(a.szForename)) << id;
+        // The name splitter keeps the blank that ends a middle name.
+        std::string mid = fieldText(e.szMiddle);
+        if (!mid.empty() && mid.back() == ' ') mid.pop_back();
+        EXPECT_EQ(mid, fieldText(a.szMiddle)) << id;
+        EXPECT_EQ(fieldText(e.szSurname), fieldText(a.szSurname)) << id;
+        EXPECT_EQ(e.cSex, a.cSex) << id;
+        EXPECT_EQ(fieldText(e.szOccupation), fieldText(a.szOccupation)) << id;
+        for (int ev = 0; ev < kEventCount; ++ev) EXPECT_EQ(e.date(Event(ev)), a.date(Event(ev))) << id << " " << ev;
+        EXPECT_EQ(e.iMother, a.iMother) << id;
+        EXPECT_EQ(e.iFather, a.iFather) << id;
+        EXPECT_EQ(e.iHusband, a.iHusband) << id;
+        EXPECT_EQ(e.iWifeSlot, a.iWifeSlot) << id;
+        auto b = record(id);
+        PersonRecord r(*b);
+        EXPECT_EQ(r.place(Event::Birth) + "|" + r.place(Event::Marriage) + "|" + r.place(Event::Death),
+                  places[size_t(id - 1)]);
+        EXPECT_EQ(r.source(Event::Birth), sources[size_t(id - 1)]);
+        // The import reads the number of an age, as years.
+        EXPECT_EQ(r.wAge(), ages[size_t(id - 1)] & 0xFF) << id;
+    }
+    EXPECT_NE(notes(5).find("A note."), std::string::npos);
+    EXPECT_NE(notes(5).find("Born: BEF 1870"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+struct Csv : Export {
+    CsvSettings csv;
+    std::vector<std::string> rows() {
+        std::string p = path("out.csv");
+        EXPECT_EQ(savecsv(c, p, ports(), csv), 1);
+        return lines(read(p));
+    }
+};
+
+TEST_F(Csv, HeaderRowsAndEdgeCases) {
+    int h = add({.fore = "John", .sur = "Smith", .slot = 2});
+    add({.fore = "Mary", .sur = "Brown", .sex = 'F', .husband = h, .slot = 1, .marPlace = "St \"Old\" Kirk"});
+    add({.fore = "Ann", .sur = "Gr\xE9y", .sex = 'F', .husband = h, .slot = 2, .marriage = makeDate(1860, 3, 5),
+         .death = makeDate(1900, 0, 0), .age = uint16_t('d' << 8 | 4)});
+    add({.fore = "Who", .sur = "Knows", .sex = '?'});
+    int gone = add({.fore = "Gone", .sur = "X"});
+    c.entry(gone).wFlags |= PF_DELETED;
+    add({.fore = "Last", .sur = "One", .sex = 'F', .mother = 3});
+    auto r = rows();
+    ASSERT_EQ(r.size(), 7u);
+    EXPECT_EQ(r[0],
+              "\"ID\",\"Name\",\"Sex\",\"M\",\"F\",\"Occupation\",\"Birth\",\"Place\",\"Source\",\"Baptism\","
+              "\"Place\",\"Source\",\"Marriage\",\"To\",\"Place\",\"Source\",\"Divorce\",\"Place\",\"Source\","
+              "\"Death\",\"Aged\",\"Place\",\"Source\",\"Bur/Cre\",\"Place\",\"Source\",\"User1\",\"User2\"");
+    EXPECT_EQ(r[1], "");
+    // A man with two wives, only the second with a date: fields start with " / ".
+    EXPECT_EQ(r[2], "1,\"John Smith\",\"M\",,,,,,,,,,\" / 5 Mar 1860\",\"2 / 3\",\"St \"\"Old\"\" Kirk / \","
+                    "\" / \",\" / \",\" / \",\" / \",,,,,,,,,");
+    // A woman: her husband's number unquoted; an age in days; OEM text.
+    EXPECT_EQ(r[4], "3,\"Ann Gr\x82y\",\"F\",,,,,,,,,,\"5 Mar 1860\",1,,,,,,\"1900\",4d,,,,,,,");
+    // Sex "?": seven empty marriage fields, still 28 columns.
+    EXPECT_EQ(r[5], "4,\"Who Knows\",\"?\",,,,,,,,,,,,,,,,,,,,,,,,,");
+    EXPECT_EQ(std::count(r[5].begin(), r[5].end(), ','), 27);
+    EXPECT_EQ(r[6].substr(0, 4), "6,\"L");  // the deleted person leaves a gap
+}
+
+TEST_F(Csv, UserFieldsNeedTheirLabelsAndNamesFollowTheSettings) {
+    int id = add({.fore = "John", .middle = "Henry", .sur = "Smith"});
+    {
+        auto b = record(id);
+        PersonRecord r(*b);
+        r.setUser1("X");
+        r.setUser2("Blue eyes");
+        ASSERT_EQ(writekdf(c, *b, id), 1);
+    }
+    auto r = rows();
+    EXPECT_EQ(r[2], "1,\"John Smith\",\"M\",,,,,,,,,,,,,,,,,,,,,,,,,");
+    csv = {true, MiddleInitial, "", "Eyes"};
+    r = rows();
+    EXPECT_EQ(r[2], "1,\"Smith, John H.\",\"M\",,,,,,,,,,,,,,,,,,,,,,,,,\"Blue eyes\"");
+    csv.szUser1Label = "Code";
+    r = rows();
+    EXPECT_EQ(r[2].substr(r[2].size() - 16), ",\"X\",\"Blue eyes\"");
+}
+
+TEST_F(Csv, FailuresEndTheExport) {
+    add({.fore = "A", .sur = "B"});
+    add({.fore = "C", .sur = "D"});
+    for (int k : {1, 2, 3, 4}) {
+        files.writes = 0;
+        files.failWrite = k;
+        EXPECT_EQ(savecsv(c, path("f.csv"), ports(), csv), 0) << k;
+    }
+    files.failWrite = 0;
+    files.failCreate = 1;
+    files.creates = 0;
+    EXPECT_EQ(savecsv(c, path("g.csv"), ports(), csv), 0);
+    EXPECT_EQ(ui.boxes.back().text, "Cannot open CSV file");
+}
+
+}  // namespace
