@@ -44,6 +44,26 @@ int merge(Collection& c, const std::string& path, Ui& ui, const PersonListText& 
     }
     if (int err = checkIndex(index.data(), count, size - areaStart, kFamilyFixedSize, kPersonFixedSize)) return err;
 
+    // All the new ids exist from the start, as free entries until their
+    // person arrives: a merged person's links stay within iMaxId even when
+    // they name a number without a record or the merge stops midway.
+    if (s + m > c.iMaxId) {
+        int to = s + m;
+        if (!growTable(c, to, "mergekdf", __LINE__)) return ErrReported;
+        for (int id = c.iMaxId + 1; id <= to; ++id) {
+            PersonTableEntry& e = c.entry(id);
+            e = PersonTableEntry{};
+            e.iId = int16_t(id);
+            e.wFlags = PF_DELETED;
+        }
+        size_t old = c.index.size();
+        if (old < size_t(to) + 1) {
+            c.index.resize(size_t(to) + 1);
+            for (size_t id = old; id < c.index.size(); ++id) c.index[id] = {int16_t(id), 0, 0};
+        }
+        c.iMaxId = int16_t(to);
+    }
+
     size_t dirty = 0;
     for (size_t i = 1; i < count; ++i) {
         int len = index[i].iLength;

@@ -615,8 +615,34 @@ TEST_F(Merging, RefusalsAndAFailureMidway) {
     EXPECT_EQ(mergekdf(c, p, ui), 0);
     EXPECT_EQ(errors.lastCode(), 39);
     EXPECT_EQ(errors.reports.back().file, "");
-    EXPECT_EQ(c.iMaxId, 12);
+    EXPECT_EQ(c.iMaxId, 13);
+    EXPECT_TRUE(c.entry(13).deleted());
+    EXPECT_FALSE(c.entry(12).deleted());
     EXPECT_EQ(ui.list.size(), 2u);
+}
+
+// Found by fuzzing: a merged person linked to a number of the second file
+// that has no record (or was not reached) once gave a saved file that could
+// not be opened again, its link lying beyond iMaxId.
+TEST_F(Merging, LinksToNumbersWithoutARecordStayWithinTheFamily) {
+    std::string gap = second([](fixture::File& f) {
+        f.maxId = 4;
+        f.persons[0].father = 4;  // id 4 has no record
+    });
+    std::string damaged = second([](fixture::File& f) { f.persons[2].husband = 7; });
+    for (const std::string& p : {gap, damaged}) {
+        SCOPED_TRACE(p);
+        initkdf(c, false);
+        Merging::SetUp();
+        mergekdf(c, p, ui);
+        int16_t maxId = c.iMaxId;
+        EXPECT_GE(maxId, 13);
+        std::string out = (dir.path / "merged.kdf").string();
+        ASSERT_EQ(savekdf(c, out, st, false), 1);
+        ASSERT_EQ(load(out), 1) << errors.lastCode();
+        EXPECT_EQ(c.iMaxId, maxId);
+        EXPECT_TRUE(c.entry(c.iMaxId).deleted());
+    }
 }
 
 TEST_F(Merging, EveryFailedReadIsAnError) {
