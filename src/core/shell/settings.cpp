@@ -1,0 +1,115 @@
+#include "core/shell/settings.h"
+
+namespace kh {
+
+int profileInt(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+    long long v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > 2147483647LL) v = 2147483647LL;  // saturate rather than wrap
+    }
+    return int(neg ? -v : v);
+}
+
+namespace {
+
+int readInt(const ProfileReader& read, std::string_view section, std::string_view key, int def) {
+    auto v = read(section, key);
+    return v ? profileInt(*v) : def;
+}
+
+std::string readText(const ProfileReader& read, std::string_view section, std::string_view key, size_t max) {
+    auto v = read(section, key);
+    if (!v) return {};
+    std::string s = *v;
+    if (s.size() > max) s.resize(max);
+    return s;
+}
+
+int inRange(int v, int lo, int hi, int def) { return v >= lo && v <= hi ? v : def; }
+
+}  // namespace
+
+Settings readSettings(const ProfileReader& read) {
+    Settings s;
+    int df = readInt(read, "Setup", "df", 1160);
+    s.iBoxStyle = (df == 1160 || df == 1161 || df == 1162 || df == 1163 || df == 1145) ? df : 1160;
+    int nf = readInt(read, "Setup", "nf", 1165);
+    s.iMiddleMode = (nf >= 1165 && nf <= 1167) ? nf : 1165;
+    s.bShowId = readInt(read, "Setup", "ai", 0) != 0;
+    s.bShowGettingStarted = readInt(read, "Setup", "gs", 1) != 0;
+    // Out-of-range grid and bend values fall back to their defaults: the
+    // layouts divide by and multiply with them.
+    s.iGridRows = inRange(readInt(read, "Setup", "gh", 1), 1, 99, 1);
+    s.iGridCols = inRange(readInt(read, "Setup", "gw", 1), 1, 99, 1);
+    s.iBendPercent = inRange(readInt(read, "Setup", "bp", 50), 20, 80, 50);
+    s.bAddToList = readInt(read, "Setup", "al", 0) != 0;
+    s.bSurnameFirst = readInt(read, "Setup", "bs", 1) != 0;
+
+    s.bUser1On = readInt(read, "UserFields", "f1", 1) != 0;
+    s.szUser1Label = readText(read, "UserFields", "c1", 25);
+    s.bUser2On = readInt(read, "UserFields", "f2", 1) != 0;
+    s.szUser2Label = readText(read, "UserFields", "c2", 25);
+
+    s.pb = readInt(read, "Printing", "pb", 1);
+    s.sp = readInt(read, "Printing", "sp", 0);
+    s.pp = readInt(read, "Printing", "pp", 1);
+    s.pt = readInt(read, "Printing", "pt", 0);
+    s.lm = readInt(read, "Printing", "lm", 0);
+    s.rm = readInt(read, "Printing", "rm", 0);
+    s.tm = readInt(read, "Printing", "tm", 0);
+    s.bm = readInt(read, "Printing", "bm", 0);
+    s.fn = readInt(read, "Printing", "fn", 0);
+    s.cd = readInt(read, "Printing", "cd", 0);
+    s.ct = readInt(read, "Printing", "ct", 0);
+    s.tt = readInt(read, "Printing", "tt", 0);
+    return s;
+}
+
+WindowPos parseWindowPos(std::string_view text) {
+    WindowPos p;
+    int* fields[] = {&p.x, &p.y, &p.width, &p.height};
+    size_t start = 0;
+    for (int i = 0; i < 4 && start <= text.size(); ++i) {
+        size_t comma = text.find(',', start);
+        std::string_view part = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+        if (!part.empty()) *fields[i] = profileInt(part);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return p;
+}
+
+std::string formatWindowPos(const WindowPos& p) {
+    return std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.width) + "," +
+           std::to_string(p.height);
+}
+
+void addRecent(RecentFiles& files, const std::string& path) {
+    size_t k = files.size() - 1;  // no match: the last entry is dropped
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i] == path) {
+            k = i;
+            break;
+        }
+    for (size_t i = k; i > 0; --i) files[i] = files[i - 1];
+    files[0] = path;
+}
+
+std::array<std::optional<RecentItem>, 4> recentItems(const RecentFiles& files) {
+    std::array<std::optional<RecentItem>, 4> out;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!files[i].empty())
+            out[i] = RecentItem{int(120 + i), "&" + std::to_string(i + 1) + ": " + files[i]};
+    return out;
+}
+
+std::string recentPath(std::string_view itemText) {
+    return itemText.size() > 4 ? std::string(itemText.substr(4)) : std::string();
+}
+
+}  // namespace kh

@@ -1,0 +1,73 @@
+// The user settings of "kinhaven.ini": defaults, ranges and the text form of
+// each key. The front end reads and writes the file; this module only turns
+// its texts into values and back, so every rule is testable without it.
+#pragma once
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kh {
+
+// Content styles of the chart boxes (the configuration dialog's radio ids).
+enum : int { BoxStyle1160 = 1160, BoxStyle1161 = 1161, BoxStyle1162 = 1162, BoxStyle1163 = 1163, BoxStyle1145 = 1145 };
+
+struct Settings {
+    // [Setup]
+    int iBoxStyle = 1160;        // df
+    int iMiddleMode = 1165;      // nf
+    bool bShowId = false;        // ai
+    bool bShowGettingStarted = true;  // gs
+    int iGridRows = 1;           // gh, 1..99
+    int iGridCols = 1;           // gw, 1..99
+    int iBendPercent = 50;       // bp, 20..80
+    bool bAddToList = false;     // al
+    bool bSurnameFirst = true;   // bs
+    // [UserFields]
+    bool bUser1On = true;        // f1
+    std::string szUser1Label;    // c1, up to 25 characters
+    bool bUser2On = true;        // f2
+    std::string szUser2Label;    // c2
+    // [Printing]
+    int pb = 1, sp = 0, pp = 1, pt = 0, lm = 0, rm = 0, tm = 0, bm = 0, fn = 0, cd = 0, ct = 0, tt = 0;
+};
+
+// Reads a key's text; nullopt when the key is missing.
+using ProfileReader = std::function<std::optional<std::string>(std::string_view section, std::string_view key)>;
+
+// The leading decimal number of a text, as the profile API reads integers:
+// optional blanks and sign, then digits; 0 when there are none.
+int profileInt(std::string_view text);
+
+// Every key of "Setup", "UserFields" and "Printing" except sw, wp and mp,
+// with the defaults for missing keys and the replacement rules for values
+// out of their range.
+Settings readSettings(const ProfileReader& read);
+
+// The window position "wp": left, top, width, height.
+struct WindowPos {
+    int x = 0, y = 0, width = 500, height = 300;
+};
+constexpr const char* kDefaultWindowPos = "0,0,500,300";
+// Missing numbers keep their defaults; numbers are read like profileInt.
+WindowPos parseWindowPos(std::string_view text);
+std::string formatWindowPos(const WindowPos& p);
+
+// Section "Files": the four most recently used data files, most recent first.
+using RecentFiles = std::array<std::string, 4>;
+// Records path as entry 1 (exact, case-sensitive comparison): an equal entry
+// k moves to the front, entries before it move down; otherwise all move down
+// and the fourth is dropped.
+void addRecent(RecentFiles& files, const std::string& path);
+// The File menu items after Exit: "&1: path" .. "&4: path" for the entries
+// that are not empty, with command ids 120..123 by entry number.
+struct RecentItem {
+    int id;
+    std::string text;
+};
+std::array<std::optional<RecentItem>, 4> recentItems(const RecentFiles& files);
+// The path of a recent-files menu item: the text behind its four-character prefix.
+std::string recentPath(std::string_view itemText);
+
+}  // namespace kh
