@@ -1,0 +1,106 @@
+#include "setup/install_rules.h"
+
+#include <iterator>
+
+namespace kh::setup {
+
+uint64_t freeSpace(uint64_t freeClusters, uint64_t sectorsPerCluster, uint64_t bytesPerSector) {
+    return freeClusters * sectorsPerCluster * bytesPerSector;
+}
+
+char driveLetter(std::string_view path) {
+    if (path.size() < 2 || path[1] != ':') return 0;
+    char c = path[0];
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return c >= 'A' && c <= 'Z' ? c : 0;
+}
+
+std::vector<std::string> directoryChain(std::string_view path) {
+    std::vector<std::string> out;
+    std::string current;
+    std::string_view rest = path;
+    if (driveLetter(path)) {
+        current = std::string(path.substr(0, 2));
+        rest.remove_prefix(2);
+    }
+    if (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) current += '\\';
+    bool first = true;
+    while (!rest.empty()) {
+        size_t end = rest.find_first_of("\\/");
+        std::string_view part = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (part.empty()) continue;
+        if (!first) current += '\\';
+        current += part;
+        out.push_back(current);
+        first = false;
+    }
+    return out;
+}
+
+std::string withTrailingBackslash(std::string path) {
+    if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
+    return path;
+}
+
+std::vector<PmCommand> pmCommands(const std::string& d) {
+    return {
+        {"[CreateGroup(Kinhaven)]", true},
+        {"[ReplaceItem(Kinhaven)]", false},
+        {"[AddItem(" + d + "kinhaven.exe,Kinhaven," + d + "kinhaven.exe,,,," + d + ")]", true},
+        {"[ReplaceItem(Kinhaven Help)]", false},
+        {"[AddItem(" + d + "kinhaven.hlp,Kinhaven Help,winhlp32.exe,,,," + d + ")]", true},
+    };
+}
+
+std::string ddemlErrorName(unsigned error) {
+    static const char* const names[] = {
+        "ADVACKTIMEOUT", "BUSY", "DATAACKTIMEOUT", "DLL_NOT_INITIALIZED", "DLL_USAGE",
+        "EXECACKTIMEOUT", "INVALIDPARAMETER", "LOW_MEMORY", "MEMORY_ERROR", "NOTPROCESSED",
+        "NO_CONV_ESTABLISHED", "POKEACKTIMEOUT", "POSTMSG_FAILED", "REENTRANCY", "SERVER_DIED",
+        "SYS_ERROR", "UNADVACKTIMEOUT", "UNFOUND_QUEUE_ID",
+    };
+    constexpr unsigned first = 0x4000;  // DMLERR_ADVACKTIMEOUT
+    if (error < first || error - first >= std::size(names)) return "";
+    return names[error - first];
+}
+
+std::string ddeTransactionFailure(unsigned error, const std::string& command) {
+    return "Cannot create program group and icon as\n\nDDEML Error: " + ddemlErrorName(error) +
+           "\n\noccurred during " + command;
+}
+
+bool convertSettings(Profile& p) {
+    if (!p.hasKeys("General")) return false;
+    // A key missing from the old file is not written, so that the program's
+    // default applies rather than an empty value.
+    auto copy = [&](const char* fromSection, const char* fromKey, const char* toSection, const char* toKey) {
+        std::string value;
+        if (p.read(fromSection, fromKey, value)) p.write(toSection, toKey, value);
+    };
+    copy("General", "WinPos", "Setup", "wp");
+    copy("General", "MinResPM", "Setup", "mp");
+    copy("General", "SaveWin", "Setup", "sw");
+    copy("General", "BySurname", "Setup", "bs");
+    copy("General", "AddList", "Setup", "al");
+    p.removeSection("General");
+
+    const char* const oldField[] = {"UsrFld1", "UsrFld2"};
+    const char* const flag[] = {"f1", "f2"};
+    const char* const label[] = {"c1", "c2"};
+    for (int i = 0; i < 2; ++i) {
+        std::string value;
+        p.read("UserFields", oldField[i], value);  // missing reads as empty
+        p.removeKey("UserFields", oldField[i]);
+        p.write("UserFields", flag[i], value.empty() ? "0" : "1");
+        p.write("UserFields", label[i], value);
+    }
+
+    const char* const oldFile[] = {"File1", "File2", "File3", "File4"};
+    const char* const newFile[] = {"1", "2", "3", "4"};
+    for (int i = 0; i < 4; ++i) copy("MostRecentFiles", oldFile[i], "Files", newFile[i]);
+    p.removeSection("MostRecentFiles");
+    return true;
+}
+
+}  // namespace kh::setup
