@@ -22,6 +22,12 @@ public:
     virtual void setButtonState(int commandId, int state) = 0;
     virtual MsgResult messageBox(std::string_view text, std::string_view caption, MsgIcon icon,
                                  MsgButtons buttons) = 0;
+    // Enables or disables (greys) a menu command of the main window.
+    virtual void enableCommand(int /*commandId*/, bool /*enabled*/) {}
+    // Raises or lowers the busy flag, with the hourglass or the arrow cursor.
+    virtual void setBusy(bool /*busy*/) {}
+    // Repaints the main window at once.
+    virtual void repaintMain() {}
 };
 
 // Does nothing and answers OK; for batch work.
