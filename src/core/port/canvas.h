@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kh {
+
+class Canvas;
 
 struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -40,7 +43,22 @@ enum class FontRole {
     ReportName,  // chart printout, scaled tree fonts
     ReportDate,
     ReportDetail,
+    ReportTitle,  // family report title: the report font, 6 points larger, bold
 };
+
+// A picture ready to draw (loaded, with its palette); owned by whoever
+// loaded it.
+class CanvasPicture {
+public:
+    virtual ~CanvasPicture() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+};
+
+// Lines of text broken at blanks and line breaks to fit a width, as the
+// word-breaking text output does: a word wider than the width stays whole on
+// its own line; blanks at a break are dropped.
+std::vector<std::string> wrapTextLines(Canvas& canvas, int width, std::string_view text);
 
 enum class PenKind {
     Solid,
@@ -61,6 +79,31 @@ public:
     virtual void rectangle(const Rect& r) = 0;
     // False when nothing of r lies in the area being painted.
     virtual bool rectVisible(const Rect& r) = 0;
+
+    // Text broken into lines inside r (wrapTextLines), each line centred
+    // when bCentre; lines are the current font's height apart and none is
+    // drawn from r.bottom down. Returns the height of all lines; with
+    // bMeasure nothing is drawn.
+    virtual int drawTextWrapped(const Rect& r, std::string_view text, bool bCentre, bool bMeasure) {
+        int h = fontMetrics().height;
+        int y = r.top;
+        for (const std::string& line : wrapTextLines(*this, r.width(), text)) {
+            if (!bMeasure && y < r.bottom) {
+                int x = bCentre ? r.left + (r.width() - textExtent(line).cx) / 2 : r.left;
+                textOut(x, y, line);
+            }
+            y += h;
+        }
+        return y - r.top;
+    }
+    // Text output leaves the background as it is.
+    virtual void setTransparentBackground() {}
+    // The picture stretched into dest; false when nothing could be drawn.
+    virtual bool drawPicture(const Rect& dest, const CanvasPicture& picture) {
+        (void)dest;
+        (void)picture;
+        return false;
+    }
 };
 
 }  // namespace kh

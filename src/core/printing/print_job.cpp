@@ -1,0 +1,187 @@
+#include "core/printing/print_job.h"
+
+namespace kh {
+
+namespace {
+constexpr std::string_view kMonths[12] = {"Jan ", "Feb ", "Mar ", "Apr ", "May ", "Jun ",
+                                          "Jul ", "Aug ", "Sep ", "Oct ", "Nov ", "Dec "};
+std::string twoDigits(int v) {
+    std::string s = std::to_string(v);
+    return s.size() < 2 ? "0" + s : s;
+}
+}  // namespace
+
+std::string_view monthAbbrev(int month) { return month >= 1 && month <= 12 ? kMonths[month - 1] : ""; }
+
+std::string jobDateText(const JobTime& t) {
+    std::string year = std::to_string(t.year);
+    while (year.size() < 4) year = "0" + year;
+    return std::string(monthAbbrev(t.month)) + std::to_string(t.day) + ", " + year;
+}
+
+std::string jobTimeText(const JobTime& t) { return twoDigits(t.hour) + ":" + twoDigits(t.minute); }
+
+int scaledFontHeight(int lfHeight, int iPrtDpiY, int iScrDpiY) {
+    if (iScrDpiY == 0) return lfHeight;
+    return int(int64_t(lfHeight) * iPrtDpiY / iScrDpiY);
+}
+int headFontHeight(int scaledReportHeight, int iPrtDpiY) { return scaledReportHeight - (2 * iPrtDpiY / 72); }
+int titleFontHeight(int scaledReportHeight, int iPrtDpiY) {
+    return headFontHeight(scaledReportHeight, iPrtDpiY) - (4 * iPrtDpiY / 72);
+}
+
+std::string baseFileName(std::string_view path) {
+    size_t cut = path.find_last_of("\\/:");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+int16_t runCopies(int copies, const std::function<int16_t()>& report) {
+    int16_t result = 1;
+    for (int i = 0; i < copies; ++i) {
+        result = report();
+        if (!result) break;
+    }
+    return result;
+}
+
+void PrintJob::begin(const JobTime& now) {
+    gszPrtDate = jobDateText(now);
+    gszPrtTime = jobTimeText(now);
+    gbPrtFirst = true;
+    bPageOpen = false;
+    canvas.selectFont(FontRole::ReportName);
+    iPrtNameHt = canvas.fontMetrics().height;
+    canvas.selectFont(FontRole::ReportDate);
+    iPrtDateHt = canvas.fontMetrics().height;
+    canvas.selectFont(FontRole::ReportDetail);
+    iPrtDetailHt = canvas.fontMetrics().height;
+    canvas.selectFont(FontRole::Report);
+    giPrtLineHt = canvas.fontMetrics().height;
+    if (giPrtLineHt < 1) giPrtLineHt = 1;  // a font without height would divide by zero below
+    giPrtFootY = geo.rcPrtText.bottom - giPrtLineHt;
+    giPrtLines = (giPrtFootY - geo.rcPrtText.top) / giPrtLineHt - 1;
+}
+
+int PrintJob::linesFor(int height) const {
+    if (height <= 0) return 0;
+    return (height + giPrtLineHt - 1) / giPrtLineHt;
+}
+
+void PrintJob::PrtRule(bool bTop) {
+    canvas.selectPen(PenKind::Dotted);
+    int y = bTop ? geo.rcPrtFrame.top : geo.rcPrtFrame.bottom;
+    canvas.moveTo(geo.rcPrtFrame.left, y);
+    canvas.lineTo(geo.rcPrtFrame.right, y);
+    canvas.selectPen(PenKind::Solid);
+}
+
+void PrintJob::textRight(int x, int y, std::string_view text) {
+    canvas.textOut(x - canvas.textExtent(text).cx, y, text);
+}
+
+int16_t PrintJob::bPrtPageHead(bool bNewPage, int code, std::string_view text, std::span<const int> cols) {
+    if (bNewPage) {
+        if (!device.startPage()) return 0;
+        bPageOpen = true;
+        if (geo.bPrtFrameRule) PrtRule(true);
+        giPrtLine = 0;
+    }
+    const Rect& t = geo.rcPrtText;
+    auto col = [&](size_t i) { return i < cols.size() ? cols[i] : t.left; };
+    if (code > 0) {
+        if (!bNewPage) giPrtLine += 3;
+        canvas.selectFont(FontRole::ReportBold);
+        int y = lineTop(giPrtLine);
+        canvas.textOut(t.left, y, text);
+        textRight(t.right, y, std::to_string(code));
+        giPrtLine += 3;
+    } else if (code == HeadSkipTwo) {
+        giPrtLine += 2;
+    } else if (code <= HeadIndex && code >= HeadFamilyGroup) {
+        canvas.selectFont(FontRole::Report);
+        std::string_view title = code == HeadIndex         ? "Family Index"
+                                 : code == HeadTimeline    ? "Family Timeline"
+                                 : code == HeadAhnentafel  ? "Ahnentafel"
+                                 : code == HeadCalendar    ? "Family Calendar"
+                                                           : "Family Group";
+        canvas.textOut(t.left, t.top, title);
+        giPrtLine += 2;
+        int y = lineTop(giPrtLine);
+        auto centred = [&](std::string_view s, int l, int r) {
+            canvas.textOut(l + (r - l - canvas.textExtent(s).cx) / 2, y, s);
+        };
+        switch (code) {
+            case HeadAhnentafel:
+                textRight(col(1), y, "No.");
+                canvas.textOut(col(2), y, "Name");
+                textRight(col(5), y, "b./bap.");
+                textRight(col(7), y, "d./bur.");
+                giPrtLine += 1;
+                break;
+            case HeadIndex:
+                textRight(col(1), y, "ID");
+                canvas.textOut(col(2), y, "Name");
+                textRight(col(5), y, "b./bap.");
+                textRight(col(7), y, "d./bur.");
+                textRight(col(9), y, "Mthr");
+                textRight(col(11), y, "Fthr");
+                textRight(col(13), y, "Husb");
+                giPrtLine += 2;
+                break;
+            case HeadCalendar:
+                centred("----- Date -----", col(0), col(3));
+                canvas.textOut(col(4), y, "Event");
+                giPrtLine += 1;
+                break;
+            case HeadTimeline:
+                centred("------ Date ------", col(0), col(5));
+                canvas.textOut(col(6), y, "Event");
+                giPrtLine += 2;
+                break;
+            default: break;
+        }
+    }
+    giPrtHeadEnd = giPrtLine;
+    return 1;
+}
+
+std::string PrintJob::footerMiddle() const {
+    std::string m;
+    if (settings.bFootFileName) m = baseFileName(szFileName);
+    if (settings.bFootDate) m += (m.empty() ? "" : "  ") + gszPrtDate;
+    if (settings.bFootTime) m += (m.empty() ? "" : "  ") + gszPrtTime;
+    return m;
+}
+
+int16_t PrintJob::bPrtPageFoot(int page) {
+    const Rect& t = geo.rcPrtText;
+    canvas.selectFont(FontRole::Report);
+    canvas.textOut(t.left, giPrtFootY, "Kinhaven " + szVersion);
+    std::string middle = footerMiddle();
+    if (!middle.empty())
+        canvas.textOut((t.right - t.left - canvas.textExtent(middle).cx) / 2 + t.left, giPrtFootY, middle);
+    if (page > 0) textRight(t.right, giPrtFootY, "page: " + std::to_string(page));
+    if (geo.bPrtFrameRule) PrtRule(false);
+    giPrtLine = 0;
+    bPageOpen = false;
+    return device.endPage() ? 1 : 0;
+}
+
+int16_t PrintJob::reportPageBreak(int code, std::span<const int> cols) {
+    if (giPrtPage > 0 && !bPrtPageFoot(giPrtPage)) return 0;
+    if (!bPrtPageHead(true, code, {}, cols)) return 0;
+    canvas.selectFont(FontRole::Report);
+    canvas.setTransparentBackground();
+    giPrtPage += 1;
+    return 1;
+}
+
+int PrintJob::drawWrapped(int x, std::string_view text) {
+    Rect r{x, lineTop(giPrtLine), geo.rcPrtText.right, 0};
+    r.bottom = r.top + giPrtLines * giPrtLineHt;
+    int lines = linesFor(canvas.drawTextWrapped(r, text, false, false));
+    giPrtLine += lines;
+    return lines;
+}
+
+}  // namespace kh
