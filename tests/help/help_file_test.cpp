@@ -234,7 +234,7 @@ TEST(HelpFile, ProgramHelpOpensAtContentsNumbersAndKeyword) {
     const std::map<uint32_t, std::string> byNumber = {
         {41005, "Settings and Page Setup"}, {41012, "The Family Record"},
         {41017, "Linking a Husband and Wife"}, {41021, "Linking Parents and a Child"},
-        {41022, "Entering a Person"}, {41025, "Removing a Link"}};
+        {41022, "Entering a Person"}, {41025, "Removing a Link"}, {41000, "Getting Started"}};
     EXPECT_EQ(f.map.size(), byNumber.size());
     for (auto [number, title] : byNumber) {
         ASSERT_TRUE(f.map.count(number)) << number;
