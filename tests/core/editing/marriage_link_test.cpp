@@ -130,6 +130,16 @@ TEST_F(Marriage, HusbandBesideWifePushesLeft) {
     EXPECT_EQ(e(2).iPosX, 500);
 }
 
+TEST_F(Marriage, PushesStopAtTheEdgeOfTheChart) {
+    e(1).iPosX = 32600;
+    woman(2, "Ann", 500, 300);
+    for (int id = 3; id <= 6; ++id) add(id, {.surname = "Yo", .forename = "Xe", .x = 32650, .y = 50});
+    // Clamped pushes no longer clear each other; the walk still ends, and
+    // no box wraps round to the far left.
+    ASSERT_EQ(link(1, 2).result, 1);
+    for (int id = 1; id <= 6; ++id) EXPECT_GE(e(id).iPosX, 32600) << id;
+}
+
 TEST_F(Marriage, LifeDatesThatExcludeAMarriage) {
     struct Case {
         DateValue hBirth, hDeath, wBirth, wDeath;
