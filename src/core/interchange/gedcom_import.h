@@ -50,16 +50,37 @@ private:
     std::string text_;
 };
 
+// Person records written by the import passes, held until the import ends
+// (or until they fill kPendingBudget bytes) and then stored in PersonId
+// order. Each record is changed by both passes, and a round trip through the
+// work file for every child and spouse costs more than the whole parse.
+class PendingRecords {
+public:
+    static constexpr size_t kPendingBudget = size_t(64) << 20;
+    explicit PendingRecords(Collection& c) : c_(c) {}
+    // As writekdf and readkdf, for person records.
+    bool write(const RecordBuffer& rec, int id);
+    bool read(RecordBuffer& rec, int id);
+    // Stores every pending record; false when one could not be written.
+    bool flush();
+
+private:
+    Collection& c_;
+    std::vector<std::vector<uint8_t>> recs_;
+    size_t bytes_ = 0;
+};
+
 // The state of one import.
 struct GedImport {
     GedImport(Collection& c, GedcomReader& reader, Ui& ui, const DateSettings& dates, const Strings& strings)
-        : c(c), reader(reader), ui(ui), dates(dates), strings(strings) {}
+        : c(c), reader(reader), ui(ui), dates(dates), strings(strings), records(c) {}
     Collection& c;
     GedcomReader& reader;
     Ui& ui;
     const DateSettings& dates;
     const Strings& strings;
     GedcomImportOptions options;
+    PendingRecords records;
 
     GedLine line;
     GedContext ctx;

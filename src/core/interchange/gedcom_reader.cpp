@@ -110,16 +110,16 @@ int16_t GedcomReader::readged(bool bRewind) {
     if (n == 0) return 0;
     size_t i = 0;
     bool skippedNul = false;
-    while (i < n) {
-        uint8_t b = w[i];
-        if (b == 13 || b == 10) break;
-        ++i;
-        if (b == 0) {
-            skippedNul = true;
-            continue;
-        }
-        line.push_back(char(b));
-        if (line.size() == kGedLineMax) break;
+    while (i < n && line.size() < kGedLineMax) {
+        // Copy the run up to the next line end or NUL in one go.
+        size_t run = i, lim = i + (kGedLineMax - line.size());
+        if (lim > n) lim = n;
+        while (run < lim && w[run] != 13 && w[run] != 10 && w[run] != 0) ++run;
+        line.append(reinterpret_cast<const char*>(w + i), run - i);
+        i = run;
+        if (i >= n || w[i] != 0) break;
+        ++i;  // a NUL is consumed, not copied
+        skippedNul = true;
     }
     if (line.size() == kGedLineMax && i < n && w[i] != 13 && w[i] != 10 && !skippedNul &&
         (charset == GedCharset::Utf8 || charset == GedCharset::Utf16LE || charset == GedCharset::Utf16BE)) {

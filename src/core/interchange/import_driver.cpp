@@ -1,4 +1,5 @@
 // The GEDCOM import driver, the identifier table and the notes builder.
+#include <algorithm>
 #include <new>
 
 #include "core/data/person_record.h"
@@ -14,6 +15,40 @@ void NotesText::continuation(std::string_view s) {
 void NotesText::paragraph(std::string_view s) {
     if (!text_.empty()) continuation("\r\n\r\n");
     continuation(s);
+}
+
+bool PendingRecords::write(const RecordBuffer& rec, int id) {
+    int16_t len = recordLength(rec, id);
+    if (id < 1 || id > kMaxPersonId || len <= 0 || size_t(len) > kRecordBufferSize) return writekdf(c_, rec, id) == 1;
+    if (recs_.size() <= size_t(id)) recs_.resize(size_t(id) + 1);
+    std::vector<uint8_t>& r = recs_[size_t(id)];
+    bytes_ -= r.size();
+    r.assign(rec.bytes.begin(), rec.bytes.begin() + len);
+    bytes_ += r.size();
+    return bytes_ <= kPendingBudget || flush();
+}
+
+bool PendingRecords::read(RecordBuffer& rec, int id) {
+    if (id >= 1 && size_t(id) < recs_.size() && !recs_[size_t(id)].empty()) {
+        const std::vector<uint8_t>& r = recs_[size_t(id)];
+        std::copy(r.begin(), r.end(), rec.bytes.begin());
+        return true;
+    }
+    return readkdf(c_, rec, id) == 1;
+}
+
+bool PendingRecords::flush() {
+    bool ok = true;
+    auto buf = newRecordBuffer();
+    for (size_t id = 1; id < recs_.size(); ++id) {
+        if (recs_[id].empty()) continue;
+        std::copy(recs_[id].begin(), recs_[id].end(), buf->bytes.begin());
+        if (ok && !writekdf(c_, *buf, int(id))) ok = false;
+        std::fill(buf->bytes.begin(), buf->bytes.begin() + long(recs_[id].size()), 0);
+    }
+    recs_.clear();
+    bytes_ = 0;
+    return ok;
 }
 
 bool GedImport::nextLine(bool bRewind) {
@@ -138,6 +173,8 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
             g.ctx = {};
             result = impfami(g);
         }
+        // Whatever the passes stored stays, as after a failure of a pass.
+        if (!g.records.flush()) result = 0;
         // A read error ends a pass as at end of file; the import has still failed.
         if (reader.readError) result = 0;
         return result;

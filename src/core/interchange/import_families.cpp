@@ -1,5 +1,6 @@
 // GEDCOM import: the families pass, which turns family records into the
 // links of the data model.
+#include <algorithm>
 #include <new>
 
 #include "core/dates/date.h"
@@ -33,9 +34,22 @@ private:
     std::string sentence(const char* lead, int spouseId, DateValue date, const std::string& place,
                          const std::string& source);
 
+    // The pass's record block, zero again up to `dirty_` before each use.
+    RecordBuffer& fresh() {
+        std::fill(buf_->bytes.begin(), buf_->bytes.begin() + long(std::min(dirty_, kRecordBufferSize)), 0);
+        dirty_ = 0;
+        return *buf_;
+    }
+    void used() {
+        size_t n = size_t(std::max<int>(recordLength(*buf_, 1), 0)) + 2;
+        dirty_ = std::max(dirty_, std::max(n, kPersonFixedSize + PersonRecord(*buf_).notes().size() + 2));
+    }
+
     GedImport& g_;
     FamilyState f_;
     int linked_ = 0;
+    std::unique_ptr<RecordBuffer> buf_ = newRecordBuffer();
+    size_t dirty_ = 0;
 };
 
 bool FamiliesPass::handle() {
@@ -112,18 +126,14 @@ bool FamiliesPass::linkChild(const std::string& value) {
     if (!child) return true;
     // Nobody is his or her own parent.
     if (child == f_.husband || child == f_.wife) return true;
-    std::unique_ptr<RecordBuffer> buf;
-    try {
-        buf = newRecordBuffer();
-    } catch (const std::bad_alloc&) {
-        g_.c.errors.FatalError(34, "impfami", __LINE__, false);
-        return false;
-    }
-    if (!readkdf(g_.c, *buf, child)) return true;
-    PersonRecord rec(*buf);
+    RecordBuffer& buf = fresh();
+    bool ok = g_.records.read(buf, child);
+    used();
+    if (!ok) return true;
+    PersonRecord rec(buf);
     rec.setIFather(int16_t(f_.husband));
     rec.setIMother(int16_t(f_.wife));
-    if (!writekdf(g_.c, *buf, child)) return true;
+    if (!g_.records.write(buf, child)) return true;
     PersonTableEntry& e = g_.c.entry(child);
     e.iFather = int16_t(f_.husband);
     e.iMother = int16_t(f_.wife);
@@ -149,14 +159,10 @@ bool FamiliesPass::finish() {
     if (!f.husband || !f.wife || f.husband == f.wife) return true;
     Collection& c = g_.c;
     const bool first = c.entry(f.wife).iWifeSlot == 0;
-    std::unique_ptr<RecordBuffer> buf;
-    try {
-        buf = newRecordBuffer();
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "impfami", __LINE__, false);
-        return false;
-    }
-    if (!readkdf(c, *buf, f.husband)) return true;
+    RecordBuffer* buf = &fresh();
+    bool ok = g_.records.read(*buf, f.husband);
+    used();
+    if (!ok) return true;
     int n = 0;
     {
         PersonRecord h(*buf);
@@ -171,11 +177,14 @@ bool FamiliesPass::finish() {
             h.setNotes(notes.text());
         }
         h.setLengthFromNotes(464);
-        if (!writekdf(c, *buf, f.husband))
+        used();
+        if (!g_.records.write(*buf, f.husband))
             g_.ui.messageBox("Unable to write husband's record", "Kinhaven", MsgIcon::None, MsgButtons::Ok);
     }
-    buf->clear();
-    if (!readkdf(c, *buf, f.wife)) return true;
+    buf = &fresh();
+    ok = g_.records.read(*buf, f.wife);
+    used();
+    if (!ok) return true;
     {
         PersonRecord w(*buf);
         if (first) {
@@ -195,7 +204,8 @@ bool FamiliesPass::finish() {
             w.setNotes(notes.text());
         }
         w.setLengthFromNotes(464);
-        if (!writekdf(c, *buf, f.wife))
+        used();
+        if (!g_.records.write(*buf, f.wife))
             g_.ui.messageBox("Unable to write wife's record", "Kinhaven", MsgIcon::None, MsgButtons::Ok);
     }
     if (first) {

@@ -1,4 +1,5 @@
 // GEDCOM import: the header pass and the individuals pass.
+#include <algorithm>
 #include <ctime>
 #include <new>
 
@@ -104,10 +105,9 @@ public:
         int id = rec_.iId();
         rec_.setNotes(notes_.text());
         rec_.setLengthFromNotes(464);
-        if (!writekdf(g_.c, buf_, id) || !settabid(g_.c, buf_, id, true)) return false;
+        if (!g_.records.write(buf_, id) || !settabid(g_.c, buf_, id, true)) return false;
         ++g_.c.iPersons;
         g_.ui.setInfo(2, std::to_string(id));
-        buf_.clear();
         return true;
     }
 
@@ -124,7 +124,9 @@ public:
         if (!growTable(g_.c, id, "impindi", __LINE__)) return false;
         g_.c.entry(id).iId = int16_t(id);
         g_.c.entry(id).wFlags = 0;
-        buf_.clear();
+        // Only the fixed fields and the notes of the previous person were used.
+        size_t used = kPersonFixedSize + notes_.text().size() + 2;
+        std::fill(buf_.bytes.begin(), buf_.bytes.begin() + long(std::min(used, kRecordBufferSize)), 0);
         notes_.clear();
         rec_.setIId(int16_t(id));
         rec_.setWFlags(PF_NOSTROKE | PF_SOLIDLINE | PF_BURIED | PF_PLACED);
@@ -303,10 +305,13 @@ void IndividualsPass::handle() {
             if (hv) notes_.continuation(" " + v);
             break;
         case GedFATH:
-            if (hv) rec_.setIFather(int16_t(findref(g_, &l.value)));
-            break;
         case GedMOTH:
-            if (hv) rec_.setIMother(int16_t(findref(g_, &l.value)));
+            if (hv) {
+                int parent = findref(g_, &l.value);
+                if (parent == rec_.iId()) break;  // nobody is his or her own parent
+                if (l.tag == GedFATH) rec_.setIFather(int16_t(parent));
+                else rec_.setIMother(int16_t(parent));
+            }
             break;
         default: other(); break;
     }

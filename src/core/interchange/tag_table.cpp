@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
+#include <utility>
 
 namespace kh {
 namespace {
@@ -26,12 +29,26 @@ constexpr std::array<TagEntry, 54> kTags{{
     {"TRLR", GedTRLR}, {"WHER", GedWHER}, {"WIFE", GedWIFE}, {"WILL", GedWILL},
 }};
 
+constexpr uint32_t pack(std::string_view t) {
+    uint32_t v = 0;
+    for (char ch : t) v = (v << 8) | uint8_t(ch);
+    return v;  // tags hold no NUL, so lengths cannot collide
+}
+
 }  // namespace
 
 int16_t gedTagCode(std::string_view tag) {
-    auto it = std::lower_bound(kTags.begin(), kTags.end(), tag,
-                               [](const TagEntry& e, std::string_view t) { return e.text < t; });
-    return (it != kTags.end() && it->text == tag) ? it->code : 0;
+    // Every tag has two to four letters; compare them as one number.
+    if (tag.size() < 2 || tag.size() > 4) return 0;
+    static const std::array<std::pair<uint32_t, int16_t>, 54> keys = [] {
+        std::array<std::pair<uint32_t, int16_t>, 54> k{};
+        for (size_t i = 0; i < kTags.size(); ++i) k[i] = {pack(kTags[i].text), kTags[i].code};
+        std::sort(k.begin(), k.end());
+        return k;
+    }();
+    uint32_t key = pack(tag);
+    auto it = std::lower_bound(keys.begin(), keys.end(), std::pair<uint32_t, int16_t>{key, INT16_MIN});
+    return (it != keys.end() && it->first == key) ? it->second : 0;
 }
 
 }  // namespace kh
