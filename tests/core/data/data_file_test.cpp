@@ -661,11 +661,11 @@ TEST_F(Merging, EveryFailedReadIsAnError) {
 
 }  // namespace
 
-// Lays down the files of the command-line tests (src/cli/CMakeLists.txt)
-// when asked to; otherwise nothing to do.
-TEST(CliFixture, WriteFiles) {
+// Lays down the files of the command-line tests (src/cli/CMakeLists.txt),
+// which run it explicitly; not part of the suite itself.
+TEST(CliFixture, DISABLED_WriteFiles) {
     const char* dirName = std::getenv("KH_CLI_FIXTURE_DIR");
-    if (!dirName) GTEST_SKIP() << "KH_CLI_FIXTURE_DIR not set";
+    ASSERT_NE(dirName, nullptr) << "KH_CLI_FIXTURE_DIR not set";
     fs::path dir(dirName);
     fs::create_directories(dir);
     writeFile(dir / "fam110.kdf", fixture::dataFile(fixture::smallFamily(110)));
