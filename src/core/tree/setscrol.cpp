@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/tree/chart.h"
+#include "core/tree/wives_index.h"
 
 namespace kh {
 
@@ -92,24 +93,60 @@ void setscrol(Collection& c, TreeChart& t, bool normalise) {
     t.view.iVScrollMax = h > maxY ? h : maxY - h / 8;
 }
 
-void setwives(Collection& c, int h, int iHGap) {
+namespace {
+
+// Lines up h's wives from the candidates (entries whose iHusband is h, in
+// id order).
+template <class Candidates>
+void lineUpWives(Collection& c, int h, int iHGap, const Candidates& candidates) {
     if (!c.validId(h)) return;
     PersonTableEntry& hus = c.entry(h);
     if (!hus.placed()) return;
     int width = treeNameWidth(c, h);
     for (int k = 1; k <= hus.iWifeSlot; ++k) {
-        for (int i = 1; i <= c.iMaxId; ++i) {
+        candidates([&](int i) {
             PersonTableEntry& w = c.entry(i);
-            if (w.iHusband != h || w.iWifeSlot != k || !(w.placed() || w.lAhnenNo != 0)) continue;
+            if (w.iHusband != h || w.iWifeSlot != k || !(w.placed() || w.lAhnenNo != 0)) return false;
             w.iBoxWidth = int16_t(treeNameWidth(c, i));
             w.iPosX = clamp16(long(hus.iPosX) + width + iHGap);
             w.iPosY = hus.iPosY;
             w.wFlags |= PF_PLACED;
             width += w.iBoxWidth + iHGap;
-            break;
-        }
+            return true;
+        });
     }
     hus.iBoxWidth = clamp16(width);
+}
+
+}  // namespace
+
+void setwives(Collection& c, int h, int iHGap) {
+    lineUpWives(c, h, iHGap, [&](auto&& take) {
+        for (int i = 1; i <= c.iMaxId; ++i)
+            if (take(i)) return;
+    });
+}
+
+WivesIndex::WivesIndex(const Collection& c) : start_(size_t(c.iMaxId) + 2, 0) {
+    auto husband = [&](int i) {
+        int h = c.entry(i).iHusband;
+        return c.validId(h) ? h : 0;
+    };
+    for (int i = 1; i <= c.iMaxId; ++i)
+        if (int h = husband(i)) ++start_[size_t(h) + 1];
+    for (size_t h = 1; h < start_.size(); ++h) start_[h] += start_[h - 1];
+    ids_.resize(size_t(start_.back()));
+    std::vector<int> fill(start_.begin(), start_.end() - 1);
+    for (int i = 1; i <= c.iMaxId; ++i)
+        if (int h = husband(i)) ids_[size_t(fill[size_t(h)]++)] = i;
+}
+
+void setwives(Collection& c, int h, int iHGap, const WivesIndex& wives) {
+    if (!c.validId(h)) return;
+    lineUpWives(c, h, iHGap, [&](auto&& take) {
+        for (const int* i = wives.begin(h); i != wives.end(h); ++i)
+            if (take(*i)) return;
+    });
 }
 
 int RectsOverlap(const Rect& a, const Rect& b) {

@@ -1,0 +1,182 @@
+// The pedigree and descendants layouts on small families. Every name is four
+// characters (28 pixels); gap 35, row pitch 65; normalising moves the chart
+// to (14, 39).
+#include "tree/tree_fixture.h"
+
+using namespace kh;
+
+namespace {
+
+struct Layout : treetest::ChartTest {
+    PersonListLineFn line = [](const Collection&, int id) { return "L" + std::to_string(id); };
+    PersonTableEntry& p(int id, char sex = 'M') { return person(id, sex, "P" + std::to_string(id % 10), "X"); }
+    void expectAt(int id, int x, int y) {
+        EXPECT_TRUE(c.entry(id).placed()) << id;
+        EXPECT_EQ(c.entry(id).iPosX, x) << id;
+        EXPECT_EQ(c.entry(id).iPosY, y) << id;
+    }
+    void expectScratchCleared() {
+        for (int i = 1; i <= c.iMaxId; ++i) {
+            EXPECT_EQ(c.entry(i).lAhnenNo, 0) << i;
+            EXPECT_EQ(c.entry(i).iGeneration, 0) << i;
+        }
+    }
+    // An unrelated person and a deleted one that must stay as they are.
+    void bystanders(int unrelated, int deleted) {
+        p(unrelated);
+        place(unrelated, 500, 500);
+        p(deleted);
+        place(deleted, 999, 888).wFlags |= PF_DELETED;
+        c.entry(deleted).lAhnenNo = 77;
+    }
+    void expectBystanders(int unrelated, int deleted) {
+        EXPECT_FALSE(c.entry(unrelated).placed());
+        EXPECT_EQ(c.entry(deleted).wFlags, PF_PLACED | PF_DELETED);
+        EXPECT_EQ(c.entry(deleted).iPosX, 999);
+        EXPECT_EQ(c.entry(deleted).iPosY, 888);
+        EXPECT_EQ(ui.listedIds(), std::vector<int>{unrelated});
+        EXPECT_EQ(ui.list[0].first, "L" + std::to_string(unrelated));
+        EXPECT_EQ(ui.buttons[kButtonLST], 1);
+    }
+};
+
+TEST_F(Layout, PedigreeRowsWithTheOldestGenerationWidest) {
+    p(1);                 // root
+    p(2), p(3, 'F');      // father and mother (his wife)
+    p(4), p(5, 'F');      // father's parents
+    p(6);                 // mother's father; her mother unknown
+    marry(2, 3);
+    marry(4, 5);
+    parents(1, 3, 2);
+    parents(2, 5, 4);
+    parents(3, 0, 6);
+    bystanders(7, 8);
+    t.view.iHScrollPos = 50;
+
+    ASSERT_EQ(pedigree(c, t, ui, 1, line), 1);
+    // Widest row (generation 3) at y 65 from x 25: 4 with 5 beside him, then
+    // 6; the father centred between his parents with the mother beside him;
+    // the root centred between them. Then shifted by (-11, -26).
+    expectAt(4, 14, 39);
+    expectAt(5, 77, 39);
+    expectAt(6, 140, 39);
+    expectAt(2, 25 + (88 - 25) / 2 - 11, 104);
+    expectAt(3, 56 + 28 + 35 - 11, 104);
+    expectAt(1, 56 + (119 - 56) / 2 - 11, 169);
+    EXPECT_EQ(c.entry(2).iBoxWidth, 28 + 35 + 28) << "a husband's box covers his wife";
+    expectBystanders(7, 8);
+    expectScratchCleared();
+    EXPECT_EQ(t.view.iHScrollPos, 0);
+    EXPECT_EQ(t.view.iVScrollPos, 0);
+    EXPECT_EQ(ui.busyLog, (std::vector<bool>{true, false}));
+    for (const char* phase : {"Finding antecedents", "Calculating positions", "Positioning widest row",
+                              "Positioning rows below widest", "Positioning rows above widest",
+                              "Adding remaining persons to toolbar list"})
+        EXPECT_NE(std::find(ui.infoLog.begin(), ui.infoLog.end(), std::string("1:") + phase), ui.infoLog.end())
+            << phase;
+    EXPECT_EQ(ui.panes[1], "");
+    EXPECT_EQ(ui.panes[3], "");
+}
+
+TEST_F(Layout, PedigreeOfAWifeWithTheRowsAboveTheWidest) {
+    p(1, 'F');  // root, married, with a father only
+    p(2);       // her husband, no ancestor
+    p(3);
+    marry(2, 1);
+    parents(1, 0, 3);
+    ASSERT_EQ(pedigree(c, t, ui, 1, line), 1);
+    // Rows 1 and 2 are equally wide; row 1 reached that width first and is
+    // the widest. The husband stands left of the root, the father above her.
+    expectAt(2, 14, 104);
+    expectAt(1, 77, 104);
+    expectAt(3, 77, 39);
+    EXPECT_TRUE(ui.list.empty());
+}
+
+TEST_F(Layout, PedigreeOfAMarriedManLeavesHisWivesInTheList) {
+    p(1);
+    p(2, 'F');
+    marry(1, 2);
+    ASSERT_EQ(pedigree(c, t, ui, 1, line), 1);
+    expectAt(1, 14, 39);
+    EXPECT_EQ(ui.listedIds(), std::vector<int>{2});
+    EXPECT_EQ(c.entry(1).iBoxWidth, 28);
+}
+
+TEST_F(Layout, PedigreeEndsOnACycleInTheParentLinks) {
+    p(1);
+    p(2);
+    parents(1, 0, 2);
+    parents(2, 0, 1);  // 1 is recorded as his own grandfather
+    ASSERT_EQ(pedigree(c, t, ui, 1, line), 1);
+    EXPECT_TRUE(c.entry(1).placed());
+    EXPECT_TRUE(c.entry(2).placed());
+    EXPECT_EQ(c.entry(1).iVisited, 1) << "the marks of the search stay";
+    expectScratchCleared();
+}
+
+TEST_F(Layout, PedigreeRowsStopAt32700) {
+    // Nine full generations; long names make the top row (256 boxes of
+    // 168 + 35 pixels) run past the end.
+    const int n = 511;
+    for (int i = 1; i <= n; ++i) person(i, i % 2 ? 'F' : 'M', "Abcdefghijklmnopq", "Rstuvw");
+    for (int i = 1; 2 * i + 1 <= n; ++i) {
+        parents(i, 2 * i + 1, 2 * i);
+        marry(2 * i, 2 * i + 1);
+    }
+    ASSERT_EQ(pedigree(c, t, ui, 1, line), 1);
+    int atEnd = 0;
+    for (int i = 256; i <= n; i += 2) {
+        EXPECT_LE(c.entry(i).iPosX, 32700 - 11) << i;
+        if (c.entry(i).iPosX == 32700 - 11) ++atEnd;
+        // The wives beside them run on to the end of the chart, never round.
+        EXPECT_GE(c.entry(i + 1).iPosX, c.entry(i).iPosX) << i + 1;
+    }
+    EXPECT_GT(atEnd, 1) << "the boxes past the end pile up at 32700";
+    EXPECT_EQ(c.entry(256).iPosY, 39) << "the oldest generation at the top";
+    EXPECT_EQ(c.entry(1).iPosY, 39 + 8 * kPitch);
+}
+
+TEST_F(Layout, DescendantsOneRowPerGeneration) {
+    p(1, 'F');       // root
+    p(2, 'F');       // daughter
+    p(3);            // son
+    p(4), p(5);      // children of the daughter, 4's father found later
+    p(6);            // son's son
+    p(7);            // daughter's and grandson's child
+    parents(2, 1, 0);
+    parents(3, 1, 0);
+    parents(4, 2, 6);
+    parents(6, 0, 3);
+    parents(7, 2, 6);
+    parents(1, 4, 0);  // a cycle through the root
+    bystanders(8, 9);
+    p(10);             // child of the deleted person, whose stale mark must not count
+    parents(10, 9, 0);
+    c.entry(9).iVisited = 1;
+
+    ASSERT_EQ(descend(c, t, ui, 1, line), 1);
+    expectAt(1, 14, 39);
+    expectAt(2, 14, 104);
+    expectAt(3, 14, 104);  // two children at the same place
+    expectAt(4, 14, 169);  // its father was not found yet: the mother's row
+    expectAt(6, 14, 169);
+    expectAt(7, 14, 234);  // both parents found: the father wins
+    EXPECT_FALSE(c.entry(5).placed());
+    EXPECT_FALSE(c.entry(10).placed());
+    EXPECT_EQ(ui.listedIds(), (std::vector<int>{5, 8, 10}));
+    expectScratchCleared();
+    for (int i = 1; i <= c.iMaxId; ++i) EXPECT_EQ(c.entry(i).iVisited, 0);
+    EXPECT_EQ(c.entry(9).iPosX, 999);
+    EXPECT_EQ(ui.busyLog, (std::vector<bool>{true, false}));
+}
+
+TEST_F(Layout, DescendantsOfAChildlessRoot) {
+    p(1);
+    p(2);
+    ASSERT_EQ(descend(c, t, ui, 1, line), 1);
+    expectAt(1, 14, 39);
+    EXPECT_EQ(ui.listedIds(), std::vector<int>{2});
+}
+
+}  // namespace
