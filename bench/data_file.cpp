@@ -21,6 +21,25 @@ constexpr int kPersons = 32767;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// Bytes this process has read and written through system calls so far
+// (Linux: /proc/self/io); zero where that is not available.
+struct IoCount {
+    long long read = 0, written = 0;
+};
+IoCount ioCount() {
+    IoCount n;
+    if (std::FILE* f = std::fopen("/proc/self/io", "r")) {
+        char key[32];
+        long long v;
+        while (std::fscanf(f, "%31s %lld", key, &v) == 2) {
+            if (std::string(key) == "rchar:") n.read = v;
+            if (std::string(key) == "wchar:") n.written = v;
+        }
+        std::fclose(f);
+    }
+    return n;
+}
+
 const char* const kPlaces[] = {"Leeds", "St Peter, Bradford", "Halifax", "York Minster", "Huddersfield"};
 
 // Names, six events with dates, places and sources, 200 characters of notes.
@@ -78,19 +97,26 @@ int main(int argc, char** argv) {
     uintmax_t size = fs::file_size(file);
 
     double bestLoad = 1e9, bestSave = 1e9, bestCp = 1e9;
+    IoCount loadIo, saveIo;
     std::string cp = "cp '" + file + "' '" + copy + "'";
     for (int round = 0; round < rounds; ++round) {
         auto t0 = Clock::now();
         if (std::system(cp.c_str()) != 0) return 1;
         auto t1 = Clock::now();
         initkdf(c, false);
+        IoCount i0 = ioCount();
         auto t2 = Clock::now();
         if (!loadkdf(c, file, st)) return 1;
         auto t3 = Clock::now();
+        IoCount i1 = ioCount();
         fs::remove(saved);
+        IoCount i2 = ioCount();
         auto t4 = Clock::now();
         if (!savekdf(c, saved, st, false)) return 1;
         auto t5 = Clock::now();
+        IoCount i3 = ioCount();
+        loadIo = {i1.read - i0.read, i1.written - i0.written};
+        saveIo = {i3.read - i2.read, i3.written - i2.written};
         if (c.iPersons != kPersons || fs::file_size(saved) != size) return 1;
         bestCp = std::min(bestCp, seconds(t0, t1));
         bestLoad = std::min(bestLoad, seconds(t2, t3));
@@ -101,5 +127,10 @@ int main(int argc, char** argv) {
     std::printf("cp:      %.4f s\n", bestCp);
     std::printf("loadkdf: %.4f s  ratio %.2f (goal: at most 4)\n", bestLoad, bestLoad / bestCp);
     std::printf("savekdf: %.4f s  ratio %.2f (goal: at most 4)\n", bestSave, bestSave / bestCp);
+    double mb = double(size);
+    std::printf("loadkdf moved: read %.2f x, written %.2f x the file's bytes\n", loadIo.read / mb,
+                loadIo.written / mb);
+    std::printf("savekdf moved: read %.2f x, written %.2f x the file's bytes\n", saveIo.read / mb,
+                saveIo.written / mb);
     return 0;
 }
