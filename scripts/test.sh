@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 source scripts/env.sh
+source scripts/cups.sh
 
 echo "== native build"
 kh_build native
@@ -19,8 +20,10 @@ xvfb_pid=$!
 cleanup() {
   wineserver -k 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
+  kh_cups_stop || true
 }
 trap cleanup EXIT
+kh_cups_start || echo "CUPS with the PDF printer is not available: the printer tests will fail."
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 kh_wine_start
 
