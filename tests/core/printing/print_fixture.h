@@ -16,7 +16,7 @@
 #include "core/printing/reports.h"
 #include "support/fakes.h"
 
-namespace kh::test {
+namespace kh::test::prt {
 
 class PrinterCanvas : public RecordingCanvas {
 public:
@@ -180,4 +180,4 @@ struct PrintFixture : ::testing::Test {
     std::map<int, std::unique_ptr<RecordBuffer>> buffers;
 };
 
-}  // namespace kh::test
+}  // namespace kh::test::prt

@@ -2,6 +2,7 @@
 
 using namespace kh;
 using namespace kh::test;
+using namespace kh::test::prt;
 
 namespace {
 

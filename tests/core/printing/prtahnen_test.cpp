@@ -3,6 +3,7 @@
 
 using namespace kh;
 using namespace kh::test;
+using namespace kh::test::prt;
 
 namespace {
 
