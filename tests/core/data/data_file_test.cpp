@@ -437,6 +437,13 @@ TEST_F(Saving, BackupNameReplacesTheLastThreeCharacters) {
     ASSERT_EQ(savekdf(c, shortName, st, false), 1);
     ASSERT_EQ(savekdf(c, shortName, st, true), 1);
     EXPECT_TRUE(fs::exists(dir.path / "FAMILBAK"));
+    // A file whose name already ends in BAK is replaced, never deleted first.
+    std::string bakName = (dir.path / "old.bak").string();
+    ASSERT_EQ(savekdf(c, bakName, st, false), 1);
+    c.entry(1).iPosX = 4321;
+    ASSERT_EQ(savekdf(c, bakName, st, true), 1);
+    ASSERT_EQ(load(bakName), 1);
+    EXPECT_EQ(c.entry(1).iPosX, 4321);
 }
 
 TEST_F(Saving, SaveAsWritesNoBackup) {
