@@ -7,6 +7,7 @@ packages=(
   wine wine64 xvfb x11-utils imagemagick
   cups cups-client printer-driver-cups-pdf poppler-utils
   fonts-liberation
+  python3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -57,6 +57,7 @@ std::optional<PictureBlock> readPicture(File& file) {
         return std::nullopt;
 
     ByteWriter w(p.bytes.data(), p.bytes.size());
+    w.u32(0, uint32_t(kBitmapInfoHeaderSize));  // the block holds the first 40 bytes only
     w.u32(32, colours);
     w.u32(20, uint32_t(imageSize));
     size_t tableBytes = 4 * size_t(colours);

@@ -25,7 +25,7 @@ constexpr int kToolbarButtons = 16;
 constexpr int kToolbarY = 3;
 constexpr int kToolbarLeft = 11;
 constexpr int kToolbarGap = 8;
-constexpr int ID_BTN_LST = 9009;
+constexpr int kLstButtonId = 9009;
 
 constexpr std::array<ToolbarButton, kToolbarButtons> kToolbar{{
     {9004, "NEW", false, BtnUp, 1059, false},

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "core/data/collection.h"
+#include "core/data/data_file.h"
+#include "core/shell/settings.h"
+#include "core/tree/chart.h"
 
 namespace kh::win {
 
@@ -16,11 +19,34 @@ struct AppState {
     HWND hWndMain = nullptr;
     HWND hWndTree = nullptr;
     HWND hWndInfo1 = nullptr, hWndInfo2 = nullptr, hWndInfo3 = nullptr;
+    HWND hWndList = nullptr;  // the toolbar person list (9013)
     HWND hDlgActive = nullptr;
     DWORD dwHelpContext = 0;
     bool bHelpUsed = false;
     bool bBusy = false;
+    bool bFileFlag10 = false;
+    bool bImporting = false;  // a GEDCOM import runs
     const char* szVersion = "v1.4";
+    std::string szSubmitter;  // the user's name for the GEDCOM header
+
+    // Settings of sections "Setup", "UserFields" and "Printing".
+    Settings settings;
+
+    // Cursors: arrow, hourglass, the library's drag cursors, and the one
+    // every window sets on mouse movement.
+    HCURSOR hCurArrow = nullptr, hCurWait = nullptr, hCurDrop = nullptr, hCurNoDrop = nullptr;
+    HCURSOR hCurCurrent = nullptr;
+    HHOOK hHook = nullptr;
+
+    // The tree window's fonts, and the chart's metrics, scroll positions
+    // and ranges and the settings it reads.
+    HFONT hFontName = nullptr, hFontDate = nullptr, hFontDetail = nullptr;
+    TreeChart chart;
+
+    // The four fonts of the data file and the file's own flags.
+    DataFileState fileState;
+    // Paths chosen for GEDCOM import/export and CSV export.
+    std::string szGedcomFile, szCsvFile;
 
     std::unique_ptr<Collection> collection;
 };
@@ -28,5 +54,8 @@ struct AppState {
 extern AppState* gApp;
 extern bool bModified, bConverted, bSnapToGrid;
 extern std::string szFileName;
+
+// Sets the current cursor and shows it.
+void setCursor(HCURSOR cursor);
 
 }  // namespace kh::win

@@ -2,82 +2,258 @@
 
 #include <string>
 
+#include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
 #include "win/shell/app_state.h"
+#include "win/shell/controls.h"
+#include "win/shell/file_commands.h"
+#include "win/shell/tree_fonts.h"
+#include "win/shell/services.h"
+#include "win/shell/settings_file.h"
 #include "win/shell/win_ports.h"
+#include "win/tree/tree_procs.h"
 
 namespace kh::win {
 
 namespace {
 AppState theApp;
-const char kMainClass[] = "KINHAVEN";
+
+struct ClassDef {
+    const char* name;
+    WNDPROC proc;
+    UINT style;
+    int extra;
+    HBRUSH background;
+    bool icon;
+    bool global;
+};
+
+constexpr UINT kRedraw = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
+
+const ClassDef* classes() {
+    static const ClassDef defs[] = {
+        {"KINHAVEN", MAINPROC, kRedraw, 0, HBRUSH(GetStockObject(LTGRAY_BRUSH)), true, false},
+        {"KINHAVEN03", BTNPROC, kRedraw, kBtnExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
+        {"KINHAVEN02", DRAGPROC, kRedraw, 0, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
+        {"KINHAVEN01", DISPPROC, CS_DBLCLKS | CS_BYTEALIGNWINDOW, 4, HBRUSH(COLOR_WINDOW + 1), false, false},
+        {"KINHAVEN04", INFOPROC, kRedraw, kPaneExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
+        {"KINHAVEN05", SPINPROC, kRedraw | CS_GLOBALCLASS, kSpinExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false,
+         true},
+    };
+    return defs;
+}
+constexpr int kClassCount = 6;
+
+void message(const char* text) { MessageBoxA(nullptr, text, "Kinhaven", MB_OK | MB_ICONEXCLAMATION); }
+
 }  // namespace
 
 AppState* gApp = nullptr;
 bool bModified = false, bConverted = false, bSnapToGrid = false;
 std::string szFileName;
 
+void setCursor(HCURSOR cursor) {
+    if (!gApp) return;
+    gApp->hCurCurrent = cursor;
+    SetCursor(cursor);
+}
+
 HINSTANCE loadResourceLibrary(const char* name) {
     HINSTANCE lib = LoadLibraryA(name);
     if (!lib) {
         // Win32 reports the reason through GetLastError instead of a result below 32.
         std::string text = "Cannot load KINHAVRL.DLL, error: " + std::to_string(GetLastError());
-        MessageBoxA(nullptr, text.c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+        message(text.c_str());
     }
     return lib;
 }
 
 static bool registerClasses(HINSTANCE hInstance) {
-    WNDCLASSA wc = {};
-    wc.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
-    wc.lpfnWndProc = MAINPROC;
-    wc.hInstance = hInstance;
-    wc.hIcon = LoadIconA(hInstance, "TREEICON");
-    wc.hCursor = nullptr;
-    wc.hbrBackground = HBRUSH(GetStockObject(LTGRAY_BRUSH));
-    wc.lpszClassName = kMainClass;
-    return RegisterClassA(&wc) != 0;
+    for (int i = 0; i < kClassCount; ++i) {
+        const ClassDef& d = classes()[i];
+        WNDCLASSA wc = {};
+        wc.style = d.style;
+        wc.lpfnWndProc = d.proc;
+        wc.cbWndExtra = d.extra;
+        wc.hInstance = hInstance;
+        wc.hIcon = d.icon ? LoadIconA(hInstance, "TREEICON") : nullptr;
+        wc.hbrBackground = d.background;
+        wc.lpszClassName = d.name;
+        if (!RegisterClassA(&wc)) {
+            for (int k = 0; k < i; ++k) UnregisterClassA(classes()[k].name, hInstance);
+            return false;
+        }
+    }
+    return true;
 }
 
-static void unregisterClasses(HINSTANCE hInstance) { UnregisterClassA(kMainClass, hInstance); }
+static void unregisterClasses(HINSTANCE hInstance) {
+    for (int i = 0; i < kClassCount; ++i) UnregisterClassA(classes()[i].name, hInstance);
+}
 
-static bool buildWindows() {
-    // Initial size from the dialog base units (the setting "sw" comes with
-    // the settings file).
-    LONG units = GetDialogBaseUnits();
-    int u = LOWORD(units), v = HIWORD(units);
-    gApp->hWndMain = CreateWindowA(kMainClass, "Kinhaven", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 8 * u,
-                                   5 * v, 246 * u / 4, 141 * v / 8, nullptr, nullptr, gApp->hInstance, nullptr);
-    if (!gApp->hWndMain) return false;
+static SIZE bitmapSize(HDC dc, const char* name) {
+    SIZE s{0, 0};
+    (void)dc;
+    if (HBITMAP bmp = LoadBitmapA(gApp->hResLib, name)) {
+        BITMAP bm;
+        GetObject(bmp, sizeof bm, &bm);
+        s.cx = bm.bmWidth;
+        s.cy = bm.bmHeight;
+        DeleteObject(bmp);
+    }
+    return s;
+}
+
+static void defaultFonts(DataFileState& st) {
+    auto set = [](LogFont& f, int16_t height, int16_t weight) {
+        f = LogFont{};
+        f.lfHeight = height;
+        f.lfWeight = weight;
+        f.lfCharSet = ANSI_CHARSET;
+        f.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+        std::snprintf(f.lfFaceName.data(), f.lfFaceName.size(), "Arial");
+    };
+    set(st.lfName, -13, 700);
+    set(st.lfDate, -11, 400);
+    set(st.lfDetail, -11, 400);
+    set(st.lfReport, -13, 400);
+}
+
+static bool buildWindows(const char* /*cmdLine*/) {
+    gApp->bFileFlag10 = true;
+    loadSettings();
+    defaultFonts(gApp->fileState);
+
+    int x, y, w, h;
+    if (readSettingInt("Setup", "sw", 0)) {
+        WindowPos p = parseWindowPos(readSetting("Setup", "wp").value_or(kDefaultWindowPos));
+        x = p.x, y = p.y, w = p.width, h = p.height;
+    } else {
+        LONG units = GetDialogBaseUnits();
+        int u = LOWORD(units), v = HIWORD(units);
+        x = 8 * u, y = 5 * v, w = 246 * u / 4, h = 141 * v / 8;
+    }
+    HWND main = CreateWindowA("KINHAVEN", "Kinhaven", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, w, h, nullptr,
+                              nullptr, gApp->hInstance, nullptr);
+    gApp->hWndMain = main;
+    if (!main) return false;
+
+    HDC dc = GetDC(main);
+    SIZE btn = bitmapSize(dc, "NEWUP"), lst = bitmapSize(dc, "LSTUP");
+    TEXTMETRICA tm{};
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    GetTextMetricsA(dc, &tm);
+    SIZE gs{0, 0};
+    GetTextExtentPoint32A(dc, kGettingStartedText, int(strlen(kGettingStartedText)), &gs);
+    SelectObject(dc, oldFont);
+    ReleaseDC(main, dc);
+
+    auto positions = toolbarPositions(int(btn.cx), int(lst.cx));
+    for (size_t i = 0; i < kToolbar.size(); ++i) {
+        const ToolbarButton& b = kToolbar[i];
+        bool isList = b.id == ID_BTN_LST;
+        HWND bw = CreateWindowA("KINHAVEN03", b.code, WS_CHILD | WS_VISIBLE, positions[i], kToolbarY,
+                                isList ? lst.cx : btn.cx, isList ? lst.cy : btn.cy, main,
+                                HMENU(INT_PTR(b.id)), gApp->hInstance, nullptr);
+        if (!bw) return false;
+        SetWindowWord(bw, kBtnState, WORD(b.initialState));
+        SetWindowWord(bw, kBtnLatch, 0);
+        if (isList) {
+            RECT rc;
+            GetClientRect(main, &rc);
+            int lx = positions[i];
+            int lw = rc.right - GetSystemMetrics(SM_CXVSCROLL) - lx;
+            gApp->hWndList = CreateWindowA("LISTBOX", "", WS_CHILD | LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER,
+                                           lx, lst.cy + 3, lw, 12 * tm.tmHeight, main,
+                                           HMENU(INT_PTR(ID_PERSONLIST)), gApp->hInstance, nullptr);
+            if (!gApp->hWndList) return false;
+            gPersonListProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrA(gApp->hWndList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DRAGPROC)));
+        }
+    }
+    HWND started = CreateWindowA("BUTTON", kGettingStartedLabel, WS_CHILD | BS_PUSHBUTTON,
+                                 positions[kToolbarButtons], kToolbarY, gs.cx, btn.cy, main,
+                                 HMENU(INT_PTR(ID_GETTINGSTARTED)), gApp->hInstance, nullptr);
+    if (!started) return false;
+    if (gApp->settings.bShowGettingStarted) ShowWindow(started, SW_SHOW);
+
+    gApp->hWndTree = CreateWindowA("KINHAVEN01", "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0, 0, 0,
+                                   main, HMENU(INT_PTR(ID_TREE)), gApp->hInstance, nullptr);
+    if (!gApp->hWndTree) return false;
+    RECT mr;
+    GetClientRect(main, &mr);
+    SetWindowWord(gApp->hWndTree, 0, WORD(mr.right));
+    SetWindowWord(gApp->hWndTree, 2, WORD(mr.bottom));
+
+    HWND* panes[] = {&gApp->hWndInfo1, &gApp->hWndInfo2, &gApp->hWndInfo3};
+    for (int i = 0; i < 3; ++i) {
+        *panes[i] = CreateWindowA("KINHAVEN04", "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, main,
+                                  HMENU(INT_PTR(ID_INFO1 + i)), gApp->hInstance, nullptr);
+        if (!*panes[i]) return false;
+    }
+
     gApp->collection = std::make_unique<Collection>(fileSystem(), errors());
+    gApp->collection->iMiddleMode = gApp->settings.iMiddleMode;
+    gApp->collection->bShowId = gApp->settings.bShowId;
     if (!initkdf(*gApp->collection, true)) return false;
+
+    gApp->hCurArrow = LoadCursor(nullptr, IDC_ARROW);
+    gApp->hCurWait = LoadCursor(nullptr, IDC_WAIT);
+    gApp->hCurDrop = LoadCursorA(gApp->hResLib, "DROP");
+    gApp->hCurNoDrop = LoadCursorA(gApp->hResLib, "NODROP");
+    setCursor(gApp->hCurWait);
+
+    if (readSettingInt("Setup", "mp", 0)) EnumWindows(ENUMWINPROC, 1);
+
+    gApp->chart.view = TreeView{};
+    syncChartSettings();
+    SetScrollPos(gApp->hWndTree, SB_HORZ, 0, FALSE);
+    SetScrollPos(gApp->hWndTree, SB_VERT, 0, FALSE);
+    SetScrollRange(gApp->hWndTree, SB_HORZ, 0, 0, TRUE);
+    SetScrollRange(gApp->hWndTree, SB_VERT, 0, 0, TRUE);
+
     bModified = bConverted = bSnapToGrid = false;
     gApp->bBusy = false;
+    gApp->bImporting = false;
+    szFileName.clear();
     return true;
 }
 
 bool startup(HINSTANCE hInstance, const char* cmdLine, int nCmdShow, int& exitCode) {
-    (void)cmdLine;
     exitCode = 0;
-    gApp = &theApp;
-    if (HWND other = FindWindowA(kMainClass, nullptr)) {
+    if (HWND other = FindWindowA("KINHAVEN", nullptr)) {
+        // The first copy comes to the front, with a dialog it has open.
         SetForegroundWindow(other);
         ShowWindow(other, SW_RESTORE);
         HWND popup = GetLastActivePopup(other);
         if (popup && popup != other) BringWindowToTop(popup);
         return false;
     }
+    theApp = AppState();
+    gApp = &theApp;
     gApp->hInstance = hInstance;
     gApp->hResLib = loadResourceLibrary("KINHAVRL.DLL");
     if (!gApp->hResLib) return false;
-    if (!registerClasses(hInstance)) {
-        MessageBoxA(nullptr, strings().get(33).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+    OSVERSIONINFOA vi{};
+    vi.dwOSVersionInfoSize = sizeof vi;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    GetVersionExA(&vi);
+#pragma GCC diagnostic pop
+    if (vi.dwMajorVersion == 3 && vi.dwMinorVersion < 10) {
+        message(strings().get(42).c_str());
         FreeLibrary(gApp->hResLib);
         gApp->hResLib = nullptr;
         return false;
     }
-    if (!buildWindows()) {
-        MessageBoxA(nullptr, strings().get(32).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+    if (!registerClasses(hInstance)) {
+        message(strings().get(33).c_str());
+        FreeLibrary(gApp->hResLib);
+        gApp->hResLib = nullptr;
+        return false;
+    }
+    if (!buildWindows(cmdLine)) {
+        message(strings().get(32).c_str());
         if (gApp->hWndMain) DestroyWindow(gApp->hWndMain);
         shutdown();
         exitCode = 32;
@@ -85,28 +261,41 @@ bool startup(HINSTANCE hInstance, const char* cmdLine, int nCmdShow, int& exitCo
     }
     gApp->hMenu = LoadMenuA(gApp->hResLib, "KINHAVEN");
     if (!gApp->hMenu) {
-        MessageBoxA(nullptr, "Cannot load menu", "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+        message("Cannot load menu");
         DestroyWindow(gApp->hWndMain);
         shutdown();
         return false;
     }
     SetMenu(gApp->hWndMain, gApp->hMenu);
+    updrecent(false, "");
     ShowWindow(gApp->hWndMain, nCmdShow);
     UpdateWindow(gApp->hWndMain);
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    setCursor(gApp->hCurArrow);
+    // 3-D controls are registered under Windows 3.x only; Win32 draws them itself.
     gApp->dwHelpContext = 0;
+    installHelpHook();
+    if (cmdLine && *cmdLine) postOpenCommand(cmdLine);
     return true;
 }
 
 void shutdown() {
     if (!gApp) return;
+    if (gApp->bHelpUsed) WinHelpA(gApp->hWndMain, kHelpFile, HELP_QUIT, 0);
+    gApp->bHelpUsed = false;
+    removeHelpHook();
+    if (readSettingInt("Setup", "mp", 0)) EnumWindows(ENUMWINPROC, 2);
     if (gApp->hResLib) {
         FreeLibrary(gApp->hResLib);
         gApp->hResLib = nullptr;
     }
-    gApp->collection.reset();  // closes and deletes the work file
+    gApp->collection.reset();  // frees the index and table, closes and deletes the work file
+    for (HFONT* f : {&gApp->hFontName, &gApp->hFontDate, &gApp->hFontDetail}) {
+        if (*f) DeleteObject(*f);
+        *f = nullptr;
+    }
     unregisterClasses(gApp->hInstance);
-    gApp->hWndMain = nullptr;
+    gApp->hWndMain = gApp->hWndTree = gApp->hWndList = nullptr;
+    gApp->hWndInfo1 = gApp->hWndInfo2 = gApp->hWndInfo3 = nullptr;
     gApp->hMenu = nullptr;
 }
 

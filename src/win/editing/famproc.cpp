@@ -1,0 +1,216 @@
+// The family dialog: the family record's name, two text lines, picture and notes.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <memory>
+#include <string>
+
+#include "reslib/resource_ids.h"
+#include "win/editing/family_dialog.h"
+#include "win/editing/picture_win.h"
+#include "win/shell/app_state.h"
+#include "win/shell/controls.h"
+#include "win/shell/services.h"
+#include "win/shell/win_ports.h"
+
+namespace kh::win {
+
+namespace {
+
+constexpr DWORD kFamilyHelp = 41012;
+
+struct FamilyState {
+    bool bNew = false;
+    RecordBuffer* rec = nullptr;
+    std::string picture;
+    std::unique_ptr<PictureBlock> block;
+    HPALETTE palette = nullptr;
+};
+
+FamilyState* stateOf(HWND hDlg) { return reinterpret_cast<FamilyState*>(GetWindowLongPtrA(hDlg, DWLP_USER)); }
+
+void releasePicture(FamilyState& s) {
+    if (s.palette) DeleteObject(s.palette);
+    s.palette = nullptr;
+    s.block.reset();
+    s.picture.clear();
+}
+
+void say(HWND hDlg, int id) { MessageBoxA(hDlg, strings().get(id).c_str(), "Kinhaven", MB_OK); }
+
+// Loads name as the attached picture; shows 36 or 37 and attaches nothing
+// when it cannot be used.
+bool attach(HWND hDlg, FamilyState& s, const std::string& name) {
+    releasePicture(s);
+    auto block = LoadPicture(name);
+    if (!block) {
+        say(hDlg, 36);
+        return false;
+    }
+    HPALETTE pal = PicturePalette(*block);
+    if (!pal) {
+        say(hDlg, 37);
+        return false;
+    }
+    s.block = std::move(block);
+    s.palette = pal;
+    s.picture = name;
+    return true;
+}
+
+RECT frameRect(HWND hDlg) {
+    RECT r;
+    GetWindowRect(GetDlgItem(hDlg, IDC_FAMFRAME), &r);
+    MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void redrawFrame(HWND hDlg) {
+    RECT r = frameRect(hDlg);
+    InflateRect(&r, -3, -3);
+    InvalidateRect(hDlg, &r, TRUE);
+    UpdateWindow(hDlg);
+}
+
+std::string itemText(HWND hDlg, int id, int max) {
+    std::string buf(size_t(max) + 1, '\0');
+    int n = GetDlgItemTextA(hDlg, id, buf.data(), max + 1);
+    buf.resize(size_t(n > 0 ? n : 0));
+    return buf;
+}
+
+void choosePicture(HWND hDlg, FamilyState& s) {
+    char path[MAX_PATH] = {};
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hDlg;
+    ofn.lpstrFilter = "Bitmap Files(*.bmp)\0*.bmp\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.lpstrInitialDir = "c:";
+    ofn.lpstrDefExt = "bmp";
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    if (!GetOpenFileNameA(&ofn)) {
+        if (DWORD code = CommDlgExtendedError()) {
+            std::string text = strings().get(38) + std::to_string(code);
+            MessageBoxA(hDlg, text.c_str(), "Kinhaven", MB_OK);
+        }
+        return;
+    }
+    std::string name = path + ofn.nFileOffset;
+    if (name.size() > 13) {
+        // A longer name would not fit the record's field and could not be found again.
+        say(hDlg, 36);
+        return;
+    }
+    if (attach(hDlg, s, name)) CheckDlgButton(hDlg, IDC_FAMPICTURE, BST_CHECKED);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK FAMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_INITDIALOG: {
+            auto* s = reinterpret_cast<FamilyState*>(lParam);
+            SetWindowLongPtrA(hDlg, DWLP_USER, lParam);
+            gApp->hDlgActive = hDlg;
+            gApp->dwHelpContext = kFamilyHelp;
+            SetWindowTextA(hDlg, strings().get(s->bNew ? 5 : 6).c_str());
+            FamilyRecord f(*s->rec);
+            SendDlgItemMessageA(hDlg, IDC_FAMNAME, EM_LIMITTEXT, 25, 0);
+            SendDlgItemMessageA(hDlg, IDC_FAMTEXT1, EM_LIMITTEXT, 51, 0);
+            SendDlgItemMessageA(hDlg, IDC_FAMTEXT2, EM_LIMITTEXT, 51, 0);
+            SendDlgItemMessageA(hDlg, IDC_FAMNOTES, EM_LIMITTEXT, kMaxNotesLength, 0);
+            SetDlgItemTextA(hDlg, IDC_FAMNAME, f.family().c_str());
+            SetDlgItemTextA(hDlg, IDC_FAMTEXT1, f.text1().c_str());
+            SetDlgItemTextA(hDlg, IDC_FAMTEXT2, f.text2().c_str());
+            SetDlgItemTextA(hDlg, IDC_FAMNOTES, f.notes().c_str());
+            CheckDlgButton(hDlg, IDC_FAMPICTURE, BST_UNCHECKED);
+            std::string pic = f.picture();
+            if (!pic.empty() && attach(hDlg, *s, pic)) CheckDlgButton(hDlg, IDC_FAMPICTURE, BST_CHECKED);
+            centerdlg(hDlg);
+            return TRUE;
+        }
+        case WM_PAINT: {
+            FamilyState* s = stateOf(hDlg);
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hDlg, &ps);
+            if (s && s->block) {
+                RECT fr = frameRect(hDlg);
+                Rect fit = fitPicture(Rect{int(fr.left), int(fr.top), int(fr.right), int(fr.bottom)},
+                                      PictureWidth(*s->block), PictureHeight(*s->block));
+                RECT dest{fit.left, fit.top, fit.right, fit.bottom};
+                RECT src{0, 0, PictureWidth(*s->block), PictureHeight(*s->block)};
+                DrawPicture(dc, dest, *s->block, src, s->palette);
+            }
+            EndPaint(hDlg, &ps);
+            return TRUE;
+        }
+        case WM_PALETTECHANGED:
+            if (HWND(wParam) != hDlg) InvalidateRect(hDlg, nullptr, TRUE);
+            return TRUE;
+        case WM_COMMAND: {
+            FamilyState* s = stateOf(hDlg);
+            if (!s) return FALSE;
+            switch (LOWORD(wParam)) {
+                case IDC_FAMPICTURE:
+                    if (s->block) {
+                        releasePicture(*s);
+                        CheckDlgButton(hDlg, IDC_FAMPICTURE, BST_UNCHECKED);
+                    } else {
+                        CheckDlgButton(hDlg, IDC_FAMPICTURE, BST_UNCHECKED);
+                        choosePicture(hDlg, *s);
+                    }
+                    redrawFrame(hDlg);
+                    return TRUE;
+                case IDOK: {
+                    std::string name = itemText(hDlg, IDC_FAMNAME, 25);
+                    if (name.empty()) {
+                        SetDlgItemTextA(hDlg, IDC_FAMNAME, "?");
+                        SendDlgItemMessageA(hDlg, IDC_FAMNAME, EM_SETSEL, 0, -1);
+                        SetFocus(GetDlgItem(hDlg, IDC_FAMNAME));
+                        MessageBeep(0);
+                        return TRUE;
+                    }
+                    ByteWriter w = s->rec->writer();
+                    w.text(famrec::szFamily, famrec::kFamilyWidth, name);
+                    w.text(famrec::szText1, famrec::kTextWidth, itemText(hDlg, IDC_FAMTEXT1, 51));
+                    w.text(famrec::szText2, famrec::kTextWidth, itemText(hDlg, IDC_FAMTEXT2, 51));
+                    w.text(famrec::szPicture, rec::kPictureWidth, s->picture);
+                    std::string notes = itemText(hDlg, IDC_FAMNOTES, int(kMaxNotesLength));
+                    w.text(famrec::szNotes, kMaxNotesLength + 1, notes);
+                    w.i16(famrec::iLength, int16_t(notes.size() + 147));
+                    EndDialog(hDlg, 1);
+                    return TRUE;
+                }
+                case IDCANCEL:
+                    EndDialog(hDlg, 0);
+                    return TRUE;
+            }
+            return FALSE;
+        }
+        case WM_DESTROY: {
+            if (FamilyState* s = stateOf(hDlg)) releasePicture(*s);
+            gApp->dwHelpContext = 0;
+            gApp->hDlgActive = nullptr;
+            return FALSE;
+        }
+    }
+    return FALSE;
+}
+
+INT_PTR runFamilyDialog(HWND owner, bool bNew, RecordBuffer& rec) {
+    FamilyState s;
+    s.bNew = bNew;
+    s.rec = &rec;
+    bool wasBusy = gApp->bBusy;
+    gApp->bBusy = true;
+    setInfo(1, strings().get(26));
+    INT_PTR r = DialogBoxParamA(gApp->hResLib, "FamilyDlg", owner, FAMPROC, reinterpret_cast<LPARAM>(&s));
+    setInfo(1, "");
+    gApp->bBusy = wasBusy;
+    return r == 1 ? 1 : 0;
+}
+
+}  // namespace kh::win

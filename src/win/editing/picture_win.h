@@ -1,0 +1,27 @@
+// The picture routines over Win32: loading a bitmap file found by its bare
+// name, its palette, and drawing it.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "core/editing/picture.h"
+
+namespace kh::win {
+
+// The picture named name (only its file name counts; the directories of the
+// usual search are tried: current, Windows, system, program, PATH), or null
+// when it cannot be opened or is not an accepted bitmap.
+std::unique_ptr<PictureBlock> LoadPicture(const std::string& name);
+int PictureWidth(const PictureBlock& p);
+int PictureHeight(const PictureBlock& p);
+// Null for a picture without a colour table (24 bits) or when it fails.
+HPALETTE PicturePalette(const PictureBlock& p);
+// Non-zero on success.
+int DrawPicture(HDC dc, const RECT& dest, const PictureBlock& p, const RECT& src, HPALETTE palette);
+
+// Where the bare name is found, or "" when nowhere.
+std::string findPictureFile(const std::string& name);
+
+}  // namespace kh::win

@@ -1,0 +1,60 @@
+// The program's own controls: toolbar buttons (BTNPROC) with the toolbar
+// person list, the info panes (INFOPROC) and the spin control (SPINPROC).
+#pragma once
+#include <windows.h>
+
+#include <string_view>
+
+#include "core/port/ui.h"
+
+namespace kh::win {
+
+constexpr UINT WM_SETSTATE = WM_USER + 2;   // buttons: wParam state; panes: lParam text
+constexpr UINT WM_SPINATTACH = WM_USER + 12;
+constexpr UINT WM_SPINREAD = WM_USER + 13;
+constexpr UINT WM_SPINSTEP = WM_USER + 14;
+
+// Window words. Buttons: state at 0, latch at 2. Panes: the text buffer
+// (pointer-sized) at 0, the pane height that MAINPROC sets after it. Spin
+// controls: the 16-bit words at their offsets 2..10, the attached edit
+// field (pointer-sized) after them.
+constexpr int kBtnState = 0, kBtnLatch = 2, kBtnExtra = 4;
+constexpr int kPaneBuffer = 0, kPaneHeight = sizeof(void*), kPaneExtra = sizeof(void*) + 2;
+constexpr int kSpinUp = 2, kSpinDown = 4, kSpinMin = 6, kSpinMax = 8, kSpinValue = 10, kSpinEdit = 12,
+              kSpinExtra = 12 + sizeof(void*);
+constexpr UINT kSpinFirstTimer = 127, kSpinRepeatTimer = 128;
+constexpr int kPaneTextMax = 127;
+
+LRESULT CALLBACK BTNPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK INFOPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK SPINPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// A toolbar button's state by its control id (1 up, 2 down, 3 disabled).
+void setButtonState(int id, int state);
+int buttonState(int id);
+int buttonLatch(int id);
+// Info pane 1..3; an empty text clears it.
+void setInfo(int pane, std::string_view text);
+// The toolbar person list.
+int addtolst(int id);
+void emptyPersonList();
+void hidePersonList();
+
+// The core's Ui port over these windows.
+class WindowUi : public Ui {
+public:
+    void setInfo(int pane, std::string_view text) override;
+    void clearPersonList() override;
+    void addToPersonList(std::string_view line, int personId) override;
+    void removeFromPersonList(int personId) override;
+    // A button's control id, or the command a button posts.
+    void setButtonState(int id, int state) override;
+    MsgResult messageBox(std::string_view text, std::string_view caption, MsgIcon icon,
+                         MsgButtons buttons) override;
+    void enableCommand(int commandId, bool enabled) override;
+    void setBusy(bool busy) override;
+    void repaintMain() override;
+};
+WindowUi& windowUi();
+
+}  // namespace kh::win

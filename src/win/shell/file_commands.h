@@ -1,0 +1,22 @@
+// The file commands: New, Open, the recent files, the command line, Save,
+// Save As and Merge of data files.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace kh::win {
+
+void registerFileCommands();
+
+// Posts command 1028 with the path of the command line (quotes removed).
+void postOpenCommand(const char* cmdLine);
+
+// "Kinhaven - [untitled]" or "Kinhaven - " and the path.
+void setTitle(const std::string& path);
+
+// Opens path as a data file (the work behind Open, the recent files and
+// the command line); false when loading failed.
+bool openDataFile(const std::string& path);
+
+}  // namespace kh::win

@@ -1,0 +1,73 @@
+#include "win/shell/services.h"
+
+#include <commdlg.h>
+#include <psapi.h>
+
+#include "core/shell/dialog_placement.h"
+#include "core/shell/error_text.h"
+#include "win/shell/app_state.h"
+#include "win/shell/win_ports.h"
+
+namespace kh::win {
+
+void centerdlg(HWND hDlg) {
+    HWND parent = GetParent(hDlg);
+    if (!parent) parent = GetDesktopWindow();
+    RECT pc, dr;
+    GetClientRect(parent, &pc);
+    MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&pc), 2);
+    GetWindowRect(hDlg, &dr);
+    Point p = centerdlg(Rect{int(pc.left), int(pc.top), int(pc.right), int(pc.bottom)},
+                        Rect{int(dr.left), int(dr.top), int(dr.right), int(dr.bottom)},
+                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    SetWindowPos(hDlg, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void commdlgerr() {
+    std::string text = commdlgerrText(strings(), CommDlgExtendedError());
+    if (!text.empty()) MessageBoxA(gApp ? gApp->hWndMain : nullptr, text.c_str(), "Kinhaven", MB_OK);
+}
+
+LRESULT CALLBACK MSGHOOKPROC(int code, WPARAM wParam, LPARAM lParam) {
+    HHOOK next = gApp ? gApp->hHook : nullptr;
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (code < 0 || !msg || code != MSGF_DIALOGBOX) return CallNextHookEx(next, code, wParam, lParam);
+    if (msg->message != WM_KEYDOWN || msg->wParam != VK_F1) return CallNextHookEx(next, code, wParam, lParam);
+    HWND top = msg->hwnd;
+    while (top && (GetWindowLongPtrA(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
+    if (!top) return CallNextHookEx(next, code, wParam, lParam);
+    if (gApp->hDlgActive && gApp->dwHelpContext) {
+        WinHelpA(gApp->hDlgActive, kHelpFile, HELP_CONTEXT, gApp->dwHelpContext);
+        gApp->bHelpUsed = true;
+    } else {
+        MessageBoxA(gApp->hDlgActive ? gApp->hDlgActive : top, "Help topic not available", "Kinhaven", MB_OK);
+    }
+    return 1;
+}
+
+void installHelpHook() {
+    gApp->hHook = SetWindowsHookExA(WH_MSGFILTER, MSGHOOKPROC, nullptr, GetCurrentThreadId());
+}
+
+void removeHelpHook() {
+    if (gApp->hHook) UnhookWindowsHookEx(gApp->hHook);
+    gApp->hHook = nullptr;
+}
+
+BOOL CALLBACK ENUMWINPROC(HWND hWnd, LPARAM lParam) {
+    // The module that registered the window's class is its process's image
+    // under Win32.
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hWnd, &pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process) return TRUE;
+    char name[MAX_PATH] = {};
+    DWORD size = sizeof name;
+    BOOL ok = QueryFullProcessImageNameA(process, 0, name, &size);
+    CloseHandle(process);
+    if (!ok || lstrcmpiA(name, "c:\\windows\\progman.exe") != 0) return TRUE;
+    ShowWindow(hWnd, lParam == 1 ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL);
+    return FALSE;
+}
+
+}  // namespace kh::win

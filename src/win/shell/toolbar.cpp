@@ -1,0 +1,230 @@
+// Toolbar buttons and the toolbar person list.
+#include <string>
+
+#include "core/shell/toolbar.h"
+#include "reslib/resource_ids.h"
+#include "win/shell/app_state.h"
+#include "win/shell/controls.h"
+#include "win/shell/win_ports.h"
+
+namespace kh::win {
+
+namespace {
+
+const ToolbarButton* buttonOf(int id) {
+    for (const ToolbarButton& b : kToolbar)
+        if (b.id == id) return &b;
+    return nullptr;
+}
+
+HWND buttonWindow(int id) { return gApp && gApp->hWndMain ? GetDlgItem(gApp->hWndMain, id) : nullptr; }
+
+void repaintNow(HWND hWnd) {
+    InvalidateRect(hWnd, nullptr, FALSE);
+    UpdateWindow(hWnd);
+}
+
+void paintButton(HWND hWnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hWnd, &ps);
+    const ToolbarButton* b = buttonOf(GetDlgCtrlID(hWnd));
+    int state = GetWindowWord(hWnd, kBtnState);
+    if (b && gApp) {
+        std::string name = std::string(b->code) + (state == 1 ? "UP" : state == 2 ? "DN" : "DIS");
+        if (HBITMAP bmp = LoadBitmapA(gApp->hResLib, name.c_str())) {
+            BITMAP bm;
+            GetObject(bmp, sizeof bm, &bm);
+            HDC mem = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(mem, bmp);
+            BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+            SelectObject(mem, old);
+            DeleteDC(mem);
+            DeleteObject(bmp);
+        }
+    }
+    EndPaint(hWnd, &ps);
+}
+
+void setLatch(HWND hWnd, int latch) { SetWindowWord(hWnd, kBtnLatch, WORD(latch)); }
+
+}  // namespace
+
+void setButtonState(int id, int state) {
+    if (HWND h = buttonWindow(id)) SendMessageA(h, WM_SETSTATE, WPARAM(state), 0);
+}
+
+int buttonState(int id) {
+    HWND h = buttonWindow(id);
+    return h ? GetWindowWord(h, kBtnState) : 0;
+}
+
+int buttonLatch(int id) {
+    HWND h = buttonWindow(id);
+    return h ? GetWindowWord(h, kBtnLatch) : 0;
+}
+
+void hidePersonList() {
+    if (HWND lst = buttonWindow(ID_BTN_LST)) setLatch(lst, 0);
+    if (gApp && gApp->hWndList) ShowWindow(gApp->hWndList, SW_HIDE);
+}
+
+void emptyPersonList() {
+    if (gApp && gApp->hWndList) SendMessageA(gApp->hWndList, LB_RESETCONTENT, 0, 0);
+    setButtonState(ID_BTN_LST, BtnDisabled);
+}
+
+int addtolst(int id) {
+    if (!gApp || !gApp->collection || !gApp->hWndList) return 0;
+    std::string text = addtolstText(*gApp->collection, id, gApp->settings.bSurnameFirst,
+                                    gApp->settings.iMiddleMode, dateSettings(), strings());
+    LRESULT at = SendMessageA(gApp->hWndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (at >= 0) SendMessageA(gApp->hWndList, LB_SETITEMDATA, WPARAM(at), LPARAM(id));
+    setButtonState(ID_BTN_LST, BtnUp);
+    return 1;
+}
+
+LRESULT CALLBACK BTNPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    int id = GetDlgCtrlID(hWnd);
+    const ToolbarButton* me = buttonOf(id);
+    switch (msg) {
+        case WM_PAINT:
+            paintButton(hWnd);
+            return 0;
+        case WM_SETSTATE:
+            if (GetWindowWord(hWnd, kBtnState) != WORD(wParam)) {
+                SetWindowWord(hWnd, kBtnState, WORD(wParam));
+                repaintNow(hWnd);
+            }
+            return 0;
+        case WM_LBUTTONDOWN: {
+            if (id != ID_BTN_LST) hidePersonList();
+            for (const ToolbarButton& b : kToolbar) {
+                if (!b.latching || b.id == id) continue;
+                HWND other = buttonWindow(b.id);
+                if (!other || GetWindowWord(other, kBtnLatch) == 0) continue;
+                SetWindowWord(other, kBtnState, BtnUp);
+                setLatch(other, 0);
+                repaintNow(other);
+            }
+            if (GetWindowWord(hWnd, kBtnState) == BtnDisabled) return 0;
+            SetWindowWord(hWnd, kBtnState, BtnDown);
+            repaintNow(hWnd);
+            SetCapture(hWnd);
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+            if (GetWindowWord(hWnd, kBtnState) != BtnDown) return 0;
+            {
+                RECT rc;
+                GetClientRect(hWnd, &rc);
+                POINT pt{short(LOWORD(lParam)), short(HIWORD(lParam))};
+                if (!PtInRect(&rc, pt)) {
+                    SetWindowWord(hWnd, kBtnState, BtnUp);
+                    repaintNow(hWnd);
+                }
+            }
+            if (gApp) SetCursor(gApp->hCurCurrent);
+            return 0;
+        case WM_LBUTTONUP: {
+            if (GetWindowWord(hWnd, kBtnState) == BtnDisabled) return 0;
+            if (GetCapture() == hWnd) ReleaseCapture();
+            if (GetWindowWord(hWnd, kBtnState) == BtnUp) return 0;
+            bool latched = GetWindowWord(hWnd, kBtnLatch) == 1;
+            if (me && me->latching) {
+                SetWindowWord(hWnd, kBtnState, latched ? BtnUp : BtnDown);
+                setLatch(hWnd, latched ? 0 : 1);
+            } else {
+                SetWindowWord(hWnd, kBtnState, BtnUp);
+            }
+            repaintNow(hWnd);
+            if (!me || !gApp) return 0;
+            if (id == ID_BTN_LST) {
+                if (latched) {
+                    hidePersonList();
+                } else {
+                    setLatch(hWnd, 1);
+                    ShowWindow(gApp->hWndList, SW_SHOW);
+                    SetFocus(gApp->hWndList);
+                }
+            } else if (id == ID_BTN_AMD) {
+                int cmd = gApp->collection && gApp->collection->iCurrent ? IDM_EDITPERSON : IDM_EDITFAMILY;
+                PostMessageA(gApp->hWndMain, WM_COMMAND, WPARAM(cmd), 0);
+            } else if (me->command) {
+                PostMessageA(gApp->hWndMain, WM_COMMAND, WPARAM(me->command), 0);
+            }
+            return 0;
+        }
+    }
+    return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+void WindowUi::setInfo(int pane, std::string_view text) { win::setInfo(pane, text); }
+void WindowUi::clearPersonList() { emptyPersonList(); }
+void WindowUi::addToPersonList(std::string_view line, int personId) {
+    if (!gApp || !gApp->hWndList) return;
+    std::string text(line);
+    LRESULT at = SendMessageA(gApp->hWndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (at >= 0) SendMessageA(gApp->hWndList, LB_SETITEMDATA, WPARAM(at), LPARAM(personId));
+    win::setButtonState(ID_BTN_LST, BtnUp);
+}
+void WindowUi::removeFromPersonList(int personId) {
+    if (!gApp || !gApp->hWndList) return;
+    LRESULT n = SendMessageA(gApp->hWndList, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i)
+        if (SendMessageA(gApp->hWndList, LB_GETITEMDATA, WPARAM(i), 0) == personId) {
+            SendMessageA(gApp->hWndList, LB_DELETESTRING, WPARAM(i), 0);
+            break;
+        }
+    if (SendMessageA(gApp->hWndList, LB_GETCOUNT, 0, 0) == 0) win::setButtonState(ID_BTN_LST, BtnDisabled);
+}
+void WindowUi::setButtonState(int id, int state) {
+    for (const ToolbarButton& b : kToolbar)
+        if (b.id == id || (b.command && b.command == id)) {
+            win::setButtonState(b.id, state);
+            return;
+        }
+}
+MsgResult WindowUi::messageBox(std::string_view text, std::string_view caption, MsgIcon icon, MsgButtons buttons) {
+    UINT flags = 0;
+    switch (icon) {
+        case MsgIcon::Information: flags |= MB_ICONINFORMATION; break;
+        case MsgIcon::Exclamation: flags |= MB_ICONEXCLAMATION; break;
+        case MsgIcon::Stop: flags |= MB_ICONSTOP; break;
+        case MsgIcon::Question: flags |= MB_ICONQUESTION; break;
+        case MsgIcon::None: break;
+    }
+    switch (buttons) {
+        case MsgButtons::Ok: flags |= MB_OK; break;
+        case MsgButtons::OkCancel: flags |= MB_OKCANCEL; break;
+        case MsgButtons::YesNo: flags |= MB_YESNO; break;
+        case MsgButtons::YesNoCancel: flags |= MB_YESNOCANCEL; break;
+    }
+    std::string t(text), c(caption);
+    int r = MessageBoxA(gApp ? gApp->hWndMain : nullptr, t.c_str(), c.c_str(), flags);
+    switch (r) {
+        case IDOK: return MsgResult::Ok;
+        case IDYES: return MsgResult::Yes;
+        case IDNO: return MsgResult::No;
+        default: return MsgResult::Cancel;
+    }
+}
+void WindowUi::enableCommand(int commandId, bool enabled) {
+    if (gApp && gApp->hMenu) EnableMenuItem(gApp->hMenu, UINT(commandId), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+void WindowUi::setBusy(bool busy) {
+    if (!gApp) return;
+    gApp->bBusy = busy;
+    setCursor(busy ? gApp->hCurWait : gApp->hCurArrow);
+}
+void WindowUi::repaintMain() {
+    if (gApp && gApp->hWndMain) {
+        InvalidateRect(gApp->hWndMain, nullptr, TRUE);
+        UpdateWindow(gApp->hWndMain);
+    }
+}
+WindowUi& windowUi() {
+    static WindowUi ui;
+    return ui;
+}
+
+}  // namespace kh::win
