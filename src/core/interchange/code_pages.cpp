@@ -128,7 +128,9 @@ uint8_t composeAccent(uint32_t mark, uint8_t base) {
 GedCharset charsetFromName(std::string_view name) {
     std::string up;
     for (char ch : name) up.push_back((ch >= 'a' && ch <= 'z') ? char(ch - 32) : ch);
-    if (up == "UTF-8" || up == "UTF8") return GedCharset::Utf8;
+    // UNICODE names UTF-16, which the reader recognises by its bytes; a file
+    // so named that is not UTF-16 is most likely UTF-8.
+    if (up == "UTF-8" || up == "UTF8" || up == "UNICODE") return GedCharset::Utf8;
     if (up == "ANSI" || up == "WINDOWS" || up == "ISO-8859-1" || up == "ISO8859-1") return GedCharset::Windows1252;
     if (up == "ANSEL") return GedCharset::Ansel;
     return GedCharset::Cp437;

@@ -28,7 +28,7 @@ public:
 private:
     int spouse(const std::string& value) {
         int id = findref(g_, &value);
-        return (id && g_.c.entry(id).deleted()) ? 0 : id;
+        return g_.c.livePerson(id) ? id : 0;
     }
     bool linkChild(const std::string& value);
     std::string sentence(const char* lead, int spouseId, DateValue date, const std::string& place,
@@ -123,7 +123,7 @@ bool FamiliesPass::handle() {
 
 bool FamiliesPass::linkChild(const std::string& value) {
     int child = findref(g_, &value);
-    if (!child) return true;
+    if (!g_.c.validId(child)) return true;
     // Nobody is his or her own parent.
     if (child == f_.husband || child == f_.wife) return true;
     RecordBuffer& buf = fresh();
