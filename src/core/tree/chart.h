@@ -176,9 +176,10 @@ bool editSpace(Collection& c, TreeChart& t, Point p, SpaceButtons b);
 
 // ---- Chart commands -------------------------------------------------------
 
-// Takes person id off the chart (position 0, 0) and lines up the wives of
-// her placed husband again.
-void takeOffChart(Collection& c, TreeChart& t, int id);
+// Takes person id off the chart (position 0, 0), lines up the wives of her
+// placed husband again, lists the person in the toolbar person list and
+// leaves no current person.
+void takeOffChart(Collection& c, TreeChart& t, Ui& ui, int id, const PersonListLineFn& listLine);
 
 // The scroll positions that put the centre of id's box in the middle of the
 // window, held to 0 .. the scroll ranges.
