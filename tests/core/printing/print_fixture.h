@@ -47,7 +47,7 @@ public:
     bool abort = false;
 };
 
-class RecordingUi : public NullUi {
+class ReportUi : public NullUi {
 public:
     MsgResult messageBox(std::string_view text, std::string_view caption, MsgIcon, MsgButtons) override {
         boxes.push_back(std::string(text) + "|" + std::string(caption));
@@ -103,7 +103,7 @@ struct PrintFixture : ::testing::Test {
     FakeDevice dev{cv};
     PrintSettings settings;
     std::unique_ptr<PrintJob> job;
-    RecordingUi ui;
+    ReportUi ui;
     FixedDateSettings dateSettings;
     BuiltinStrings strings;
     FakePictures pictures;

@@ -6,9 +6,9 @@ using namespace kh::test::prt;
 
 namespace {
 
-struct Framework : PrintFixture {};
+struct PrintFramework : PrintFixture {};
 
-TEST_F(Framework, BeginComputesLineHeightFooterLineAndBodyLines) {
+TEST_F(PrintFramework, BeginComputesLineHeightFooterLineAndBodyLines) {
     open(10);
     EXPECT_EQ(job->giPrtLineHt, 13);
     EXPECT_EQ(job->giPrtFootY, 50 + 13 * 12 - 13);
@@ -19,7 +19,7 @@ TEST_F(Framework, BeginComputesLineHeightFooterLineAndBodyLines) {
     EXPECT_EQ(jobDateText({2026, 12, 22, 14, 30}), "Dec 22, 2026");
 }
 
-TEST_F(Framework, ATextAreaBelowTwoLinesHasNoBodyLines) {
+TEST_F(PrintFramework, ATextAreaBelowTwoLinesHasNoBodyLines) {
     job = std::make_unique<PrintJob>(cv, dev, testGeometry(0), settings);
     job->begin({});
     EXPECT_LE(job->giPrtLines, 0);
@@ -30,13 +30,13 @@ TEST_F(Framework, ATextAreaBelowTwoLinesHasNoBodyLines) {
     EXPECT_LT(job->giPrtLines, 0);
 }
 
-TEST_F(Framework, FontHeightsScaleToThePrinter) {
+TEST_F(PrintFramework, FontHeightsScaleToThePrinter) {
     EXPECT_EQ(scaledFontHeight(-13, 300, 96), -40);  // -40.6 toward zero
     EXPECT_EQ(headFontHeight(-40, 300), -48);         // 2 x 300 / 72 = 8
     EXPECT_EQ(titleFontHeight(-40, 300), -64);        // and 4 x 300 / 72 = 16 more
 }
 
-TEST_F(Framework, ColumnHeadingsOfEachReport) {
+TEST_F(PrintFramework, ColumnHeadingsOfEachReport) {
     open(10);
     std::vector<int> cols = {100, 135, 156, 0, 300, 400, 500, 600, 650, 700, 750, 800, 850, 900};
     struct Case {
@@ -71,7 +71,7 @@ TEST_F(Framework, ColumnHeadingsOfEachReport) {
     EXPECT_EQ(find("Family Index")->y, 50);
 }
 
-TEST_F(Framework, PersonHeadingOnANewPageAndThreeLinesLowerOnAPageInUse) {
+TEST_F(PrintFramework, PersonHeadingOnANewPageAndThreeLinesLowerOnAPageInUse) {
     open(20);
     ASSERT_EQ(job->bPrtPageHead(true, 12, "Smith, John William"), 1);
     EXPECT_EQ(job->giPrtLine, 3);
@@ -85,7 +85,7 @@ TEST_F(Framework, PersonHeadingOnANewPageAndThreeLinesLowerOnAPageInUse) {
     EXPECT_EQ(find("12")->x, 1100 - width("12"));
 }
 
-TEST_F(Framework, FooterTextsByTheSettings) {
+TEST_F(PrintFramework, FooterTextsByTheSettings) {
     struct Case {
         bool name, date, time;
         int page;
@@ -115,7 +115,7 @@ TEST_F(Framework, FooterTextsByTheSettings) {
     EXPECT_EQ(find("page: 2")->x, 1100 - width("page: 2"));
 }
 
-TEST_F(Framework, FrameRulesOnSmallPagesAndFailedPages) {
+TEST_F(PrintFramework, FrameRulesOnSmallPagesAndFailedPages) {
     open(10);
     job->geo.bPrtFrameRule = true;
     job->geo.rcPrtFrame = {50, 100, 1150, 1900};

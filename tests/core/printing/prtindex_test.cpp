@@ -7,7 +7,7 @@ using namespace kh::test::prt;
 
 namespace {
 
-struct Index : PrintFixture {
+struct IndexReport : PrintFixture {
     void family() {
         auto born = [](DateValue d) { return [d](PersonRecord& r) { r.setDate(Event::Birth, d); }; };
         person(1, "john", "Smith", 'M', [](PersonRecord& r) {
@@ -49,7 +49,7 @@ struct Index : PrintFixture {
     }
 };
 
-TEST_F(Index, FourOrdersSkippingDeletedPersons) {
+TEST_F(IndexReport, FourOrdersSkippingDeletedPersons) {
     using Pages = std::vector<std::vector<std::string>>;
     struct Case {
         int command;
@@ -76,7 +76,7 @@ TEST_F(Index, FourOrdersSkippingDeletedPersons) {
     }
 }
 
-TEST_F(Index, ColumnsFollowTheWidestNameAndYearsCarryTheirQualifier) {
+TEST_F(IndexReport, ColumnsFollowTheWidestNameAndYearsCarryTheirQualifier) {
     family();
     open(20);
     ASSERT_EQ(prtindex(*ctx, CmdIndexById), 1);
@@ -105,7 +105,7 @@ TEST_F(Index, ColumnsFollowTheWidestNameAndYearsCarryTheirQualifier) {
     EXPECT_EQ(onLine7, 4);
 }
 
-TEST_F(Index, ALongNameLeavesTheColumnsAtTheRightEdge) {
+TEST_F(IndexReport, ALongNameLeavesTheColumnsAtTheRightEdge) {
     person(1, "Bartholomew Maximilian", "Featherstonehaugh", 'M',
            [](PersonRecord& r) { r.setDate(Event::Birth, makeDate(850, 0, 0)); });
     open(20, 300);
