@@ -83,6 +83,7 @@ struct GedImport {
     PendingRecords records;
 
     GedLine line;
+    std::string ansi;  // the current line in Windows-1252
     GedContext ctx;
     // Identifier table (ghGEDRefs): entry n is the n-th INDI record's identifier.
     std::vector<std::array<char, 8>> refs;

@@ -68,6 +68,23 @@ GedcomReader::GedcomReader(File& file, int64_t length, Ui& ui) : file_(file), ui
     length_ = int64_t(mem_.size());
 }
 
+void GedcomReader::ansiLine(std::string& out) const {
+    bool ascii = true;
+    for (char ch : line)
+        if (uint8_t(ch) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        out.assign(line);
+    } else if (charset == GedCharset::Cp437) {
+        out.assign(line);
+        oemToAnsi(out);
+    } else {
+        out = lineToAnsi(line, charset);
+    }
+}
+
 void GedcomReader::fail() {
     if (!readError) ui_.messageBox("Cannot read GEDCOM file", "Kinhaven", MsgIcon::Stop, MsgButtons::Ok);
     readError = true;

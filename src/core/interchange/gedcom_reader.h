@@ -35,6 +35,8 @@ public:
     int16_t readged(bool bRewind);
     // The current line in Windows-1252.
     std::string ansiLine() const { return lineToAnsi(line, charset); }
+    // The same into a caller's buffer, without a new allocation per line.
+    void ansiLine(std::string& out) const;
     int64_t position() const { return glGedPos_; }
 
 private:

@@ -56,7 +56,8 @@ bool GedImport::nextLine(bool bRewind) {
     for (;;) {
         if (!reader.readged(rewind)) return false;
         rewind = false;
-        if (parsged(reader.ansiLine(), line)) return true;
+        reader.ansiLine(ansi);
+        if (parsged(ansi, line)) return true;
     }
 }
 

@@ -40,10 +40,9 @@ private:
         dirty_ = 0;
         return *buf_;
     }
-    void used() {
-        size_t n = size_t(std::max<int>(recordLength(*buf_, 1), 0)) + 2;
-        dirty_ = std::max(dirty_, std::max(n, kPersonFixedSize + PersonRecord(*buf_).notes().size() + 2));
-    }
+    // A record's bytes end within its stored length (the notes and their
+    // terminator included), and its length is set before every write.
+    void used() { dirty_ = std::max(dirty_, size_t(std::max<int>(recordLength(*buf_, 1), 0)) + 2); }
 
     GedImport& g_;
     FamilyState f_;
