@@ -8,8 +8,9 @@
 #include <string>
 
 #include "win/harness.h"
+#include "win/remote_windows.h"
 
-using kh::test::windowText;
+using kh::test::remoteText;
 
 namespace {
 
@@ -35,7 +36,7 @@ std::string viewerText() {
     if (!main || !IsWindowVisible(main)) return "";
     ViewerFind f{"RichEdit", nullptr};
     EnumChildWindows(main, findViewerChild, reinterpret_cast<LPARAM>(&f));
-    return f.found ? windowText(f.found) : "";
+    return f.found ? remoteText(f.found) : "";
 }
 
 // Polls until the viewer shows a text starting with the topic's title.
@@ -58,6 +59,11 @@ protected:
         ASSERT_NE(GetFileAttributesA(help.c_str()), INVALID_FILE_ATTRIBUTES) << "run from the distribution folder";
         owner = CreateWindowA("STATIC", "help owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(owner, nullptr);
+        // A viewer left open may hold an older copy of the file.
+        if (HWND v = viewerWindow()) {
+            WinHelpA(owner, help.c_str(), HELP_QUIT, 0);
+            ASSERT_TRUE(kh::test::waitFor([&] { return !IsWindow(v); }, 10000));
+        }
     }
     void TearDown() override {
         if (HWND v = viewerWindow()) {
@@ -110,7 +116,7 @@ TEST_F(HelpViewer, KeywordIndexLeadsToGettingStarted) {
     EnumChildWindows(main, [](HWND h, LPARAM lp) -> BOOL {
         char cls[32] = {};
         GetClassNameA(h, cls, sizeof cls);
-        if (lstrcmpiA(cls, "Button") == 0 && windowText(h) == "&Index") {
+        if (lstrcmpiA(cls, "Button") == 0 && remoteText(h) == "&Index") {
             *reinterpret_cast<HWND*>(lp) = h;
             return FALSE;
         }
@@ -141,11 +147,11 @@ TEST_F(HelpViewer, KeywordIndexLeadsToGettingStarted) {
         EnumChildWindows(a.sheet, findViewerChild, reinterpret_cast<LPARAM>(&f));
         sheet = a.sheet;
         list = f.found;
-        return list && SendMessageA(list, LB_GETCOUNT, 0, 0) > 0;
+        return list && kh::test::remoteSend(list, LB_GETCOUNT, 0, 0) > 0;
     }));
-    LRESULT item = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("getting started"));
+    LRESULT item = kh::test::remoteSend(list, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("getting started"));
     ASSERT_NE(item, LB_ERR);
-    SendMessageA(list, LB_SETCURSEL, WPARAM(item), 0);
+    kh::test::remoteSend(list, LB_SETCURSEL, WPARAM(item), 0);
     PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
     EXPECT_TRUE(showsTopic("Getting Started", seen)) << seen.substr(0, 80);
 }

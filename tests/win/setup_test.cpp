@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "win/harness.h"
+#include "win/remote_windows.h"
 
 using kh::test::pressButton;
-using kh::test::staticTexts;
-using kh::test::windowText;
+using kh::test::remoteStatics;
+using kh::test::remoteText;
 
 namespace {
 
@@ -83,7 +84,7 @@ BOOL CALLBACK findProc(HWND hWnd, LPARAM lp) {
     GetClassNameA(hWnd, cls, sizeof cls);
     if (pid != a->pid || !IsWindowVisible(hWnd) || lstrcmpA(cls, "#32770") != 0) return TRUE;
     if (a->controlId && !GetDlgItem(hWnd, a->controlId)) return TRUE;
-    if (a->text && staticTexts(hWnd).find(a->text) == std::string::npos) return TRUE;
+    if (a->text && remoteStatics(hWnd).find(a->text) == std::string::npos) return TRUE;
     a->found = hWnd;
     return FALSE;
 }
@@ -125,7 +126,7 @@ public:
     std::string answerBox(const char* text) {
         HWND box = waitDialog(0, text);
         if (!box) return "<no box>";
-        std::string seen = windowText(box) + ": " + staticTexts(box);
+        std::string seen = remoteText(box) + ": " + remoteStatics(box);
         pressButton(box, IDOK);
         waitGone(box);
         return seen;
@@ -181,24 +182,24 @@ protected:
         ASSERT_TRUE(run.started());
         HWND path = run.waitDialog(1010, nullptr);
         ASSERT_NE(path, nullptr) << "no PATHDLG";
-        std::string texts = staticTexts(path);
+        std::string texts = remoteStatics(path);
         EXPECT_NE(texts.find("Setup will copy Kinhaven files into the following directory."), std::string::npos);
         EXPECT_NE(texts.find("You may specify a different directory if you wish."), std::string::npos);
-        EXPECT_EQ(windowText(GetDlgItem(path, 1010)), "C:\\KINHAVEN");
+        EXPECT_EQ(remoteText(GetDlgItem(path, 1010)), "C:\\KINHAVEN");
         if (!badDrivePath.empty()) {
-            SendMessageA(GetDlgItem(path, 1010), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(badDrivePath.c_str()));
+            kh::test::remoteSend(GetDlgItem(path, 1010), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(badDrivePath.c_str()));
             pressButton(path, IDOK);
             EXPECT_EQ(run.answerBox("Invalid drive"), "Kinhaven Setup: Invalid drive");
         }
-        SendMessageA(GetDlgItem(path, 1010), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(dest.c_str()));
+        kh::test::remoteSend(GetDlgItem(path, 1010), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(dest.c_str()));
         pressButton(path, IDOK);
         HWND done = run.waitDialog(0, "Setup Succeeded!", 30000);
         if (!done) {
             // Whatever setup shows instead is the reason.
             HWND other = findDialog(run.pid(), 0, nullptr);
-            FAIL() << "no success dialog; showing: " << (other ? staticTexts(other) : "nothing");
+            FAIL() << "no success dialog; showing: " << (other ? remoteStatics(other) : "nothing");
         }
-        EXPECT_EQ(windowText(done), "Kinhaven Setup");
+        EXPECT_EQ(remoteText(done), "Kinhaven Setup");
         pressButton(done, IDOK);
         EXPECT_EQ(run.exitCode(), 0);
     }
@@ -282,6 +283,29 @@ TEST_F(Setup, LeavesAnInstalledLibraryAndCurrentSettingsAloneAndRemovesOldLibrar
     EXPECT_EQ(readFile(dest + "\\kinhaven.exe"), readFile(dist + "\\kinhaven.exe"));
 }
 
+// A path through a file is refused; a disk missing a file ends the
+// installation after one message, keeping what was already copied.
+TEST_F(Setup, InvalidPathAndMissingSourceFile) {
+    DeleteFileA((disk + "\\kinhavrl.dll").c_str());
+    writeFile(root + "\\afile", "x");
+    std::string dest = root + "\\partial";
+    SetupRun run(disk + "\\setup.exe");
+    ASSERT_TRUE(run.started());
+    HWND path = run.waitDialog(1010, nullptr);
+    ASSERT_NE(path, nullptr);
+    std::string through = root + "\\afile\\sub";
+    kh::test::remoteSend(GetDlgItem(path, 1010), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(through.c_str()));
+    pressButton(path, IDOK);
+    EXPECT_EQ(run.answerBox("Invalid path"), "Kinhaven Setup: Invalid path");
+    kh::test::remoteSend(GetDlgItem(path, 1010), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(dest.c_str()));
+    pressButton(path, IDOK);
+    EXPECT_EQ(run.answerBox("Cannot find source file"), "Kinhaven Setup: Cannot find source file");
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_EQ(readFile(dest + "\\kinhaven.exe"), readFile(dist + "\\kinhaven.exe"));
+    EXPECT_FALSE(exists(dest + "\\kinhavrl.dll"));
+    EXPECT_FALSE(exists(programs));
+}
+
 // Needs a drive with less than 372 000 bytes free, named by KH_SMALL_DRIVE
 // (for example "S:", a Wine drive on a small tmpfs).
 TEST_F(Setup, TooLittleSpaceEndsBeforeCopying) {
@@ -292,13 +316,13 @@ TEST_F(Setup, TooLittleSpaceEndsBeforeCopying) {
     ASSERT_TRUE(run.started());
     HWND path = run.waitDialog(1010, nullptr);
     ASSERT_NE(path, nullptr);
-    SendMessageA(GetDlgItem(path, 1010), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(dest.c_str()));
+    kh::test::remoteSend(GetDlgItem(path, 1010), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(dest.c_str()));
     pressButton(path, IDOK);
     HWND box = run.waitDialog(0, "You do not have enough disk space to install all of the Kinhaven files.");
     ASSERT_NE(box, nullptr);
-    EXPECT_NE(staticTexts(box).find("Please remove some files from your disk or change your installation destination."),
+    EXPECT_NE(remoteStatics(box).find("Please remove some files from your disk or change your installation destination."),
               std::string::npos);
-    EXPECT_EQ(windowText(GetDlgItem(box, IDOK)), "O&K");
+    EXPECT_EQ(remoteText(GetDlgItem(box, IDOK)), "O&K");
     pressButton(box, IDOK);
     EXPECT_EQ(run.exitCode(), 0);
     EXPECT_FALSE(exists(dest + "\\kinhaven.exe"));
