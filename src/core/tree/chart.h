@@ -174,6 +174,12 @@ struct SpaceButtons {
 // if the data changed.
 bool editSpace(Collection& c, TreeChart& t, Point p, SpaceButtons b);
 
+// Puts a person of the toolbar person list on the chart with the box's
+// corner at the client point: the record gets the placed flag and the chart
+// position, the entry is refreshed from it and the wives are lined up.
+// Returns 1, or 0 after a reported failure.
+int16_t placeFromList(Collection& c, TreeChart& t, int id, Point client);
+
 // ---- Chart commands -------------------------------------------------------
 
 // Takes person id off the chart (position 0, 0), lines up the wives of her

@@ -1,6 +1,8 @@
 // The rules of editing the chart with the mouse, and the chart commands'
 // changes to the person table.
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "core/tree/chart.h"
 #include "core/tree/wives_index.h"
@@ -148,6 +150,30 @@ bool editSpace(Collection& c, TreeChart& t, Point p, SpaceButtons b) {
     }
     setscrol(c, t, false);
     return modified;
+}
+
+int16_t placeFromList(Collection& c, TreeChart& t, int id, Point client) {
+    if (!c.livePerson(id)) return 0;
+    std::unique_ptr<RecordBuffer> buf;
+    try {
+        buf = newRecordBuffer();
+    } catch (const std::bad_alloc&) {
+        c.errors.FatalError(34, "dragproc", 134, false);
+        return 0;
+    }
+    if (!readkdf(c, *buf, id)) return 0;
+    PersonRecord r(*buf);
+    // The table entry holds the current flags; the record's may be older.
+    r.setWFlags(uint16_t(c.entry(id).wFlags | PF_PLACED));
+    r.setIPosX(clamp16(long(client.x) + t.view.iHScrollPos));
+    r.setIPosY(clamp16(long(client.y) + t.view.iVScrollPos));
+    if (!writekdf(c, *buf, id) || !settabid(c, *buf, id, true)) return 0;
+    PersonTableEntry& e = c.entry(id);
+    const uint32_t ext = getnamext(c, treeName(c, id));
+    e.iBoxWidth = int16_t(ext & 0xFFFF);
+    e.iBoxHeight = int16_t(ext >> 16);
+    if (e.iWifeSlot > 0) setwives(c, e.cSex == 'M' ? id : e.iHusband, t.metrics.iHGap);
+    return 1;
 }
 
 void takeOffChart(Collection& c, TreeChart& t, Ui& ui, int id, const PersonListLineFn& listLine) {

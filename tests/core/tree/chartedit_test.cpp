@@ -169,3 +169,49 @@ TEST_F(Edit, ScalingMultipliesPositionsAndLinesUpTheWivesAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+using Drop = treetest::ChartTest;
+
+// Writes a record for an entry made by the fixture, as loading would have.
+void store(Collection& c, int id) {
+    auto b = newRecordBuffer();
+    PersonRecord r(*b);
+    const PersonTableEntry& e = c.entry(id);
+    r.setIId(int16_t(id));
+    r.setForename(fieldText(e.szForename));
+    r.setSurname(fieldText(e.szSurname));
+    r.setCSex(e.cSex);
+    r.setIHusband(e.iHusband);
+    r.setIWifeSlot(e.iWifeSlot);
+    r.setWFlags(e.wFlags);
+    r.setLengthFromNotes(464);
+    ASSERT_EQ(writekdf(c, *b, id), 1);
+}
+
+TEST_F(Drop, ADroppedPersonIsStoredAtTheChartPosition) {
+    person(1, 'M', "Adam", "Ash");
+    person(2, 'F', "Eve", "Ash");
+    marry(1, 2);
+    store(c, 1);
+    store(c, 2);
+    t.view.iHScrollPos = 40;
+    t.view.iVScrollPos = 30;
+    ASSERT_EQ(placeFromList(c, t, 1, {10, 20}), 1);
+    EXPECT_TRUE(c.entry(1).placed());
+    EXPECT_EQ(c.entry(1).iPosX, 50);
+    EXPECT_EQ(c.entry(1).iPosY, 50);
+    auto b = newRecordBuffer();
+    ASSERT_EQ(readkdf(c, *b, 1), 1);
+    EXPECT_EQ(PersonRecord(*b).iPosX(), 50) << "the record holds the position too";
+    EXPECT_TRUE(PersonRecord(*b).wFlags() & PF_PLACED);
+
+    // A wife dropped anywhere goes beside her placed husband.
+    ASSERT_EQ(placeFromList(c, t, 2, {500, 500}), 1);
+    EXPECT_EQ(c.entry(2).iPosX, 50 + 56 + kGap);
+    EXPECT_EQ(c.entry(2).iPosY, 50);
+    EXPECT_EQ(c.entry(1).iBoxWidth, 56 + kGap + 49);
+}
+
+}  // namespace
