@@ -3,63 +3,45 @@
 namespace kh {
 
 namespace {
-int* field(PrintSettings& s, std::string_view key, bool*& flag) {
-    flag = nullptr;
-    if (key == "tm") return &s.iMarginTop;
-    if (key == "bm") return &s.iMarginBottom;
-    if (key == "lm") return &s.iMarginLeft;
-    if (key == "rm") return &s.iMarginRight;
-    if (key == "pt") return &s.iPageType;
-    if (key == "pp") flag = &s.bPortrait;
-    else if (key == "pb") flag = &s.bPrintPictures;
-    else if (key == "sp") flag = &s.bContinuous;
-    else if (key == "fn") flag = &s.bFootFileName;
-    else if (key == "cd") flag = &s.bFootDate;
-    else if (key == "ct") flag = &s.bFootTime;
-    else if (key == "tt") flag = &s.bChartCaption;
-    return nullptr;
-}
-const PrintSettingKey* findKey(std::string_view key) {
-    for (const PrintSettingKey& k : kPrintSettingKeys)
-        if (key == k.key) return &k;
-    return nullptr;
-}
+int margin(int v) { return v >= 0 && v <= kMaxMargin ? v : 0; }
 }  // namespace
 
-std::optional<int> getPrintSetting(const PrintSettings& s, std::string_view key) {
-    bool* flag;
-    PrintSettings copy = s;
-    int* v = field(copy, key, flag);
-    if (v) return *v;
-    if (flag) return *flag ? 1 : 0;
-    return std::nullopt;
+PrintSettings printSettingsOf(const Settings& s) {
+    PrintSettings p;
+    p.bPortrait = s.pp != 0;
+    p.iPageType = s.pt == 1 || s.pt == 2 ? s.pt : 0;
+    p.iMarginTop = margin(s.tm);
+    p.iMarginBottom = margin(s.bm);
+    p.iMarginLeft = margin(s.lm);
+    p.iMarginRight = margin(s.rm);
+    p.bPrintPictures = s.pb != 0;
+    p.bContinuous = s.sp != 0;
+    p.bFootFileName = s.fn != 0;
+    p.bFootDate = s.cd != 0;
+    p.bFootTime = s.ct != 0;
+    p.bChartCaption = s.tt != 0;
+    return p;
 }
 
-bool setPrintSetting(PrintSettings& s, std::string_view key, int value) {
-    const PrintSettingKey* k = findKey(key);
-    if (!k) return false;
-    if (value < 0 || value > k->iMax) value = k->iDefault;
-    bool* flag;
-    if (int* v = field(s, key, flag)) *v = value;
-    else if (flag) *flag = value != 0;
-    return true;
+void storePrintSettings(const PrintSettings& p, Settings& s) {
+    s.pp = p.bPortrait;
+    s.pt = p.iPageType;
+    s.tm = p.iMarginTop;
+    s.bm = p.iMarginBottom;
+    s.lm = p.iMarginLeft;
+    s.rm = p.iMarginRight;
+    s.pb = p.bPrintPictures;
+    s.sp = p.bContinuous;
+    s.fn = p.bFootFileName;
+    s.cd = p.bFootDate;
+    s.ct = p.bFootTime;
+    s.tt = p.bChartCaption;
 }
 
 std::optional<int> parseMargin(std::string_view text) {
-    // The leading number as the C library reads it: blanks, a sign, digits;
-    // no digits at all reads as 0.
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    long v = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        if (v <= kMaxMargin) v = v * 10 + (text[i] - '0');
-        ++i;
-    }
-    if (negative && v != 0) return std::nullopt;
-    if (v > kMaxMargin) return std::nullopt;
-    return int(v);
+    int v = profileInt(text);
+    if (v < 0 || v > kMaxMargin) return std::nullopt;
+    return v;
 }
 
 }  // namespace kh

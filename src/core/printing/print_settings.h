@@ -1,9 +1,11 @@
-// The settings of the section "Printing" of kinhaven.ini: page type,
-// orientation, margins and what the printouts show.
+// The printing settings ("Printing" section of kinhaven.ini) in the form the
+// page geometry and the reports use. The shell's Settings reads and writes
+// the keys; this is the typed view of them.
 #pragma once
-#include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "core/shell/settings.h"
 
 namespace kh {
 
@@ -24,28 +26,15 @@ struct PrintSettings {
 
 constexpr int kMaxMargin = 99;
 
-// One key of the section: its default and the largest value it takes
-// (the smallest is 0 for all).
-struct PrintSettingKey {
-    const char* key;
-    int iDefault;
-    int iMax;
-};
-// In the order the page set-up dialog writes them, margins first.
-inline constexpr PrintSettingKey kPrintSettingKeys[] = {
-    {"tm", 0, kMaxMargin}, {"bm", 0, kMaxMargin}, {"lm", 0, kMaxMargin}, {"rm", 0, kMaxMargin},
-    {"pp", 1, 1},          {"pt", 0, 2},          {"pb", 1, 1},          {"sp", 0, 1},
-    {"fn", 0, 1},          {"cd", 0, 1},          {"ct", 0, 1},          {"tt", 0, 1},
-};
+// The typed view of the keys as read. A margin outside 0..99 (only a
+// hand-edited file has one) counts as 0, so that no margin reaches outside
+// the page; a page type other than 1 and 2 is the whole page.
+PrintSettings printSettingsOf(const Settings& s);
+// Stores the page set-up dialog's values back into the keys.
+void storePrintSettings(const PrintSettings& p, Settings& s);
 
-// The value of a key as stored, or nothing for an unknown key.
-std::optional<int> getPrintSetting(const PrintSettings& s, std::string_view key);
-// Stores a value read from the settings file; a value outside the key's
-// range gives the key's default. False for an unknown key.
-bool setPrintSetting(PrintSettings& s, std::string_view key, int value);
-
-// A margin as typed in the page set-up dialog: its leading decimal number,
-// accepted when it lies in 0..99.
+// A margin as typed in the page set-up dialog: its leading number (read as
+// the profile reads integers), accepted when it lies in 0..99.
 std::optional<int> parseMargin(std::string_view text);
 
 }  // namespace kh

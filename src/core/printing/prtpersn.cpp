@@ -5,6 +5,7 @@
 
 #include "core/dates/date.h"
 #include "core/editing/person_fields.h"
+#include "core/editing/picture.h"
 #include "core/printing/reports.h"
 
 namespace kh {
@@ -64,22 +65,6 @@ struct PersonSheet {
     }
 };
 
-void fitPicture(Canvas& cv, const Rect& frame, const CanvasPicture& pic) {
-    Rect in{frame.left + 3, frame.top + 3, frame.right - 3, frame.bottom - 3};
-    int pw = pic.width(), ph = pic.height();
-    if (pw <= 0 || ph <= 0 || in.width() <= 0 || in.height() <= 0) return;
-    int w, h;
-    if (pw >= ph) {
-        w = in.width();
-        h = int(int64_t(in.width()) * ph / pw);
-    } else {
-        h = in.height();
-        w = int(int64_t(in.height()) * pw / ph);
-    }
-    int x = frame.left + (frame.width() - w) / 2, y = frame.top + (frame.height() - h) / 2;
-    cv.drawPicture(Rect{x, y, x + w, y + h}, pic);
-}
-
 }  // namespace
 
 int16_t prtpersn(ReportContext& ctx, int id) {
@@ -122,7 +107,9 @@ int16_t prtpersn(ReportContext& ctx, int id) {
         cv.rectangle(frame);
         job.giPrtHeadEnd += job.linesFor(frameH) + 2;
         if (ctx.pictures)
-            if (std::unique_ptr<CanvasPicture> pic = ctx.pictures->load(p.picture())) fitPicture(cv, frame, *pic);
+            if (std::unique_ptr<CanvasPicture> pic = ctx.pictures->load(p.picture()))
+                if (pic->width() > 0 && pic->height() > 0)
+                    cv.drawPicture(fitPicture(frame, pic->width(), pic->height()), *pic);
     }
     cv.selectFont(FontRole::Report);
 

@@ -114,23 +114,39 @@ TEST(PageLayout, PageMarksStartOnePageInLessTheMargins) {
     EXPECT_FALSE(pageMarksY(PageGeometry{}, 5, 16).any());
 }
 
-TEST(PrintSettingsKeys, DefaultsRangesAndTypedMargins) {
-    PrintSettings s;
-    for (const PrintSettingKey& k : kPrintSettingKeys) {
-        SCOPED_TRACE(k.key);
-        EXPECT_EQ(getPrintSetting(s, k.key), k.iDefault);
-    }
-    EXPECT_TRUE(setPrintSetting(s, "pt", 2));
-    EXPECT_EQ(s.iPageType, 2);
-    EXPECT_TRUE(setPrintSetting(s, "pt", 7));  // out of range: the default
-    EXPECT_EQ(s.iPageType, 0);
-    EXPECT_TRUE(setPrintSetting(s, "lm", 99));
-    EXPECT_EQ(s.iMarginLeft, 99);
-    EXPECT_TRUE(setPrintSetting(s, "lm", 100));
-    EXPECT_EQ(s.iMarginLeft, 0);
-    EXPECT_TRUE(setPrintSetting(s, "pp", 0));
-    EXPECT_FALSE(s.bPortrait);
-    EXPECT_FALSE(setPrintSetting(s, "zz", 1));
+TEST(PrintSettingsKeys, TypedViewOfTheKeysAndTypedMargins) {
+    Settings raw;
+    PrintSettings p = printSettingsOf(raw);  // the defaults of the section
+    EXPECT_TRUE(p.bPortrait);
+    EXPECT_TRUE(p.bPrintPictures);
+    EXPECT_FALSE(p.bContinuous);
+    EXPECT_EQ(p.iPageType, 0);
+    EXPECT_FALSE(p.bFootFileName || p.bFootDate || p.bFootTime || p.bChartCaption);
+
+    raw.pt = 2;
+    raw.lm = 99;
+    raw.rm = -5;  // hand-edited file
+    raw.tm = 250;
+    raw.sp = 1;
+    raw.ct = 1;
+    p = printSettingsOf(raw);
+    EXPECT_EQ(p.iPageType, 2);
+    EXPECT_EQ(p.iMarginLeft, 99);
+    EXPECT_EQ(p.iMarginRight, 0);
+    EXPECT_EQ(p.iMarginTop, 0);
+    EXPECT_TRUE(p.bContinuous);
+    EXPECT_TRUE(p.bFootTime);
+    raw.pt = 7;
+    EXPECT_EQ(printSettingsOf(raw).iPageType, 0);
+
+    Settings back;
+    p.bPortrait = false;
+    storePrintSettings(p, back);
+    EXPECT_EQ(back.pp, 0);
+    EXPECT_EQ(back.pt, 2);
+    EXPECT_EQ(back.lm, 99);
+    EXPECT_EQ(back.sp, 1);
+    EXPECT_EQ(back.ct, 1);
 
     EXPECT_EQ(parseMargin("99"), 99);
     EXPECT_EQ(parseMargin("120"), std::nullopt);
