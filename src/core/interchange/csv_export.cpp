@@ -60,9 +60,11 @@ int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports
             if (!e.deleted() && e.iHusband) wivesOf[e.iHusband].push_back(int16_t(id));
         }
         if (!write(kHeaderRow) || !file->write("\r\n", 2)) return 0;
+        int lastPerson = -1, lastWife = -1;
         for (int id = 1; id <= c.iMaxId; ++id) {
             if (c.entry(id).deleted()) continue;
-            person->clear();
+            clearRecord(c, *person, lastPerson);
+            lastPerson = id;
             if (!readkdf(c, *person, id)) return 0;
             PersonRecord r(*person);
             std::vector<std::string> f;
@@ -97,7 +99,8 @@ int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports
                     if (it == wivesOf.end()) continue;
                     for (int16_t w : it->second) {
                         if (c.entry(w).iWifeSlot != k) continue;
-                        wifeBuf->clear();
+                        clearRecord(c, *wifeBuf, lastWife);
+                        lastWife = w;
                         if (!readkdf(c, *wifeBuf, w)) return 0;
                         PersonRecord wr(*wifeBuf);
                         DateValue m = wr.date(Event::Marriage), d = wr.date(Event::Divorce);

@@ -1,4 +1,5 @@
 // GEDCOM export: header, individuals and families, in code page 437.
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -9,6 +10,15 @@
 #include "core/interchange/gedcom_export.h"
 
 namespace kh {
+
+void clearRecord(const Collection& c, RecordBuffer& buf, int id) {
+    size_t n = kRecordBufferSize;
+    if (id >= 0 && size_t(id) < c.index.size()) {
+        int len = std::max<int>(recordLength(buf, id), c.index[size_t(id)].iLength);
+        if (len >= 0 && size_t(len) < kRecordBufferSize) n = size_t(len);
+    }
+    std::fill(buf.bytes.begin(), buf.bytes.begin() + long(n), 0);
+}
 
 std::string ageText(uint16_t wAge) {
     std::string s = std::to_string(wAge & 0xFF);
@@ -126,9 +136,11 @@ int16_t Exporter::expindi() {
         const char* tag;
     } kEvents[] = {{Event::Birth, "1 BIRT"}, {Event::Baptism, "1 CHRI"}, {Event::Death, "1 DEAT"},
                    {Event::Burial, "1 BURI"}};
+    int last = -1;
     for (int id = 1; id <= c.iMaxId; ++id) {
         if (c.entry(id).deleted()) continue;
-        buf->clear();
+        clearRecord(c, *buf, last);
+        last = id;
         if (!readkdf(c, *buf, id)) return 0;
         PersonRecord r(*buf);
         out.line("0 @I" + std::to_string(id) + "@ INDI");
@@ -180,12 +192,13 @@ int16_t Exporter::expfami() {
         return it == byParents.end() ? nullptr : &it->second;
     };
     auto ref = [](int id) { return "@I" + std::to_string(id) + "@"; };
-    int k = 0;
+    int k = 0, last = -1;
     for (int w = 1; w <= c.iMaxId; ++w) {
         const PersonTableEntry& e = c.entry(w);
         if (e.deleted() || !e.iHusband || !exported(e.iHusband)) continue;
         int h = e.iHusband;
-        buf->clear();
+        clearRecord(c, *buf, last);
+        last = w;
         if (!readkdf(c, *buf, w)) return 0;
         PersonRecord r(*buf);
         out.line("0 @F" + std::to_string(++k) + "@ FAM");

@@ -41,6 +41,10 @@ struct CsvSettings {
 
 int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports, const CsvSettings& settings = {});
 
+// Zeroes the bytes that reading record `id` into buf can have set, rather
+// than the whole block, before the next read; id -1 clears all of it.
+void clearRecord(const Collection& c, RecordBuffer& buf, int id);
+
 // The age at death as exported: the number, then its unit letter.
 std::string ageText(uint16_t wAge);
 
