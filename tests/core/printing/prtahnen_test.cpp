@@ -124,6 +124,35 @@ TEST_F(Ahnentafel, NumbersBeyondTheListingAndBeyond64BitsAreLeftOut) {
     EXPECT_EQ(c.entry(2).lAhnenNo, 0);
 }
 
+TEST_F(Ahnentafel, AnAncestorThroughTwoLinesIsListedOnceUnderTheLastNumber) {
+    person(1, "Kid", "Smith", 'M', [](PersonRecord& r) {
+        r.setIFather(2);
+        r.setIMother(3);
+    });
+    person(2, "Dad", "Smith", 'M', [](PersonRecord& r) { r.setIFather(4); });
+    person(3, "Mum", "Smith", 'F', [](PersonRecord& r) { r.setIFather(4); });
+    person(4, "Grandad", "Smith", 'M');
+    // A deleted entry is never listed, even as a recorded parent.
+    person(5, "Gone", "Smith", 'F', [](PersonRecord& r) { r.setWFlags(PF_DELETED); });
+    c.entry(2).iMother = 5;
+    c.iCurrent = 1;
+    open(30);
+    ASSERT_EQ(prtahnen(*ctx), 1);
+    std::vector<std::string> numbers;
+    for (const Drawn& d : texts())
+        if (d.x + width(d.text) == 135 && d.text != "No.") numbers.push_back(d.text);
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "6"}));
+    EXPECT_EQ(find("Smith, Grandad (4)")->y, find("6")->y);
+}
+
+TEST_F(Ahnentafel, EachCopyNumbersItsOwnPages) {
+    family();
+    open(10);
+    ASSERT_EQ(runCopies(2, [&] { return prtahnen(*ctx); }), 1);
+    EXPECT_EQ(dev.started, 6);
+    EXPECT_EQ(find("page: 1", 4)->y, footY());
+}
+
 TEST_F(Ahnentafel, CancelStopsWithoutAFooter) {
     family();
     open(10);

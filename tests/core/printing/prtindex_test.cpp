@@ -105,6 +105,17 @@ TEST_F(IndexReport, ColumnsFollowTheWidestNameAndYearsCarryTheirQualifier) {
     EXPECT_EQ(onLine7, 4);
 }
 
+TEST_F(IndexReport, NamesCarryTheirIdWhenTheSettingAsksForIt) {
+    family();
+    c.bShowId = true;
+    open(20);
+    ctx->bSurnameFirst = false;
+    ASSERT_EQ(prtindex(*ctx, CmdIndexByName), 1);
+    EXPECT_NE(find("Al Brown (5)"), nullptr);
+    // "Zoe Adams (4)" now sorts last, after "john Smith (1)".
+    EXPECT_EQ(idsByPage()[0].back(), "4");
+}
+
 TEST_F(IndexReport, ALongNameLeavesTheColumnsAtTheRightEdge) {
     person(1, "Bartholomew Maximilian", "Featherstonehaugh", 'M',
            [](PersonRecord& r) { r.setDate(Event::Birth, makeDate(850, 0, 0)); });
