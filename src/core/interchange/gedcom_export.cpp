@@ -214,7 +214,9 @@ int16_t Exporter::expfami() {
             std::string place = r.place(ev), source = r.source(ev);
             if (!datePresent(dt) && place.empty() && source.empty()) continue;
             out.line(ev == Event::Marriage ? "1 MARR" : "1 DIV");
-            if (datePresent(dt)) out.line("2 DATE " + date(dt, DayMonthYear));
+            // The GEDCOM style: the day-month-year style writes an about-date as
+            // "c1850", which no GEDCOM reader (ours included) takes as a date.
+            if (datePresent(dt)) out.line("2 DATE " + date(dt, Gedcom));
             if (!place.empty()) out.line("2 PLAC " + place);
             if (!source.empty()) out.line("2 SOUR " + source);
         }

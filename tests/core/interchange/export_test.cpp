@@ -175,7 +175,8 @@ TEST_F(Export, RoundTrip) {
                  .age = 45, .place = "Leeds", .source = "Reg A", .occupation = "Weaver"});
     add({.fore = "Mary", .sur = "Brown", .sex = 'F', .husband = h, .slot = 1, .marriage = makeDate(1850, 6, 12),
          .marPlace = "Leeds"});
-    add({.fore = "Ann", .sur = "Grey", .sex = 'F', .husband = h, .slot = 2, .marriage = makeDate(1860, 0, 0)});
+    add({.fore = "Ann", .sur = "Grey", .sex = 'F', .husband = h, .slot = 2,
+         .marriage = makeDate(1860, 0, DateCirca)});
     add({.fore = "Kid", .sur = "Smith", .mother = 2, .father = 1, .birth = makeDate(1852, 4, 1),
          .death = makeDate(1853, 0, 0), .age = uint16_t('w' << 8 | 3), .place = "York"});
     add({.fore = "Lone", .sur = "Grey", .sex = 'F', .mother = 3, .birth = makeDate(1870, 0, DateBefore),
