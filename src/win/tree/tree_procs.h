@@ -1,6 +1,9 @@
-// Window procedures of the tree window and of the toolbar person list.
+// Window procedures of the tree window and of the toolbar person list, the
+// list dialog, and the chart commands of the main window.
 #pragma once
 #include <windows.h>
+
+#include "core/port/canvas.h"
 
 namespace kh::win {
 
@@ -9,5 +12,35 @@ LRESULT CALLBACK DISPPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // kept in gPersonListProc, for everything it does not handle.
 LRESULT CALLBACK DRAGPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 extern WNDPROC gPersonListProc;
+
+// "ListDlg": lParam is the mode; the dialog ends with the chosen PersonId or 0.
+INT_PTR CALLBACK LSTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+// Runs "ListDlg" in a mode of ListMode (core/editing/list_dialog.h).
+int runListDlg(HWND owner, int mode);
+
+// The printed page on the screen, for the page marks: height, width less
+// 10 mm, left and top margin in screen pixels (set by the printer settings;
+// 0 until a printer is known, and then no page marks are drawn).
+struct ScreenPage {
+    int iScrPageHt = 0, iScrPageWd = 0, iScrPageLeft = 0, iScrPageTop = 0;
+};
+extern ScreenPage gScreenPage;
+
+// The tree window's mouse state (one set for the program).
+struct TreeMouse {
+    bool dragging = false, selecting = false, selectionPresent = false, movingSelection = false;
+    int head = 0;
+    Point grab, outlinePos, previousOutline, startPos, previousPointer;
+    int outlineWidth = 0, outlineHeight = 0;
+    Rect selection, startSelection;
+    int clickedNameWidth = 0;
+};
+extern TreeMouse gTreeMouse;
+void resetTreeMouse();
+
+// Registers the chart commands (take off, find, pedigree, descendants,
+// rearrange, the display toggles and the fonts) with the main window; done
+// when the tree window is created, once.
+void registerTreeCommands();
 
 }  // namespace kh::win

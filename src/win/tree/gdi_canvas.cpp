@@ -1,0 +1,113 @@
+#include "win/tree/gdi_canvas.h"
+
+#include "win/shell/app_state.h"
+#include "win/tree/tree_procs.h"
+
+namespace kh::win {
+
+GdiCanvas::GdiCanvas(HDC dc, const std::array<HFONT, kRoles>& fonts, const Pens& pens)
+    : dc_(dc), fonts_(fonts), pens_(pens) {}
+
+GdiCanvas::~GdiCanvas() {
+    if (oldFont_) SelectObject(dc_, oldFont_);
+    if (oldPen_) SelectObject(dc_, oldPen_);
+}
+
+void GdiCanvas::selectFont(FontRole role) {
+    HFONT f = fonts_[size_t(role)];
+    if (!f) f = HFONT(GetStockObject(SYSTEM_FONT));
+    if (f == current_) return;
+    HGDIOBJ old = SelectObject(dc_, f);
+    if (!oldFont_) oldFont_ = old;
+    current_ = f;
+}
+
+FontMetrics GdiCanvas::fontMetrics() {
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc_, &tm);
+    return {int(tm.tmHeight), int(tm.tmAscent), int(tm.tmDescent), int(tm.tmExternalLeading), int(tm.tmAveCharWidth)};
+}
+
+TextSize GdiCanvas::textExtent(std::string_view text) {
+    SIZE s{0, 0};
+    GetTextExtentPoint32A(dc_, text.data(), int(text.size()), &s);
+    return {int(s.cx), int(s.cy)};
+}
+
+void GdiCanvas::textOut(int x, int y, std::string_view text) { TextOutA(dc_, x, y, text.data(), int(text.size())); }
+
+void GdiCanvas::selectPen(PenKind pen) {
+    HPEN p = pen == PenKind::Solid ? pens_.solid : pen == PenKind::Dotted ? pens_.dotted : pens_.background;
+    if (!p) p = HPEN(GetStockObject(BLACK_PEN));
+    HGDIOBJ old = SelectObject(dc_, p);
+    if (!oldPen_) oldPen_ = old;
+}
+
+void GdiCanvas::moveTo(int x, int y) { MoveToEx(dc_, x, y, nullptr); }
+void GdiCanvas::lineTo(int x, int y) { LineTo(dc_, x, y); }
+void GdiCanvas::rectangle(const Rect& r) { Rectangle(dc_, r.left, r.top, r.right, r.bottom); }
+
+bool GdiCanvas::rectVisible(const Rect& r) {
+    RECT rc{r.left, r.top, r.right, r.bottom};
+    return RectVisible(dc_, &rc) != FALSE;
+}
+
+std::array<HFONT, GdiCanvas::kRoles> treeFonts() {
+    std::array<HFONT, GdiCanvas::kRoles> f{};
+    if (!gApp) return f;
+    f[size_t(FontRole::TreeName)] = gApp->hFontName;
+    f[size_t(FontRole::TreeDate)] = gApp->hFontDate;
+    f[size_t(FontRole::TreeDetail)] = gApp->hFontDetail;
+    return f;
+}
+
+namespace {
+
+class MeasureCanvas : public Canvas {
+public:
+    void selectFont(FontRole role) override { role_ = role; }
+    template <class F>
+    auto withDc(F f) -> decltype(f(HDC{})) {
+        HWND wnd = gApp && gApp->hWndTree ? gApp->hWndTree : nullptr;
+        HDC dc = GetDC(wnd);
+        HFONT font = treeFonts()[size_t(role_)];
+        HGDIOBJ old = SelectObject(dc, font ? font : HFONT(GetStockObject(SYSTEM_FONT)));
+        auto r = f(dc);
+        SelectObject(dc, old);
+        ReleaseDC(wnd, dc);
+        return r;
+    }
+    FontMetrics fontMetrics() override {
+        return withDc([](HDC dc) {
+            TEXTMETRICA tm{};
+            GetTextMetricsA(dc, &tm);
+            return FontMetrics{int(tm.tmHeight), int(tm.tmAscent), int(tm.tmDescent), int(tm.tmExternalLeading),
+                               int(tm.tmAveCharWidth)};
+        });
+    }
+    TextSize textExtent(std::string_view text) override {
+        return withDc([&](HDC dc) {
+            SIZE s{0, 0};
+            GetTextExtentPoint32A(dc, text.data(), int(text.size()), &s);
+            return TextSize{int(s.cx), int(s.cy)};
+        });
+    }
+    void textOut(int, int, std::string_view) override {}
+    void selectPen(PenKind) override {}
+    void moveTo(int, int) override {}
+    void lineTo(int, int) override {}
+    void rectangle(const Rect&) override {}
+    bool rectVisible(const Rect&) override { return false; }
+
+private:
+    FontRole role_ = FontRole::TreeName;
+};
+
+}  // namespace
+
+Canvas& treeMeasureCanvas() {
+    static MeasureCanvas c;
+    return c;
+}
+
+}  // namespace kh::win

@@ -1,0 +1,203 @@
+// The chart commands of the main window: take off the chart, find, show
+// pedigree and descendants, rearrange, the display toggles and the fonts.
+#include <windows.h>
+#include <commdlg.h>
+
+#include "core/editing/list_dialog.h"
+#include "core/editing/list_items.h"
+#include "core/shell/toolbar.h"
+#include "reslib/resource_ids.h"
+#include "win/shell/app_state.h"
+#include "win/shell/commands.h"
+#include "win/shell/controls.h"
+#include "win/shell/log_font.h"
+#include "win/shell/services.h"
+#include "win/shell/settings_file.h"
+#include "win/shell/tree_fonts.h"
+#include "win/shell/win_ports.h"
+#include "win/tree/tree_procs.h"
+
+namespace kh::win {
+
+namespace {
+
+void repaintTree() {
+    if (!gApp->hWndTree) return;
+    InvalidateRect(gApp->hWndTree, nullptr, TRUE);
+    UpdateWindow(gApp->hWndTree);
+}
+
+TreeChart& chart() {
+    RECT rc{};
+    if (gApp->hWndTree) GetClientRect(gApp->hWndTree, &rc);
+    gApp->chart.view.iClientWidth = int(rc.right);
+    gApp->chart.view.iClientHeight = int(rc.bottom);
+    gApp->chart.settings.bSnapToGrid = bSnapToGrid;
+    return gApp->chart;
+}
+
+// The toolbar list line of the layouts, and the one of the person commands.
+std::string layoutLine(const Collection& c, int id) {
+    return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
+}
+std::string commandLine(const Collection& c, int id) {
+    return personListLine(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, gApp->settings.bShowId,
+                          dateSettings(), strings());
+}
+
+bool checked(int id) { return gApp->hMenu && (GetMenuState(gApp->hMenu, UINT(id), MF_BYCOMMAND) & MF_CHECKED); }
+void check(int id, bool on) {
+    if (gApp->hMenu) CheckMenuItem(gApp->hMenu, UINT(id), MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void takeOff(HWND, WPARAM, LPARAM) {
+    Collection* c = gApp->collection.get();
+    if (!c || !c->livePerson(c->iCurrent)) return;
+    takeOffChart(*c, chart(), windowUi(), c->iCurrent, commandLine);
+    bModified = true;
+    applyScrollBars();
+    repaintTree();
+}
+
+void find(HWND hWnd, WPARAM, LPARAM) {
+    Collection* c = gApp->collection.get();
+    if (!c) return;
+    const int id = runListDlg(hWnd, ListFind);
+    if (!id) return;
+    setcurid(*c, windowUi(), id);
+    TreeChart& t = chart();
+    const Point p = findScroll(*c, t.view, id);
+    t.view.iHScrollPos = p.x;
+    t.view.iVScrollPos = p.y;
+    applyScrollBars();
+    repaintTree();
+}
+
+void layout(HWND hWnd, int mode) {
+    Collection* c = gApp->collection.get();
+    if (!c) return;
+    const int id = runListDlg(hWnd, mode);
+    if (!id) return;
+    setCursor(gApp->hCurWait);
+    EnableWindow(gApp->hWndMain, FALSE);
+    EnableWindow(gApp->hWndTree, FALSE);
+    setcurid(*c, windowUi(), 0);
+    const bool pedigreeMode = mode == ListPedigree;
+    const int16_t ok = pedigreeMode ? pedigree(*c, chart(), windowUi(), id, layoutLine)
+                                    : descend(*c, chart(), windowUi(), id, layoutLine);
+    // After a failure the window must come back usable all the same.
+    gApp->bBusy = false;
+    setCursor(gApp->hCurArrow);
+    if (!ok)
+        MessageBoxA(hWnd, "Unable to reorganize!", pedigreeMode ? "Show Pedigree of" : "Show Descendants of", MB_OK);
+    bModified = true;
+    EnableWindow(gApp->hWndMain, TRUE);
+    EnableWindow(gApp->hWndTree, TRUE);
+    setInfo(1, "");
+    applyScrollBars();
+    repaintTree();
+}
+
+void rearrange(HWND, WPARAM, LPARAM) {
+    Collection* c = gApp->collection.get();
+    if (!c) return;
+    setscrol(*c, chart(), true);
+    applyScrollBars();
+    repaintTree();
+    bModified = true;
+}
+
+// Grid and page marks exclude each other.
+void toggleMarks(int id, int other) {
+    const bool on = !checked(id);
+    check(id, on);
+    if (on) check(other, false);
+    repaintTree();
+}
+
+void toggleSnap(HWND, WPARAM, LPARAM) {
+    const bool on = !checked(IDM_SNAPTOGRID);
+    check(IDM_SNAPTOGRID, on);
+    bSnapToGrid = on;
+    repaintTree();
+}
+
+int lineHeightOf(HFONT font) {
+    HDC dc = GetDC(gApp->hWndTree);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(gApp->hWndTree, dc);
+    return int(tm.tmHeight + tm.tmExternalLeading);
+}
+
+void chooseFont(HWND hWnd, int id) {
+    LogFont* desc = id == IDM_FONTNAME ? &gApp->fileState.lfName
+                    : id == IDM_FONTDATE ? &gApp->fileState.lfDate
+                    : id == IDM_FONTDETAIL ? &gApp->fileState.lfDetail
+                                           : &gApp->fileState.lfReport;
+    LOGFONTA lf = toLogFontA(*desc);
+    const int oldWidth = gApp->chart.metrics.iNameCharWidth;
+    CHOOSEFONTA cf{};
+    cf.lStructSize = sizeof cf;
+    cf.hwndOwner = hWnd;
+    cf.lpLogFont = &lf;
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_SCRIPTSONLY;
+    if (!ChooseFontA(&cf)) {
+        commdlgerr();
+        return;
+    }
+    gApp->bBusy = true;
+    setCursor(gApp->hCurWait);
+    EnableWindow(gApp->hWndMain, FALSE);
+    EnableWindow(gApp->hWndTree, FALSE);
+    *desc = fromLogFontA(lf);
+    TreeMetrics& m = gApp->chart.metrics;
+    if (id != IDM_FONTREPORT && makeTreeFonts()) {
+        // A changed font's line height includes its external leading.
+        if (id == IDM_FONTNAME) {
+            m.iNameLineHt = lineHeightOf(gApp->hFontName);
+            m.iGridStepY = readSettingInt("Setup", "gh", 1) * m.iNameLineHt;
+            m.iGridStepX = readSettingInt("Setup", "gw", 1) * m.iNameCharWidth;
+            m.iHGap = 5 * m.iNameCharWidth;
+            m.iRowPitch = 5 * m.iNameLineHt;
+            if (Collection* c = gApp->collection.get(); c && oldWidth > 0)
+                scaleChart(*c, gApp->chart, double(m.iNameCharWidth) / double(oldWidth));
+        } else if (id == IDM_FONTDATE) {
+            m.iDateLineHt = lineHeightOf(gApp->hFontDate);
+        } else {
+            m.iDetailLineHt = lineHeightOf(gApp->hFontDetail);
+        }
+    }
+    EnableWindow(gApp->hWndMain, TRUE);
+    EnableWindow(gApp->hWndTree, TRUE);
+    bModified = true;
+    gApp->bBusy = false;
+    setCursor(gApp->hCurArrow);
+    if (id == IDM_FONTREPORT) return;
+    gApp->chart.view.iHScrollPos = gApp->chart.view.iVScrollPos = 0;
+    if (Collection* c = gApp->collection.get()) setscrol(*c, chart(), true);
+    applyScrollBars();
+    repaintTree();
+}
+
+}  // namespace
+
+void registerTreeCommands() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    registerCommand(IDM_TAKEOFF, takeOff);
+    registerCommand(IDM_FIND, find);
+    registerCommand(IDM_PEDIGREE, [](HWND h, WPARAM, LPARAM) { layout(h, ListPedigree); });
+    registerCommand(IDM_DESCENDANTS, [](HWND h, WPARAM, LPARAM) { layout(h, ListDescendants); });
+    registerCommand(IDM_REARRANGE, rearrange);
+    registerCommand(IDM_SHOWGRID, [](HWND, WPARAM, LPARAM) { toggleMarks(IDM_SHOWGRID, IDM_SHOWPAGES); });
+    registerCommand(IDM_SHOWPAGES, [](HWND, WPARAM, LPARAM) { toggleMarks(IDM_SHOWPAGES, IDM_SHOWGRID); });
+    registerCommand(IDM_SNAPTOGRID, toggleSnap);
+    for (int id : {IDM_FONTNAME, IDM_FONTDATE, IDM_FONTDETAIL, IDM_FONTREPORT})
+        registerCommand(id, [id](HWND h, WPARAM, LPARAM) { chooseFont(h, id); });
+}
+
+}  // namespace kh::win
