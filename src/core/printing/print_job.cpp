@@ -35,6 +35,11 @@ std::string baseFileName(std::string_view path) {
     return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
+std::string abortDialogText(const std::string* device, const std::string* port) {
+    if (!device || !port) return "No printer information available";
+    return "\nPrinting to\n" + *device + "\non\n" + *port;
+}
+
 int16_t runCopies(int copies, const std::function<int16_t()>& report) {
     int16_t result = 1;
     for (int i = 0; i < copies; ++i) {

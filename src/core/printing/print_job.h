@@ -52,6 +52,15 @@ int scaledFontHeight(int lfHeight, int iPrtDpiY, int iScrDpiY);
 int headFontHeight(int scaledReportHeight, int iPrtDpiY);  // 2 points larger
 int titleFontHeight(int scaledReportHeight, int iPrtDpiY); // 6 points larger
 
+// The abort dialog's text: "\nPrinting to\n" device "\non\n" port, or
+// "No printer information available" without the printer's names.
+std::string abortDialogText(const std::string* device, const std::string* port);
+
+// The printer fonts by role: hPrtFont is FontRole::Report, hPrtHeadFont
+// ReportBold, hPrtTitleFont ReportTitle, hPrtFontName, hPrtFontDate and
+// hPrtFontDetail ReportName, ReportDate and ReportDetail. The front end
+// creates them (scaledFontHeight and the two below) and restores the
+// context's first font when the job ends.
 class PrintJob {
 public:
     PrintJob(Canvas& canvas, PrintDevice& device, const PageGeometry& geo, const PrintSettings& settings)

@@ -21,6 +21,10 @@ struct PersonSheet {
     int narrowing = 0;
 
     std::string name(int who) { return getname(ctx.c, who, false, MiddleFull, true); }
+    // "Married " and the spouse's name; a link to nobody leaves the name out.
+    std::string withSpouse(const char* start, int spouse) {
+        return ctx.c.validId(spouse) ? start + name(spouse) : std::string(start, std::string_view(start).size() - 1);
+    }
 
     // place, date, age, full stop and source, as every event sentence ends.
     std::string tail(DateValue d, const std::string& place, const std::string& source, uint16_t age = 0) {
@@ -115,8 +119,8 @@ int16_t prtpersn(ReportContext& ctx, int id) {
 
     const PersonTableEntry& e = c.entry(id);
     std::vector<std::string> paras;
-    if (e.iMother > 0) paras.push_back("Mother: " + sheet.name(e.iMother));
-    if (e.iFather > 0) paras.push_back("Father: " + sheet.name(e.iFather));
+    if (e.iMother > 0 && c.validId(e.iMother)) paras.push_back("Mother: " + sheet.name(e.iMother));
+    if (e.iFather > 0 && c.validId(e.iFather)) paras.push_back("Father: " + sheet.name(e.iFather));
     paras.push_back(sheet.event("Born", p, Event::Birth));
     paras.push_back(sheet.event("Baptised", p, Event::Baptism));
     if (p.cSex() == 'M' && p.iWifeSlot() > 0) {
@@ -130,13 +134,13 @@ int16_t prtpersn(ReportContext& ctx, int id) {
             wifeBuf->clear();
             if (!readkdf(c, *wifeBuf, wife)) continue;
             PersonRecord wr(*wifeBuf);
-            paras.push_back(sheet.event("Married " + sheet.name(wife), wr, Event::Marriage));
-            paras.push_back(sheet.event("Divorced " + sheet.name(wife), wr, Event::Divorce));
+            paras.push_back(sheet.event(sheet.withSpouse("Married ", wife), wr, Event::Marriage));
+            paras.push_back(sheet.event(sheet.withSpouse("Divorced ", wife), wr, Event::Divorce));
         }
     } else if (p.cSex() == 'F' && p.iWifeSlot() > 0) {
         int husband = p.iHusband();
-        paras.push_back(sheet.event("Married " + sheet.name(husband), p, Event::Marriage));
-        paras.push_back(sheet.event("Divorced " + sheet.name(husband), p, Event::Divorce));
+        paras.push_back(sheet.event(sheet.withSpouse("Married ", husband), p, Event::Marriage));
+        paras.push_back(sheet.event(sheet.withSpouse("Divorced ", husband), p, Event::Divorce));
     }
     paras.push_back(sheet.event("Died", p, Event::Death, true));
     paras.push_back(sheet.event(p.wFlags() & PF_BURIED ? "Buried" : "Cremated", p, Event::Burial));

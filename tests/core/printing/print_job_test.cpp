@@ -140,6 +140,9 @@ TEST(PrintCopies, EachCopyRunsUntilTheFirstFailure) {
     runs = 0;
     EXPECT_EQ(runCopies(3, [&] { return int16_t(++runs < 2); }), 0);
     EXPECT_EQ(runs, 2);
+    std::string dev = "PDF", port = "CUPS:PDF";
+    EXPECT_EQ(abortDialogText(&dev, &port), "\nPrinting to\nPDF\non\nCUPS:PDF");
+    EXPECT_EQ(abortDialogText(nullptr, nullptr), "No printer information available");
     EXPECT_EQ(baseFileName("C:\\A\\B.KDF"), "B.KDF");
     EXPECT_EQ(baseFileName("/home/x/b.kdf"), "b.kdf");
     EXPECT_EQ(baseFileName("C:B.KDF"), "B.KDF");

@@ -117,6 +117,14 @@ TEST_F(PersonReport, AManMarriedTwiceNamesHisWivesInTheirOrder) {
     cv.calls.clear();
     ASSERT_EQ(prtpersn(*ctx, 3), 1);
     EXPECT_EQ(pageLines(1)[2], "3:Married John Smith (1) June 12, 1870.");
+    // A marriage slot whose husband link is lost names nobody.
+    person(4, "Lone", "Wife", 'F', [](PersonRecord& r) {
+        r.setIWifeSlot(1);
+        r.setPlace(Event::Marriage, "Leeds");
+    });
+    cv.calls.clear();
+    ASSERT_EQ(prtpersn(*ctx, 4), 1);
+    EXPECT_EQ(pageLines(1)[2], "3:Married at Leeds.");
 }
 
 TEST_F(PersonReport, AFailedPageEndStopsTheRange) {
