@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,12 +164,11 @@ struct PrintFixture : ::testing::Test {
         }
         return out;
     }
-    const Drawn* find(const std::string& text, int page = 0) const {
-        static std::vector<Drawn> keep;
-        keep = texts();
-        for (const Drawn& d : keep)
-            if (d.text == text && (page == 0 || d.page == page)) return &d;
-        return nullptr;
+    // The first drawing of text (on page, when given).
+    std::optional<Drawn> find(const std::string& text, int page = 0) const {
+        for (const Drawn& d : texts())
+            if (d.text == text && (page == 0 || d.page == page)) return d;
+        return std::nullopt;
     }
     int count(const std::string& op) const {
         int n = 0;

@@ -110,7 +110,7 @@ TEST_F(PrintFramework, FooterTextsByTheSettings) {
         EXPECT_EQ(pageLines(page), k.lines);
         EXPECT_EQ(job->giPrtLine, 0);
     }
-    const Drawn* mid = find("09:05");
+    std::optional<Drawn> mid = find("09:05");
     EXPECT_EQ(mid->x, (1000 - width("09:05")) / 2 + 100);
     EXPECT_EQ(find("page: 2")->x, 1100 - width("page: 2"));
 }

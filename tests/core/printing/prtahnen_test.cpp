@@ -119,7 +119,7 @@ TEST_F(Ahnentafel, NumbersBeyondTheListingAndBeyond64BitsAreLeftOut) {
     EXPECT_EQ(headings[10], "------ 11th generation ------");
     EXPECT_EQ(headings[11], "------ 12th generation ------");
     EXPECT_EQ(headings[12], "------ 13th generation ------");
-    EXPECT_EQ(find("Mother, Top (71)"), nullptr);
+    EXPECT_FALSE(find("Mother, Top (71)"));
     // The table's scratch fields are not overwritten by the report.
     EXPECT_EQ(c.entry(2).lAhnenNo, 0);
 }
@@ -160,7 +160,7 @@ TEST_F(Ahnentafel, CancelStopsWithoutAFooter) {
     EXPECT_EQ(prtahnen(*ctx), 0);
     EXPECT_EQ(dev.started, 1);
     EXPECT_EQ(dev.ended, 1);
-    EXPECT_EQ(find("Jones, Mary (3)"), nullptr);
+    EXPECT_FALSE(find("Jones, Mary (3)"));
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ TEST_F(ChartPrint, TwoPagesAcrossWithCaptionAndFooterOnTheFirst) {
     EXPECT_EQ(dev.ended, 2);
     // John at (30, 60 + 50 + 13); Mary beside him after his name and the
     // printer gap (5 x 7); Tom at (30, 360 + 63).
-    const Drawn* john = find("John Smith", 1);
-    ASSERT_NE(john, nullptr);
+    std::optional<Drawn> john = find("John Smith", 1);
+    ASSERT_TRUE(john);
     EXPECT_EQ(john->x, 30);
     EXPECT_EQ(john->y, 123);
     EXPECT_EQ(find("Mary Jones", 1)->x, 30 + 70 + 35);
@@ -100,9 +100,9 @@ TEST_F(ChartPrint, TwoPagesAcrossWithCaptionAndFooterOnTheFirst) {
     // The page to the right holds the far person shifted by one page width.
     EXPECT_EQ(find("Far Away", 2)->x, 2100 - 1900);
     EXPECT_EQ(find("Smith family tree", 1)->y, 50);
-    EXPECT_EQ(find("Smith family tree", 2), nullptr);
+    EXPECT_FALSE(find("Smith family tree", 2));
     EXPECT_EQ(find("Kinhaven v1.4  09:05", 1)->y, 1050 - 13);
-    EXPECT_EQ(find("Kinhaven v1.4  09:05", 2), nullptr);
+    EXPECT_FALSE(find("Kinhaven v1.4  09:05", 2));
     // A box straddling the edge prints on both pages (cut by the printer).
     EXPECT_EQ(find("John Smith", 2)->x, 30 - 1900);
 }
@@ -113,8 +113,8 @@ TEST_F(ChartPrint, AChartThatFitsAndAnEmptyChartPrintOnePage) {
     family(500);  // x 1500 + 56 < 10 mm + W: one page
     ASSERT_EQ(prtchart(*ctx), 1);
     EXPECT_EQ(dev.started, 1);
-    EXPECT_NE(find("Smith family tree", 1), nullptr);
-    EXPECT_NE(find("Kinhaven v1.4", 1), nullptr);
+    EXPECT_TRUE(find("Smith family tree", 1));
+    EXPECT_TRUE(find("Kinhaven v1.4", 1));
 
     for (int i = 1; i <= 4; ++i) c.entry(i).wFlags &= uint16_t(~PF_PLACED);
     cv.calls.clear();
@@ -131,7 +131,7 @@ TEST_F(ChartPrint, ACancelStillEndsEveryPageWithoutPersons) {
     ASSERT_EQ(prtchart(*ctx), 1);
     EXPECT_EQ(dev.started, 2);
     EXPECT_EQ(dev.ended, 2);
-    EXPECT_EQ(find("John Smith"), nullptr);
+    EXPECT_FALSE(find("John Smith"));
 }
 
 }  // namespace

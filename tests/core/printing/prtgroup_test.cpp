@@ -66,7 +66,7 @@ TEST_F(FamilyGroup, AManWithTwoWivesPrintsTheFirstAndAllHisChildren) {
                                 "19:Alice Smith (4)", "21:Born March 5, 1891.", "23:Bob Smith (5)", "26:Carl Other (6)",
                                 "foot:Kinhaven v1.4", "foot:page: 1"}));
     EXPECT_EQ(find("Born at Leeds.")->x, 100 + 35);  // indented by five average widths
-    EXPECT_EQ(find("Ann Lee (3)"), nullptr);
+    EXPECT_FALSE(find("Ann Lee (3)"));
 }
 
 TEST_F(FamilyGroup, AWomanWithoutHusbandAndAParagraphMovedToTheNextPage) {

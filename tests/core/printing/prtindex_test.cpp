@@ -72,7 +72,7 @@ TEST_F(IndexReport, FourOrdersSkippingDeletedPersons) {
         ASSERT_EQ(prtindex(*ctx, k.command), 1);
         EXPECT_EQ(idsByPage(), k.pages);
         EXPECT_EQ(find("page: 3", 3)->y, footY());
-        EXPECT_EQ(find("Aaron, Gone"), nullptr);
+        EXPECT_FALSE(find("Aaron, Gone"));
     }
 }
 
@@ -111,7 +111,7 @@ TEST_F(IndexReport, NamesCarryTheirIdWhenTheSettingAsksForIt) {
     open(20);
     ctx->bSurnameFirst = false;
     ASSERT_EQ(prtindex(*ctx, CmdIndexByName), 1);
-    EXPECT_NE(find("Al Brown (5)"), nullptr);
+    EXPECT_TRUE(find("Al Brown (5)"));
     // "Zoe Adams (4)" now sorts last, after "john Smith (1)".
     EXPECT_EQ(idsByPage()[0].back(), "4");
 }

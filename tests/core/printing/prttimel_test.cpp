@@ -84,8 +84,8 @@ TEST_F(Timeline, PlacedScopeSmallPageGapAndPageBreaks) {
     // 12 events of placed persons, two a page (lines 4 and 5).
     EXPECT_EQ(dev.started, 6);
     EXPECT_EQ(dev.ended, 6);
-    EXPECT_EQ(find("birth of Mary Jones (2)"), nullptr);
-    EXPECT_EQ(find("marriage of Mary Jones (2) and John Smith (1)"), nullptr);
+    EXPECT_FALSE(find("birth of Mary Jones (2)"));
+    EXPECT_FALSE(find("marriage of Mary Jones (2) and John Smith (1)"));
     EXPECT_EQ(find("birth of Tom Year (4)")->x, 219 + 50);
     EXPECT_EQ(find("page: 6", 6)->y, footY());
     EXPECT_EQ(find("cremation of John Smith (1)", 6)->y, lineY(5));
