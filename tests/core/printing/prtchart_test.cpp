@@ -71,6 +71,7 @@ TEST_F(ChartPrint, TwoPagesAcrossWithCaptionAndFooterOnTheFirst) {
     settings.bFootTime = true;
     openChart();
     ctx->iBoxStyle = 1162;  // dates, user field 2
+    ctx->bUser2On = false;  // the screen hides the field; the paper does not
     family(700);            // x 2100: the chart is 2156 wide, more than 10 mm + W
     ASSERT_EQ(prtchart(*ctx), 1);
     EXPECT_EQ(dev.started, 2);

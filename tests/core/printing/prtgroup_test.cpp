@@ -132,6 +132,16 @@ TEST_F(FamilyReport, AnEmptyRecordPrintsTitleAndFooterAndNotesBreakPages) {
     EXPECT_EQ(pageLines(1), (std::vector<std::string>{"4:Smith", "foot:Kinhaven v1.4"}));
     EXPECT_EQ(dev.ended, 1);
 
+    // A family name too long for a line wraps inside the title rectangle.
+    record([](FamilyRecord& f) {
+        f.setFamily("The Smith Family of Leeds");
+        f.setText1("x");
+    });
+    open(20, 100);
+    ASSERT_EQ(prtfamly(*ctx), 1);
+    EXPECT_EQ(pageLines(1), (std::vector<std::string>{"4:The Smith", "5:Family of", "6:Leeds", "10:x",
+                                                      "foot:Kinhaven v1.4"}));
+
     // Words fill a line while it stays narrower than the text area (300 px,
     // 42 characters); a missing picture is skipped.
     record([](FamilyRecord& f) {

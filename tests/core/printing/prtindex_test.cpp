@@ -116,6 +116,15 @@ TEST_F(IndexReport, NamesCarryTheirIdWhenTheSettingAsksForIt) {
     EXPECT_EQ(idsByPage()[0].back(), "4");
 }
 
+TEST_F(IndexReport, WithoutBodyLinesEveryLineStartsAPage) {
+    family();
+    open(0);
+    ASSERT_LE(job->giPrtLines, 0);
+    ASSERT_EQ(prtindex(*ctx, CmdIndexById), 1);
+    EXPECT_EQ(dev.started, 9);
+    EXPECT_EQ(idsByPage()[8], std::vector<std::string>{"10"});
+}
+
 TEST_F(IndexReport, ALongNameLeavesTheColumnsAtTheRightEdge) {
     person(1, "Bartholomew Maximilian", "Featherstonehaugh", 'M',
            [](PersonRecord& r) { r.setDate(Event::Birth, makeDate(850, 0, 0)); });

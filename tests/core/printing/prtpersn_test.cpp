@@ -95,6 +95,19 @@ TEST_F(PersonReport, PictureFrameNarrowsTheTextBesideIt) {
     EXPECT_TRUE(job->bPageOpen);  // not the last of a range
 }
 
+TEST_F(PersonReport, AnUnreadablePictureLeavesItsFrameEmpty) {
+    settings.bPrintPictures = true;
+    settings.iPageType = 2;  // a 30 x 30 mm frame
+    open(60);
+    person(1, "John", "Smith", 'M', [](PersonRecord& r) { r.setPicture("gone.bmp"); });
+    ASSERT_EQ(prtpersn(*ctx, 1), 1);
+    EXPECT_EQ(count("rect"), 1);
+    EXPECT_EQ(count("picture"), 0);
+    EXPECT_EQ(pageLines(1), (std::vector<std::string>{"0:Smith, John ", "0:1"}));
+    EXPECT_EQ(job->giPrtHeadEnd, 3 + 24 + 2);  // 300 px frame: 24 lines
+    EXPECT_EQ(job->giPrtLine, 3 + 24 + 2);
+}
+
 TEST_F(PersonReport, AManMarriedTwiceNamesHisWivesInTheirOrder) {
     open(40);
     person(1, "John", "Smith", 'M', [](PersonRecord& r) { r.setIWifeSlot(2); });
