@@ -29,8 +29,15 @@ for src in ../shared/data/gedcom/bronte.ged ../shared/data/gedcom/kennedy.ged ..
   warnings=$(grep -o 'GEDCOM import report: [0-9]* errors detected' "$work/$name-import.log" | grep -o '[0-9]*' || echo 0)
   echo "$name: ours people=$our_people families=$our_families; gramps people=$g_people families=$g_families; gramps warnings=$warnings"
   if [ "$warnings" != "0" ]; then
-    # The report runs on one line: split it at each "Line NNN:".
-    grep 'GEDCOM import report' "$work/$name-import.log" | sed 's/ \{2,\}Line/\n  Line/g; s/ \{2,\}/\n  /g' | head -20
+    # Warnings by kind (the kinds Gramps reports for our files), and the rest.
+    known=0
+    for kind in "does not refer back to the family" "DEL or C1 control chars" "Empty note ignored" \
+                "Skipped subordinate line" "Line ignored as not understood"; do
+      n=$({ grep -o "$kind" "$work/$name-import.log" || true; } | wc -l)
+      known=$((known + n))
+      if [ "$n" -gt 0 ]; then printf '  %5d  %s\n' "$n" "$kind"; fi
+    done
+    printf '  %5d  other\n' $((warnings - known))
   fi
   [ "$our_people" = "$g_people" ] && [ "$our_families" = "$g_families" ] || status=1
 done
