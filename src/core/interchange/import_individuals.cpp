@@ -162,6 +162,12 @@ void IndividualsPass::handle() {
     const bool L1 = l.level == 1, L2 = l.level == 2, hv = l.hasValue;
     const std::string v = hv ? l.value : std::string();
     const bool event = isEvent(ctx.level1);
+    if (l.level == 0 && l.tag != GedFAM) {
+        // Any other record ends the individual part, even one whose tag has
+        // rows of its own (a level-0 NOTE): its lines are not this person's.
+        ctx.record = GedOther;
+        return;
+    }
     auto labelled = [&](const char* label, int16_t word, bool withValue = true) {
         if (!L1) return;
         notes_.paragraph(withValue ? label + v : std::string(label));

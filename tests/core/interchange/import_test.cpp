@@ -56,7 +56,8 @@ TEST_F(Import, IndividualTagRows) {
                   "1 RESI", "2 ADDR 1 Mill Lane", "1 NOTE Kind man", "2 CONT and wise", "1 AGE 12",
                   "1 FAMS @F1@", "1 FAMC @F2@", "1 _UID 123", "2 DATE 1 JAN 2000", "1 EVEN Emigrated",
                   "2 DATE 1920", "2 PLAC Canada", "1 FATH @I2@", "1 MOTH @I9@", "0 @I2@ INDI",
-                  "1 SEX female", "0 @I3@ INDI", "1 SEX U", "1 NAME /Brown/", "0 TRLR"})),
+                  "1 SEX female", "0 @I3@ INDI", "1 SEX U", "1 NAME /Brown/", "0 NOTE stray", "1 CONT text",
+                  "0 @S1@ SOUR", "1 TITL Book", "0 TRLR"})),
               1);
     EXPECT_EQ(c.iMaxId, 3);
     auto b = record(1);
@@ -91,6 +92,7 @@ TEST_F(Import, IndividualTagRows) {
     EXPECT_EQ(PersonRecord(*b3).cSex(), '?');
     EXPECT_EQ(PersonRecord(*b3).surname(), "Brown");
     EXPECT_EQ(PersonRecord(*b3).forename(), "?");
+    EXPECT_EQ(PersonRecord(*b3).notes(), "/Brown/");  // the records after it add nothing
     EXPECT_EQ(c.entry(1).iFather, 2);
     EXPECT_EQ(ui.panes[1], "3");
 }
