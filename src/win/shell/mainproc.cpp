@@ -11,6 +11,7 @@
 #include "win/shell/settings_file.h"
 #include "win/shell/startup.h"
 #include "win/shell/win_ports.h"
+#include "win/tree/tree_procs.h"
 
 namespace kh::win {
 
@@ -31,6 +32,7 @@ void registerShellCommands() {
     if (done) return;
     done = true;
     registerFileCommands();
+    registerTreeCommands();
     registerCommand(IDM_HELPCONTENTS, [](HWND hWnd, WPARAM, LPARAM) {
         WinHelpA(hWnd, kHelpFile, HELP_CONTENTS, 0);
         gApp->bHelpUsed = true;

@@ -1,0 +1,547 @@
+// The application shell under Wine: start-up, child windows, menu, settings
+// file, file commands through the real common dialogs, toolbar, spin control
+// and the family dialog.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "core/shell/toolbar.h"
+#include "reslib/resource_ids.h"
+#include "win/editing/family_dialog.h"
+#include "win/harness.h"
+#include "win/shell/app_state.h"
+#include "win/shell/commands.h"
+#include "win/shell/controls.h"
+#include "win/shell/file_commands.h"
+#include "win/shell/settings_file.h"
+#include "win/shell/startup.h"
+#include "win/tree/tree_procs.h"
+
+using namespace kh;
+using namespace kh::test;
+
+namespace {
+
+std::string tempDir() {
+    char buf[MAX_PATH];
+    GetTempPathA(sizeof buf, buf);
+    std::string dir = std::string(buf) + "khshell\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    return dir;
+}
+
+std::string className(HWND h) {
+    char cls[64] = {};
+    GetClassNameA(h, cls, sizeof cls);
+    return cls;
+}
+
+std::string menuText(HMENU menu, UINT pos) {
+    char buf[300] = {};
+    GetMenuStringA(menu, pos, buf, sizeof buf, MF_BYPOSITION);
+    return buf;
+}
+
+bool grayed(int id) { return (GetMenuState(win::gApp->hMenu, UINT(id), MF_BYCOMMAND) & MF_GRAYED) != 0; }
+
+// Sets the file name of a common file dialog and presses OK.
+Helper answerFileDialog(const char* title, std::string path, bool* seen = nullptr) {
+    return Helper([title, path, seen] {
+        HWND d = waitForTopLevel("#32770", title);
+        if (!d) return;
+        if (seen) *seen = true;
+        HWND edit = GetDlgItem(d, 1148);  // the file name combo box
+        if (!edit) edit = GetDlgItem(d, 1152);
+        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        pressButton(d, IDOK);
+    });
+}
+
+class Shell : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GetCurrentDirectoryA(sizeof home, home);
+        dir = tempDir();
+        ini = dir + "kinhaven.ini";
+        DeleteFileA(ini.c_str());
+        win::setIniPath(ini);
+    }
+    void start(const char* cmdLine = "") {
+        // The file dialogs change the current directory, where the tests
+        // find the resource library.
+        SetCurrentDirectoryA(home);
+        int code = -1;
+        ASSERT_TRUE(win::startup(GetModuleHandleA(nullptr), cmdLine, SW_SHOWNORMAL, code));
+        main = win::gApp->hWndMain;
+    }
+    void stop() {
+        if (main && IsWindow(main)) {
+            win::bModified = false;
+            DestroyWindow(main);
+        }
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message != WM_QUIT) DispatchMessageA(&msg);
+        }
+        if (win::gApp && win::gApp->hMenu) win::shutdown();
+        main = nullptr;
+    }
+    void TearDown() override {
+        stop();
+        SetCurrentDirectoryA(home);
+        win::setIniPath("");
+    }
+    void pump() {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    void command(int id, LPARAM lParam = 0) { SendMessageA(main, WM_COMMAND, WPARAM(id), lParam); }
+    // New family through the family dialog.
+    void newFamily(const char* name) {
+        Helper h([name] {
+            HWND d = waitForTopLevel("#32770", "New Family");
+            if (!d) return;
+            SendMessageA(GetDlgItem(d, IDC_FAMNAME), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
+            pressButton(d, IDOK);
+        });
+        command(IDM_NEW);
+    }
+    void saveAs(const std::string& path) {
+        DeleteFileA(path.c_str());
+        bool seen = false;
+        {
+            Helper h = answerFileDialog("Save File As", path, &seen);
+            command(IDM_SAVEAS);
+        }
+        ASSERT_TRUE(seen);
+    }
+
+    std::string dir, ini;
+    char home[MAX_PATH] = {};
+    HWND main = nullptr;
+};
+
+TEST_F(Shell, ChildWindowsClassesAndToolbar) {
+    start();
+    struct {
+        const char* name;
+        UINT style;
+        int extra;
+    } classes[] = {{"KINHAVEN", CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW, 0},
+                   {"KINHAVEN03", CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW, 4},
+                   {"KINHAVEN02", CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW, 0},
+                   {"KINHAVEN01", CS_DBLCLKS | CS_BYTEALIGNWINDOW, 4},
+                   {"KINHAVEN04", CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW, win::kPaneExtra},
+                   {"KINHAVEN05", CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW | CS_GLOBALCLASS, win::kSpinExtra}};
+    for (auto& c : classes) {
+        WNDCLASSA wc{};
+        ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), c.name, &wc)) << c.name;
+        EXPECT_EQ(wc.style, c.style) << c.name;
+        EXPECT_EQ(wc.cbWndExtra, c.extra) << c.name;
+    }
+    EXPECT_EQ(className(GetDlgItem(main, 9000)), "KINHAVEN01");
+    EXPECT_EQ(GetDlgItem(main, 9000), win::gApp->hWndTree);
+    for (int id : {9001, 9002, 9003}) EXPECT_EQ(className(GetDlgItem(main, id)), "KINHAVEN04") << id;
+    HWND list = GetDlgItem(main, 9013);
+    EXPECT_EQ(className(list), "ListBox");
+    EXPECT_FALSE(IsWindowVisible(list));
+    EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & LBS_SORT);
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(list, GWLP_WNDPROC)), win::DRAGPROC);
+    HWND started = GetDlgItem(main, 9021);
+    EXPECT_EQ(windowText(started), "Getting Started");
+    EXPECT_TRUE(IsWindowVisible(started));
+
+    // Positions from the sizes of NEWUP and LSTUP.
+    BITMAP nb{}, lb{};
+    HBITMAP n = LoadBitmapA(win::gApp->hResLib, "NEWUP"), l = LoadBitmapA(win::gApp->hResLib, "LSTUP");
+    GetObject(n, sizeof nb, &nb);
+    GetObject(l, sizeof lb, &lb);
+    DeleteObject(n);
+    DeleteObject(l);
+    auto x = toolbarPositions(nb.bmWidth, lb.bmWidth);
+    for (size_t i = 0; i < kToolbar.size(); ++i) {
+        HWND b = GetDlgItem(main, kToolbar[i].id);
+        ASSERT_EQ(className(b), "KINHAVEN03") << kToolbar[i].code;
+        RECT r;
+        GetWindowRect(b, &r);
+        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.left, x[i]) << kToolbar[i].code;
+        EXPECT_EQ(r.top, 3) << kToolbar[i].code;
+        EXPECT_EQ(win::buttonState(kToolbar[i].id), kToolbar[i].initialState) << kToolbar[i].code;
+    }
+    RECT gr;
+    GetWindowRect(started, &gr);
+    MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&gr), 2);
+    EXPECT_EQ(gr.left, x[kToolbarButtons]);
+    EXPECT_EQ(gr.bottom - gr.top, nb.bmHeight);
+    RECT lr;
+    GetWindowRect(list, &lr);
+    MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&lr), 2);
+    EXPECT_EQ(lr.left, x[5]);
+    EXPECT_EQ(lr.top, lb.bmHeight + 3);
+
+    // A second start brings the first to the front and ends.
+    win::AppState* first = win::gApp;
+    int second = -1;
+    EXPECT_FALSE(win::startup(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL, second));
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(win::gApp, first);
+}
+
+TEST_F(Shell, SettingsDefaultsRangesAndWindowPosition) {
+    WritePrivateProfileStringA("Setup", "df", "9999", ini.c_str());
+    WritePrivateProfileStringA("Setup", "gh", "0", ini.c_str());
+    WritePrivateProfileStringA("Setup", "gs", "0", ini.c_str());
+    WritePrivateProfileStringA("Setup", "sw", "1", ini.c_str());
+    WritePrivateProfileStringA("Setup", "wp", "20,30,640,400", ini.c_str());
+    start();
+    const Settings& s = win::gApp->settings;
+    EXPECT_EQ(s.iBoxStyle, 1160);
+    EXPECT_EQ(s.iGridRows, 1);
+    EXPECT_EQ(s.iBendPercent, 50);
+    EXPECT_TRUE(s.bSurnameFirst);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(main, 9021))) << "created but hidden with gs=0";
+    EXPECT_NE(GetDlgItem(main, 9021), nullptr);
+    RECT r;
+    GetWindowRect(main, &r);
+    EXPECT_EQ(r.left, 20);
+    EXPECT_EQ(r.top, 30);
+    EXPECT_EQ(r.right - r.left, 640);
+
+    SetWindowPos(main, nullptr, 40, 50, 700, 420, SWP_NOZORDER);
+    EXPECT_EQ(win::readSetting("Setup", "wp").value_or(""), "40,50,700,420");
+    ShowWindow(main, SW_MAXIMIZE);
+    ShowWindow(main, SW_MINIMIZE);
+    pump();
+    EXPECT_EQ(win::readSetting("Setup", "wp").value_or(""), "40,50,700,420") << "maximised and minimised not stored";
+    ShowWindow(main, SW_RESTORE);
+    // The minimum tracking size.
+    MINMAXINFO mmi{};
+    SendMessageA(main, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    EXPECT_EQ(mmi.ptMinTrackSize.x, 600);
+    EXPECT_EQ(mmi.ptMinTrackSize.y, 300);
+}
+
+TEST_F(Shell, WindowSizeFromDialogUnitsWithoutSw) {
+    start();
+    LONG units = GetDialogBaseUnits();
+    int u = LOWORD(units), v = HIWORD(units);
+    RECT r;
+    GetWindowRect(main, &r);
+    EXPECT_EQ(r.left, 8 * u);
+    EXPECT_EQ(r.top, 5 * v);
+    // With no recent files the File menu ends with Exit.
+    HMENU file = GetSubMenu(win::gApp->hMenu, 0);
+    EXPECT_EQ(GetMenuItemID(file, GetMenuItemCount(file) - 1), UINT(IDM_EXIT));
+}
+
+TEST_F(Shell, NewSaveAsReopenAndMerge) {
+    start();
+    EXPECT_TRUE(grayed(IDM_SAVEAS));
+    EXPECT_TRUE(grayed(IDM_MERGE));
+    EXPECT_TRUE(grayed(IDM_ADDPERSON));
+    EXPECT_FALSE(grayed(IDM_NEW));
+    newFamily("Brontë");
+    EXPECT_EQ(windowText(main), "Kinhaven - [untitled]");
+    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::bConverted);
+    for (int id : {IDM_SAVEAS, IDM_MERGE, IDM_ADDPERSON, IDM_EDITFAMILY, IDM_FIND, IDM_PRINTCHART}) EXPECT_FALSE(grayed(id)) << id;
+    for (int id : {IDM_SAVE, IDM_LINKPARENTS, IDM_LINKMARRIAGE, IDM_UNLINK, IDM_EDITPERSON}) EXPECT_TRUE(grayed(id)) << id;
+    EXPECT_EQ(win::buttonState(ID_BTN_SAV), 1);
+    EXPECT_EQ(win::buttonState(ID_BTN_MAR), 3);
+    EXPECT_EQ(win::buttonState(ID_BTN_INH), 1);
+
+    // Save on a new family asks for a name.
+    std::string a = dir + "a.kdf", b = dir + "b.kdf";
+    DeleteFileA(a.c_str());
+    {
+        bool seen = false;
+        Helper h = answerFileDialog("Save File As", a, &seen);
+        command(IDM_SAVE);
+        h.join();
+        ASSERT_TRUE(seen);
+    }
+    EXPECT_NE(GetFileAttributesA(a.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(windowText(main), "Kinhaven - " + a);
+    EXPECT_FALSE(win::bModified);
+    EXPECT_FALSE(win::bConverted);
+    EXPECT_FALSE(grayed(IDM_SAVE));
+    saveAs(b);
+    EXPECT_EQ(win::readSetting("Files", "1").value_or(""), b);
+    EXPECT_EQ(win::readSetting("Files", "2").value_or(""), a);
+    HMENU file = GetSubMenu(win::gApp->hMenu, 0);
+    int count = GetMenuItemCount(file);
+    EXPECT_EQ(menuText(file, UINT(count - 2)), "&1: " + b);
+    EXPECT_EQ(menuText(file, UINT(count - 1)), "&2: " + a);
+
+    // Nothing changed: Save says so.
+    {
+        SeenBox box;
+        Helper h = answerMessageBox(box, IDOK);
+        command(IDM_SAVE);
+        h.join();
+        EXPECT_EQ(box.caption, "Save File");
+    }
+    stop();
+
+    // The command line opens a file after the window is shown.
+    start(("\"" + a + "\"").c_str());
+    ASSERT_TRUE(waitFor([&] { return windowText(main) == "Kinhaven - " + a; }));
+    EXPECT_FALSE(win::bModified);
+    EXPECT_FALSE(grayed(IDM_SAVE));
+    EXPECT_EQ(win::readSetting("Files", "1").value_or(""), a) << "an existing entry moves to the front";
+    EXPECT_EQ(win::readSetting("Files", "2").value_or(""), b);
+
+    // Merging the open file into itself is refused.
+    {
+        SeenBox box;
+        Helper h([&] {
+            answerFileDialog("Merge File", a).join();
+            HWND m = waitForTopLevel("#32770", "Kinhaven");
+            if (!m) return;
+            box.text = staticTexts(m);
+            pressButton(m, IDOK);
+        });
+        command(IDM_MERGE);
+        h.join();
+        EXPECT_EQ(box.text, "A file cannot be merged into itself.");
+    }
+    {
+        bool seen = false;
+        Helper h = answerFileDialog("Merge File", b, &seen);
+        command(IDM_MERGE);
+        h.join();
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(win::bModified);
+    }
+    // Open through the dialog after answering the unsaved-changes question.
+    {
+        SeenBox box;
+        Helper q([&] {
+            HWND m = waitForTopLevel("#32770", "Open File");
+            if (!m) return;
+            box.seen = true;
+            box.text = staticTexts(m);
+            pressButton(m, IDOK);  // the question, then the dialog of the same title
+            HWND d = nullptr;
+            waitFor([&] { d = findTopLevel("#32770", "Open File"); return d && d != m; }, 10000);
+            if (!d || d == m) return;
+            HWND edit = GetDlgItem(d, 1148);
+            if (!edit) edit = GetDlgItem(d, 1152);
+            std::string path = b;
+            SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+            pressButton(d, IDOK);
+        });
+        command(IDM_OPEN);
+        q.join();
+        EXPECT_TRUE(box.seen);
+        EXPECT_EQ(box.text, "The changes to the open family have not been saved and will be lost.");
+    }
+    EXPECT_EQ(windowText(main), "Kinhaven - " + b);
+    EXPECT_FALSE(win::bModified);
+}
+
+TEST_F(Shell, UnsavedQuestionsCancelKeepEverything) {
+    start();
+    newFamily("Test");
+    ASSERT_TRUE(win::bModified);
+    {
+        SeenBox box;
+        Helper h = answerMessageBox(box, IDCANCEL);
+        command(IDM_NEW);
+        h.join();
+        EXPECT_EQ(box.caption, "New File");
+    }
+    {
+        SeenBox box;
+        Helper h = answerMessageBox(box, IDCANCEL);
+        SendMessageA(main, WM_CLOSE, 0, 0);
+        h.join();
+        EXPECT_EQ(box.caption, "Kinhaven");
+        EXPECT_EQ(box.text, "The changes to the open family have not been saved. Exit anyway?");
+    }
+    EXPECT_TRUE(IsWindow(main));
+    EXPECT_EQ(windowText(main), "Kinhaven - [untitled]");
+    {
+        SeenBox box;
+        Helper h = answerMessageBox(box, IDOK);
+        command(IDM_EXIT);
+        h.join();
+    }
+    EXPECT_FALSE(IsWindow(main));
+    MSG msg;
+    bool quit = false;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) quit = quit || msg.message == WM_QUIT;
+    EXPECT_TRUE(quit);
+    win::shutdown();
+    main = nullptr;
+}
+
+TEST_F(Shell, RecentFileDeletedMeanwhileGivesError54) {
+    std::string gone = dir + "gone.kdf";
+    DeleteFileA(gone.c_str());
+    WritePrivateProfileStringA("Files", "1", gone.c_str(), ini.c_str());
+    start();
+    HMENU file = GetSubMenu(win::gApp->hMenu, 0);
+    EXPECT_EQ(menuText(file, UINT(GetMenuItemCount(file) - 1)), "&1: " + gone);
+    SeenBox box;
+    {
+        Helper h = answerMessageBox(box, IDOK);
+        command(IDM_RECENT1);
+    }
+    EXPECT_EQ(box.text, "The file cannot be found.");
+    EXPECT_TRUE(grayed(IDM_SAVEAS));
+}
+
+TEST_F(Shell, FamilyDialogNeedsAName) {
+    start();
+    RecordBuffer rec;
+    std::string first, second;
+    Helper h([&] {
+        HWND d = waitForTopLevel("#32770", "Edit Family");
+        if (!d) return;
+        SendMessageA(GetDlgItem(d, IDC_FAMTEXT1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Yorkshire"));
+        pressButton(d, IDOK);
+        waitFor([&] { return windowText(GetDlgItem(d, IDC_FAMNAME)) == "?"; }, 5000);
+        first = windowText(GetDlgItem(d, IDC_FAMNAME));
+        pressButton(d, IDOK);
+    });
+    INT_PTR r = win::runFamilyDialog(main, false, rec);
+    h.join();
+    EXPECT_EQ(first, "?");
+    EXPECT_EQ(r, 1);
+    FamilyRecord f(rec);
+    EXPECT_EQ(f.family(), "?");
+    EXPECT_EQ(f.text1(), "Yorkshire");
+    EXPECT_EQ(f.iLength(), 147);
+    EXPECT_EQ(win::gApp->hDlgActive, nullptr);
+    EXPECT_EQ(win::gApp->dwHelpContext, 0u);
+}
+
+TEST_F(Shell, ToolbarPressSlideOffAndLatches) {
+    start();
+    int opens = 0;
+    win::runCommand(main, 0, 0, 0);  // the program's own commands are registered first
+    win::registerCommand(IDM_OPEN, [&](HWND, WPARAM, LPARAM) { ++opens; });
+    HWND opn = GetDlgItem(main, ID_BTN_OPN);
+    auto click = [](HWND b, bool slideOff = false) {
+        SendMessageA(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        if (slideOff) SendMessageA(b, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 2));
+        SendMessageA(b, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    };
+    click(opn);
+    pump();
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(win::buttonState(ID_BTN_OPN), 1);
+    click(opn, true);
+    pump();
+    EXPECT_EQ(opens, 1) << "sliding off cancels the press";
+
+    // Space buttons latch; another one releases the first; a disabled one
+    // still releases the latch but does nothing else.
+    for (int id : {ID_BTN_INH, ID_BTN_DEH}) win::setButtonState(id, 1);
+    HWND inh = GetDlgItem(main, ID_BTN_INH), deh = GetDlgItem(main, ID_BTN_DEH);
+    click(inh);
+    EXPECT_EQ(win::buttonLatch(ID_BTN_INH), 1);
+    EXPECT_EQ(win::buttonState(ID_BTN_INH), 2);
+    click(inh);
+    EXPECT_EQ(win::buttonLatch(ID_BTN_INH), 0);
+    EXPECT_EQ(win::buttonState(ID_BTN_INH), 1);
+    click(inh);
+    click(deh);
+    EXPECT_EQ(win::buttonLatch(ID_BTN_INH), 0);
+    EXPECT_EQ(win::buttonState(ID_BTN_INH), 1);
+    EXPECT_EQ(win::buttonLatch(ID_BTN_DEH), 1);
+    click(GetDlgItem(main, ID_BTN_SAV));  // disabled
+    EXPECT_EQ(win::buttonLatch(ID_BTN_DEH), 0);
+    EXPECT_EQ(win::buttonState(ID_BTN_SAV), 3);
+
+    // LST opens and closes the person list; a click on the main window closes it.
+    win::setButtonState(ID_BTN_LST, 1);
+    click(GetDlgItem(main, ID_BTN_LST));
+    EXPECT_TRUE(IsWindowVisible(win::gApp->hWndList));
+    SendMessageA(main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 200));
+    EXPECT_FALSE(IsWindowVisible(win::gApp->hWndList));
+    EXPECT_EQ(win::buttonLatch(ID_BTN_LST), 0);
+    win::registerFileCommands();
+}
+
+TEST_F(Shell, InfoPanesAndSpinControl) {
+    start();
+    win::setInfo(1, "Opening something");
+    EXPECT_EQ(windowText(win::gApp->hWndInfo1), "Opening something");
+    win::setInfo(1, std::string(200, 'x'));
+    EXPECT_EQ(windowText(win::gApp->hWndInfo1).size(), 127u);
+    win::setInfo(1, "");
+    EXPECT_EQ(windowText(win::gApp->hWndInfo1), "");
+
+    HWND edit = CreateWindowA("EDIT", "", WS_CHILD | WS_VISIBLE, 10, 40, 40, 20, main, nullptr, nullptr, nullptr);
+    HWND spin = CreateWindowA("KINHAVEN05", "", WS_CHILD | WS_VISIBLE, 50, 40, 12, 20, main, nullptr, nullptr, nullptr);
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(SendMessageA(spin, win::WM_SPINATTACH, 0, 0), -1);
+    SendMessageA(spin, win::WM_SPINATTACH, WPARAM(edit), LPARAM(1 | (99 << 8) | (98 << 16)));
+    EXPECT_EQ(windowText(edit), "98");
+    // Upper half held: a step at once, then the timers take over.
+    SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 2));
+    pump();
+    EXPECT_EQ(windowText(edit), "99");
+    SendMessageA(spin, win::WM_SPINSTEP, 0, 0);  // at the maximum: beeps, keeps 99
+    EXPECT_EQ(windowText(edit), "99");
+    SendMessageA(spin, WM_LBUTTONUP, 0, 0);
+    // The typed value is not the control's: the next step starts from 99.
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("5"));
+    SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 18));
+    pump();
+    SendMessageA(spin, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(windowText(edit), "98");
+    char buf[16] = {};
+    SendMessageA(spin, win::WM_SPINREAD, 0, reinterpret_cast<LPARAM>(buf));
+    EXPECT_STREQ(buf, "98");
+    // Letters and backspace are refused; digits are taken up to two.
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    for (char ch : {'a', '\b', '4', '2', '7'}) SendMessageA(edit, WM_CHAR, WPARAM(ch), 0);
+    EXPECT_EQ(windowText(edit), "42");
+    DestroyWindow(spin);
+    DestroyWindow(edit);
+}
+
+TEST_F(Shell, F1WithoutHelpContextSaysSo) {
+    start();
+    PictureBlock p;
+    p.bytes.assign(40 + 8 + 4 * 2, 0);
+    ByteWriter w(p.bytes.data(), p.bytes.size());
+    w.u32(0, 40);
+    w.i32(4, 2);
+    w.i32(8, 2);
+    w.u16(12, 1);
+    w.u16(14, 1);
+    w.u32(20, 8);
+    w.u32(32, 2);
+    SeenBox box;
+    Helper h([&] {
+        HWND d = waitForTopLevel("#32770", "Picture");
+        if (!d) return;
+        PostMessageA(GetDlgItem(d, IDOK), WM_KEYDOWN, VK_F1, 0);
+        HWND m = nullptr;
+        waitFor([&] { m = findTopLevel("#32770", "Kinhaven"); return m != nullptr; }, 10000);
+        if (m) {
+            box.seen = true;
+            box.text = staticTexts(m);
+            pressButton(m, IDOK);
+        }
+        waitFor([&] { return findTopLevel("#32770", "Kinhaven") == nullptr; }, 5000);
+        pressButton(d, IDOK);
+    });
+    INT_PTR r = win::runPictureWindow(main, p);
+    h.join();
+    EXPECT_EQ(r, 1);
+    EXPECT_TRUE(box.seen);
+    EXPECT_EQ(box.text, "Help topic not available");
+}
+
+}  // namespace
