@@ -3,10 +3,14 @@
 // the toolbar person list, the list dialog's modes, find and the toggles.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/data/collection.h"
+#include "core/dates/date.h"
 #include "core/editing/list_dialog.h"
 #include "core/tree/chart.h"
 #include "reslib/resource_ids.h"
@@ -17,6 +21,8 @@
 #include "win/shell/settings_file.h"
 #include "win/shell/startup.h"
 #include "win/shell/tree_fonts.h"
+#include "win/shell/win_ports.h"
+#include "win/tree/gdi_canvas.h"
 #include "win/tree/tree_procs.h"
 
 using namespace kh;
@@ -396,6 +402,247 @@ TEST_F(Tree, GridAndPageMarksExcludeEachOther) {
     EXPECT_TRUE(win::bSnapToGrid);
     SendMessageA(main, WM_COMMAND, IDM_SNAPTOGRID, 0);
     EXPECT_FALSE(win::bSnapToGrid);
+}
+
+// The tree window's client area, read back from the screen.
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;  // 0x00RRGGBB, top row first
+    bool dark(int x, int y) const {
+        if (x < 0 || y < 0 || x >= w || y >= h) return false;
+        uint32_t p = px[size_t(y) * size_t(w) + size_t(x)];
+        return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128;
+    }
+    int darkIn(int l, int t, int r, int b) const {
+        int n = 0;
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x) n += dark(x, y);
+        return n;
+    }
+    void save(const std::string& path) const {
+        BITMAPFILEHEADER f{};
+        BITMAPINFOHEADER i{};
+        i.biSize = sizeof i;
+        i.biWidth = w;
+        i.biHeight = -h;
+        i.biPlanes = 1;
+        i.biBitCount = 32;
+        f.bfType = 0x4D42;
+        f.bfOffBits = sizeof f + sizeof i;
+        f.bfSize = DWORD(f.bfOffBits + px.size() * 4);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&f), sizeof f);
+        out.write(reinterpret_cast<const char*>(&i), sizeof i);
+        out.write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size() * 4));
+    }
+};
+
+Shot grab(HWND wnd) {
+    Shot s;
+    RECT rc;
+    GetClientRect(wnd, &rc);
+    s.w = rc.right;
+    s.h = rc.bottom;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = s.w;
+    bi.bmiHeader.biHeight = -s.h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = GetDC(wnd);
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, s.w, s.h, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    s.px.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(s.w) * size_t(s.h));
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(wnd, dc);
+    return s;
+}
+
+TEST_F(Tree, PaintsBoxesMarkersUnderlineAndDropLines) {
+    person(1, 'M', "Adam", "Ash", 100, 100);
+    person(2, 'F', "Eve", "Ash", 0, 0);
+    person(3, 'M', "Cain", "Ash", 0, 300);
+    c->entry(1).dtBirth = makeDate(1840, 1, 1);
+    c->entry(2).iHusband = 1;
+    c->entry(2).iWifeSlot = 1;
+    c->entry(1).iWifeSlot = 1;
+    c->entry(2).dtMarriage = makeDate(1870, 1, 1);
+    c->entry(3).iMother = 2;
+    c->entry(3).iFather = 1;
+    const TreeMetrics& m = chart().metrics;
+    setwives(*c, 1, m.iHGap);
+    // Cain's middle exactly under the gap before Eve.
+    const int gapX = c->entry(2).iPosX - m.iHGap / 2;
+    c->entry(3).iPosX = int16_t(gapX - treeNameWidth(*c, 3) / 2);
+    c->iCurrent = 3;
+    refresh();
+    const Shot s = grab(tree);
+    s.save(dir + "small_family.bmp");
+
+    const PersonTableEntry &adam = c->entry(1), &eve = c->entry(2), &cain = c->entry(3);
+    EXPECT_GT(s.darkIn(adam.iPosX, adam.iPosY, adam.iPosX + treeNameWidth(*c, 1), adam.iPosY + adam.iBoxHeight), 20);
+    EXPECT_GT(s.darkIn(eve.iPosX, eve.iPosY, eve.iPosX + eve.iBoxWidth, eve.iPosY + eve.iBoxHeight), 20);
+    EXPECT_GT(s.darkIn(gapX - 6, eve.iPosY, gapX + 6, eve.iPosY + eve.iBoxHeight), 3) << "the = marker";
+    EXPECT_GT(s.darkIn(gapX - 20, eve.iPosY - 2 * m.iDateLineHt, gapX + 20, eve.iPosY), 5) << "m.1870 above";
+    // The drop line runs straight down from the gap to above Cain.
+    const int top = eve.iPosY + eve.iBoxHeight + 2, bottom = cain.iPosY - cain.iBoxHeight / 8 - 2;
+    EXPECT_GT(s.darkIn(gapX, top, gapX + 1, bottom), (bottom - top) / 4);
+    EXPECT_EQ(s.darkIn(gapX + 3, top + 20, gapX + 30, bottom - 20), 0) << "no bend";
+    // Cain is current: his name is underlined.
+    const int y = cain.iPosY + cain.iBoxHeight;
+    EXPECT_GT(s.darkIn(cain.iPosX, y, cain.iPosX + treeNameWidth(*c, 3), y + 1), treeNameWidth(*c, 3) - 2);
+
+    // While busy only the background is painted.
+    win::gApp->bBusy = true;
+    refresh();
+    const Shot busy = grab(tree);
+    busy.save(dir + "busy.bmp");
+    // (The window reaches a pixel past the main window's edge: leave the border out.)
+    EXPECT_EQ(busy.darkIn(0, 0, busy.w - 20, busy.h - 20), 0);
+    win::gApp->bBusy = false;
+}
+
+// Forwards to a canvas and adds up the time spent in each kind of call.
+class TimingCanvas : public Canvas {
+public:
+    explicit TimingCanvas(Canvas& to) : to_(to) { QueryPerformanceFrequency(&freq_); }
+    void selectFont(FontRole r) override { time(font, [&] { to_.selectFont(r); }); }
+    FontMetrics fontMetrics() override { return to_.fontMetrics(); }
+    TextSize textExtent(std::string_view t) override {
+        TextSize s;
+        time(extent, [&] { s = to_.textExtent(t); });
+        return s;
+    }
+    void textOut(int x, int y, std::string_view t) override { time(text, [&] { to_.textOut(x, y, t); }); }
+    void selectPen(PenKind p) override { to_.selectPen(p); }
+    void moveTo(int x, int y) override { time(lines, [&] { to_.moveTo(x, y); }); }
+    void lineTo(int x, int y) override { time(lines, [&] { to_.lineTo(x, y); }); }
+    void rectangle(const Rect& r) override { to_.rectangle(r); }
+    bool rectVisible(const Rect& r) override { return to_.rectVisible(r); }
+    double font = 0, extent = 0, text = 0, lines = 0;
+
+private:
+    template <class F>
+    void time(double& sum, F f) {
+        LARGE_INTEGER a, b;
+        QueryPerformanceCounter(&a);
+        f();
+        QueryPerformanceCounter(&b);
+        sum += double(b.QuadPart - a.QuadPart) * 1000.0 / double(freq_.QuadPart);
+    }
+    Canvas& to_;
+    LARGE_INTEGER freq_;
+};
+
+// Not a check of behaviour but the figures of the chart at full size: one
+// pedigree layout of 32 767 persons (with and without the info panes) and
+// one repaint of a 1280 x 1024 tree window showing the top-left of it.
+TEST_F(Tree, BenchmarkRepaintAndPedigreeOfAFullTable) {
+    RECT wr, cr;
+    GetWindowRect(tree, &wr);
+    GetClientRect(tree, &cr);
+    const int extraW = (wr.right - wr.left) - cr.right, extraH = (wr.bottom - wr.top) - cr.bottom;
+    RECT mw, mc;
+    GetWindowRect(main, &mw);
+    GetClientRect(main, &mc);
+    // Grow the main window until the tree window's client area is 1280 x 1024.
+    for (int k = 0; k < 3; ++k) {
+        GetClientRect(tree, &cr);
+        GetWindowRect(main, &mw);
+        MoveWindow(main, 0, 0, (mw.right - mw.left) + 1280 - cr.right, (mw.bottom - mw.top) + 1024 - cr.bottom, TRUE);
+        pump();
+    }
+    (void)extraW;
+    (void)extraH;
+    GetClientRect(tree, &cr);
+    std::printf("tree window client %ld x %ld\n", cr.right, cr.bottom);
+
+    const int n = kMaxPersonId;
+    ASSERT_TRUE(growTable(*c, n, "bench", 1));
+    c->iMaxId = int16_t(n);
+    for (int i = 1; i <= n; ++i) {
+        PersonTableEntry& e = c->entry(i);
+        e = PersonTableEntry{};
+        e.iId = int16_t(i);
+        e.cSex = i % 2 ? 'F' : 'M';
+        std::snprintf(e.szForename.data(), e.szForename.size(), "Person%d", i);
+        std::snprintf(e.szSurname.data(), e.szSurname.size(), "Family");
+        e.dtBirth = makeDate(1800 + i % 200, 1, 1);
+        e.dtDeath = makeDate(1870 + i % 200, 1, 1);
+        const uint32_t ext = getnamext(*c, treeName(*c, i));
+        e.iBoxWidth = int16_t(ext & 0xFFFF);
+        e.iBoxHeight = int16_t(ext >> 16);
+        if (2 * i + 1 <= n) {
+            e.iFather = int16_t(2 * i);
+            e.iMother = int16_t(2 * i + 1);
+        }
+    }
+    for (int i = 1; 2 * i + 1 <= n; ++i) {
+        c->entry(2 * i + 1).iHusband = int16_t(2 * i);
+        c->entry(2 * i + 1).iWifeSlot = 1;
+        c->entry(2 * i).iWifeSlot = 1;
+    }
+    auto line = [](const Collection&, int id) { return std::to_string(id); };
+    auto clock = [] { return std::chrono::steady_clock::now(); };
+    auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+
+    NullUi quiet;
+    auto t0 = clock();
+    ASSERT_EQ(pedigree(*c, chart(), quiet, 1, line), 1);
+    auto t1 = clock();
+    ASSERT_EQ(pedigree(*c, chart(), win::windowUi(), 1, line), 1);
+    auto t2 = clock();
+    int placed = 0;
+    for (int i = 1; i <= n; ++i) placed += c->entry(i).placed();
+    EXPECT_EQ(placed, n);
+    std::printf("pedigree of %d persons: %.1f ms without the info panes, %.1f ms with them\n", n, ms(t1 - t0),
+                ms(t2 - t1));
+
+    win::applyScrollBars();
+    for (int k = 0; k < 3; ++k) {
+        InvalidateRect(tree, nullptr, TRUE);
+        auto p0 = clock();
+        UpdateWindow(tree);
+        GdiFlush();
+        auto p1 = clock();
+        std::printf("repaint %d of the tree window (%ld x %ld): %.1f ms\n", k + 1, cr.right, cr.bottom, ms(p1 - p0));
+    }
+    // The same paint into a 1280 x 1024 memory bitmap (the screen cannot hold
+    // a window that large), plain and with the time of each kind of call.
+    HDC screen = GetDC(tree);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 1280, 1024);
+    HGDIOBJ oldBmp = SelectObject(mem, bmp);
+    PatBlt(mem, 0, 0, 1280, 1024, WHITENESS);
+    SetBkMode(mem, TRANSPARENT);
+    {
+        win::GdiCanvas gdi(mem, win::treeFonts(), win::treePens());
+        auto m0 = clock();
+        dropline(*c, chart(), gdi, win::dateSettings(), win::strings());
+        GdiFlush();
+        auto m1 = clock();
+        TimingCanvas timed(gdi);
+        dropline(*c, chart(), timed, win::dateSettings(), win::strings());
+        auto m2 = clock();
+        std::printf("dropline into a 1280 x 1024 bitmap: %.1f ms; profiled run %.1f ms: text output %.1f, text "
+                    "extents %.1f, font selection %.1f, lines %.1f, the rest (names, dates, table) %.1f\n",
+                    ms(m1 - m0), ms(m2 - m1), timed.text, timed.extent, timed.font, timed.lines,
+                    ms(m2 - m1) - timed.text - timed.extent - timed.font - timed.lines);
+    }
+    SelectObject(mem, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(tree, screen);
+
+    const Shot s = grab(tree);
+    s.save(dir + "full_table.bmp");
+    EXPECT_GT(s.darkIn(0, 0, s.w, s.h), 1000) << "the top-left of the chart is drawn";
 }
 
 }  // namespace

@@ -34,30 +34,6 @@ std::vector<Line> styleLines(int iBoxStyle) {
     }
 }
 
-struct BoxLine {
-    std::string text;
-    bool dateFont = false;
-};
-
-// The lines drawn under a person's name.
-std::vector<BoxLine> boxLines(const Collection& c, const TreeSettings& s, int id, const DateSettings& ds,
-                              const Strings& strings) {
-    std::vector<BoxLine> out;
-    for (Line l : styleLines(s.iBoxStyle)) {
-        if (l == Line::Dates) {
-            std::string d = datesLine(c.entry(id), ds, strings);
-            if (!d.empty()) out.push_back({d, true});
-        } else if (l == Line::Occupation) {
-            std::string o = getoccpn(c, id);
-            if (!o.empty()) out.push_back({o, false});
-        } else if (s.bUser2On) {
-            std::string u = getuser2(c, id);
-            if (!u.empty()) out.push_back({u, false});
-        }
-    }
-    return out;
-}
-
 int roundedMulDiv(int v, int num, int den) { return int(std::lround(double(v) * num / den)); }
 
 // The date order and separator, read once for a whole paint rather than for
@@ -98,89 +74,114 @@ std::string marriageLabel(const PersonTableEntry& e, const DateSettings& ds, con
     return {};
 }
 
+// The persons are drawn font by font (names, then dates, then details, then
+// the drop lines): black text and lines on the background come out the same
+// in any order, and every change of font costs the device dearly.
 void dropline(const Collection& c, const TreeChart& t, Canvas& cv, const DateSettings& profileDates,
               const Strings& strings, const DroplineFonts& fonts) {
     const PaintDateSettings ds(profileDates);
     const TreeMetrics& m = t.metrics;
     const TreeView& v = t.view;
+    const TreeSettings& st = t.settings;
     cv.selectFont(fonts.name);
     const int eqWidth = cv.textExtent("=").cx;
     const FontMetrics nameFont = cv.fontMetrics();
     const int halfGap = m.iHGap / 2;
     cv.selectPen(PenKind::Solid);
 
-    auto nameWidth = [&](int id) {
-        cv.selectFont(fonts.name);
-        return cv.textExtent(treeName(c, id)).cx;
-    };
-    // Where a drop line leaves a parent: under the parent's last line.
-    auto parentBottom = [&](int id) {
-        const PersonTableEntry& p = c.entry(id);
-        int y = p.iPosY - v.iVScrollPos + roundedMulDiv(p.iBoxHeight, 6, 5);
-        for (const BoxLine& l : boxLines(c, t.settings, id, ds, strings))
-            y += l.dateFont ? m.iDateLineHt : m.iDetailLineHt;
-        return y;
-    };
+    const size_t n = size_t(std::max<int>(c.iMaxId, 0)) + 1;
+    std::vector<int> nameWidth(n, 0);   // this paint's name widths
+    std::vector<int> linesHeight(n, 0); // height of the lines under each name
+    auto drawn = [&](int i) { return c.entry(i).placed() && !c.entry(i).deleted(); };
+    auto left = [&](const PersonTableEntry& e) { return e.iPosX - v.iHScrollPos; };
+    auto top = [&](const PersonTableEntry& e) { return e.iPosY - v.iVScrollPos; };
 
+    // Names, "=" markers and the current person's underline.
     for (int i = 1; i <= c.iMaxId; ++i) {
+        if (!drawn(i)) continue;
         const PersonTableEntry& e = c.entry(i);
-        if (!e.placed() || e.deleted()) continue;
-        const int left = e.iPosX - v.iHScrollPos;
-        const int top = e.iPosY - v.iVScrollPos;
-        const int bottom = top + e.iBoxHeight;
+        if (e.iHusband != 0 && onChart(c, e.iHusband)) cv.textOut(left(e) - eqWidth / 2 - halfGap, top(e), "=");
+        const std::string name = treeName(c, i);
+        const int nw = cv.textExtent(name).cx;
+        nameWidth[size_t(i)] = nw;
+        cv.textOut(left(e), top(e), name);
+        if (c.iCurrent == i) {
+            const int bottom = top(e) + e.iBoxHeight;
+            cv.moveTo(left(e), bottom);
+            cv.lineTo(left(e) + nw - 1, bottom);
+        }
+    }
 
+    // Marriage labels and dates lines.
+    cv.selectFont(fonts.date);
+    for (int i = 1; i <= c.iMaxId; ++i) {
+        if (!drawn(i)) continue;
+        const PersonTableEntry& e = c.entry(i);
         if (e.iHusband != 0 && onChart(c, e.iHusband)) {
             std::string label = marriageLabel(e, ds, strings);
             if (!label.empty()) {
-                cv.selectFont(fonts.date);
                 int w = cv.textExtent(label).cx;
-                cv.textOut(left - w / 2 - halfGap, top - (3 * m.iDateLineHt) / 2, label);
+                cv.textOut(left(e) - w / 2 - halfGap, top(e) - (3 * m.iDateLineHt) / 2, label);
             }
-            cv.selectFont(fonts.name);
-            cv.textOut(left - eqWidth / 2 - halfGap, top, "=");
         }
+        std::string d = datesLine(e, ds, strings);
+        if (d.empty()) continue;
+        int w = cv.textExtent(d).cx;
+        cv.textOut(left(e) + (nameWidth[size_t(i)] - w) / 2, top(e) + e.iBoxHeight + e.iBoxHeight / 5, d);
+        linesHeight[size_t(i)] = m.iDateLineHt;
+    }
 
-        cv.selectFont(fonts.name);
-        const std::string name = treeName(c, i);
-        const int nw = cv.textExtent(name).cx;
-        cv.textOut(left, top, name);
-        if (c.iCurrent == i) {
-            cv.moveTo(left, bottom);
-            cv.lineTo(left + nw - 1, bottom);
+    // Detail lines, under the dates line in the order of the box style.
+    bool detailFont = false;
+    for (int i = 1; i <= c.iMaxId; ++i) {
+        if (!drawn(i)) continue;
+        const PersonTableEntry& e = c.entry(i);
+        int y = top(e) + e.iBoxHeight + e.iBoxHeight / 5 + linesHeight[size_t(i)];
+        for (Line l : styleLines(st.iBoxStyle)) {
+            if (l == Line::Dates || (l == Line::User2 && !st.bUser2On)) continue;
+            const std::string text = l == Line::Occupation ? getoccpn(c, i) : getuser2(c, i);
+            if (text.empty()) continue;
+            if (!detailFont) {
+                cv.selectFont(fonts.detail);
+                detailFont = true;
+            }
+            int w = cv.textExtent(text).cx;
+            cv.textOut(left(e) + (nameWidth[size_t(i)] - w) / 2, y, text);
+            y += m.iDetailLineHt;
+            linesHeight[size_t(i)] += m.iDetailLineHt;
         }
+    }
 
-        int y = bottom + e.iBoxHeight / 5;
-        for (const BoxLine& l : boxLines(c, t.settings, i, ds, strings)) {
-            cv.selectFont(l.dateFont ? fonts.date : fonts.detail);
-            int w = cv.textExtent(l.text).cx;
-            cv.textOut(left + (nw - w) / 2, y, l.text);
-            y += l.dateFont ? m.iDateLineHt : m.iDetailLineHt;
-        }
-
+    // Drop lines from each child up to its parents.
+    auto parentBottom = [&](int id) {
+        const PersonTableEntry& p = c.entry(id);
+        return top(p) + roundedMulDiv(p.iBoxHeight, 6, 5) + linesHeight[size_t(id)];
+    };
+    for (int i = 1; i <= c.iMaxId; ++i) {
+        if (!drawn(i)) continue;
+        const PersonTableEntry& e = c.entry(i);
         // A parent that is deleted is not on the chart, whatever its flags say.
         const bool mother = e.iMother != 0 && onChart(c, e.iMother);
         const bool father = e.iFather != 0 && onChart(c, e.iFather);
         if (!mother && !father) continue;
-        int cx = left + nw / 2;
-        const int cy = top - e.iBoxHeight / 8;
+        int cx = left(e) + nameWidth[size_t(i)] / 2;
+        const int cy = top(e) - e.iBoxHeight / 8;
         int px, py;
         if (mother) {
             const PersonTableEntry& mo = c.entry(e.iMother);
-            const int mLeft = mo.iPosX - v.iHScrollPos, mTop = mo.iPosY - v.iVScrollPos;
             if (father && mo.iHusband == e.iFather) {
-                px = mLeft - halfGap;
-                py = mTop + mo.iBoxHeight;
+                px = left(mo) - halfGap;
+                py = top(mo) + mo.iBoxHeight;
             } else {
-                px = mLeft + mo.iBoxWidth / 2;
+                px = left(mo) + mo.iBoxWidth / 2;
                 py = parentBottom(e.iMother);
             }
         } else {
-            const PersonTableEntry& fa = c.entry(e.iFather);
-            px = fa.iPosX - v.iHScrollPos + nameWidth(e.iFather) / 2;
+            px = left(c.entry(e.iFather)) + nameWidth[size_t(e.iFather)] / 2;
             py = parentBottom(e.iFather);
         }
         if (std::abs(px - cx) <= 3) cx = px;
-        const int bend = py + roundedMulDiv(cy - py, t.settings.iBendPercent, 100);
+        const int bend = py + roundedMulDiv(cy - py, st.iBendPercent, 100);
         // A child above its parents gives an upside-down rectangle; test it the
         // right way up so that such a line is drawn like any other.
         Rect bounds{std::min(px, cx) - 1, std::min(py, cy) - 1, std::max(px, cx) + 1, std::max(py, cy) + 1};

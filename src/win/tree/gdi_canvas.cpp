@@ -63,34 +63,29 @@ std::array<HFONT, GdiCanvas::kRoles> treeFonts() {
 
 namespace {
 
+// A memory context on the screen keeps the tree font selected between calls:
+// getting and releasing a window's context for every name costs far more
+// than the measuring.
 class MeasureCanvas : public Canvas {
 public:
-    void selectFont(FontRole role) override { role_ = role; }
-    template <class F>
-    auto withDc(F f) -> decltype(f(HDC{})) {
-        HWND wnd = gApp && gApp->hWndTree ? gApp->hWndTree : nullptr;
-        HDC dc = GetDC(wnd);
-        HFONT font = treeFonts()[size_t(role_)];
-        HGDIOBJ old = SelectObject(dc, font ? font : HFONT(GetStockObject(SYSTEM_FONT)));
-        auto r = f(dc);
-        SelectObject(dc, old);
-        ReleaseDC(wnd, dc);
-        return r;
+    ~MeasureCanvas() override {
+        if (dc_) DeleteDC(dc_);
     }
+    void selectFont(FontRole role) override { role_ = role; }
     FontMetrics fontMetrics() override {
-        return withDc([](HDC dc) {
-            TEXTMETRICA tm{};
-            GetTextMetricsA(dc, &tm);
-            return FontMetrics{int(tm.tmHeight), int(tm.tmAscent), int(tm.tmDescent), int(tm.tmExternalLeading),
-                               int(tm.tmAveCharWidth)};
-        });
+        HDC dc = prepared();
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        release();
+        return {int(tm.tmHeight), int(tm.tmAscent), int(tm.tmDescent), int(tm.tmExternalLeading),
+                int(tm.tmAveCharWidth)};
     }
     TextSize textExtent(std::string_view text) override {
-        return withDc([&](HDC dc) {
-            SIZE s{0, 0};
-            GetTextExtentPoint32A(dc, text.data(), int(text.size()), &s);
-            return TextSize{int(s.cx), int(s.cy)};
-        });
+        HDC dc = prepared();
+        SIZE s{0, 0};
+        GetTextExtentPoint32A(dc, text.data(), int(text.size()), &s);
+        release();
+        return {int(s.cx), int(s.cy)};
     }
     void textOut(int, int, std::string_view) override {}
     void selectPen(PenKind) override {}
@@ -100,6 +95,17 @@ public:
     bool rectVisible(const Rect&) override { return false; }
 
 private:
+    HDC prepared() {
+        if (!dc_) dc_ = CreateCompatibleDC(nullptr);
+        HFONT font = treeFonts()[size_t(role_)];
+        if (!font) font = HFONT(GetStockObject(SYSTEM_FONT));
+        SelectObject(dc_, font);
+        return dc_;
+    }
+    // The tree fonts are replaced when the user picks others: none stays
+    // selected here between calls.
+    void release() { SelectObject(dc_, GetStockObject(SYSTEM_FONT)); }
+    HDC dc_ = nullptr;
     FontRole role_ = FontRole::TreeName;
 };
 
