@@ -508,6 +508,36 @@ TEST_F(Tree, PaintsBoxesMarkersUnderlineAndDropLines) {
     win::gApp->bBusy = false;
 }
 
+TEST_F(Tree, ALargerTreeFontOneScalesTheChart) {
+    person(1, 'M', "Adam", "Ash", 100, 100);
+    person(2, 'M', "Bob", "Bell", 600, 400);
+    const int oldWidth = chart().metrics.iNameCharWidth, oldBox = c->entry(1).iBoxWidth;
+    bool seen = false;
+    {
+        Helper h([&seen] {
+            HWND d = waitForTopLevel("#32770", "Font");
+            if (!d) return;
+            seen = true;
+            HWND size = GetDlgItem(d, 0x472);  // the size combo box
+            SendMessageA(size, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("24"));
+            SendMessageA(d, WM_COMMAND, MAKEWPARAM(0x472, CBN_SELCHANGE), reinterpret_cast<LPARAM>(size));
+            pressButton(d, IDOK);
+        });
+        SendMessageA(main, WM_COMMAND, IDM_FONTNAME, 0);
+    }
+    ASSERT_TRUE(seen);
+    const int newWidth = chart().metrics.iNameCharWidth;
+    ASSERT_GT(newWidth, oldWidth);
+    const double scale = double(newWidth) / double(oldWidth);
+    EXPECT_EQ(c->entry(2).iPosX - c->entry(1).iPosX, int(600 * scale) - int(100 * scale));
+    EXPECT_EQ(c->entry(2).iPosY - c->entry(1).iPosY, int(400 * scale) - int(100 * scale));
+    EXPECT_GT(c->entry(1).iBoxWidth, oldBox);
+    EXPECT_EQ(chart().metrics.iHGap, 5 * newWidth);
+    EXPECT_EQ(c->entry(1).iPosX, 2 * newWidth) << "the chart is normalised to the margin";
+    EXPECT_TRUE(win::bModified);
+    EXPECT_FALSE(win::gApp->bBusy);
+}
+
 // Forwards to a canvas and adds up the time spent in each kind of call.
 class TimingCanvas : public Canvas {
 public:
@@ -542,8 +572,10 @@ private:
 
 // Not a check of behaviour but the figures of the chart at full size: one
 // pedigree layout of 32 767 persons (with and without the info panes) and
-// one repaint of a 1280 x 1024 tree window showing the top-left of it.
-TEST_F(Tree, BenchmarkRepaintAndPedigreeOfAFullTable) {
+// one repaint of a 1280 x 1024 tree window showing the top-left of it. Left
+// out of the suite (the panes alone take half a minute): run it with
+// --gtest_filter=Tree.*Benchmark* --gtest_also_run_disabled_tests.
+TEST_F(Tree, DISABLED_BenchmarkRepaintAndPedigreeOfAFullTable) {
     RECT wr, cr;
     GetWindowRect(tree, &wr);
     GetClientRect(tree, &cr);
