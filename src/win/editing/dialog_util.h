@@ -1,0 +1,60 @@
+// What the editing dialogs share: reading and rejecting fields, becoming the
+// active dialog, and the owner-drawn person lists of the linking dialogs.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace kh::win {
+
+// The text of a control, at most max characters.
+std::string itemText(HWND hDlg, int id, int max);
+void setItemText(HWND hDlg, int id, std::string_view text);
+bool isChecked(HWND hDlg, int id);
+void showItem(HWND hDlg, int id, bool show);
+void enableItem(HWND hDlg, int id, bool enable);
+
+// Invalid input: the field's text is selected, it gets the focus, and the
+// default beep sounds.
+void rejectField(HWND hDlg, int id);
+
+// The dialog becomes the active one for F1 with its help context and takes
+// its caption from the string table; leaveDialog clears both again.
+void enterDialog(HWND hDlg, DWORD helpContext, int captionString);
+void leaveDialog();
+
+// A message box of a linking dialog with its own caption and an OK button.
+void linkMessage(HWND hDlg, int stringId, const char* caption);
+
+// Owner-drawn person lists (combo boxes or list boxes): the item text
+// (name/birth/death/) is kept as the item's string and the PersonId as its
+// data.
+void addPersonItem(HWND list, std::string_view text, int id);
+// The PersonId of the selected item, 0 when nothing is selected.
+int selectedPerson(HWND list);
+// Selects the item carrying id; false (and no selection) when none does.
+bool selectPerson(HWND list, int id);
+std::string listItemText(HWND list, int index);
+
+// Width of a text in a window's own font.
+int textWidth(HWND wnd, std::string_view text);
+// Height of a text line in a window's own font.
+int lineHeight(HWND wnd);
+
+// Draws one item: the name 2 pixels in, the birth and death parts
+// right-aligned at the given x (relative to the item's left edge), a
+// selected item inverted, the focused item with the focus rectangle. A
+// token is left out when draw(token) is false.
+struct ColumnEnds {
+    int birthRight = 0, deathRight = 0;  // item-relative right edges
+    bool fromRightEdge = false;          // true: the values are subtracted from the item's right edge
+    bool linkTokens = true;              // a token beginning with "0" is not drawn
+};
+void drawPersonItem(const DRAWITEMSTRUCT& d, const ColumnEnds& cols);
+
+// Widens the given controls and the dialog by dx pixels; drop-down lists
+// get a dropped height of five times their closed height.
+void widenLists(HWND hDlg, const int* ids, int count, int dx);
+
+}  // namespace kh::win

@@ -1,0 +1,378 @@
+// The person dialog: a person's own data, the parents and spouses shown
+// read-only, and the picture.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/editing/person_form.h"
+#include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
+#include "win/editing/editing_commands.h"
+#include "win/editing/family_dialog.h"
+#include "win/editing/picture_win.h"
+#include "win/shell/app_state.h"
+#include "win/shell/services.h"
+#include "win/shell/win_ports.h"
+
+namespace kh::win {
+
+namespace {
+
+constexpr DWORD kPersonHelp = 41022;
+
+struct PersonDlgState {
+    bool bAdd = false;
+    RecordBuffer* rec = nullptr;
+    PersonForm form;
+    std::unique_ptr<PictureBlock> block;
+    HPALETTE palette = nullptr;
+};
+
+PersonDlgState* stateOf(HWND hDlg) { return reinterpret_cast<PersonDlgState*>(GetWindowLongPtrA(hDlg, DWLP_USER)); }
+
+struct PairIds {
+    int first, second, date, place, source;
+};
+constexpr PairIds kBirthIds{IDC_IND_BIRTH, IDC_IND_BAPTISM, IDC_IND_BIRTHDATE, IDC_IND_BIRTHPLACE,
+                            IDC_IND_BIRTHSOURCE};
+constexpr PairIds kMarriageIds{IDC_IND_MARRIAGE, IDC_IND_DIVORCE, IDC_IND_MARDATE, IDC_IND_MARPLACE,
+                               IDC_IND_MARSOURCE};
+constexpr PairIds kDeathIds{IDC_IND_DEATH, IDC_IND_BURIAL, IDC_IND_DEATHDATE, IDC_IND_DEATHPLACE,
+                            IDC_IND_DEATHSOURCE};
+
+const PairIds& idsOf(EventPair p) {
+    return p == EventPair::Birth ? kBirthIds : p == EventPair::Marriage ? kMarriageIds : kDeathIds;
+}
+EventTexts& textsOf(PersonForm& f, EventPair p) {
+    return p == EventPair::Birth ? f.birth : p == EventPair::Marriage ? f.marriage : f.death;
+}
+bool secondShown(const PersonForm& f, EventPair p) {
+    return p == EventPair::Birth ? f.showBaptism : p == EventPair::Marriage ? f.showDivorce : f.showBurial;
+}
+
+void showTexts(HWND hDlg, const PairIds& ids, const EventTexts& t) {
+    setItemText(hDlg, ids.date, t.date);
+    setItemText(hDlg, ids.place, t.place);
+    setItemText(hDlg, ids.source, t.source);
+}
+
+EventTexts readTexts(HWND hDlg, const PairIds& ids) {
+    return {itemText(hDlg, ids.date, 10), itemText(hDlg, ids.place, 25), itemText(hDlg, ids.source, 15)};
+}
+
+void showPair(HWND hDlg, PersonForm& f, EventPair p) {
+    const PairIds& ids = idsOf(p);
+    CheckRadioButton(hDlg, ids.first, ids.second, secondShown(f, p) ? ids.second : ids.first);
+    if (p != EventPair::Marriage || f.marriedWoman) showTexts(hDlg, ids, textsOf(f, p));
+}
+
+// A man's view of the wife on show.
+void showWife(HWND hDlg, const PersonForm& f) {
+    setItemText(hDlg, IDC_IND_SPOUSE, f.spouse);
+    const EventTexts& t = f.wifeTexts();
+    setItemText(hDlg, IDC_IND_WIFEDATE, t.date);
+    setItemText(hDlg, IDC_IND_WIFEPLACE, t.place);
+    setItemText(hDlg, IDC_IND_WIFESOURCE, t.source);
+    if (f.wifeButtonsShown()) {
+        enableItem(hDlg, IDC_IND_PREVWIFE, f.previousWifeEnabled());
+        enableItem(hDlg, IDC_IND_NEXTWIFE, f.nextWifeEnabled());
+    }
+}
+
+// The controls' contents into the form.
+void readForm(HWND hDlg, PersonForm& f) {
+    f.surname = itemText(hDlg, IDC_IND_SURNAME, 25);
+    f.forename = itemText(hDlg, IDC_IND_FORENAME, 25);
+    f.middle = itemText(hDlg, IDC_IND_MIDDLE, 25);
+    f.sex = isChecked(hDlg, IDC_IND_MALE) ? 'M' : isChecked(hDlg, IDC_IND_FEMALE) ? 'F' : 0;
+    f.occupation = itemText(hDlg, IDC_IND_OCCUPATION, 25);
+    f.birth = readTexts(hDlg, kBirthIds);
+    if (f.marriedWoman) f.marriage = readTexts(hDlg, kMarriageIds);
+    f.death = readTexts(hDlg, kDeathIds);
+    f.cremated = isChecked(hDlg, IDC_IND_CREMATED);
+    f.age = itemText(hDlg, IDC_IND_AGE, 3);
+    if (f.user.bUser1On) f.user1 = itemText(hDlg, IDC_IND_USER1, 1);
+    if (f.user.bUser2On) f.user2 = itemText(hDlg, IDC_IND_USER2, 25);
+    f.notes = itemText(hDlg, IDC_IND_NOTES, int(kMaxNotesLength));
+}
+
+void releasePicture(PersonDlgState& s) {
+    if (s.palette) DeleteObject(s.palette);
+    s.palette = nullptr;
+    s.block.reset();
+}
+
+// Reads the picture; on failure shows 36 or 37 with the given caption and
+// leaves no picture.
+bool attachPicture(HWND hDlg, PersonDlgState& s, const std::string& name, const std::string& caption) {
+    releasePicture(s);
+    s.form.picture.clear();
+    auto block = LoadPicture(name);
+    if (!block) {
+        MessageBoxA(hDlg, strings().get(36).c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    HPALETTE pal = PicturePalette(*block);
+    // A picture without a colour table needs no palette.
+    if (!pal && block->colourCount() > 0) {
+        MessageBoxA(hDlg, strings().get(37).c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    s.block = std::move(block);
+    s.palette = pal;
+    s.form.picture = name;
+    return true;
+}
+
+void showPictureState(HWND hDlg, const PersonDlgState& s) {
+    CheckDlgButton(hDlg, IDC_IND_PICTURE, s.block ? BST_CHECKED : BST_UNCHECKED);
+    enableItem(hDlg, IDC_IND_SHOWPICTURE, s.block != nullptr);
+}
+
+RECT frameRect(HWND hDlg) {
+    RECT r;
+    GetWindowRect(GetDlgItem(hDlg, IDC_IND_FRAME), &r);
+    MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void redrawFrame(HWND hDlg) {
+    RECT r = frameRect(hDlg);
+    InflateRect(&r, -3, -3);
+    InvalidateRect(hDlg, &r, TRUE);
+    UpdateWindow(hDlg);
+}
+
+void choosePicture(HWND hDlg, PersonDlgState& s) {
+    char path[MAX_PATH] = {};
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hDlg;
+    ofn.lpstrFilter = "Bitmap Files(*.bmp)\0*.bmp\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.lpstrInitialDir = "c:";
+    ofn.lpstrDefExt = "bmp";
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    if (!GetOpenFileNameA(&ofn)) {
+        if (DWORD code = CommDlgExtendedError()) {
+            std::string text = strings().get(38) + std::to_string(code);
+            MessageBoxA(hDlg, text.c_str(), "Kinhaven", MB_OK);
+        }
+        return;
+    }
+    std::string name = path + ofn.nFileOffset;
+    if (name.size() > 13) {
+        // The record's field holds 13 characters; a cut name would name another file.
+        MessageBoxA(hDlg, strings().get(36).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    attachPicture(hDlg, s, name, "Kinhaven");
+}
+
+void paintPicture(HWND hDlg, PersonDlgState& s) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hDlg, &ps);
+    if (s.block) {
+        RECT fr = frameRect(hDlg);
+        Rect fit = fitPicture(Rect{int(fr.left), int(fr.top), int(fr.right), int(fr.bottom)},
+                              PictureWidth(*s.block), PictureHeight(*s.block));
+        RECT dest{fit.left, fit.top, fit.right, fit.bottom};
+        RECT src{0, 0, PictureWidth(*s.block), PictureHeight(*s.block)};
+        HPALETTE old = nullptr;
+        if (s.palette) {
+            old = SelectPalette(dc, s.palette, FALSE);
+            RealizePalette(dc);
+        }
+        DrawPicture(dc, dest, *s.block, src, s.palette);
+        if (old) SelectPalette(dc, old, FALSE);
+    }
+    EndPaint(hDlg, &ps);
+}
+
+bool initDialog(HWND hDlg, PersonDlgState& s) {
+    enterDialog(hDlg, kPersonHelp, s.bAdd ? 7 : 8);
+    const Settings& st = gApp->settings;
+    UserFieldSettings user{st.bUser1On, st.bUser2On, st.szUser1Label, st.szUser2Label};
+    std::optional<PersonForm> form = openPersonForm(*gApp->collection, *s.rec, user, dateSettings(), strings());
+    if (!form) return false;
+    s.form = std::move(*form);
+    PersonForm& f = s.form;
+
+    setItemText(hDlg, IDC_IND_NUMBER, f.number);
+    enableItem(hDlg, IDC_IND_NUMBER, st.sp == 1);
+    if (!f.mother.empty()) setItemText(hDlg, IDC_IND_MOTHER, f.mother);
+    if (!f.father.empty()) setItemText(hDlg, IDC_IND_FATHER, f.father);
+    struct {
+        int id, limit;
+        const std::string& text;
+    } edits[] = {{IDC_IND_SURNAME, 25, f.surname},       {IDC_IND_FORENAME, 25, f.forename},
+                 {IDC_IND_MIDDLE, 25, f.middle},         {IDC_IND_OCCUPATION, 25, f.occupation}};
+    for (auto& e : edits) {
+        SendDlgItemMessageA(hDlg, e.id, EM_LIMITTEXT, WPARAM(e.limit), 0);
+        setItemText(hDlg, e.id, e.text);
+    }
+    if (f.sex) CheckRadioButton(hDlg, IDC_IND_MALE, IDC_IND_FEMALE, f.sex == 'M' ? IDC_IND_MALE : IDC_IND_FEMALE);
+    for (const PairIds* ids : {&kBirthIds, &kMarriageIds, &kDeathIds}) {
+        SendDlgItemMessageA(hDlg, ids->date, EM_LIMITTEXT, 10, 0);
+        SendDlgItemMessageA(hDlg, ids->place, EM_LIMITTEXT, 25, 0);
+        SendDlgItemMessageA(hDlg, ids->source, EM_LIMITTEXT, 15, 0);
+    }
+    showPair(hDlg, f, EventPair::Birth);
+
+    enableItem(hDlg, IDC_IND_MARRIAGE, f.marriagePairEnabled);
+    enableItem(hDlg, IDC_IND_DIVORCE, f.marriagePairEnabled);
+    for (int id : {IDC_IND_MARDATE, IDC_IND_MARPLACE, IDC_IND_MARSOURCE}) showItem(hDlg, id, f.marriedWoman);
+    for (int id : {IDC_IND_WIFEDATE, IDC_IND_WIFEPLACE, IDC_IND_WIFESOURCE}) showItem(hDlg, id, !f.marriedWoman);
+    showItem(hDlg, IDC_IND_PREVWIFE, f.wifeButtonsShown());
+    showItem(hDlg, IDC_IND_NEXTWIFE, f.wifeButtonsShown());
+    CheckRadioButton(hDlg, IDC_IND_MARRIAGE, IDC_IND_DIVORCE, f.showDivorce ? IDC_IND_DIVORCE : IDC_IND_MARRIAGE);
+    if (f.marriedWoman) {
+        setItemText(hDlg, IDC_IND_SPOUSE, f.spouse);
+        showPair(hDlg, f, EventPair::Marriage);
+    } else if (f.manWithWives) {
+        showWife(hDlg, f);
+    }
+
+    showPair(hDlg, f, EventPair::Death);
+    CheckDlgButton(hDlg, IDC_IND_CREMATED, f.cremated ? BST_CHECKED : BST_UNCHECKED);
+    SendDlgItemMessageA(hDlg, IDC_IND_AGE, EM_LIMITTEXT, 3, 0);
+    setItemText(hDlg, IDC_IND_AGE, f.age);
+
+    std::string stored = f.picture;
+    f.picture.clear();
+    if (!stored.empty()) {
+        char caption[128] = {};
+        GetWindowTextA(hDlg, caption, sizeof caption);
+        attachPicture(hDlg, s, stored, caption);
+    }
+    showPictureState(hDlg, s);
+
+    showItem(hDlg, IDC_IND_USER1LABEL, f.user.bUser1On);
+    showItem(hDlg, IDC_IND_USER1, f.user.bUser1On);
+    if (f.user.bUser1On) {
+        setItemText(hDlg, IDC_IND_USER1LABEL, f.user.szUser1Label + ":");
+        SendDlgItemMessageA(hDlg, IDC_IND_USER1, EM_LIMITTEXT, 1, 0);
+        setItemText(hDlg, IDC_IND_USER1, f.user1);
+    }
+    showItem(hDlg, IDC_IND_USER2LABEL, f.user.bUser2On);
+    showItem(hDlg, IDC_IND_USER2, f.user.bUser2On);
+    if (f.user.bUser2On) {
+        setItemText(hDlg, IDC_IND_USER2LABEL, f.user.szUser2Label + ":");
+        SendDlgItemMessageA(hDlg, IDC_IND_USER2, EM_LIMITTEXT, 25, 0);
+        setItemText(hDlg, IDC_IND_USER2, f.user2);
+    }
+    SendDlgItemMessageA(hDlg, IDC_IND_NOTES, EM_LIMITTEXT, 31535, 0);
+    setItemText(hDlg, IDC_IND_NOTES, f.notes);
+    centerdlg(hDlg);
+    return true;
+}
+
+void switchPair(HWND hDlg, PersonDlgState& s, EventPair p, bool toSecond) {
+    PersonForm& f = s.form;
+    if (secondShown(f, p) == toSecond) return;
+    readForm(hDlg, f);
+    const PairIds& ids = idsOf(p);
+    int bad = switchEventPair(f, *s.rec, p, toSecond, dateSettings(), strings());
+    if (bad) {
+        CheckRadioButton(hDlg, ids.first, ids.second, secondShown(f, p) ? ids.second : ids.first);
+        rejectField(hDlg, bad);
+        return;
+    }
+    if (p == EventPair::Marriage && !f.marriedWoman) {
+        CheckRadioButton(hDlg, ids.first, ids.second, toSecond ? ids.second : ids.first);
+        if (f.manWithWives) showWife(hDlg, f);
+        return;
+    }
+    showPair(hDlg, f, p);
+}
+
+void pressOk(HWND hDlg, PersonDlgState& s) {
+    PersonForm& f = s.form;
+    readForm(hDlg, f);
+    int bad = storePersonForm(f, *s.rec, dateSettings());
+    if (bad == IDC_IND_SURNAME) setItemText(hDlg, bad, f.surname);
+    if (bad == IDC_IND_FORENAME) setItemText(hDlg, bad, f.forename);
+    if (bad) {
+        rejectField(hDlg, bad);
+        return;
+    }
+    EndDialog(hDlg, 1);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK INDPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_INITDIALOG: {
+            SetWindowLongPtrA(hDlg, DWLP_USER, lParam);
+            auto* s = reinterpret_cast<PersonDlgState*>(lParam);
+            if (!initDialog(hDlg, *s)) EndDialog(hDlg, 0);
+            return TRUE;
+        }
+        case WM_PAINT:
+            if (PersonDlgState* s = stateOf(hDlg)) {
+                paintPicture(hDlg, *s);
+                return TRUE;
+            }
+            return FALSE;
+        case WM_PALETTECHANGED:
+            if (HWND(wParam) != hDlg) InvalidateRect(hDlg, nullptr, TRUE);
+            return TRUE;
+        case WM_COMMAND: {
+            PersonDlgState* s = stateOf(hDlg);
+            if (!s) return FALSE;
+            if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+            switch (LOWORD(wParam)) {
+                case IDC_IND_BIRTH: switchPair(hDlg, *s, EventPair::Birth, false); return TRUE;
+                case IDC_IND_BAPTISM: switchPair(hDlg, *s, EventPair::Birth, true); return TRUE;
+                case IDC_IND_MARRIAGE: switchPair(hDlg, *s, EventPair::Marriage, false); return TRUE;
+                case IDC_IND_DIVORCE: switchPair(hDlg, *s, EventPair::Marriage, true); return TRUE;
+                case IDC_IND_DEATH: switchPair(hDlg, *s, EventPair::Death, false); return TRUE;
+                case IDC_IND_BURIAL: switchPair(hDlg, *s, EventPair::Death, true); return TRUE;
+                case IDC_IND_PREVWIFE:
+                case IDC_IND_NEXTWIFE:
+                    stepWife(s->form, LOWORD(wParam) == IDC_IND_PREVWIFE ? -1 : 1);
+                    showWife(hDlg, s->form);
+                    SendMessageA(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hDlg, IDOK)), TRUE);
+                    return TRUE;
+                case IDC_IND_PICTURE:
+                    if (s->block) {
+                        releasePicture(*s);
+                        s->form.picture.clear();
+                    } else {
+                        CheckDlgButton(hDlg, IDC_IND_PICTURE, BST_UNCHECKED);
+                        choosePicture(hDlg, *s);
+                    }
+                    showPictureState(hDlg, *s);
+                    redrawFrame(hDlg);
+                    return TRUE;
+                case IDC_IND_SHOWPICTURE:
+                    if (s->block) runPictureWindow(hDlg, *s->block);
+                    return TRUE;
+                case IDOK: pressOk(hDlg, *s); return TRUE;
+                case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
+            }
+            return FALSE;
+        }
+        case WM_DESTROY:
+            if (PersonDlgState* s = stateOf(hDlg)) releasePicture(*s);
+            leaveDialog();
+            return FALSE;
+    }
+    return FALSE;
+}
+
+INT_PTR runPersonDialog(HWND owner, bool bAdd, RecordBuffer& rec) {
+    PersonDlgState s;
+    s.bAdd = bAdd;
+    s.rec = &rec;
+    INT_PTR r = DialogBoxParamA(gApp->hResLib, "PersonDlg", owner, INDPROC, reinterpret_cast<LPARAM>(&s));
+    return r == 1 ? 1 : 0;
+}
+
+}  // namespace kh::win

@@ -1,0 +1,144 @@
+// "Link Parents and Child": a child from the chart, its mother and father,
+// the drop line's style, and which boxes move.
+#include <algorithm>
+
+#include "core/editing/list_items.h"
+#include "core/editing/parent_link.h"
+#include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
+#include "win/editing/editing_commands.h"
+#include "win/shell/app_state.h"
+#include "win/shell/services.h"
+#include "win/shell/win_ports.h"
+
+namespace kh::win {
+
+namespace {
+
+constexpr DWORD kParentHelp = 41021;
+constexpr const char* kCaption = "Link Parents and Child";
+
+struct ParentDlgState {
+    LinkListColumns columns;
+    // The chosen child's parent that no list can show (not on the chart):
+    // kept unless the user chooses in that list.
+    bool keepMother = false, keepFather = false;
+};
+ParentDlgState gState;
+
+void childChanged(HWND hDlg) {
+    int child = selectedPerson(GetDlgItem(hDlg, IDC_PAR_CHILD));
+    enableItem(hDlg, IDC_PAR_FATHER, true);
+    enableItem(hDlg, IDC_PAR_MOTHER, true);
+    if (!child) return;
+    ParentChoice pc = parentChoiceFor(*gApp->collection, child);
+    // A parent the list does not show leaves that list without a choice;
+    // the previous child's parent must not stay selected.
+    HWND mothers = GetDlgItem(hDlg, IDC_PAR_MOTHER), fathers = GetDlgItem(hDlg, IDC_PAR_FATHER);
+    gState.keepMother = !pc.motherListed;
+    gState.keepFather = !pc.fatherListed;
+    if (pc.motherListed) selectPerson(mothers, pc.mother);
+    else SendMessageA(mothers, CB_SETCURSEL, WPARAM(-1), 0);
+    if (pc.fatherListed) selectPerson(fathers, pc.father);
+    else SendMessageA(fathers, CB_SETCURSEL, WPARAM(-1), 0);
+    CheckDlgButton(hDlg, IDC_PAR_NOSTROKE, pc.bNoStroke ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_PAR_SOLIDLINE, pc.bSolidLine ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void initDialog(HWND hDlg, int current) {
+    enterDialog(hDlg, kParentHelp, 15);
+    gState = ParentDlgState{};
+    Collection& c = *gApp->collection;
+    HWND children = GetDlgItem(hDlg, IDC_PAR_CHILD);
+    HWND fathers = GetDlgItem(hDlg, IDC_PAR_FATHER), mothers = GetDlgItem(hDlg, IDC_PAR_MOTHER);
+    addPersonItem(fathers, kNotKnownItem, 0);
+    addPersonItem(mothers, kNotKnownItem, 0);
+    int widest = 0;
+    for (int i = 1; i <= c.iMaxId; ++i) {
+        const PersonTableEntry& e = c.entry(i);
+        if (!offeredAsParentOrChild(e)) continue;
+        std::string text = linkListItem(c, i, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode);
+        addPersonItem(children, text, i);
+        if (e.cSex == 'M') addPersonItem(fathers, text, i);
+        if (e.cSex == 'F') addPersonItem(mothers, text, i);
+        widest = std::max(widest, textWidth(children, splitListItem(text).name));
+    }
+    gState.columns = linkListColumns(widest, textWidth(children, kLinkListSample));
+    RECT lr;
+    GetWindowRect(children, &lr);
+    int need = gState.columns.deathEnd + GetSystemMetrics(SM_CXVSCROLL) + 2;
+    if (int(lr.right - lr.left) < need) {
+        const int ids[] = {IDC_PAR_CHILD, IDC_PAR_FATHER, IDC_PAR_MOTHER};
+        widenLists(hDlg, ids, 3, need - int(lr.right - lr.left));
+    }
+    CheckDlgButton(hDlg, IDC_PAR_NOSTROKE, BST_CHECKED);
+    CheckDlgButton(hDlg, IDC_PAR_SOLIDLINE, BST_CHECKED);
+    CheckDlgButton(hDlg, IDC_PAR_MOVECHILD, BST_CHECKED);
+    enableItem(hDlg, IDC_PAR_FATHER, false);
+    enableItem(hDlg, IDC_PAR_MOTHER, false);
+    if (current > 0 && selectPerson(children, current)) childChanged(hDlg);
+    centerdlg(hDlg);
+    SetFocus(children);
+}
+
+int parentOf(HWND hDlg, int listId, bool keep) {
+    HWND list = GetDlgItem(hDlg, listId);
+    if (SendMessageA(list, CB_GETCURSEL, 0, 0) < 0) return keep ? kKeepParent : 0;
+    return selectedPerson(list);
+}
+
+void pressOk(HWND hDlg) {
+    ParentInput in;
+    in.child = selectedPerson(GetDlgItem(hDlg, IDC_PAR_CHILD));
+    in.mother = parentOf(hDlg, IDC_PAR_MOTHER, gState.keepMother);
+    in.father = parentOf(hDlg, IDC_PAR_FATHER, gState.keepFather);
+    in.bNoStroke = isChecked(hDlg, IDC_PAR_NOSTROKE);
+    in.bSolidLine = isChecked(hDlg, IDC_PAR_SOLIDLINE);
+    in.bMoveChild = isChecked(hDlg, IDC_PAR_MOVECHILD);
+    in.bMoveParents = isChecked(hDlg, IDC_PAR_MOVEPARENTS);
+    LinkResult r = linkParents(*gApp->collection, gApp->chart, in, gApp->bBusy);
+    if (r.message) {
+        linkMessage(hDlg, r.message, kCaption);
+        return;
+    }
+    EndDialog(hDlg, r.result == 1 ? 1 : 0);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK PARPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_INITDIALOG:
+            initDialog(hDlg, int(lParam));
+            return FALSE;
+        case WM_MEASUREITEM:
+            reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(lineHeight(hDlg));
+            return TRUE;
+        case WM_DRAWITEM: {
+            ColumnEnds cols{gState.columns.birthEnd, gState.columns.deathEnd, false, true};
+            drawPersonItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam), cols);
+            return TRUE;
+        }
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IDC_PAR_CHILD:
+                    if (HIWORD(wParam) == CBN_SELCHANGE) childChanged(hDlg);
+                    return TRUE;
+                case IDC_PAR_MOTHER:
+                    if (HIWORD(wParam) == CBN_SELCHANGE) gState.keepMother = false;
+                    return TRUE;
+                case IDC_PAR_FATHER:
+                    if (HIWORD(wParam) == CBN_SELCHANGE) gState.keepFather = false;
+                    return TRUE;
+                case IDOK: pressOk(hDlg); return TRUE;
+                case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
+            }
+            return FALSE;
+        case WM_DESTROY:
+            leaveDialog();
+            return FALSE;
+    }
+    return FALSE;
+}
+
+}  // namespace kh::win

@@ -1,0 +1,592 @@
+// The person dialog, the linking dialogs, the person list, the configuration
+// dialog and the About box, opened by their commands over a small family in
+// the program's own windows.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+#include "core/data/collection.h"
+#include "core/dates/date.h"
+#include "reslib/resource_ids.h"
+#include "win/editing/editing_commands.h"
+#include "win/harness.h"
+#include "win/shell/app_state.h"
+#include "win/shell/commands.h"
+#include "win/shell/controls.h"
+#include "win/shell/settings_file.h"
+#include "win/shell/startup.h"
+#include "win/shell/win_ports.h"
+
+using namespace kh;
+using namespace kh::test;
+
+namespace {
+
+std::string paneText(HWND pane) {
+    const char* buf = reinterpret_cast<const char*>(GetWindowLongPtrA(pane, win::kPaneBuffer));
+    return buf ? buf : "";
+}
+
+// A visible window owned by owner (a message box of a dialog).
+HWND waitForOwned(HWND owner, int timeoutMs = 10000) {
+    HWND found = nullptr;
+    auto end = GetTickCount() + DWORD(timeoutMs);
+    while (GetTickCount() < end) {
+        struct Args {
+            HWND owner, found;
+        } a{owner, nullptr};
+        EnumWindows(
+            [](HWND h, LPARAM lp) -> BOOL {
+                auto* a = reinterpret_cast<Args*>(lp);
+                if (IsWindowVisible(h) && GetWindow(h, GW_OWNER) == a->owner) {
+                    a->found = h;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&a));
+        if ((found = a.found)) break;
+        Sleep(20);
+    }
+    return found;
+}
+
+// The message box a dialog shows next: its caption and text; OK pressed.
+SeenBox answerOwned(HWND owner) {
+    SeenBox seen;
+    if (HWND box = waitForOwned(owner)) {
+        seen.seen = true;
+        seen.caption = windowText(box);
+        seen.text = staticTexts(box);
+        pressButton(box, IDOK);
+        waitFor([&] { return !IsWindow(box); }, 5000);
+    }
+    return seen;
+}
+
+std::string text(HWND hDlg, int id) { return windowText(GetDlgItem(hDlg, id)); }
+void type(HWND hDlg, int id, const char* t) {
+    SendMessageA(GetDlgItem(hDlg, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t));
+}
+bool checked(HWND hDlg, int id) { return SendMessageA(GetDlgItem(hDlg, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+// A click handled before this returns; the dialog's loop is woken after it,
+// so that a dialog ended by the click closes at once.
+void click(HWND hDlg, int id) {
+    SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(hDlg, id)));
+    PostMessageA(hDlg, WM_NULL, 0, 0);
+}
+bool enabled(HWND hDlg, int id) { return IsWindowEnabled(GetDlgItem(hDlg, id)); }
+bool visible(HWND hDlg, int id) { return IsWindowVisible(GetDlgItem(hDlg, id)); }
+HWND focusOf(HWND hDlg) {
+    GUITHREADINFO gti{};
+    gti.cbSize = sizeof gti;
+    GetGUIThreadInfo(GetWindowThreadProcessId(hDlg, nullptr), &gti);
+    return gti.hwndFocus;
+}
+
+// The PersonIds of a drawn list, in order.
+std::vector<int> listIds(HWND hDlg, int id) {
+    HWND list = GetDlgItem(hDlg, id);
+    char cls[16] = {};
+    GetClassNameA(list, cls, sizeof cls);
+    bool combo = lstrcmpiA(cls, "ComboBox") == 0;
+    std::vector<int> out;
+    LRESULT n = SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) out.push_back(int(SendMessageA(list, combo ? CB_GETITEMDATA : LB_GETITEMDATA, WPARAM(i), 0)));
+    return out;
+}
+std::string itemString(HWND hDlg, int id, int index) {
+    char buf[256] = {};
+    SendMessageA(GetDlgItem(hDlg, id), CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(buf));
+    return buf;
+}
+int selected(HWND hDlg, int id) {
+    HWND list = GetDlgItem(hDlg, id);
+    LRESULT s = SendMessageA(list, CB_GETCURSEL, 0, 0);
+    return s < 0 ? -1 : int(SendMessageA(list, CB_GETITEMDATA, WPARAM(s), 0));
+}
+// Selects the item of PersonId person and tells the dialog, as a click does.
+void choose(HWND hDlg, int id, int person) {
+    HWND list = GetDlgItem(hDlg, id);
+    LRESULT n = SendMessageA(list, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i)
+        if (SendMessageA(list, CB_GETITEMDATA, WPARAM(i), 0) == person) SendMessageA(list, CB_SETCURSEL, WPARAM(i), 0);
+    SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(list));
+}
+
+class EditingDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir[MAX_PATH];
+        GetTempPathA(MAX_PATH, dir);
+        ini = std::string(dir) + "kh_dialogs_test.ini";
+        DeleteFileA(ini.c_str());
+        win::setIniPath(ini);
+        int exitCode = 0;
+        ASSERT_TRUE(win::startup(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL, exitCode));
+        main = win::gApp->hWndMain;
+        win::registerEditingCommands();
+    }
+    void TearDown() override {
+        win::bModified = false;
+        PostMessageA(main, WM_COMMAND, IDM_EXIT, 0);
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+        win::shutdown();
+        win::setIniPath("");
+        DeleteFileA(ini.c_str());
+    }
+
+    Collection& c() { return *win::gApp->collection; }
+    PersonTableEntry& e(int id) { return c().entry(id); }
+    struct Person {
+        std::string surname, forename;
+        char sex = 'M';
+        DateValue birth = 0, death = 0;
+        bool placed = true;
+        int mother = 0, father = 0, husband = 0, wifeSlot = 0;
+        DateValue marriage = 0;
+        std::string marriagePlace;
+    };
+    void add(int id, const Person& p) {
+        auto b = newRecordBuffer();
+        PersonRecord r(*b);
+        r.setIId(int16_t(id));
+        r.setSurname(p.surname);
+        r.setForename(p.forename);
+        r.setCSex(p.sex);
+        r.setDate(Event::Birth, p.birth);
+        r.setDate(Event::Death, p.death);
+        r.setDate(Event::Marriage, p.marriage);
+        r.setPlace(Event::Marriage, p.marriagePlace);
+        r.setWFlags(uint16_t(PF_BURIED | (p.placed ? PF_PLACED : 0)));
+        r.setIPosX(int16_t(100 * id));
+        r.setIPosY(50);
+        r.setIMother(int16_t(p.mother));
+        r.setIFather(int16_t(p.father));
+        r.setIHusband(int16_t(p.husband));
+        r.setIWifeSlot(int16_t(p.wifeSlot));
+        r.setLengthFromNotes(464);
+        ASSERT_EQ(writekdf(c(), *b, id), 1);
+        ASSERT_EQ(settabid(c(), *b, id, true), 1);
+        ++c().iPersons;
+    }
+    std::unique_ptr<RecordBuffer> record(int id) {
+        auto b = newRecordBuffer();
+        EXPECT_EQ(readkdf(c(), *b, id), 1);
+        return b;
+    }
+    // Runs command on this thread while body drives the dialog titled title.
+    void drive(const char* title, const std::function<void(HWND)>& body, const std::function<void()>& command) {
+        std::atomic<bool> found{false};
+        Helper h([&] {
+            HWND dlg = waitForTopLevel("#32770", title);
+            if (!dlg) return;
+            found = true;
+            body(dlg);
+            if (IsWindow(dlg)) pressButton(dlg, IDCANCEL);  // a failed check must not hang the test
+        });
+        command();
+        h.join();
+        ASSERT_TRUE(found) << "dialog " << title << " did not open";
+    }
+    std::string ini;
+    HWND main = nullptr;
+};
+
+TEST_F(EditingDialogs, AddPersonChecksTheFieldsAndPlacesTheNewPerson) {
+    win::gApp->settings.bUser1On = true;
+    win::gApp->settings.szUser1Label = "Rank";
+    win::gApp->settings.bUser2On = false;
+    bool stillOpen = false, birthKept = false, dateSelected = false, dateFocused = false;
+    std::string surnameAfterOk, pane, user1Label;
+    bool marriageDisabled = false, firstsChecked = false, wifeButtonsHidden = false, user2Hidden = false;
+    DWORD help = 0;
+    drive("New Person", [&](HWND d) {
+        help = win::gApp->dwHelpContext;
+        pane = paneText(win::gApp->hWndInfo1);
+        marriageDisabled = !enabled(d, IDC_IND_MARRIAGE) && !enabled(d, IDC_IND_DIVORCE);
+        firstsChecked = checked(d, IDC_IND_BIRTH) && checked(d, IDC_IND_MARRIAGE) && checked(d, IDC_IND_DEATH);
+        wifeButtonsHidden = !visible(d, IDC_IND_PREVWIFE) && !visible(d, IDC_IND_NEXTWIFE);
+        user1Label = text(d, IDC_IND_USER1LABEL);
+        user2Hidden = !visible(d, IDC_IND_USER2) && !visible(d, IDC_IND_USER2LABEL);
+        // An empty surname becomes "..." and the dialog stays.
+        click(d, IDOK);
+        surnameAfterOk = text(d, IDC_IND_SURNAME);
+        stillOpen = IsWindow(d) && IsWindowVisible(d);
+        // A refused birth date keeps the birth event on show.
+        type(d, IDC_IND_BIRTHDATE, "31/31/1850");
+        click(d, IDC_IND_BAPTISM);
+        birthKept = checked(d, IDC_IND_BIRTH) && !checked(d, IDC_IND_BAPTISM);
+        DWORD from = 0, to = 0;
+        SendMessageA(GetDlgItem(d, IDC_IND_BIRTHDATE), EM_GETSEL, WPARAM(&from), LPARAM(&to));
+        dateSelected = from == 0 && to == 10;
+        dateFocused = focusOf(d) == GetDlgItem(d, IDC_IND_BIRTHDATE);
+        type(d, IDC_IND_SURNAME, "Smith");
+        type(d, IDC_IND_FORENAME, "John");
+        click(d, IDC_IND_MALE);
+        SendMessageA(GetDlgItem(d, IDC_IND_MALE), BM_SETCHECK, BST_CHECKED, 0);
+        type(d, IDC_IND_BIRTHDATE, "5/3/1850");
+        type(d, IDC_IND_BIRTHPLACE, "Leeds");
+        type(d, IDC_IND_OCCUPATION, "Weaver");
+        type(d, IDC_IND_DEATHDATE, "1901");
+        type(d, IDC_IND_AGE, "51");
+        type(d, IDC_IND_USER1, "A");
+        type(d, IDC_IND_NOTES, "Born in the mill house.");
+        click(d, IDOK);
+    }, [&] { win::cmdAddPerson(main); });
+
+    EXPECT_EQ(help, 41022u);
+    EXPECT_EQ(pane, win::strings().get(26));
+    EXPECT_EQ(paneText(win::gApp->hWndInfo1), "");
+    EXPECT_EQ(win::gApp->hDlgActive, nullptr);
+    EXPECT_EQ(win::gApp->dwHelpContext, 0u);
+    EXPECT_TRUE(marriageDisabled);
+    EXPECT_TRUE(firstsChecked);
+    EXPECT_TRUE(wifeButtonsHidden);
+    EXPECT_EQ(user1Label, "Rank:");
+    EXPECT_TRUE(user2Hidden);
+    EXPECT_EQ(surnameAfterOk, "...");
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(birthKept);
+    EXPECT_TRUE(dateSelected);
+    EXPECT_TRUE(dateFocused);
+
+    ASSERT_EQ(c().iMaxId, 1);
+    EXPECT_EQ(c().iPersons, 1);
+    EXPECT_EQ(c().iCurrent, 1);
+    EXPECT_TRUE(e(1).placed());
+    EXPECT_EQ(e(1).iPosX, 25);
+    EXPECT_EQ(e(1).iPosY, 25);
+    EXPECT_TRUE(win::bModified);
+    auto b = record(1);
+    PersonRecord r(*b);
+    EXPECT_EQ(r.surname(), "Smith");
+    EXPECT_EQ(r.forename(), "John");
+    EXPECT_EQ(r.cSex(), 'M');
+    EXPECT_EQ(r.occupation(), "Weaver");
+    EXPECT_EQ(r.date(Event::Birth), makeDate(1850, 5, 3));  // month-day-year under this Wine
+    EXPECT_EQ(r.place(Event::Birth), "Leeds");
+    EXPECT_EQ(r.wAge(), 51);
+    EXPECT_EQ(r.user1(), "A");
+    EXPECT_EQ(r.notes(), "Born in the mill house.");
+    EXPECT_EQ(r.iLength(), 464 + 23);
+    for (int id : {IDM_PRINTCHART, IDM_DELETEPERSON, IDM_LINKMARRIAGE, IDM_LINKPARENTS, IDM_UNLINK})
+        EXPECT_FALSE(GetMenuState(win::gApp->hMenu, UINT(id), MF_BYCOMMAND) & MF_GRAYED) << id;
+    EXPECT_EQ(win::buttonState(ID_BTN_MAR), 1);
+}
+
+TEST_F(EditingDialogs, CancelledAddLeavesNoCurrentPerson) {
+    add(1, {"Smith", "John"});
+    c().iCurrent = 1;
+    drive("New Person", [&](HWND d) { pressButton(d, IDCANCEL); }, [&] { win::cmdAddPerson(main); });
+    EXPECT_EQ(c().iCurrent, 0);
+    EXPECT_EQ(c().iPersons, 1);
+    EXPECT_FALSE(win::bModified);
+}
+
+TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
+    add(1, {"Smith", "John", 'M', 0, 0, true, 0, 0, 0, 3});
+    add(2, {"Abel", "Ann", 'F', 0, 0, true, 0, 0, 1, 1, makeDate(1870, 3, 5), "St Mary"});
+    add(3, {"Bell", "Bea", 'F', 0, 0, true, 0, 0, 1, 2, makeDate(1880, 1, 1), "St Paul"});
+    add(4, {"Cole", "Cat", 'F', 0, 0, true, 0, 0, 1, 3});
+    c().iCurrent = 1;
+    std::string spouse1, place1, spouse3;
+    bool prevDisabled = false, nextDisabledAtEnd = false, editsHidden = false;
+    drive("Edit Person", [&](HWND d) {
+        spouse1 = text(d, IDC_IND_SPOUSE);
+        place1 = text(d, IDC_IND_WIFEPLACE);
+        prevDisabled = visible(d, IDC_IND_PREVWIFE) && !enabled(d, IDC_IND_PREVWIFE);
+        editsHidden = !visible(d, IDC_IND_MARDATE) && visible(d, IDC_IND_WIFEDATE);
+        click(d, IDC_IND_NEXTWIFE);
+        click(d, IDC_IND_NEXTWIFE);
+        spouse3 = text(d, IDC_IND_SPOUSE);
+        nextDisabledAtEnd = !enabled(d, IDC_IND_NEXTWIFE) && enabled(d, IDC_IND_PREVWIFE);
+        pressButton(d, IDCANCEL);
+    }, [&] { win::cmdEditPerson(main); });
+    EXPECT_EQ(spouse1, "Ann Abel");
+    EXPECT_EQ(place1, "St Mary");
+    EXPECT_TRUE(prevDisabled);
+    EXPECT_TRUE(editsHidden);
+    EXPECT_EQ(spouse3, "Cat Cole");
+    EXPECT_TRUE(nextDisabledAtEnd);
+    EXPECT_FALSE(win::bModified);
+
+    c().iCurrent = 2;
+    std::string husband, marPlace;
+    drive("Edit Person", [&](HWND d) {
+        husband = text(d, IDC_IND_SPOUSE);
+        marPlace = text(d, IDC_IND_MARPLACE);
+        editsHidden = visible(d, IDC_IND_MARDATE) && !visible(d, IDC_IND_WIFEDATE);
+        click(d, IDC_IND_DIVORCE);
+        type(d, IDC_IND_MARDATE, "1890");
+        type(d, IDC_IND_MARPLACE, "Court");
+        click(d, IDOK);
+    }, [&] { win::cmdEditPerson(main); });
+    EXPECT_EQ(husband, "John Smith");
+    EXPECT_EQ(marPlace, "St Mary");
+    EXPECT_TRUE(editsHidden);
+    auto b = record(2);
+    PersonRecord r(*b);
+    EXPECT_EQ(r.date(Event::Marriage), makeDate(1870, 3, 5));
+    EXPECT_EQ(r.place(Event::Marriage), "St Mary");
+    EXPECT_EQ(r.date(Event::Divorce) >> 16, 1890u);
+    EXPECT_EQ(r.place(Event::Divorce), "Court");
+    EXPECT_TRUE(win::bModified);
+}
+
+TEST_F(EditingDialogs, MarriageDialogOffersPlacedFreePersonsAndChecksTheDates) {
+    add(1, {"Smith", "John", 'M', makeDate(1850, 1, 1)});
+    add(2, {"Abel", "Ann", 'F', 0, makeDate(1840, 1, 1)});
+    add(3, {"Bell", "Bea", 'F', makeDate(1855, 1, 1)});
+    add(4, {"Cole", "Cat", 'F', 0, 0, true, 0, 0, 1, 1});  // already a wife
+    add(5, {"Dean", "Dan", 'M', 0, 0, false});              // not on the chart
+    e(1).iWifeSlot = 1;
+    c().iCurrent = 3;
+    std::vector<int> men, women;
+    std::string item0, box52, box41, caption;
+    int current = 0;
+    bool dateKept = false;
+    drive("Link Husband and Wife", [&](HWND d) {
+        men = listIds(d, IDC_MAR_MEN);
+        women = listIds(d, IDC_MAR_WOMEN);
+        item0 = itemString(d, IDC_MAR_MEN, 0);
+        current = selected(d, IDC_MAR_WOMEN);
+        SendMessageA(GetDlgItem(d, IDC_MAR_WOMEN), CB_SETCURSEL, WPARAM(-1), 0);
+        pressButton(d, IDOK);
+        SeenBox b = answerOwned(d);
+        box52 = b.text;
+        caption = b.caption;
+        choose(d, IDC_MAR_MEN, 1);
+        choose(d, IDC_MAR_WOMEN, 2);
+        pressButton(d, IDOK);
+        box41 = answerOwned(d).text;
+        choose(d, IDC_MAR_WOMEN, 3);
+        type(d, IDC_MAR_MARDATE, "1/1/18x");
+        click(d, IDOK);
+        dateKept = IsWindowVisible(d) && focusOf(d) == GetDlgItem(d, IDC_MAR_MARDATE);
+        type(d, IDC_MAR_MARDATE, "6/1/1875");
+        type(d, IDC_MAR_MARPLACE, "St Mary");
+        click(d, IDOK);
+    }, [&] { win::cmdLinkMarriage(main); });
+    EXPECT_EQ(men, std::vector<int>({1}));
+    EXPECT_EQ(women, std::vector<int>({2, 3}));
+    EXPECT_EQ(item0, "Smith, John (1)/b.1850/0/");
+    EXPECT_EQ(current, 3);
+    EXPECT_EQ(caption, "Link Husband and Wife");
+    EXPECT_EQ(box52, win::strings().get(52));
+    EXPECT_EQ(box41, win::strings().get(41));
+    EXPECT_TRUE(dateKept);
+    EXPECT_EQ(e(3).iHusband, 1);
+    EXPECT_EQ(e(3).iWifeSlot, 2);
+    EXPECT_EQ(e(3).dtMarriage, makeDate(1875, 6, 1));
+    EXPECT_EQ(c().iCurrent, 3) << "the wife was placed beside her husband";
+    auto b = record(3);
+    EXPECT_EQ(PersonRecord(*b).place(Event::Marriage), "St Mary");
+    EXPECT_TRUE(win::bModified);
+    EXPECT_FALSE(win::gApp->bBusy);
+}
+
+TEST_F(EditingDialogs, ParentDialogShowsTheChildsParentsAndLinks) {
+    add(1, {"Smith", "John"});
+    add(2, {"Abel", "Ann", 'F'});
+    add(3, {"Smith", "Tom"});
+    add(4, {"Off", "Olga", 'F', 0, 0, false});
+    add(5, {"Smith", "Sue", 'F', 0, 0, true, 4, 0});  // her mother is not on the chart
+    add(6, {"Smith", "Will", 'M', 0, 0, true, 2, 1});
+    c().iCurrent = 6;
+    std::vector<int> fathers, mothers;
+    std::string notKnown, box22;
+    int childSel = 0, motherSel = 0, fatherSel = 0, motherAfterSue = 0;
+    bool linesChecked = false, moveChild = false, listsEnabled = false;
+    drive("Link Parents and Child", [&](HWND d) {
+        fathers = listIds(d, IDC_PAR_FATHER);
+        mothers = listIds(d, IDC_PAR_MOTHER);
+        notKnown = itemString(d, IDC_PAR_FATHER, 0);
+        childSel = selected(d, IDC_PAR_CHILD);
+        motherSel = selected(d, IDC_PAR_MOTHER);
+        fatherSel = selected(d, IDC_PAR_FATHER);
+        listsEnabled = enabled(d, IDC_PAR_MOTHER) && enabled(d, IDC_PAR_FATHER);
+        moveChild = checked(d, IDC_PAR_MOVECHILD) && !checked(d, IDC_PAR_MOVEPARENTS);
+        // A mother who is off the chart leaves the list without a choice.
+        choose(d, IDC_PAR_CHILD, 5);
+        motherAfterSue = selected(d, IDC_PAR_MOTHER);
+        choose(d, IDC_PAR_CHILD, 3);
+        linesChecked = checked(d, IDC_PAR_NOSTROKE) && checked(d, IDC_PAR_SOLIDLINE);
+        choose(d, IDC_PAR_FATHER, 3);
+        pressButton(d, IDOK);
+        box22 = answerOwned(d).text;
+        choose(d, IDC_PAR_CHILD, 5);
+        choose(d, IDC_PAR_FATHER, 1);
+        click(d, IDOK);
+    }, [&] { win::cmdLinkParents(main); });
+    EXPECT_EQ(fathers, std::vector<int>({0, 1, 3, 6}));
+    EXPECT_EQ(mothers, std::vector<int>({0, 2, 5}));
+    EXPECT_EQ(notKnown, " --Not Known-- ");
+    EXPECT_EQ(childSel, 6);
+    EXPECT_EQ(motherSel, 2);
+    EXPECT_EQ(fatherSel, 1);
+    EXPECT_TRUE(listsEnabled);
+    EXPECT_TRUE(moveChild);
+    EXPECT_EQ(motherAfterSue, -1);
+    EXPECT_TRUE(linesChecked);
+    EXPECT_EQ(box22, win::strings().get(22));
+    EXPECT_EQ(e(5).iFather, 1);
+    EXPECT_EQ(e(5).iMother, 4) << "the mother off the chart is kept";
+    auto b = record(5);
+    EXPECT_EQ(PersonRecord(*b).iFather(), 1);
+    EXPECT_EQ(PersonRecord(*b).iMother(), 4);
+    EXPECT_EQ(c().iCurrent, 5);
+    EXPECT_EQ(e(5).iPosY, 50 + win::gApp->chart.metrics.iRowPitch) << "the child moved under its father";
+    EXPECT_TRUE(win::bModified);
+}
+
+TEST_F(EditingDialogs, UnlinkRemovesParentsAtOnceAndTheMarriageAfterwards) {
+    add(1, {"Smith", "John", 'M', 0, 0, true, 0, 0, 0, 1});
+    add(2, {"Abel", "Ann", 'F', 0, makeDate(1900, 1, 1), true, 0, 0, 1, 1, makeDate(1870, 1, 1), "St Mary"});
+    add(3, {"Smith", "Tom", 'M', makeDate(1872, 2, 2), 0, true, 2, 1});
+    std::string box23, box24, caption, item;
+    drive("Remove Link", [&](HWND d) {
+        item = itemString(d, IDC_UNL_FIRST, 2);
+        pressButton(d, IDOK);
+        SeenBox b = answerOwned(d);
+        box23 = b.text;
+        caption = b.caption;
+        choose(d, IDC_UNL_FIRST, 3);
+        choose(d, IDC_UNL_SECOND, 3);
+        pressButton(d, IDOK);
+        box24 = answerOwned(d).text;
+        choose(d, IDC_UNL_SECOND, 2);
+        click(d, IDOK);
+    }, [&] { win::cmdUnlink(main); });
+    EXPECT_EQ(item, "Smith, Tom (3)/b.1872//");
+    EXPECT_EQ(caption, "Remove Link");
+    EXPECT_EQ(box23, win::strings().get(23));
+    EXPECT_EQ(box24, win::strings().get(24));
+    EXPECT_EQ(e(3).iMother, 0);
+    EXPECT_EQ(e(3).iFather, 1);
+
+    drive("Remove Link", [&](HWND d) {
+        choose(d, IDC_UNL_FIRST, 1);
+        choose(d, IDC_UNL_SECOND, 2);
+        click(d, IDOK);
+    }, [&] { win::cmdUnlink(main); });
+    // The separate-a-wife command was posted for the wife.
+    ASSERT_TRUE(waitFor([&] { return e(2).iHusband == 0; }, 5000));
+    EXPECT_EQ(e(1).iWifeSlot, 0);
+    auto b = record(2);
+    PersonRecord r(*b);
+    EXPECT_EQ(r.iHusband(), 0);
+    EXPECT_EQ(r.date(Event::Marriage), 0u);
+    EXPECT_EQ(r.place(Event::Marriage), "");
+    EXPECT_EQ(r.date(Event::Death), makeDate(1900, 1, 1));
+}
+
+TEST_F(EditingDialogs, DeleteAndRestoreThroughThePersonList) {
+    add(1, {"Smith", "John"});
+    add(2, {"Abel", "Ann", 'F', 0, 0, true, 0, 1});
+    add(3, {"Free", "Fay", 'F'});
+    c().iCurrent = 3;
+    std::vector<int> offered;
+    std::string caption;
+    drive("Delete Person", [&](HWND d) {
+        offered = listIds(d, IDC_LST_LIST);
+        SendMessageA(GetDlgItem(d, IDC_LST_LIST), LB_SETCURSEL, 0, 0);
+        click(d, IDOK);
+    }, [&] { win::cmdDeletePerson(main); });
+    EXPECT_EQ(offered, std::vector<int>({3}));
+    EXPECT_TRUE(e(3).deleted());
+    EXPECT_EQ(c().iPersons, 2);
+    EXPECT_EQ(c().iCurrent, 0);
+
+    drive("Restore Deleted Person", [&](HWND d) {
+        offered = listIds(d, IDC_LST_LIST);
+        click(d, IDOK);  // nothing chosen: the dialog stays
+        if (!IsWindowVisible(d)) return;
+        SendMessageA(GetDlgItem(d, IDC_LST_LIST), LB_SETCURSEL, 0, 0);
+        click(d, IDOK);
+    }, [&] { win::cmdRestorePerson(main); });
+    EXPECT_EQ(offered, std::vector<int>({3}));
+    EXPECT_FALSE(e(3).deleted());
+    EXPECT_EQ(c().iPersons, 3);
+
+    // With nobody free of links, string 30 under caption string 9.
+    e(3).wFlags |= PF_DELETED;
+    SeenBox box;
+    {
+        Helper h = answerMessageBox(box, IDOK);
+        win::cmdDeletePerson(main);
+    }
+    EXPECT_EQ(box.caption, "Delete Person");
+    EXPECT_EQ(box.text, win::strings().get(30));
+}
+
+TEST_F(EditingDialogs, SeparateTheCurrentWife) {
+    add(1, {"Smith", "John", 'M', 0, 0, true, 0, 0, 0, 2});
+    add(2, {"Abel", "Ann", 'F', 0, 0, true, 0, 0, 1, 1});
+    add(3, {"Bell", "Bea", 'F', 0, 0, true, 0, 0, 1, 2});
+    c().iCurrent = 2;
+    win::cmdSeparateWife(main, 0);
+    EXPECT_EQ(e(2).iHusband, 0);
+    EXPECT_EQ(e(3).iWifeSlot, 1);
+    EXPECT_EQ(e(1).iWifeSlot, 1);
+    auto b = record(3);
+    EXPECT_EQ(PersonRecord(*b).iWifeSlot(), 1);
+    EXPECT_EQ(win::buttonState(ID_BTN_SEP), 3);
+    EXPECT_TRUE(win::bModified);
+}
+
+TEST_F(EditingDialogs, ConfigurationRefusesAGridHeightAfterWritingMpAndSw) {
+    bool stayed = false;
+    int spinMin = 0;
+    drive("Configuration", [&](HWND d) {
+        spinMin = GetWindowWord(GetDlgItem(d, IDC_CFG_GRIDROWSSPIN), win::kSpinMin);
+        SendMessageA(GetDlgItem(d, IDC_CFG_MINPROGMAN), BM_SETCHECK, BST_CHECKED, 0);
+        SendMessageA(GetDlgItem(d, IDC_CFG_USER1ON), BM_SETCHECK, BST_CHECKED, 0);
+        click(d, IDC_CFG_USER1ON);
+        type(d, IDC_CFG_USER1LABEL, "");
+        type(d, IDC_CFG_GRIDROWS, "0");
+        click(d, IDOK);
+        stayed = IsWindowVisible(d) && focusOf(d) == GetDlgItem(d, IDC_CFG_GRIDROWS);
+        pressButton(d, IDCANCEL);
+    }, [&] { win::cmdConfigure(main); });
+    EXPECT_EQ(spinMin, 1);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(win::readSetting("Setup", "mp").value_or("?"), "1");
+    EXPECT_EQ(win::readSetting("Setup", "sw").value_or("?"), "0");
+    EXPECT_EQ(win::readSetting("UserFields", "f1").value_or("?"), "1");
+    EXPECT_EQ(win::readSetting("UserFields", "c1").value_or("?"), "");
+    EXPECT_FALSE(win::readSetting("Setup", "gh")) << "nothing after the refused field";
+
+    add(1, {"Smith", "John"});
+    int before = e(1).iBoxWidth;
+    drive("Configuration", [&](HWND d) {
+        type(d, IDC_CFG_GRIDROWS, "3");
+        SendMessageA(GetDlgItem(d, IDC_CFG_SHOWID), BM_SETCHECK, BST_CHECKED, 0);
+        SendMessageA(GetDlgItem(d, IDC_CFG_STYLE1160), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageA(GetDlgItem(d, IDC_CFG_STYLE1162), BM_SETCHECK, BST_CHECKED, 0);
+        click(d, IDOK);
+    }, [&] { win::cmdConfigure(main); });
+    EXPECT_EQ(win::readSetting("Setup", "gh").value_or("?"), "3");
+    EXPECT_EQ(win::readSetting("Setup", "df").value_or("?"), "1162");
+    EXPECT_EQ(win::readSetting("Setup", "ai").value_or("?"), "1");
+    EXPECT_EQ(win::gApp->settings.iGridRows, 3);
+    EXPECT_TRUE(win::gApp->settings.bShowId);
+    EXPECT_TRUE(c().bShowId);
+    if (c().treeCanvas) EXPECT_GT(e(1).iBoxWidth, before) << "the bracketed id widens the box";
+}
+
+TEST_F(EditingDialogs, AboutBoxShowsTheVersion) {
+    std::string version;
+    DWORD help = 1;
+    drive("About Kinhaven", [&](HWND d) {
+        version = text(d, IDC_ABT_VERSION);
+        help = win::gApp->dwHelpContext;
+        click(d, IDOK);
+    }, [&] { win::cmdAbout(main); });
+    EXPECT_EQ(version, "v1.4");
+    EXPECT_EQ(help, 0u) << "the About box offers no help topic";
+}
+
+}  // namespace
