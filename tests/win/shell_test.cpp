@@ -228,6 +228,8 @@ TEST_F(Shell, SettingsDefaultsRangesAndWindowPosition) {
 }
 
 TEST_F(Shell, WindowSizeFromDialogUnitsWithoutSw) {
+    // With "mp" on and no Program Manager running, start-up and exit change nothing.
+    WritePrivateProfileStringA("Setup", "mp", "1", ini.c_str());
     start();
     LONG units = GetDialogBaseUnits();
     int u = LOWORD(units), v = HIWORD(units);
@@ -344,6 +346,13 @@ TEST_F(Shell, NewSaveAsReopenAndMerge) {
     }
     EXPECT_EQ(windowText(main), "Kinhaven - " + b);
     EXPECT_FALSE(win::bModified);
+
+    // A recent file: entry 2 is now a, and opening it moves it to the front.
+    HMENU fileMenu = GetSubMenu(win::gApp->hMenu, 0);
+    EXPECT_EQ(menuText(fileMenu, UINT(GetMenuItemCount(fileMenu) - 1)), "&2: " + a);
+    command(IDM_RECENT2);
+    EXPECT_EQ(windowText(main), "Kinhaven - " + a);
+    EXPECT_EQ(win::readSetting("Files", "1").value_or(""), a);
 }
 
 TEST_F(Shell, UnsavedQuestionsCancelKeepEverything) {

@@ -123,6 +123,9 @@ static bool buildWindows(const char* /*cmdLine*/) {
     gApp->bFileFlag10 = true;
     loadSettings();
     defaultFonts(gApp->fileState);
+    // The collection exists before the tree window, which measures names for it;
+    // its work file is made after the windows.
+    gApp->collection = std::make_unique<Collection>(fileSystem(), errors());
 
     int x, y, w, h;
     if (readSettingInt("Setup", "sw", 0)) {
@@ -192,7 +195,6 @@ static bool buildWindows(const char* /*cmdLine*/) {
         if (!*panes[i]) return false;
     }
 
-    gApp->collection = std::make_unique<Collection>(fileSystem(), errors());
     gApp->collection->iMiddleMode = gApp->settings.iMiddleMode;
     gApp->collection->bShowId = gApp->settings.bShowId;
     if (!initkdf(*gApp->collection, true)) return false;
