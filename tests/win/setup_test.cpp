@@ -171,8 +171,27 @@ protected:
         programs = env("APPDATA") + "\\Microsoft\\Windows\\Start Menu\\Programs\\Kinhaven";
     }
     void TearDown() override {
+        if (groupCreated) closeGroupWindow();
         removeTree(root);
         removeTree(programs);
+    }
+    // Under Wine, creating the group opens a shell window showing it, in a
+    // process that would hold the test's output open; close it.
+    static void closeGroupWindow() {
+        HWND shown = nullptr;
+        kh::test::waitFor([&] {
+            EnumWindows([](HWND h, LPARAM lp) -> BOOL {
+                char cls[64] = {};
+                GetClassNameA(h, cls, sizeof cls);
+                if (lstrcmpA(cls, "ExplorerWClass") != 0 || remoteText(h) != "Kinhaven") return TRUE;
+                *reinterpret_cast<HWND*>(lp) = h;
+                return FALSE;
+            }, reinterpret_cast<LPARAM>(&shown));
+            return shown != nullptr;
+        }, 10000);
+        if (!shown) return;
+        PostMessageA(shown, WM_CLOSE, 0, 0);
+        kh::test::waitFor([&] { return !IsWindow(shown); }, 10000);
     }
 
     // Runs setup into dest and answers its dialogs up to the success box;
@@ -180,6 +199,7 @@ protected:
     void install(const std::string& dest, const std::string& badDrivePath = "") {
         SetupRun run(disk + "\\setup.exe");
         ASSERT_TRUE(run.started());
+        groupCreated = true;
         HWND path = run.waitDialog(1010, nullptr);
         ASSERT_NE(path, nullptr) << "no PATHDLG";
         std::string texts = remoteStatics(path);
@@ -207,6 +227,7 @@ protected:
     static constexpr const char* kDistFiles[] = {"kinhaven.exe", "kinhavrl.dll", "kinhaven.hlp", "ctl3dv2.dll",
                                                  "setup.exe"};
     std::string dist, root, disk, systemCtl3d, iniFolder, ini, programs;
+    bool groupCreated = false;
 };
 
 std::string profile(const std::string& ini, const char* section, const char* key) {
