@@ -336,6 +336,41 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
     EXPECT_TRUE(win::bModified);
 }
 
+TEST_F(EditingDialogs, AMissingPictureIsReportedAndDropped) {
+    add(1, {"Smith", "John"});
+    {
+        auto b = record(1);
+        PersonRecord(*b).setPicture("NOSUCH.BMP");
+        ASSERT_EQ(writekdf(c(), *b, 1), 1);
+    }
+    c().iCurrent = 1;
+    SeenBox box;
+    bool pictureOff = false;
+    Helper h([&] {
+        // The report comes while the dialog opens, under the dialog's caption.
+        HWND first = waitForTopLevel("#32770", "Edit Person");
+        if (!first) return;
+        box.seen = true;
+        box.text = staticTexts(first);
+        pressButton(first, IDOK);
+        HWND d = nullptr;
+        waitFor([&] {
+            d = findTopLevel("#32770", "Edit Person");
+            return d && d != first && GetDlgItem(d, IDC_IND_PICTURE);
+        });
+        if (!d) return;
+        pictureOff = !checked(d, IDC_IND_PICTURE) && !enabled(d, IDC_IND_SHOWPICTURE);
+        click(d, IDOK);
+    });
+    win::cmdEditPerson(main);
+    h.join();
+    ASSERT_TRUE(box.seen);
+    EXPECT_EQ(box.text, win::strings().get(36));
+    EXPECT_TRUE(pictureOff);
+    auto b = record(1);
+    EXPECT_EQ(PersonRecord(*b).picture(), "");
+}
+
 TEST_F(EditingDialogs, MarriageDialogOffersPlacedFreePersonsAndChecksTheDates) {
     add(1, {"Smith", "John", 'M', makeDate(1850, 1, 1)});
     add(2, {"Abel", "Ann", 'F', 0, makeDate(1840, 1, 1)});
@@ -397,7 +432,7 @@ TEST_F(EditingDialogs, ParentDialogShowsTheChildsParentsAndLinks) {
     add(6, {"Smith", "Will", 'M', 0, 0, true, 2, 1});
     c().iCurrent = 6;
     std::vector<int> fathers, mothers;
-    std::string notKnown, box22;
+    std::string notKnown, box20, box21, box22;
     int childSel = 0, motherSel = 0, fatherSel = 0, motherAfterSue = 0;
     bool linesChecked = false, moveChild = false, listsEnabled = false;
     drive("Link Parents and Child", [&](HWND d) {
@@ -409,6 +444,12 @@ TEST_F(EditingDialogs, ParentDialogShowsTheChildsParentsAndLinks) {
         fatherSel = selected(d, IDC_PAR_FATHER);
         listsEnabled = enabled(d, IDC_PAR_MOTHER) && enabled(d, IDC_PAR_FATHER);
         moveChild = checked(d, IDC_PAR_MOVECHILD) && !checked(d, IDC_PAR_MOVEPARENTS);
+        SendMessageA(GetDlgItem(d, IDC_PAR_CHILD), CB_SETCURSEL, WPARAM(-1), 0);
+        pressButton(d, IDOK);
+        box20 = answerOwned(d).text;
+        choose(d, IDC_PAR_CHILD, 3);  // no parents: both lists on " --Not Known-- "
+        pressButton(d, IDOK);
+        box21 = answerOwned(d).text;
         // A mother who is off the chart leaves the list without a choice.
         choose(d, IDC_PAR_CHILD, 5);
         motherAfterSue = selected(d, IDC_PAR_MOTHER);
@@ -431,6 +472,8 @@ TEST_F(EditingDialogs, ParentDialogShowsTheChildsParentsAndLinks) {
     EXPECT_TRUE(moveChild);
     EXPECT_EQ(motherAfterSue, -1);
     EXPECT_TRUE(linesChecked);
+    EXPECT_EQ(box20, win::strings().get(20));
+    EXPECT_EQ(box21, win::strings().get(21));
     EXPECT_EQ(box22, win::strings().get(22));
     EXPECT_EQ(e(5).iFather, 1);
     EXPECT_EQ(e(5).iMother, 4) << "the mother off the chart is kept";
@@ -587,6 +630,122 @@ TEST_F(EditingDialogs, AboutBoxShowsTheVersion) {
     }, [&] { win::cmdAbout(main); });
     EXPECT_EQ(version, "v1.4");
     EXPECT_EQ(help, 0u) << "the About box offers no help topic";
+}
+
+}  // namespace
+
+namespace {
+
+// An 8-bit picture with its own colour table: a small portrait.
+void writePortrait(const std::string& path) {
+    const int w = 80, h = 100, stride = 80;
+    std::vector<uint8_t> px(size_t(stride * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int yy = h - 1 - y;  // rows are stored bottom-up
+            int dx = x - 40, dyHead = yy - 38, dyBody = yy - 100;
+            uint8_t c = uint8_t(yy * 60 / h);                                           // background shade 0..59
+            if (dx * dx * 100 / (22 * 22) + dyBody * dyBody * 100 / (45 * 45) < 100) c = 100;  // coat
+            if (dx * dx + dyHead * dyHead < 17 * 17) c = 150;                                  // face
+            if (dx * dx + (yy - 28) * (yy - 28) < 18 * 18 && yy < 30) c = 200;                 // hair
+            px[size_t(y * stride + x)] = c;
+        }
+    std::vector<uint8_t> f;
+    auto u16 = [&](uint32_t v) { f.push_back(uint8_t(v)); f.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    uint32_t offset = 14 + 40 + 256 * 4;
+    u16(0x4D42); u32(offset + uint32_t(px.size())); u32(0); u32(offset);
+    u32(40); u32(w); u32(h); u16(1); u16(8); u32(0); u32(uint32_t(px.size())); u32(2835); u32(2835); u32(256); u32(0);
+    for (int i = 0; i < 256; ++i) {
+        uint8_t r, g, b;
+        if (i < 60) { r = uint8_t(120 + i); g = uint8_t(150 + i); b = uint8_t(190 + i); }
+        else if (i == 100) { r = 60; g = 60; b = 110; }
+        else if (i == 150) { r = 235; g = 195; b = 160; }
+        else if (i == 200) { r = 110; g = 70; b = 40; }
+        else { r = g = b = uint8_t(i); }
+        f.push_back(b); f.push_back(g); f.push_back(r); f.push_back(0);
+    }
+    f.insert(f.end(), px.begin(), px.end());
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    WriteFile(file, f.data(), DWORD(f.size()), &n, nullptr);
+    CloseHandle(file);
+}
+
+// Not a check: holds a filled-in dialog on the screen until the file
+// "kh_shot_done" appears in the temporary folder (or a minute passes), for
+// screenshots. KH_SHOT names the dialog: person, marriage, parent, unlink,
+// config, about.
+TEST_F(EditingDialogs, DISABLED_HoldDialogForScreenshot) {
+    char which[32] = "person";
+    GetEnvironmentVariableA("KH_SHOT", which, sizeof which);
+    char tmp[MAX_PATH];
+    GetTempPathA(MAX_PATH, tmp);
+    std::string done = std::string(tmp) + "kh_shot_done";
+    DeleteFileA(done.c_str());
+    SetCurrentDirectoryA(tmp);
+    writePortrait(std::string(tmp) + "ANN.BMP");
+    win::gApp->settings.bUser1On = true;
+    win::gApp->settings.szUser1Label = "Rank";
+    win::gApp->settings.bUser2On = true;
+    win::gApp->settings.szUser2Label = "Parish";
+    add(1, {"Smith", "John", 'M', makeDate(1838, 4, 2), makeDate(1901, 1, 9), true, 0, 0, 0, 1});
+    add(3, {"Abel", "Mary", 'F', makeDate(1821, 1, 1), makeDate(1880, 1, 1)});
+    add(4, {"Abel", "Thomas", 'M', makeDate(1819, 1, 1), makeDate(1877, 1, 1)});
+    {
+        auto b = newRecordBuffer();
+        PersonRecord r(*b);
+        r.setIId(2);
+        r.setSurname("Abel");
+        r.setForename("Ann");
+        r.setMiddle("Elizabeth");
+        r.setCSex('F');
+        r.setOccupation("Dressmaker");
+        r.setDate(Event::Birth, makeDate(1842, 3, 14));
+        r.setPlace(Event::Birth, "Leeds, Yorkshire");
+        r.setSource(Event::Birth, "Parish register");
+        r.setDate(Event::Marriage, makeDate(1864, 6, 5));
+        r.setPlace(Event::Marriage, "St Mary, Hunslet");
+        r.setSource(Event::Marriage, "Certificate");
+        r.setDate(Event::Burial, makeDate(1911, 11, 20));
+        r.setPlace(Event::Burial, "Beckett Street");
+        r.setWAge(69);
+        r.setPicture("ANN.BMP");
+        r.setUser1("B");
+        r.setUser2("Hunslet");
+        r.setNotes("Ran a dressmaking shop in Briggate from 1870.\r\nNine children, seven of whom survived her.");
+        r.setWFlags(PF_BURIED | PF_PLACED);
+        r.setIMother(3);
+        r.setIFather(4);
+        r.setIHusband(1);
+        r.setIWifeSlot(1);
+        r.setLengthFromNotes(464);
+        ASSERT_EQ(writekdf(c(), *b, 2), 1);
+        ASSERT_EQ(settabid(c(), *b, 2, true), 1);
+        ++c().iPersons;
+    }
+    add(5, {"Smith", "William", 'M', makeDate(1866, 2, 2), 0, true, 2, 1});
+    add(6, {"Smith", "Jane", 'F', makeDate(1868, 8, 8)});
+    c().iCurrent = 2;
+    std::string w = which;
+    const char* title = w == "person" ? "Edit Person" : w == "marriage" ? "Link Husband and Wife"
+                      : w == "parent" ? "Link Parents and Child" : w == "unlink" ? "Remove Link"
+                      : w == "config" ? "Configuration" : "About Kinhaven";
+    drive(title, [&](HWND d) {
+        if (w == "parent") choose(d, IDC_PAR_CHILD, 6);
+        if (w == "unlink") { choose(d, IDC_UNL_FIRST, 2); choose(d, IDC_UNL_SECOND, 5); }
+        InvalidateRect(d, nullptr, TRUE);
+        for (int i = 0; i < 600 && GetFileAttributesA(done.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+        pressButton(d, IDCANCEL);
+    }, [&] {
+        if (w == "person") win::cmdEditPerson(main);
+        else if (w == "marriage") win::cmdLinkMarriage(main);
+        else if (w == "parent") win::cmdLinkParents(main);
+        else if (w == "unlink") win::cmdUnlink(main);
+        else if (w == "config") win::cmdConfigure(main);
+        else win::cmdAbout(main);
+    });
+    DeleteFileA(done.c_str());
 }
 
 }  // namespace
