@@ -391,6 +391,75 @@ TEST_F(Shell, UnsavedQuestionsCancelKeepEverything) {
     main = nullptr;
 }
 
+TEST_F(Shell, LibraryHoldsEveryToolbarBitmapCursorAndTheLogo) {
+    start();
+    BITMAP up{};
+    HBITMAP n = LoadBitmapA(win::gApp->hResLib, "NEWUP");
+    ASSERT_NE(n, nullptr);
+    GetObject(n, sizeof up, &up);
+    DeleteObject(n);
+    for (const ToolbarButton& b : kToolbar)
+        for (const char* state : {"UP", "DN", "DIS"}) {
+            std::string name = std::string(b.code) + state;
+            HBITMAP h = LoadBitmapA(win::gApp->hResLib, name.c_str());
+            ASSERT_NE(h, nullptr) << name;
+            BITMAP bm{};
+            GetObject(h, sizeof bm, &bm);
+            DeleteObject(h);
+            EXPECT_EQ(bm.bmHeight, up.bmHeight) << name;
+            if (std::string(b.code) != "LST") EXPECT_EQ(bm.bmWidth, up.bmWidth) << name;
+        }
+    HBITMAP logo = LoadBitmapA(win::gApp->hResLib, "LOGO");
+    EXPECT_NE(logo, nullptr);
+    DeleteObject(logo);
+    EXPECT_NE(win::gApp->hCurDrop, nullptr);
+    EXPECT_NE(win::gApp->hCurNoDrop, nullptr);
+    // The icon is the program's own (the test process runs beside kinhaven.exe).
+    HMODULE exe = LoadLibraryExA("kinhaven.exe", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(exe, nullptr);
+    EXPECT_NE(FindResourceA(exe, "TREEICON", MAKEINTRESOURCEA(14)), nullptr);  // RT_GROUP_ICON
+    EXPECT_EQ(FindResourceA(win::gApp->hResLib, "TREEICON", MAKEINTRESOURCEA(14)), nullptr);
+    FreeLibrary(exe);
+}
+
+TEST_F(Shell, BackupFileMakesSaveAskForANameAndOtherTypesAreRefused) {
+    start();
+    newFamily("Backup");
+    std::string kdf = dir + "c.kdf", bak = dir + "c.bak", txt = dir + "c.txt";
+    saveAs(kdf);
+    ASSERT_TRUE(CopyFileA(kdf.c_str(), bak.c_str(), FALSE));
+    command(IDM_OPENFILE, reinterpret_cast<LPARAM>(bak.c_str()));
+    EXPECT_EQ(windowText(main), "Kinhaven - " + bak);
+    EXPECT_TRUE(win::bConverted);
+    EXPECT_FALSE(win::bModified);
+    {
+        bool seen = false;
+        Helper h([&] {
+            HWND d = waitForTopLevel("#32770", "Save File As");
+            if (!d) return;
+            seen = true;
+            pressButton(d, IDCANCEL);
+        });
+        command(IDM_SAVE);
+        h.join();
+        EXPECT_TRUE(seen) << "Save of a .BAK asks for a name";
+    }
+    std::ofstream(txt) << "text";
+    SeenBox box;
+    {
+        Helper h([&] {
+            answerFileDialog("Open File", txt).join();
+            HWND m = waitForTopLevel("#32770", "Kinhaven");
+            if (!m) return;
+            box.text = staticTexts(m);
+            pressButton(m, IDOK);
+        });
+        command(IDM_OPEN);
+    }
+    EXPECT_EQ(box.text, "This file type cannot be opened here.");
+    EXPECT_EQ(windowText(main), "Kinhaven - " + bak);
+}
+
 TEST_F(Shell, RecentFileDeletedMeanwhileGivesError54) {
     std::string gone = dir + "gone.kdf";
     DeleteFileA(gone.c_str());
