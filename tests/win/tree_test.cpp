@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/data/collection.h"
+#include "core/data/data_file.h"
 #include "core/dates/date.h"
 #include "core/editing/list_dialog.h"
 #include "core/tree/chart.h"
@@ -536,6 +537,62 @@ TEST_F(Tree, ALargerTreeFontOneScalesTheChart) {
     EXPECT_EQ(c->entry(1).iPosX, 2 * newWidth) << "the chart is normalised to the margin";
     EXPECT_TRUE(win::bModified);
     EXPECT_FALSE(win::gApp->bBusy);
+}
+
+TEST_F(Tree, OpenLayOutMoveSaveAndReopenKeepsThePositions) {
+    person(1, 'M', "Son", "Ash");
+    person(2, 'M', "Dad", "Ash");
+    person(3, 'F', "Mum", "Ash");
+    c->entry(1).iFather = 2;
+    c->entry(1).iMother = 3;
+    c->entry(3).iHusband = 2;
+    c->entry(3).iWifeSlot = 1;
+    c->entry(2).iWifeSlot = 1;
+    // Links live in the records; saving copies only flags and positions from the table.
+    for (int id : {1, 2, 3}) {
+        auto b = newRecordBuffer();
+        ASSERT_EQ(readkdf(*c, *b, id), 1);
+        PersonRecord r(*b);
+        const PersonTableEntry& e = c->entry(id);
+        r.setIMother(e.iMother);
+        r.setIFather(e.iFather);
+        r.setIHusband(e.iHusband);
+        r.setIWifeSlot(e.iWifeSlot);
+        ASSERT_EQ(writekdf(*c, *b, id), 1);
+    }
+    const std::string path = dir + "ash.kdf";
+    DeleteFileA(path.c_str());
+    ASSERT_EQ(savekdf(*c, path, win::gApp->fileState, false), 1);
+    SendMessageA(main, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(path.c_str()));
+    ASSERT_EQ(c->iMaxId, 3);
+    EXPECT_EQ(SendMessageA(win::gApp->hWndList, LB_GETCOUNT, 0, 0), 3) << "nobody is on the chart yet";
+
+    ListAnswer a;
+    {
+        Helper h = answerList(a, 1);
+        SendMessageA(main, WM_COMMAND, IDM_PEDIGREE, 0);
+    }
+    for (int id : {1, 2, 3}) ASSERT_TRUE(c->entry(id).placed()) << id;
+    EXPECT_EQ(c->entry(3).iPosX, c->entry(2).iPosX + treeNameWidth(*c, 2) + chart().metrics.iHGap);
+    const Shot s = grab(tree);
+    s.save(dir + "ash_pedigree.bmp");
+    const PersonTableEntry& son = c->entry(1);
+    EXPECT_GT(s.darkIn(son.iPosX, son.iPosY, son.iPosX + son.iBoxWidth, son.iPosY + son.iBoxHeight), 20);
+
+    // Drag the son 40 pixels right and save.
+    const int x0 = son.iPosX, y0 = son.iPosY;
+    dragTo(x0 + 2, y0 + 2, x0 + 42, y0 + 2);
+    EXPECT_EQ(c->entry(1).iPosX, x0 + 40);
+    ASSERT_TRUE(win::bModified);
+    SendMessageA(main, WM_COMMAND, IDM_SAVE, 0);
+    ASSERT_FALSE(win::bModified);
+
+    SendMessageA(main, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(path.c_str()));
+    EXPECT_TRUE(c->entry(1).placed());
+    EXPECT_EQ(c->entry(1).iPosX, x0 + 40);
+    EXPECT_EQ(c->entry(1).iPosY, y0);
+    EXPECT_EQ(c->entry(3).iPosX, c->entry(2).iPosX + treeNameWidth(*c, 2) + chart().metrics.iHGap)
+        << "the wife is lined up again when the file is opened";
 }
 
 // Forwards to a canvas and adds up the time spent in each kind of call.
