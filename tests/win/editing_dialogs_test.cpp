@@ -286,6 +286,26 @@ TEST_F(EditingDialogs, CancelledAddLeavesNoCurrentPerson) {
     EXPECT_FALSE(win::bModified);
 }
 
+TEST_F(EditingDialogs, AddToListPutsTheNewPersonIntoThePersonList) {
+    win::gApp->settings.bAddToList = true;
+    drive("New Person", [&](HWND d) {
+        type(d, IDC_IND_SURNAME, "Smith");
+        type(d, IDC_IND_FORENAME, "Ann");
+        SendMessageA(GetDlgItem(d, IDC_IND_FEMALE), BM_SETCHECK, BST_CHECKED, 0);
+        click(d, IDOK);
+    }, [&] { win::cmdAddPerson(main); });
+    ASSERT_EQ(c().iMaxId, 1);
+    EXPECT_FALSE(e(1).placed());
+    EXPECT_EQ(c().iCurrent, 0);
+    HWND list = win::gApp->hWndList;
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 0, 0), 1);
+    char line[128] = {};
+    SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+    EXPECT_EQ(std::string(line).substr(0, 10), "Smith, Ann");
+    EXPECT_EQ(win::buttonState(ID_BTN_LST), 1);
+}
+
 TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
     add(1, {"Smith", "John", 'M', 0, 0, true, 0, 0, 0, 3});
     add(2, {"Abel", "Ann", 'F', 0, 0, true, 0, 0, 1, 1, makeDate(1870, 3, 5), "St Mary"});
@@ -481,7 +501,8 @@ TEST_F(EditingDialogs, ParentDialogShowsTheChildsParentsAndLinks) {
     EXPECT_EQ(PersonRecord(*b).iFather(), 1);
     EXPECT_EQ(PersonRecord(*b).iMother(), 4);
     EXPECT_EQ(c().iCurrent, 5);
-    EXPECT_EQ(e(5).iPosY, 50 + win::gApp->chart.metrics.iRowPitch) << "the child moved under its father";
+    EXPECT_EQ(e(5).iPosX, e(1).iPosX + e(1).iBoxWidth / 2 - e(5).iBoxWidth / 2) << "the child moved under its father";
+    EXPECT_EQ(e(5).iPosY, 50 + win::gApp->chart.metrics.iRowPitch);
     EXPECT_TRUE(win::bModified);
 }
 
@@ -617,7 +638,8 @@ TEST_F(EditingDialogs, ConfigurationRefusesAGridHeightAfterWritingMpAndSw) {
     EXPECT_EQ(win::gApp->settings.iGridRows, 3);
     EXPECT_TRUE(win::gApp->settings.bShowId);
     EXPECT_TRUE(c().bShowId);
-    if (c().treeCanvas) EXPECT_GT(e(1).iBoxWidth, before) << "the bracketed id widens the box";
+    ASSERT_NE(c().treeCanvas, nullptr) << "names are measured in the tree window";
+    EXPECT_GT(e(1).iBoxWidth, before) << "the bracketed id widens the box";
 }
 
 TEST_F(EditingDialogs, AboutBoxShowsTheVersion) {
