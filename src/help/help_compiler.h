@@ -9,7 +9,8 @@
 //   @map <number>          a help context number opening this topic (repeatable)
 //   # ...                  comment
 // Other lines are text: consecutive lines form one paragraph, a blank line
-// ends it, a line starting with "- " is a list item of its own, a line
+// ends it, a line starting with "- " is a list item of its own (continued
+// by indented lines), a line
 // starting with "== " is a sub-heading. {Text|context} is a jump to another
 // topic. The first topic is the contents topic.
 #pragma once
