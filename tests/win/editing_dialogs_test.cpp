@@ -697,7 +697,7 @@ void writePortrait(const std::string& path) {
 // Not a check: holds a filled-in dialog on the screen until the file
 // "kh_shot_done" appears in the temporary folder (or a minute passes), for
 // screenshots. KH_SHOT names the dialog: person, marriage, parent, unlink,
-// config, about.
+// config, list, about.
 TEST_F(EditingDialogs, DISABLED_HoldDialogForScreenshot) {
     char which[32] = "person";
     GetEnvironmentVariableA("KH_SHOT", which, sizeof which);
@@ -752,7 +752,7 @@ TEST_F(EditingDialogs, DISABLED_HoldDialogForScreenshot) {
     std::string w = which;
     const char* title = w == "person" ? "Edit Person" : w == "marriage" ? "Link Husband and Wife"
                       : w == "parent" ? "Link Parents and Child" : w == "unlink" ? "Remove Link"
-                      : w == "config" ? "Configuration" : "About Kinhaven";
+                      : w == "config" ? "Configuration" : w == "list" ? "Delete Person" : "About Kinhaven";
     drive(title, [&](HWND d) {
         if (w == "parent") choose(d, IDC_PAR_CHILD, 6);
         if (w == "unlink") { choose(d, IDC_UNL_FIRST, 2); choose(d, IDC_UNL_SECOND, 5); }
@@ -765,6 +765,7 @@ TEST_F(EditingDialogs, DISABLED_HoldDialogForScreenshot) {
         else if (w == "parent") win::cmdLinkParents(main);
         else if (w == "unlink") win::cmdUnlink(main);
         else if (w == "config") win::cmdConfigure(main);
+        else if (w == "list") win::cmdDeletePerson(main);
         else win::cmdAbout(main);
     });
     DeleteFileA(done.c_str());
