@@ -4,6 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+# The tests get a Wine prefix of their own, set up for running headless, so
+# the prefix that run.sh uses on the desktop keeps Wine's defaults.
+export WINEPREFIX="$PWD/build/wineprefix-test"
+# Setup's start-menu entries must not land in the host's application menus.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 source scripts/env.sh
 source scripts/cups.sh
 
@@ -26,6 +31,9 @@ trap cleanup EXIT
 kh_cups_start || echo "CUPS with the PDF printer is not available: the printer tests will fail."
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 kh_wine_start
+# With no window manager on the virtual screen, Wine waits for one each time
+# a window is hidden; letting Wine manage its own windows avoids that.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
 
 status=0
 echo "== native tests"
