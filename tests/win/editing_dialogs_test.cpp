@@ -312,14 +312,19 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
     add(3, {"Bell", "Bea", 'F', 0, 0, true, 0, 0, 1, 2, makeDate(1880, 1, 1), "St Paul"});
     add(4, {"Cole", "Cat", 'F', 0, 0, true, 0, 0, 1, 3});
     c().iCurrent = 1;
-    std::string spouse1, place1, spouse3;
-    bool prevDisabled = false, nextDisabledAtEnd = false, editsHidden = false;
+    std::string spouse1, place1, place2, spouse3;
+    bool divorceShown = false, prevDisabled = false, nextDisabledAtEnd = false, editsHidden = false;
     drive("Edit Person", [&](HWND d) {
         spouse1 = text(d, IDC_IND_SPOUSE);
         place1 = text(d, IDC_IND_WIFEPLACE);
         prevDisabled = visible(d, IDC_IND_PREVWIFE) && !enabled(d, IDC_IND_PREVWIFE);
         editsHidden = !visible(d, IDC_IND_MARDATE) && visible(d, IDC_IND_WIFEDATE);
+        // For a man the pair only switches which of the wife's texts show.
+        click(d, IDC_IND_DIVORCE);
+        divorceShown = checked(d, IDC_IND_DIVORCE) && text(d, IDC_IND_WIFEPLACE).empty();
+        click(d, IDC_IND_MARRIAGE);
         click(d, IDC_IND_NEXTWIFE);
+        place2 = text(d, IDC_IND_WIFEPLACE);
         click(d, IDC_IND_NEXTWIFE);
         spouse3 = text(d, IDC_IND_SPOUSE);
         nextDisabledAtEnd = !enabled(d, IDC_IND_NEXTWIFE) && enabled(d, IDC_IND_PREVWIFE);
@@ -329,6 +334,8 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
     EXPECT_EQ(place1, "St Mary");
     EXPECT_TRUE(prevDisabled);
     EXPECT_TRUE(editsHidden);
+    EXPECT_TRUE(divorceShown);
+    EXPECT_EQ(place2, "St Paul");
     EXPECT_EQ(spouse3, "Cat Cole");
     EXPECT_TRUE(nextDisabledAtEnd);
     EXPECT_FALSE(win::bModified);
