@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "reslib/resource_ids.h"
+#include "win/editing/editing_commands.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
 #include "win/shell/controls.h"
@@ -33,6 +34,7 @@ void registerShellCommands() {
     done = true;
     registerFileCommands();
     registerTreeCommands();
+    registerEditingCommands();
     registerCommand(IDM_HELPCONTENTS, [](HWND hWnd, WPARAM, LPARAM) {
         WinHelpA(hWnd, kHelpFile, HELP_CONTENTS, 0);
         gApp->bHelpUsed = true;
