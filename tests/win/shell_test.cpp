@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
@@ -501,6 +502,73 @@ TEST_F(Shell, FamilyDialogNeedsAName) {
     EXPECT_EQ(win::gApp->dwHelpContext, 0u);
 }
 
+// A bitmap file of 4 x 4 pixels with 1 or 24 bits per pixel.
+void writeBitmap(const std::string& path, int bits) {
+    int colours = bits == 24 ? 0 : 2;
+    int row = ((4 * bits + 31) / 32) * 4;
+    std::vector<uint8_t> b(size_t(54 + 4 * colours + 4 * row), 0x55);
+    ByteWriter w(b.data(), b.size());
+    w.u16(0, 0x4D42);
+    w.u32(10, uint32_t(54 + 4 * colours));
+    w.u32(14, 40);
+    w.i32(18, 4);
+    w.i32(22, 4);
+    w.u16(26, 1);
+    w.u16(28, uint16_t(bits));
+    w.u32(30, 0);
+    w.u32(34, 0);
+    w.u32(46, 0);
+    w.u32(50, 0);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+TEST_F(Shell, FamilyDialogPictures) {
+    start();
+    SetCurrentDirectoryA(dir.c_str());  // pictures are found by their bare name
+    writeBitmap(dir + "mono.bmp", 1);
+    writeBitmap(dir + "true.bmp", 24);
+    DeleteFileA((dir + "moved.bmp").c_str());
+    struct Case {
+        const char* name;
+        const char* message;  // "" when the picture is attached
+        const char* stored;   // the record's picture name after OK
+    } cases[] = {
+        {"mono.bmp", "", "mono.bmp"},
+        {"true.bmp", "The picture cannot be shown.", ""},
+        {"moved.bmp", "The picture file cannot be read.", ""},
+    };
+    for (const Case& c : cases) {
+        RecordBuffer rec;
+        ByteWriter w = rec.writer();
+        w.text(famrec::szFamily, famrec::kFamilyWidth, "Family");
+        w.text(famrec::szPicture, rec::kPictureWidth, c.name);
+        std::string message;
+        bool checked = false;
+        Helper h([&] {
+            HWND m = nullptr, d = nullptr;
+            waitFor([&] {
+                m = findTopLevel("#32770", "Kinhaven");
+                d = findTopLevel("#32770", "Edit Family");
+                return m || d;
+            }, 10000);
+            if (m) {
+                message = staticTexts(m);
+                pressButton(m, IDOK);
+                d = waitForTopLevel("#32770", "Edit Family");
+            }
+            if (!d) return;
+            checked = SendMessageA(GetDlgItem(d, IDC_FAMPICTURE), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            pressButton(d, IDOK);
+        });
+        EXPECT_EQ(win::runFamilyDialog(main, false, rec), 1) << c.name;
+        h.join();
+        EXPECT_EQ(message, c.message) << c.name;
+        EXPECT_EQ(checked, *c.message == 0) << c.name;
+        EXPECT_EQ(FamilyRecord(rec).picture(), c.stored) << c.name;
+    }
+    SetCurrentDirectoryA(home);
+}
+
 TEST_F(Shell, ToolbarPressSlideOffAndLatches) {
     start();
     int opens = 0;
@@ -580,6 +648,15 @@ TEST_F(Shell, InfoPanesAndSpinControl) {
     char buf[16] = {};
     SendMessageA(spin, win::WM_SPINREAD, 0, reinterpret_cast<LPARAM>(buf));
     EXPECT_STREQ(buf, "98");
+    // Held down, the control steps again after half a second and then 20 times a second.
+    SendMessageA(spin, win::WM_SPINATTACH, WPARAM(edit), LPARAM(1 | (99 << 8) | (10 << 16)));
+    SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 2));
+    EXPECT_TRUE(waitFor([&] { return std::atoi(windowText(edit).c_str()) >= 14; }, 3000));
+    SendMessageA(spin, WM_LBUTTONUP, 0, 0);
+    pump();
+    std::string stopped = windowText(edit);
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(windowText(edit), stopped) << "released: the timers are stopped";
     // Letters and backspace are refused; digits are taken up to two.
     SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
     for (char ch : {'a', '\b', '4', '2', '7'}) SendMessageA(edit, WM_CHAR, WPARAM(ch), 0);
