@@ -1,0 +1,448 @@
+// The GEDCOM import and the GEDCOM and CSV exports under Wine: Open of a
+// ".ged" file and Save As ".ged" and ".csv" through the common dialogs, the
+// pedigree offer and the single column after an import, the failure boxes,
+// and the files written.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/data/collection.h"
+#include "core/editing/list_dialog.h"
+#include "reslib/resource_ids.h"
+#include "win/harness.h"
+#include "win/interchange/interchange_commands.h"
+#include "win/shell/app_state.h"
+#include "win/shell/settings_file.h"
+#include "win/shell/startup.h"
+
+using namespace kh;
+using namespace kh::test;
+
+namespace {
+
+// A family as a web tree program writes it: UTF-8, accented surnames, one
+// person outside the pedigree of Anne.
+const char kBronteUtf8[] =
+    "0 HEAD\r\n1 SOUR webtreeprint.com\r\n1 CHAR UTF-8\r\n"
+    "0 @I1@ INDI\r\n1 NAME Patrick /Bront\xC3\xAB/\r\n1 SEX M\r\n1 BIRT\r\n2 DATE 17 MAR 1777\r\n"
+    "1 FAMS @F1@\r\n1 FAMC @F2@\r\n"
+    "0 @I2@ INDI\r\n1 NAME Maria /Branwell/\r\n1 SEX F\r\n1 FAMS @F1@\r\n"
+    "0 @I3@ INDI\r\n1 NAME Anne /Bront\xC3\xAB/\r\n1 SEX F\r\n1 FAMC @F1@\r\n"
+    "0 @I4@ INDI\r\n1 NAME Hugh /Brunty/\r\n1 SEX M\r\n1 FAMS @F2@\r\n"
+    "0 @I5@ INDI\r\n1 NAME Eleanor /McClory/\r\n1 SEX F\r\n1 FAMS @F2@\r\n"
+    "0 @I6@ INDI\r\n1 NAME Zo\xC3\xAB /\xC3\x86rn\xC3\xB8/\r\n1 SEX F\r\n"
+    "0 @F1@ FAM\r\n1 HUSB @I1@\r\n1 WIFE @I2@\r\n1 CHIL @I3@\r\n"
+    "0 @F2@ FAM\r\n1 HUSB @I4@\r\n1 WIFE @I5@\r\n1 CHIL @I1@\r\n0 TRLR\r\n";
+
+// The same kind of family in the DOS character set: Jos\x82 is José.
+const char kMunozCp437[] =
+    "0 HEAD\r\n1 CHAR IBMPC\r\n"
+    "0 @I1@ INDI\r\n1 NAME Jos\x82 /Mu\xA4oz/\r\n1 SEX M\r\n1 FAMS @F1@\r\n"
+    "0 @I2@ INDI\r\n1 NAME Ana /L\xA2pez/\r\n1 SEX F\r\n1 FAMS @F1@\r\n"
+    "0 @I3@ INDI\r\n1 NAME Luis /Mu\xA4oz/\r\n1 SEX M\r\n1 FAMC @F1@\r\n"
+    "0 @F1@ FAM\r\n1 HUSB @I1@\r\n1 WIFE @I2@\r\n1 CHIL @I3@\r\n0 TRLR\r\n";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Lines without their CR LF; false in ok when a line ends otherwise.
+std::vector<std::string> crlfLines(const std::string& text, bool& ok) {
+    std::vector<std::string> lines;
+    ok = !text.empty();
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t lf = text.find('\n', at);
+        if (lf == std::string::npos || lf == at || text[lf - 1] != '\r') {
+            ok = false;
+            break;
+        }
+        std::string line = text.substr(at, lf - 1 - at);
+        if (line.find('\r') != std::string::npos) ok = false;
+        lines.push_back(line);
+        at = lf + 1;
+    }
+    return lines;
+}
+
+// The fields of a CSV row (commas inside quotes belong to the field).
+std::vector<std::string> csvFields(const std::string& row) {
+    std::vector<std::string> f(1);
+    bool quoted = false;
+    for (char ch : row) {
+        if (ch == '"') quoted = !quoted;
+        if (ch == ',' && !quoted)
+            f.emplace_back();
+        else
+            f.back() += ch;
+    }
+    return f;
+}
+
+bool grayed(int id) { return (GetMenuState(win::gApp->hMenu, UINT(id), MF_BYCOMMAND) & MF_GRAYED) != 0; }
+
+// Types a path into a common file dialog and presses OK.
+void fillFileDialog(const char* title, const std::string& path, bool& seen) {
+    HWND d = waitForTopLevel("#32770", title);
+    if (!d) return;
+    seen = true;
+    HWND edit = GetDlgItem(d, 1148);
+    if (!edit) edit = GetDlgItem(d, 1152);
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    pressButton(d, IDOK);
+    waitFor([d] { return !IsWindow(d); });
+}
+
+// The list dialog: its caption, then the person chosen (0: Cancel).
+void answerListDlg(std::string& caption, int choose) {
+    HWND d = nullptr;
+    if (!waitFor([&] {
+            d = findTopLevel("#32770", nullptr);
+            return d && GetDlgItem(d, 1049);
+        }))
+        return;
+    caption = windowText(d);
+    if (!choose) {
+        pressButton(d, IDCANCEL);
+        return;
+    }
+    HWND list = GetDlgItem(d, 1049);
+    const int n = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i)
+        if (SendMessageA(list, LB_GETITEMDATA, i, 0) == choose) SendMessageA(list, LB_SETCURSEL, i, 0);
+    pressButton(d, IDOK);
+}
+
+// Answers the message boxes that come one after another, until none comes.
+Helper answerBoxes(std::vector<SeenBox>& seen, int buttonId) {
+    return Helper([&seen, buttonId] {
+        for (;;) {
+            HWND box = waitForTopLevel("#32770", nullptr, seen.empty() ? 10000 : 1500);
+            if (!box) return;
+            SeenBox b;
+            b.seen = true;
+            b.caption = windowText(box);
+            b.text = staticTexts(box);
+            seen.push_back(b);
+            pressButton(box, buttonId);
+            waitFor([box] { return !IsWindow(box); });
+        }
+    });
+}
+
+class Interchange : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GetCurrentDirectoryA(sizeof home, home);
+        char buf[MAX_PATH];
+        GetTempPathA(sizeof buf, buf);
+        dir = std::string(buf) + "khged\\";
+        CreateDirectoryA(dir.c_str(), nullptr);
+        DeleteFileA((dir + "kinhaven.ini").c_str());
+        win::setIniPath(dir + "kinhaven.ini");
+        win::registerInterchangeCommands();
+        int code = -1;
+        ASSERT_TRUE(win::startup(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL, code));
+        main = win::gApp->hWndMain;
+        MoveWindow(main, 0, 0, 1000, 760, TRUE);
+        pump();
+        c = win::gApp->collection.get();
+    }
+    void TearDown() override {
+        if (main && IsWindow(main)) {
+            win::bModified = false;
+            DestroyWindow(main);
+        }
+        pump();
+        if (win::gApp && win::gApp->hMenu) win::shutdown();
+        SetCurrentDirectoryA(home);
+        win::setIniPath("");
+    }
+    void pump() {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) continue;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    std::string pane(HWND p) {
+        char text[200] = {};
+        GetWindowTextA(p, text, sizeof text);
+        return text;
+    }
+    std::string surname(int id) { return fieldText(c->entry(id).szSurname); }
+    std::string forename(int id) { return fieldText(c->entry(id).szForename); }
+    // Imports a file through command 1031, as Open does, and answers the
+    // pedigree offer with choose (0: Cancel).
+    std::string importWith(const std::string& path, int choose) {
+        std::string caption;
+        win::gApp->szGedcomFile = path;
+        {
+            Helper h([&] { answerListDlg(caption, choose); });
+            SendMessageA(main, WM_COMMAND, IDM_IMPORTGED, 0);
+        }
+        return caption;
+    }
+    void saveAs(const std::string& path) {
+        DeleteFileA(path.c_str());
+        bool seen = false;
+        {
+            Helper h([&] { fillFileDialog("Save File As", path, seen); });
+            SendMessageA(main, WM_COMMAND, IDM_SAVEAS, 0);
+        }
+        ASSERT_TRUE(seen);
+        SetCurrentDirectoryA(home);
+    }
+
+    std::string dir;
+    char home[MAX_PATH] = {};
+    HWND main = nullptr;
+    Collection* c = nullptr;
+};
+
+TEST_F(Interchange, OpenOfAGedFileImportsAccentedNamesAsAPedigree) {
+    const std::string path = dir + "bronte.ged";
+    writeFile(path, kBronteUtf8);
+    win::bModified = false;
+    bool seenOpen = false;
+    std::string caption;
+    {
+        Helper h([&] {
+            fillFileDialog("Open File", path, seenOpen);
+            answerListDlg(caption, 3);
+        });
+        SendMessageA(main, WM_COMMAND, IDM_OPEN, 0);
+    }
+    SetCurrentDirectoryA(home);
+    ASSERT_TRUE(seenOpen);
+    EXPECT_EQ(caption, "Show Pedigree of");
+    EXPECT_EQ(win::gApp->szGedcomFile, path);
+    ASSERT_EQ(c->iMaxId, 6);
+    EXPECT_EQ(forename(1), "Patrick");
+    EXPECT_EQ(surname(1), "Bront\xEB");
+    EXPECT_EQ(surname(3), "Bront\xEB");
+    EXPECT_EQ(forename(6), "Zo\xEB");
+    EXPECT_EQ(surname(6), "\xC6rn\xF8");
+
+    // Anne's pedigree: parents above her, grandparents above them; Zoë waits in the list.
+    for (int id : {1, 2, 3, 4, 5}) EXPECT_TRUE(c->entry(id).placed()) << id;
+    EXPECT_FALSE(c->entry(6).placed());
+    EXPECT_LT(c->entry(1).iPosY, c->entry(3).iPosY);
+    EXPECT_LT(c->entry(4).iPosY, c->entry(1).iPosY);
+    ASSERT_EQ(SendMessageA(win::gApp->hWndList, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageA(win::gApp->hWndList, LB_GETITEMDATA, 0, 0), 6);
+    for (int id : {1, 3}) EXPECT_GT(c->entry(id).iBoxWidth, 0) << "box size from the name";
+
+    EXPECT_EQ(windowText(main), "Kinhaven - [untitled]");
+    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::bConverted);
+    EXPECT_TRUE(win::szFileName.empty());
+    EXPECT_FALSE(win::gApp->bBusy);
+    EXPECT_FALSE(win::gApp->bImporting);
+    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_TRUE(IsWindowEnabled(win::gApp->hWndTree));
+    for (int id : {IDM_SAVEAS, IDM_MERGE, IDM_ADDPERSON, IDM_PEDIGREE, IDM_PRINTCHART, IDM_FIND})
+        EXPECT_FALSE(grayed(id)) << id;
+    for (HWND p : {win::gApp->hWndInfo1, win::gApp->hWndInfo2, win::gApp->hWndInfo3}) EXPECT_EQ(pane(p), "");
+}
+
+TEST_F(Interchange, WithoutAPedigreeEverybodyStandsInOneColumnWithTheWivesBeside) {
+    const std::string path = dir + "munoz.ged";
+    writeFile(path, kMunozCp437);
+    EXPECT_EQ(importWith(path, 0), "Show Pedigree of");
+    ASSERT_EQ(c->iMaxId, 3);
+    EXPECT_EQ(forename(1), "Jos\xE9");
+    EXPECT_EQ(surname(1), "Mu\xF1oz");
+    EXPECT_EQ(surname(2), "L\xF3pez");
+    for (int id : {1, 2, 3}) EXPECT_TRUE(c->entry(id).placed()) << id;
+    const PersonTableEntry &jose = c->entry(1), &ana = c->entry(2), &luis = c->entry(3);
+    EXPECT_EQ(luis.iPosX, jose.iPosX) << "one column";
+    EXPECT_EQ(luis.iPosY - jose.iPosY, win::gApp->chart.metrics.iRowPitch) << "the next one a vertical gap lower";
+    EXPECT_EQ(ana.iPosY, jose.iPosY) << "the wife beside her husband, not in the column";
+    EXPECT_GT(ana.iPosX, jose.iPosX);
+    EXPECT_EQ(SendMessageA(win::gApp->hWndList, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(windowText(main), "Kinhaven - [untitled]");
+    EXPECT_TRUE(win::bModified && win::bConverted);
+}
+
+TEST_F(Interchange, SaveAsGedAndCsvWriteTheFamilyInTheDosCharacterSet) {
+    const std::string path = dir + "munoz.ged";
+    writeFile(path, kMunozCp437);
+    importWith(path, 0);
+    ASSERT_EQ(c->iMaxId, 3);
+
+    const std::string ged = dir + "out.ged", csv = dir + "out.csv";
+    saveAs(ged);
+    bool crlf = false;
+    std::vector<std::string> g = crlfLines(readFile(ged), crlf);
+    EXPECT_TRUE(crlf) << "every line ends in CR LF";
+    ASSERT_FALSE(g.empty());
+    EXPECT_EQ(g.front(), "0 HEAD");
+    EXPECT_EQ(g.back(), "0 TRLR");
+    auto has = [&](const std::string& s) {
+        for (const std::string& l : g)
+            if (l.find(s) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("1 CHAR IBMPC"));
+    EXPECT_TRUE(has("0 @I1@ INDI"));
+    EXPECT_TRUE(has("Jos\x82")) << "José in code page 437";
+    EXPECT_TRUE(has("/Mu\xA4oz/"));
+    EXPECT_TRUE(has("/L\xA2pez/"));
+    EXPECT_FALSE(has("Jos\xE9")) << "no Windows-1252 text";
+
+    saveAs(csv);
+    std::vector<std::string> rows = crlfLines(readFile(csv), crlf);
+    EXPECT_TRUE(crlf);
+    ASSERT_EQ(rows.size(), 5u) << "header, empty line, three persons";
+    EXPECT_EQ(rows[0],
+              "\"ID\",\"Name\",\"Sex\",\"M\",\"F\",\"Occupation\",\"Birth\",\"Place\",\"Source\",\"Baptism\","
+              "\"Place\",\"Source\",\"Marriage\",\"To\",\"Place\",\"Source\",\"Divorce\",\"Place\",\"Source\","
+              "\"Death\",\"Aged\",\"Place\",\"Source\",\"Bur/Cre\",\"Place\",\"Source\",\"User1\",\"User2\"");
+    EXPECT_EQ(rows[1], "");
+    struct Row {
+        const char *id, *sex, *mother, *father, *to, *name;
+    } want[] = {{"1", "\"M\"", "", "", "\"2\"", "Jos\x82"},
+                {"2", "\"F\"", "", "", "1", "L\xA2pez"},
+                {"3", "\"M\"", "2", "1", "", "Luis"}};
+    for (int i = 0; i < 3; ++i) {
+        std::vector<std::string> f = csvFields(rows[size_t(i) + 2]);
+        ASSERT_EQ(f.size(), 28u) << rows[size_t(i) + 2];
+        EXPECT_EQ(f[0], want[i].id);
+        EXPECT_NE(f[1].find(want[i].name), std::string::npos) << f[1];
+        EXPECT_EQ(f[2], want[i].sex);
+        EXPECT_EQ(f[3], want[i].mother);
+        EXPECT_EQ(f[4], want[i].father);
+        EXPECT_EQ(f[13], want[i].to);
+    }
+
+    // Exports leave the family as it was: untitled, unsaved, no file name.
+    EXPECT_EQ(windowText(main), "Kinhaven - [untitled]");
+    EXPECT_TRUE(win::bModified && win::bConverted);
+    EXPECT_TRUE(win::szFileName.empty());
+    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_EQ(pane(win::gApp->hWndInfo1), "");
+
+    // What was written reads back.
+    EXPECT_EQ(importWith(ged, 0), "Show Pedigree of");
+    ASSERT_EQ(c->iMaxId, 3);
+    EXPECT_EQ(forename(1), "Jos\xE9");
+    EXPECT_EQ(surname(2), "L\xF3pez");
+    EXPECT_EQ(c->entry(3).iFather, 1);
+    EXPECT_EQ(c->entry(2).iHusband, 1);
+}
+
+TEST_F(Interchange, AFailedImportSaysSoAndLeavesAnEmptyUntitledFamily) {
+    const std::string path = dir + "nohead.ged";
+    writeFile(path, "0 @I1@ INDI\r\n1 NAME Lost /Person/\r\n0 TRLR\r\n");
+    win::szFileName = dir + "previous.kdf";
+    win::bModified = false;
+    std::vector<SeenBox> boxes;
+    win::gApp->szGedcomFile = path;
+    {
+        Helper h = answerBoxes(boxes, IDOK);
+        SendMessageA(main, WM_COMMAND, IDM_IMPORTGED, 0);
+    }
+    ASSERT_EQ(boxes.size(), 1u) << "no list dialog after a failure";
+    EXPECT_EQ(boxes[0].caption, "Import GEDCOM");
+    EXPECT_EQ(boxes[0].text, "The GEDCOM import failed.");
+    EXPECT_EQ(c->iMaxId, 0);
+    EXPECT_TRUE(win::szFileName.empty()) << "Save must not write over the previous family's file";
+    EXPECT_TRUE(win::bConverted);
+    EXPECT_FALSE(win::bModified);
+    EXPECT_FALSE(win::gApp->bBusy);
+    EXPECT_FALSE(win::gApp->bImporting);
+    EXPECT_EQ(pane(win::gApp->hWndInfo1), "");
+
+    // An empty file: the driver's own box, then the command's.
+    writeFile(path, "");
+    boxes.clear();
+    {
+        Helper h = answerBoxes(boxes, IDOK);
+        SendMessageA(main, WM_COMMAND, IDM_IMPORTGED, 0);
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Import file length error");
+    EXPECT_EQ(boxes[1].caption, "Import GEDCOM");
+}
+
+TEST_F(Interchange, AFailedExportSaysSoAndKeepsTheFamily) {
+    const std::string path = dir + "munoz.ged";
+    writeFile(path, kMunozCp437);
+    importWith(path, 0);
+    ASSERT_EQ(c->iMaxId, 3);
+    struct Case {
+        bool csv;
+        const char* driverBox;
+    } cases[] = {{true, "Cannot open CSV file"}, {false, "Cannot open GEDCOM file"}};
+    for (const Case& k : cases) {
+        const std::string bad = dir + "no such folder\\out" + (k.csv ? ".csv" : ".ged");
+        std::vector<SeenBox> boxes;
+        bool ok;
+        {
+            Helper h = answerBoxes(boxes, IDOK);
+            ok = k.csv ? win::exportCsvFile(main, bad) : win::exportGedcomFile(main, bad);
+        }
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(boxes.size(), 2u) << k.driverBox;
+        EXPECT_EQ(boxes[0].text, k.driverBox);
+        EXPECT_EQ(boxes[1].caption, "Save As .CSV File");
+        EXPECT_EQ(boxes[1].text, "The export failed.");
+        EXPECT_TRUE(IsWindowEnabled(main)) << k.driverBox;
+        EXPECT_EQ(pane(win::gApp->hWndInfo1), "");
+    }
+    EXPECT_EQ(c->iMaxId, 3);
+    EXPECT_TRUE(win::bModified);
+}
+
+// Not a check: imports a real file made by another program with Anne's
+// pedigree and saves the screen as khged\gedcom_pedigree.bmp. Run it with
+// --gtest_filter=Interchange.*Screenshot* --gtest_also_run_disabled_tests.
+TEST_F(Interchange, DISABLED_ScreenshotOfARealFileAsAPedigree) {
+    const std::string path = "Z:\\work\\shared\\data\\gedcom\\bronte.ged";
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << path;
+    importWith(path, 8);
+    ASSERT_EQ(c->iMaxId, 14);
+    UpdateWindow(main);
+    RECT rc;
+    GetWindowRect(main, &rc);
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    HDC screen = GetDC(nullptr), mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY);
+    SelectObject(mem, old);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    std::vector<uint32_t> px(size_t(w) * size_t(h));
+    GetDIBits(mem, bmp, 0, UINT(h), px.data(), &bi, DIB_RGB_COLORS);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    BITMAPFILEHEADER f{};
+    f.bfType = 0x4D42;
+    f.bfOffBits = sizeof f + sizeof bi.bmiHeader;
+    f.bfSize = DWORD(f.bfOffBits + px.size() * 4);
+    std::ofstream out(dir + "gedcom_pedigree.bmp", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&f), sizeof f);
+    out.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
+    out.write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size() * 4));
+}
+
+}  // namespace
