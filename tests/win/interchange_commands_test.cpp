@@ -408,41 +408,20 @@ TEST_F(Interchange, AFailedExportSaysSoAndKeepsTheFamily) {
 }
 
 // Not a check: imports a real file made by another program with Anne's
-// pedigree and saves the screen as khged\gedcom_pedigree.bmp. Run it with
-// --gtest_filter=Interchange.*Screenshot* --gtest_also_run_disabled_tests.
+// pedigree and keeps the window up until khged\shot.done appears (at most a
+// minute), so that the screen can be grabbed from outside (import -window
+// root). Run it with --gtest_filter=Interchange.*Screenshot*
+// --gtest_also_run_disabled_tests.
 TEST_F(Interchange, DISABLED_ScreenshotOfARealFileAsAPedigree) {
     const std::string path = "Z:\\work\\shared\\data\\gedcom\\bronte.ged";
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << path;
+    const std::string done = dir + "shot.done";
+    DeleteFileA(done.c_str());
     importWith(path, 8);
     ASSERT_EQ(c->iMaxId, 14);
-    UpdateWindow(main);
-    RECT rc;
-    GetWindowRect(main, &rc);
-    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    HDC screen = GetDC(nullptr), mem = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY);
-    SelectObject(mem, old);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    std::vector<uint32_t> px(size_t(w) * size_t(h));
-    GetDIBits(mem, bmp, 0, UINT(h), px.data(), &bi, DIB_RGB_COLORS);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    BITMAPFILEHEADER f{};
-    f.bfType = 0x4D42;
-    f.bfOffBits = sizeof f + sizeof bi.bmiHeader;
-    f.bfSize = DWORD(f.bfOffBits + px.size() * 4);
-    std::ofstream out(dir + "gedcom_pedigree.bmp", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&f), sizeof f);
-    out.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
-    out.write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size() * 4));
+    writeFile(dir + "shot.ready", "");
+    waitFor([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000);
+    DeleteFileA((dir + "shot.ready").c_str());
 }
 
 }  // namespace
