@@ -254,6 +254,11 @@ bool openDataFile(const std::string& path) {
     setInfo(1, "Opening " + path);
     setCursor(gApp->hCurWait);
     initkdf(c, false);
+    // Old versions derive the report font's height from the screen's resolution.
+    if (HDC screen = GetDC(nullptr)) {
+        gApp->fileState.screenPixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+    }
     if (!loadkdf(c, path, gApp->fileState)) {
         // The family that remains is empty. It must not be saved over the
         // previous family's file, so it has no file name any more.
