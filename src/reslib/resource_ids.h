@@ -195,4 +195,32 @@
 /* About box ("AboutDlg") */
 #define IDC_ABT_VERSION 1042
 
+/* Abort dialog ("AbortDlg") */
+#define IDC_PRT_ABORTTEXT 1081
+
+/* Print range ("FromDlg") */
+#define IDC_FROM_FIRST 1126
+#define IDC_FROM_LAST 1127
+
+/* Page set-up ("PAGESETUPDLG") */
+#define IDC_PGS_LANDSCAPE 1150
+#define IDC_PGS_PORTRAIT 1151
+#define IDC_PGS_ORGANISER 1114
+#define IDC_PGS_A5 1115
+#define IDC_PGS_WHOLE 1116
+#define IDC_PGS_TOPSPIN 1093
+#define IDC_PGS_TOP 1177
+#define IDC_PGS_BOTTOMSPIN 1094
+#define IDC_PGS_BOTTOM 1095
+#define IDC_PGS_LEFTSPIN 1111
+#define IDC_PGS_LEFT 1097
+#define IDC_PGS_RIGHTSPIN 1092
+#define IDC_PGS_RIGHT 1098
+#define IDC_PGS_PICTURES 1112
+#define IDC_PGS_CONTINUOUS 1158
+#define IDC_PGS_FILENAME 1039
+#define IDC_PGS_DATE 1042
+#define IDC_PGS_TIME 1043
+#define IDC_PGS_CAPTION 1175
+
 #endif

@@ -1,0 +1,129 @@
+// The page set-up dialog ("PAGESETUPDLG"): orientation, page type, the four
+// margins with their spin controls and the report and footer options, kept
+// in step between the program and the "Printing" section of kinhaven.ini.
+#include <string>
+
+#include "core/printing/print_settings.h"
+#include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
+#include "win/printing/printing.h"
+#include "win/shell/app_state.h"
+#include "win/shell/commands.h"
+#include "win/shell/controls.h"
+#include "win/shell/services.h"
+#include "win/shell/settings_file.h"
+#include "win/shell/win_ports.h"
+
+namespace kh::win {
+
+namespace {
+
+constexpr DWORD kPageSetupHelp = 41005;
+constexpr int kPageSetupTitle = 61, kWriteFailed = 57;
+
+struct Margin {
+    int spin, edit;
+    const char* key;
+    int Settings::*field;
+};
+// In the order the OK button takes them.
+constexpr Margin kMargins[] = {
+    {IDC_PGS_TOPSPIN, IDC_PGS_TOP, "tm", &Settings::tm},
+    {IDC_PGS_BOTTOMSPIN, IDC_PGS_BOTTOM, "bm", &Settings::bm},
+    {IDC_PGS_LEFTSPIN, IDC_PGS_LEFT, "lm", &Settings::lm},
+    {IDC_PGS_RIGHTSPIN, IDC_PGS_RIGHT, "rm", &Settings::rm},
+};
+
+void check(HWND hDlg, int id, bool on) { CheckDlgButton(hDlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
+bool notClear(HWND hDlg, int id) { return IsDlgButtonChecked(hDlg, id) != BST_UNCHECKED; }
+
+void initDialog(HWND hDlg) {
+    enterDialog(hDlg, kPageSetupHelp, kPageSetupTitle);
+    const PrintSettings p = printSettingsOf(gApp->settings);
+    CheckRadioButton(hDlg, IDC_PGS_LANDSCAPE, IDC_PGS_PORTRAIT, p.bPortrait ? IDC_PGS_PORTRAIT : IDC_PGS_LANDSCAPE);
+    CheckRadioButton(hDlg, IDC_PGS_ORGANISER, IDC_PGS_WHOLE,
+                     p.iPageType == 1 ? IDC_PGS_ORGANISER : p.iPageType == 2 ? IDC_PGS_A5 : IDC_PGS_WHOLE);
+    for (const Margin& m : kMargins) {
+        int value = gApp->settings.*m.field;
+        LPARAM packed = LPARAM(0 | (kMaxMargin << 8) | ((value & 0xFF) << 16));
+        SendDlgItemMessageA(hDlg, m.spin, WM_SPINATTACH, reinterpret_cast<WPARAM>(GetDlgItem(hDlg, m.edit)), packed);
+    }
+    check(hDlg, IDC_PGS_PICTURES, p.bPrintPictures);
+    check(hDlg, IDC_PGS_CONTINUOUS, p.bContinuous);
+    check(hDlg, IDC_PGS_FILENAME, p.bFootFileName);
+    check(hDlg, IDC_PGS_DATE, p.bFootDate);
+    check(hDlg, IDC_PGS_TIME, p.bFootTime);
+    check(hDlg, IDC_PGS_CAPTION, p.bChartCaption);
+    centerdlg(hDlg);
+}
+
+void pressOk(HWND hDlg) {
+    Settings& s = gApp->settings;
+    bool failed = false;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        const Margin& m = kMargins[i];
+        std::string text = itemText(hDlg, m.edit, 127);
+        HWND spin = GetDlgItem(hDlg, m.spin);
+        int lo = GetWindowWord(spin, kSpinMin), hi = GetWindowWord(spin, kSpinMax);
+        std::optional<int> v = parseMargin(text);
+        if (!v || *v < lo || *v > hi) {
+            rejectField(hDlg, m.edit);
+            return;
+        }
+        if (!writeSetting("Printing", m.key, text)) failed = true;
+        values[i] = *v;
+    }
+    for (int i = 0; i < 4; ++i) s.*kMargins[i].field = values[i];
+
+    auto store = [&](const char* key, int& field, int value) {
+        field = value;
+        if (!writeSetting("Printing", key, std::to_string(value))) failed = true;
+    };
+    store("pp", s.pp, IsDlgButtonChecked(hDlg, IDC_PGS_PORTRAIT) == BST_CHECKED ? 1 : 0);
+    store("pt", s.pt,
+          IsDlgButtonChecked(hDlg, IDC_PGS_ORGANISER) == BST_CHECKED ? 1
+          : IsDlgButtonChecked(hDlg, IDC_PGS_A5) == BST_CHECKED      ? 2
+                                                                      : 0);
+    store("pb", s.pb, notClear(hDlg, IDC_PGS_PICTURES));
+    store("sp", s.sp, IsDlgButtonChecked(hDlg, IDC_PGS_CONTINUOUS) == BST_CHECKED ? 1 : 0);
+    store("fn", s.fn, notClear(hDlg, IDC_PGS_FILENAME));
+    store("cd", s.cd, notClear(hDlg, IDC_PGS_DATE));
+    store("ct", s.ct, notClear(hDlg, IDC_PGS_TIME));
+    store("tt", s.tt, notClear(hDlg, IDC_PGS_CAPTION));
+    if (failed) MessageBoxA(hDlg, strings().get(kWriteFailed).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+    EndDialog(hDlg, 1);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK PAGEPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
+    switch (msg) {
+        case WM_INITDIALOG:
+            initDialog(hDlg);
+            return TRUE;
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IDOK:
+                    pressOk(hDlg);
+                    return TRUE;
+                case IDCANCEL:
+                    EndDialog(hDlg, 0);
+                    return TRUE;
+                default:
+                    return FALSE;
+            }
+        case WM_DESTROY:
+            leaveDialog();
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+int runPageSetup(HWND owner) {
+    DialogStatus status;
+    return int(DialogBoxParamA(gApp->hResLib, "PAGESETUPDLG", owner, PAGEPROC, 0));
+}
+
+}  // namespace kh::win

@@ -1,0 +1,90 @@
+// The print commands of the main window: each report runs inside one print
+// job, once per copy asked for in the print dialog; and the page set-up.
+#include <functional>
+
+#include "core/printing/reports.h"
+#include "reslib/resource_ids.h"
+#include "win/printing/printer_canvas.h"
+#include "win/printing/printing.h"
+#include "win/shell/app_state.h"
+#include "win/shell/commands.h"
+#include "win/shell/controls.h"
+#include "win/shell/win_ports.h"
+
+namespace kh::win {
+
+namespace {
+
+WinPictureLoader& pictures() {
+    static WinPictureLoader loader;
+    return loader;
+}
+
+using Report = std::function<int16_t(ReportContext&)>;
+
+void printReport(const Report& report) {
+    Collection* c = gApp->collection.get();
+    if (!c) return;
+    setCursor(gApp->hCurWait);
+    if (bPrtInit()) {
+        const Settings& s = gApp->settings;
+        ReportContext ctx{*c,           *printJob(),    windowUi(),     dateSettings(), strings(),
+                          &pictures(),  s.bSurnameFirst, s.bUser1On,    s.bUser2On,     s.szUser1Label,
+                          s.szUser2Label, s.iBoxStyle,   s.iBendPercent};
+        bPrtEnd(runCopies(printCopies(), [&] { return report(ctx); }));
+    }
+    setCursor(gApp->hCurArrow);
+}
+
+void printPersons(int first, int last) {
+    printReport([first, last](ReportContext& ctx) { return prtPersonRange(ctx, first, last); });
+}
+
+void printCurrent(HWND, WPARAM, LPARAM) {
+    Collection* c = gApp->collection.get();
+    if (!c || !c->livePerson(c->iCurrent)) return;
+    printPersons(c->iCurrent, c->iCurrent);
+}
+
+void printAll(HWND, WPARAM, LPARAM) {
+    Collection* c = gApp->collection.get();
+    if (!c) return;
+    printPersons(1, c->iMaxId);
+}
+
+void printRange(HWND hWnd, WPARAM, LPARAM) {
+    int first = 0, last = 0;
+    if (!gApp->collection || !runFromDlg(hWnd, first, last)) return;
+    printPersons(first, last);
+}
+
+void pageSetup(HWND hWnd, WPARAM, LPARAM) {
+    // The new settings reach the page data and the chart through the
+    // settings-changed message, as a change of the Windows settings does.
+    if (runPageSetup(hWnd)) SendMessageA(hWnd, WM_WININICHANGE, 0, 0);
+}
+
+}  // namespace
+
+void registerPrintCommands() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto report = [](Report r) { return [r](HWND, WPARAM, LPARAM) { printReport(r); }; };
+    registerCommand(IDM_PRINTCHART, report(prtchart));
+    registerCommand(IDM_PRINTPERSON, printCurrent);
+    registerCommand(IDM_PRINTALL, printAll);
+    registerCommand(IDM_PRINTRANGE, printRange);
+    registerCommand(IDM_PRINTFAMILY, report(prtfamly));
+    registerCommand(IDM_PRINTGROUP, report(prtgroup));
+    for (int id : {IDM_INDEXID, IDM_INDEXNAME, IDM_INDEXBIRTH, IDM_INDEXDEATH})
+        registerCommand(id, report([id](ReportContext& ctx) { return prtindex(ctx, id); }));
+    for (int id : {IDM_TIMELINE1, IDM_TIMELINE2})
+        registerCommand(id, report([id](ReportContext& ctx) { return prttimel(ctx, id); }));
+    registerCommand(IDM_PRINTAHNEN, report(prtahnen));
+    registerCommand(IDM_PRINTCALENDAR, report(prtcalnd));
+    registerCommand(IDM_PAGESETUP, pageSetup);
+    onSettingsChanged([](HWND, WPARAM, LPARAM) { devmode(); });
+}
+
+}  // namespace kh::win

@@ -1,0 +1,384 @@
+// Printing from the program's windows to the CUPS PDF printer: every print
+// command through the real print dialog, read back from the PDF; cancelling,
+// copies, the abort dialog, the range dialog and the page set-up dialog.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <random>
+#include <set>
+
+#include "core/data/collection.h"
+#include "core/dates/date.h"
+#include "core/printing/reports.h"
+#include "reslib/resource_ids.h"
+#include "win/harness.h"
+#include "win/pdf_output.h"
+#include "win/printing/printing.h"
+#include "win/shell/app_state.h"
+#include "win/shell/commands.h"
+#include "win/shell/settings_file.h"
+#include "win/shell/startup.h"
+#include "win/tree/tree_procs.h"
+
+using namespace kh;
+using namespace kh::test;
+
+namespace {
+
+constexpr int kCopiesEdit = 0x482;  // edt3 of the common print dialog
+
+// Letters only, so the PDF text reads it back as it was printed.
+std::string randomSurname() {
+    std::random_device rd;
+    std::string s = "Q";
+    for (int i = 0; i < 9; ++i) s += char('a' + rd() % 26);
+    return s;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+void setText(HWND hDlg, int id, const char* t) {
+    SendMessageA(GetDlgItem(hDlg, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t));
+}
+HWND focusOf(HWND hDlg) {
+    GUITHREADINFO gti{};
+    gti.cbSize = sizeof gti;
+    GetGUIThreadInfo(GetWindowThreadProcessId(hDlg, nullptr), &gti);
+    return gti.hwndFocus;
+}
+
+class Printing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(out.ready()) << out.error();
+        char dir[MAX_PATH];
+        GetTempPathA(MAX_PATH, dir);
+        ini = std::string(dir) + "kh_print_test.ini";
+        DeleteFileA(ini.c_str());
+        win::setIniPath(ini);
+        int exitCode = 0;
+        ASSERT_TRUE(win::startup(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL, exitCode));
+        main = win::gApp->hWndMain;
+        win::registerPrintCommands();
+        win::printerAtStartup();
+        surname = randomSurname();
+        family();
+    }
+    void TearDown() override {
+        win::bModified = false;
+        PostMessageA(main, WM_COMMAND, IDM_EXIT, 0);
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+        win::shutdown();
+        win::setIniPath("");
+        DeleteFileA(ini.c_str());
+    }
+    Collection& c() { return *win::gApp->collection; }
+
+    void person(int id, const char* fore, char sex, DateValue birth, int mother, int father, int husband,
+                int slot, int x, int y) {
+        auto b = newRecordBuffer();
+        PersonRecord r(*b);
+        r.setIId(int16_t(id));
+        r.setSurname(surname);
+        r.setForename(fore);
+        r.setCSex(sex);
+        r.setDate(Event::Birth, birth);
+        r.setPlace(Event::Birth, "Leeds");
+        if (husband) r.setDate(Event::Marriage, makeDate(1872, 6, 12));
+        r.setWFlags(uint16_t(PF_BURIED | PF_PLACED));
+        r.setIPosX(int16_t(x));
+        r.setIPosY(int16_t(y));
+        r.setIMother(int16_t(mother));
+        r.setIFather(int16_t(father));
+        r.setIHusband(int16_t(husband));
+        r.setIWifeSlot(int16_t(slot));
+        r.setLengthFromNotes(464);
+        ASSERT_EQ(writekdf(c(), *b, id), 1);
+        ASSERT_EQ(settabid(c(), *b, id, true), 1);
+        ++c().iPersons;
+    }
+    // Father, mother and their son, the son current.
+    void family() {
+        person(1, "John", 'M', makeDate(1850, 3, 5), 0, 0, 0, 1, 40, 40);
+        person(2, "Mary", 'F', makeDate(1852, 7, 9), 0, 0, 1, 1, 200, 40);
+        person(3, "William", 'M', makeDate(1875, 1, 20), 2, 1, 0, 0, 120, 160);
+        c().iCurrent = 3;
+        auto b = newRecordBuffer();
+        FamilyRecord f(*b);
+        f.setFamily("The " + surname + " family");
+        f.setText1("Collected in Leeds");
+        f.setText2("Chart caption line");
+        f.setNotes("Notes of the family.");
+        f.setLengthFromNotes(147);
+        ASSERT_EQ(writekdf(c(), *b, 0), 1);
+    }
+
+    // Runs a print command while a helper answers the print dialog with
+    // copies (0: Cancel). seenPrint says whether the dialog came.
+    void print(int command, int copies, const std::function<void(HWND)>& before = {}) {
+        std::atomic<bool> seen{false};
+        Helper h([&] {
+            HWND dlg = waitForTopLevel("#32770", "Print");
+            if (!dlg) return;
+            seen = true;
+            if (copies == 0) {
+                pressButton(dlg, IDCANCEL);
+                return;
+            }
+            std::string n = std::to_string(copies);
+            setText(dlg, kCopiesEdit, n.c_str());
+            pressButton(dlg, IDOK);
+        });
+        if (before) before(main);
+        win::runCommand(main, command, 0, 0);
+        h.join();
+        seenPrint = seen;
+    }
+
+    // The new PDF whose text holds marker.
+    bool waitForPdf(const std::string& marker, PrintedPdf* pdf, int timeoutMs = 20000) {
+        std::set<std::string> others;
+        return waitFor(
+            [&] {
+                for (const std::string& name : out.newFiles("Kinhaven")) {
+                    if (others.count(name)) continue;
+                    std::string path = out.unixDir() + "/" + name, text;
+                    if (runUnix({"/usr/bin/pdftotext", "-layout", path, "-"}, &text) != 0) continue;  // still written
+                    if (text.find(marker) == std::string::npos) {
+                        others.insert(name);
+                        continue;
+                    }
+                    pdf->unixPath = path;
+                    pdf->text = text;
+                    others.insert(name);
+                    return true;
+                }
+                return false;
+            },
+            timeoutMs);
+    }
+    int pdfPages(const std::string& path) {
+        std::string info;
+        if (runUnix({"/usr/bin/pdfinfo", path}, &info) != 0) return -1;
+        size_t at = info.find("Pages:");
+        return at == std::string::npos ? -1 : atoi(info.c_str() + at + 6);
+    }
+
+    PdfOutput out;
+    std::string ini, surname;
+    HWND main = nullptr;
+    bool seenPrint = false;
+};
+
+struct ReportCase {
+    int command;
+    std::vector<std::string> texts;
+};
+
+TEST_F(Printing, EveryReportCommandPrintsItsPages) {
+    const std::vector<ReportCase> cases = {
+        {IDM_INDEXID, {"Family Index", "ID", "Mthr", "Husb", "William"}},
+        {IDM_INDEXNAME, {"Family Index", "Mary"}},
+        {IDM_INDEXBIRTH, {"Family Index", "John"}},
+        {IDM_INDEXDEATH, {"Family Index", "John"}},
+        {IDM_TIMELINE1, {"Family Timeline", "Event", "William"}},
+        {IDM_TIMELINE2, {"Family Timeline", "Mary"}},
+        {IDM_PRINTAHNEN, {"Ahnentafel", "No.", "b./bap.", "William", "John"}},
+        {IDM_PRINTCALENDAR, {"Family Calendar", "Event", "Mary"}},
+        {IDM_PRINTGROUP, {"Family Group", "William", "Mary"}},
+        {IDM_PRINTFAMILY, {" family", "Collected in Leeds", "Notes of the family."}},
+        {IDM_PRINTPERSON, {", William", "Born at Leeds", "Mother: Mary"}},
+        {IDM_PRINTALL, {", John", ", Mary", ", William"}},
+        {IDM_PRINTCHART, {"John", "Mary", "William"}},
+    };
+    for (const ReportCase& rc : cases) {
+        SCOPED_TRACE("command " + std::to_string(rc.command));
+        PdfOutput before;
+        out = before;
+        print(rc.command, 1);
+        ASSERT_TRUE(seenPrint) << "the print dialog did not open";
+        EXPECT_TRUE(IsWindowEnabled(main));
+        EXPECT_EQ(win::ghPrtAbortDlg, nullptr);
+        PrintedPdf pdf;
+        ASSERT_TRUE(waitForPdf(surname, &pdf)) << "nothing printed";
+        EXPECT_NE(pdf.text.find("Kinhaven v1.4"), std::string::npos) << pdf.text;
+        for (const std::string& t : rc.texts) EXPECT_NE(pdf.text.find(t), std::string::npos) << t << "\n" << pdf.text;
+        // Person sheets, the family sheet and the chart carry no page numbers.
+        const bool paged = rc.command != IDM_PRINTPERSON && rc.command != IDM_PRINTALL &&
+                           rc.command != IDM_PRINTCHART && rc.command != IDM_PRINTFAMILY;
+        EXPECT_EQ(pdf.text.find("page: 1") != std::string::npos, paged) << pdf.text;
+        std::string ignored;
+        // KH_KEEP_REPORTS names a Linux directory that keeps the PDFs for looking at.
+        char keep[MAX_PATH];
+        if (GetEnvironmentVariableA("KH_KEEP_REPORTS", keep, sizeof keep))
+            runUnix({"/bin/cp", pdf.unixPath, std::string(keep) + "/report-" + std::to_string(rc.command) + ".pdf"},
+                    &ignored);
+        runUnix({"/bin/rm", "-f", pdf.unixPath}, &ignored);
+    }
+}
+
+TEST_F(Printing, CancellingThePrintDialogPrintsNothingAndSaysNothing) {
+    print(IDM_INDEXID, 0);
+    ASSERT_TRUE(seenPrint);
+    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_EQ(findTopLevel("#32770", nullptr), nullptr) << "no message after a cancel";
+    // A later job of the same family is the only one printed.
+    print(IDM_INDEXNAME, 1);
+    PrintedPdf pdf;
+    ASSERT_TRUE(waitForPdf(surname, &pdf));
+    std::string ignored;
+    int withSurname = 0;
+    for (const std::string& name : out.newFiles("Kinhaven")) {
+        std::string text;
+        if (runUnix({"/usr/bin/pdftotext", "-layout", out.unixDir() + "/" + name, "-"}, &text) == 0 &&
+            text.find(surname) != std::string::npos)
+            ++withSurname;
+    }
+    EXPECT_EQ(withSurname, 1);
+    runUnix({"/bin/rm", "-f", pdf.unixPath}, &ignored);
+}
+
+TEST_F(Printing, TwoCopiesPrintTheReportTwiceEachFromPageOne) {
+    print(IDM_INDEXID, 2);
+    PrintedPdf pdf;
+    ASSERT_TRUE(waitForPdf(surname, &pdf));
+    EXPECT_EQ(pdfPages(pdf.unixPath), 2) << pdf.text;
+    EXPECT_EQ(count(pdf.text, "Family Index"), 2u) << pdf.text;
+    EXPECT_EQ(count(pdf.text, "page: 1"), 2u) << pdf.text;
+    EXPECT_EQ(count(pdf.text, "page: 2"), 0u) << pdf.text;
+    std::string ignored;
+    runUnix({"/bin/rm", "-f", pdf.unixPath}, &ignored);
+}
+
+// The user cancels in the abort dialog while the first page prints: the
+// report stops at that page's end, the document is dropped, and the main
+// window works again.
+TEST_F(Printing, CancelInTheAbortDialogEndsTheReportAndPrintsNothing) {
+    Helper h([] {
+        if (HWND dlg = waitForTopLevel("#32770", "Print")) pressButton(dlg, IDOK);
+    });
+    ASSERT_EQ(win::bPrtInit(), 1);
+    h.join();
+    ASSERT_TRUE(win::ghPrtAbortDlg);
+    EXPECT_FALSE(IsWindowEnabled(main));
+    EXPECT_NE(windowText(GetDlgItem(win::ghPrtAbortDlg, IDC_PRT_ABORTTEXT)).find("Printing to"), std::string::npos);
+    PrintJob& job = *win::printJob();
+    ASSERT_EQ(job.bPrtPageHead(true, HeadIndex, {}, {}), 1);
+    job.canvas.textOut(job.geo.rcPrtText.left, job.lineTop(3), "abandoned " + surname);
+    SendMessageA(win::ghPrtAbortDlg, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(win::gbPrtAbort);
+    EXPECT_EQ(win::ghPrtAbortDlg, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(main)) << "the main window comes back at once";
+    EXPECT_EQ(job.bPrtPageFoot(1), 0) << "the page end fails after the cancel";
+    win::bPrtEnd(0);
+    EXPECT_EQ(win::printJob(), nullptr);
+
+    print(IDM_INDEXID, 1);
+    PrintedPdf pdf;
+    ASSERT_TRUE(waitForPdf(surname, &pdf));
+    EXPECT_EQ(pdf.text.find("abandoned"), std::string::npos) << pdf.text;
+    for (const std::string& name : out.newFiles("Kinhaven")) {
+        std::string text;
+        if (runUnix({"/usr/bin/pdftotext", out.unixDir() + "/" + name, "-"}, &text) == 0)
+            EXPECT_EQ(text.find("abandoned " + surname), std::string::npos) << name;
+    }
+    std::string ignored;
+    runUnix({"/bin/rm", "-f", pdf.unixPath}, &ignored);
+}
+
+TEST_F(Printing, RangeDialogChecksItsNumbersAndPrintsTheRange) {
+    std::atomic<bool> rejected{false};
+    print(IDM_PRINTRANGE, 1, [&](HWND) {
+        // Drives "FromDlg" before the print dialog comes.
+        static std::atomic<bool>* flag;
+        flag = &rejected;
+        std::thread([] {
+            HWND dlg = waitForTopLevel("#32770", "Print Range of Persons");
+            if (!dlg) return;
+            setText(dlg, IDC_FROM_FIRST, "");
+            pressButton(dlg, IDOK);
+            Sleep(0);
+            if (waitFor([&] { return focusOf(dlg) == GetDlgItem(dlg, IDC_FROM_FIRST); }, 3000) && IsWindow(dlg))
+                *flag = true;
+            setText(dlg, IDC_FROM_FIRST, "2");
+            setText(dlg, IDC_FROM_LAST, "9999");
+            pressButton(dlg, IDOK);
+        }).detach();
+    });
+    EXPECT_TRUE(rejected) << "an empty first number is refused";
+    PrintedPdf pdf;
+    ASSERT_TRUE(waitForPdf(surname, &pdf));
+    EXPECT_EQ(pdf.text.find(", John"), std::string::npos) << pdf.text;
+    EXPECT_NE(pdf.text.find(", Mary"), std::string::npos) << pdf.text;
+    EXPECT_NE(pdf.text.find(", William"), std::string::npos) << "9999 stands for the last id\n" << pdf.text;
+    std::string ignored;
+    runUnix({"/bin/rm", "-f", pdf.unixPath}, &ignored);
+}
+
+TEST_F(Printing, PageSetupRefusesAMarginOver99AndWritesTheKeys) {
+    std::atomic<bool> refused{false}, closed{false};
+    Helper h([&] {
+        HWND dlg = waitForTopLevel("#32770", "Page Setup");
+        if (!dlg) return;
+        setText(dlg, IDC_PGS_TOP, "7");
+        setText(dlg, IDC_PGS_BOTTOM, "120");
+        SendMessageA(GetDlgItem(dlg, IDC_PGS_PORTRAIT), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageA(GetDlgItem(dlg, IDC_PGS_LANDSCAPE), BM_SETCHECK, BST_CHECKED, 0);
+        SendMessageA(GetDlgItem(dlg, IDC_PGS_DATE), BM_SETCHECK, BST_CHECKED, 0);
+        pressButton(dlg, IDOK);
+        if (waitFor([&] { return focusOf(dlg) == GetDlgItem(dlg, IDC_PGS_BOTTOM); }, 3000) && IsWindow(dlg)) {
+            DWORD from = 0, to = 0;
+            SendMessageA(GetDlgItem(dlg, IDC_PGS_BOTTOM), EM_GETSEL, WPARAM(&from), LPARAM(&to));
+            refused = from == 0 && to == 3;
+        }
+        setText(dlg, IDC_PGS_BOTTOM, "99");
+        pressButton(dlg, IDOK);
+        closed = waitFor([&] { return !IsWindow(dlg); }, 5000);
+    });
+    win::runCommand(main, IDM_PAGESETUP, 0, 0);
+    h.join();
+    EXPECT_TRUE(refused) << "120 is refused with its text selected";
+    EXPECT_TRUE(closed) << "99 is accepted";
+    EXPECT_EQ(win::readSetting("Printing", "tm").value_or(""), "7");
+    EXPECT_EQ(win::readSetting("Printing", "bm").value_or(""), "99");
+    EXPECT_EQ(win::readSetting("Printing", "pp").value_or(""), "0");
+    EXPECT_EQ(win::readSetting("Printing", "pt").value_or(""), "0");
+    EXPECT_EQ(win::readSetting("Printing", "cd").value_or(""), "1");
+    EXPECT_EQ(win::readSetting("Printing", "ct").value_or(""), "0");
+    EXPECT_EQ(win::readSetting("Printing", "pb").value_or(""), "1");
+    EXPECT_EQ(win::gApp->settings.bm, 99);
+    EXPECT_EQ(win::gApp->settings.pp, 0);
+    // The settings-changed message laid out the landscape page.
+    const PageGeometry& g = win::printerGeometry();
+    EXPECT_GT(g.iPrtHorzRes, g.iPrtVertRes);
+    EXPECT_EQ(g.rcPrtText.top, g.mmToPxY(7));
+    EXPECT_EQ(g.rcPrtText.bottom, g.iPrtVertRes - g.mmToPxY(99));
+    EXPECT_GT(win::gScreenPage.iScrPageWd, win::gScreenPage.iScrPageHt);
+
+    // A job prints landscape, with the date in its footers.
+    print(IDM_INDEXID, 1);
+    PrintedPdf pdf;
+    ASSERT_TRUE(waitForPdf(surname, &pdf));
+    std::string info;
+    ASSERT_EQ(runUnix({"/usr/bin/pdfinfo", pdf.unixPath}, &info), 0);
+    double w = 0, hgt = 0;
+    size_t at = info.find("Page size:");
+    ASSERT_NE(at, std::string::npos);
+    sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &hgt);
+    int rot = 0;
+    if (size_t r = info.find("Page rot:"); r != std::string::npos) sscanf(info.c_str() + r, "Page rot: %d", &rot);
+    EXPECT_TRUE((w > hgt) != (rot % 180 == 90)) << info;
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    EXPECT_NE(pdf.text.find(", " + std::to_string(st.wYear)), std::string::npos) << pdf.text;
+    std::string ignored;
+    runUnix({"/bin/rm", "-f", pdf.unixPath}, &ignored);
+}
+
+}  // namespace
