@@ -294,23 +294,20 @@ TEST_F(Printing, CancelInTheAbortDialogEndsTheReportAndPrintsNothing) {
 
 TEST_F(Printing, RangeDialogChecksItsNumbersAndPrintsTheRange) {
     std::atomic<bool> rejected{false};
-    print(IDM_PRINTRANGE, 1, [&](HWND) {
-        // Drives "FromDlg" before the print dialog comes.
-        static std::atomic<bool>* flag;
-        flag = &rejected;
-        std::thread([] {
-            HWND dlg = waitForTopLevel("#32770", "Print Range of Persons");
-            if (!dlg) return;
-            setText(dlg, IDC_FROM_FIRST, "");
-            pressButton(dlg, IDOK);
-            Sleep(0);
-            if (waitFor([&] { return focusOf(dlg) == GetDlgItem(dlg, IDC_FROM_FIRST); }, 3000) && IsWindow(dlg))
-                *flag = true;
-            setText(dlg, IDC_FROM_FIRST, "2");
-            setText(dlg, IDC_FROM_LAST, "9999");
-            pressButton(dlg, IDOK);
-        }).detach();
+    // "FromDlg" comes before the print dialog.
+    Helper range([&] {
+        HWND dlg = waitForTopLevel("#32770", "Print Range of Persons");
+        if (!dlg) return;
+        setText(dlg, IDC_FROM_FIRST, "");
+        // Sent, so the check has run when it returns; a dialog that ended is hidden.
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dlg, IDOK)));
+        rejected = IsWindowVisible(dlg) && focusOf(dlg) == GetDlgItem(dlg, IDC_FROM_FIRST);
+        setText(dlg, IDC_FROM_FIRST, "2");
+        setText(dlg, IDC_FROM_LAST, "9999");
+        pressButton(dlg, IDOK);
     });
+    print(IDM_PRINTRANGE, 1);
+    range.join();
     EXPECT_TRUE(rejected) << "an empty first number is refused";
     PrintedPdf pdf;
     ASSERT_TRUE(waitForPdf(surname, &pdf));
