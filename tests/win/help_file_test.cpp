@@ -9,6 +9,9 @@
 
 #include "win/harness.h"
 #include "win/remote_windows.h"
+#include "win/shell/app_state.h"
+#include "win/shell/settings_file.h"
+#include "win/shell/startup.h"
 
 using kh::test::remoteText;
 
@@ -157,3 +160,27 @@ TEST_F(HelpViewer, KeywordIndexLeadsToGettingStarted) {
 }
 
 }  // namespace
+
+// The program's "Getting Started" button opens that topic.
+TEST_F(HelpViewer, GettingStartedButtonOpensItsTopic) {
+    char buf[MAX_PATH];
+    GetTempPathA(sizeof buf, buf);
+    std::string ini = std::string(buf) + "kh_help_test.ini";
+    DeleteFileA(ini.c_str());
+    kh::win::setIniPath(ini);
+    int code = -1;
+    ASSERT_TRUE(kh::win::startup(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL, code));
+    HWND main = kh::win::gApp->hWndMain;
+    SendMessageA(main, WM_COMMAND, MAKEWPARAM(9021, BN_CLICKED), 0);
+    std::string seen;
+    EXPECT_TRUE(showsTopic("Getting Started", seen)) << seen.substr(0, 80);
+    EXPECT_TRUE(kh::win::gApp->bHelpUsed);
+    kh::win::bModified = false;
+    DestroyWindow(main);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (msg.message != WM_QUIT) DispatchMessageA(&msg);
+    if (kh::win::gApp && kh::win::gApp->hMenu) kh::win::shutdown();
+    kh::win::setIniPath("");
+    DeleteFileA(ini.c_str());
+}

@@ -28,6 +28,14 @@ std::vector<CommandHandler>& settingsHandlers() {
     return v;
 }
 
+// The topic "Getting Started" also has this context number in kinhaven.hlp.
+constexpr DWORD kGettingStartedContext = 41000;
+
+bool runningOnWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 void registerShellCommands() {
     static bool done = false;
     if (done) return;
@@ -40,7 +48,12 @@ void registerShellCommands() {
         gApp->bHelpUsed = true;
     });
     auto gettingStarted = [](HWND hWnd, WPARAM, LPARAM) {
-        WinHelpA(hWnd, kHelpFile, HELP_KEY, reinterpret_cast<ULONG_PTR>("getting started"));
+        // Wine's help viewer ignores keyword requests; there the topic is
+        // opened by the context number the help file gives it as well.
+        if (runningOnWine())
+            WinHelpA(hWnd, kHelpFile, HELP_CONTEXT, kGettingStartedContext);
+        else
+            WinHelpA(hWnd, kHelpFile, HELP_KEY, reinterpret_cast<ULONG_PTR>("getting started"));
         gApp->bHelpUsed = true;
     };
     registerCommand(IDM_GETTINGSTARTED, gettingStarted);
