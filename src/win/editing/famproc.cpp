@@ -80,31 +80,8 @@ std::string itemText(HWND hDlg, int id, int max) {
 }
 
 void choosePicture(HWND hDlg, FamilyState& s) {
-    char path[MAX_PATH] = {};
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hDlg;
-    ofn.lpstrFilter = "Bitmap Files(*.bmp)\0*.bmp\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof path;
-    ofn.lpstrInitialDir = "c:";
-    ofn.lpstrDefExt = "bmp";
-    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    if (!GetOpenFileNameA(&ofn)) {
-        if (DWORD code = CommDlgExtendedError()) {
-            std::string text = strings().get(38) + std::to_string(code);
-            MessageBoxA(hDlg, text.c_str(), "Kinhaven", MB_OK);
-        }
-        return;
-    }
-    std::string name = path + ofn.nFileOffset;
-    if (name.size() > 13) {
-        // A longer name would not fit the record's field and could not be found again.
-        say(hDlg, 36);
-        return;
-    }
-    if (attach(hDlg, s, name)) CheckDlgButton(hDlg, IDC_FAMPICTURE, BST_CHECKED);
+    std::string name = choosePictureName(hDlg);
+    if (!name.empty() && attach(hDlg, s, name)) CheckDlgButton(hDlg, IDC_FAMPICTURE, BST_CHECKED);
 }
 
 }  // namespace

@@ -147,31 +147,8 @@ void redrawFrame(HWND hDlg) {
 }
 
 void choosePicture(HWND hDlg, PersonDlgState& s) {
-    char path[MAX_PATH] = {};
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hDlg;
-    ofn.lpstrFilter = "Bitmap Files(*.bmp)\0*.bmp\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof path;
-    ofn.lpstrInitialDir = "c:";
-    ofn.lpstrDefExt = "bmp";
-    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    if (!GetOpenFileNameA(&ofn)) {
-        if (DWORD code = CommDlgExtendedError()) {
-            std::string text = strings().get(38) + std::to_string(code);
-            MessageBoxA(hDlg, text.c_str(), "Kinhaven", MB_OK);
-        }
-        return;
-    }
-    std::string name = path + ofn.nFileOffset;
-    if (name.size() > 13) {
-        // The record's field holds 13 characters; a cut name would name another file.
-        MessageBoxA(hDlg, strings().get(36).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
-    attachPicture(hDlg, s, name, "Kinhaven");
+    std::string name = choosePictureName(hDlg);
+    if (!name.empty()) attachPicture(hDlg, s, name, "Kinhaven");
 }
 
 void paintPicture(HWND hDlg, PersonDlgState& s) {

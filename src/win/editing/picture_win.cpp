@@ -1,5 +1,7 @@
 #include "win/editing/picture_win.h"
 
+#include <commdlg.h>
+
 #include <vector>
 
 #include "win/shell/app_state.h"
@@ -102,6 +104,34 @@ int DrawPicture(HDC dc, const RECT& dest, const PictureBlock& p, const RECT& src
     }
     if (palette) SelectPalette(dc, oldPal, TRUE);
     return result;
+}
+
+std::string choosePictureName(HWND hDlg) {
+    char path[MAX_PATH] = {};
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hDlg;
+    ofn.lpstrFilter = "Bitmap Files(*.bmp)\0*.bmp\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.lpstrInitialDir = "c:";
+    ofn.lpstrDefExt = "bmp";
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    if (!GetOpenFileNameA(&ofn)) {
+        if (DWORD code = CommDlgExtendedError()) {
+            std::string text = strings().get(38) + std::to_string(code);
+            MessageBoxA(hDlg, text.c_str(), "Kinhaven", MB_OK);
+        }
+        return {};
+    }
+    std::string name = path + ofn.nFileOffset;
+    if (name.size() > 13) {
+        // The record's field holds 13 characters; a cut name would name another file.
+        MessageBoxA(hDlg, strings().get(36).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+        return {};
+    }
+    return name;
 }
 
 }  // namespace kh::win

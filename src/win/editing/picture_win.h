@@ -24,4 +24,9 @@ int DrawPicture(HDC dc, const RECT& dest, const PictureBlock& p, const RECT& src
 // Where the bare name is found, or "" when nowhere.
 std::string findPictureFile(const std::string& name);
 
+// The file-open dialog of the person and family dialogs' picture box: the
+// chosen file's bare name, or "" when nothing is to be attached (cancelled;
+// a dialog failure and a name too long for the record's field are reported).
+std::string choosePictureName(HWND hDlg);
+
 }  // namespace kh::win
