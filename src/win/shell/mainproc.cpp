@@ -4,6 +4,7 @@
 
 #include "reslib/resource_ids.h"
 #include "win/editing/editing_commands.h"
+#include "win/printing/printing.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
 #include "win/shell/controls.h"
@@ -43,6 +44,7 @@ void registerShellCommands() {
     registerFileCommands();
     registerTreeCommands();
     registerEditingCommands();
+    registerPrintCommands();
     registerCommand(IDM_HELPCONTENTS, [](HWND hWnd, WPARAM, LPARAM) {
         WinHelpA(hWnd, kHelpFile, HELP_CONTENTS, 0);
         gApp->bHelpUsed = true;

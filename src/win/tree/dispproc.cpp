@@ -7,6 +7,7 @@
 #include "win/shell/app_state.h"
 #include "win/shell/controls.h"
 #include "win/shell/tree_fonts.h"
+#include "win/printing/printing.h"
 #include "win/shell/win_ports.h"
 #include "win/tree/gdi_canvas.h"
 #include "win/tree/tree_procs.h"
@@ -68,6 +69,8 @@ void create(HWND hWnd) {
     penDotted = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
     penSolid = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     registerTreeCommands();
+    // The default printer's page, for the page marks.
+    printerAtStartup();
 }
 
 void destroy() {

@@ -14,7 +14,8 @@ GdiCanvas::~GdiCanvas() {
 }
 
 void GdiCanvas::selectFont(FontRole role) {
-    HFONT f = fonts_[size_t(role)];
+    // Roles this canvas has no font for draw in the system font.
+    HFONT f = size_t(role) < fonts_.size() ? fonts_[size_t(role)] : nullptr;
     if (!f) f = HFONT(GetStockObject(SYSTEM_FONT));
     if (f == current_) return;
     HGDIOBJ old = SelectObject(dc_, f);
