@@ -4,6 +4,7 @@
 // and the files written.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -124,11 +125,16 @@ void answerListDlg(std::string& caption, int choose) {
     pressButton(d, IDOK);
 }
 
-// Answers the message boxes that come one after another, until none comes.
-Helper answerBoxes(std::vector<SeenBox>& seen, int buttonId) {
-    return Helper([&seen, buttonId] {
+// Answers the message boxes that come one after another until the command
+// has returned (finished).
+Helper answerBoxes(std::vector<SeenBox>& seen, int buttonId, const std::atomic<bool>& finished) {
+    return Helper([&seen, buttonId, &finished] {
         for (;;) {
-            HWND box = waitForTopLevel("#32770", nullptr, seen.empty() ? 10000 : 1500);
+            HWND box = nullptr;
+            waitFor([&] {
+                box = findTopLevel("#32770", nullptr);
+                return box || finished;
+            }, 30000);
             if (!box) return;
             SeenBox b;
             b.seen = true;
@@ -268,6 +274,7 @@ TEST_F(Interchange, WithoutAPedigreeEverybodyStandsInOneColumnWithTheWivesBeside
     EXPECT_EQ(surname(2), "L\xF3pez");
     for (int id : {1, 2, 3}) EXPECT_TRUE(c->entry(id).placed()) << id;
     const PersonTableEntry &jose = c->entry(1), &ana = c->entry(2), &luis = c->entry(3);
+    ASSERT_GT(win::gApp->chart.metrics.iRowPitch, 0);
     EXPECT_EQ(luis.iPosX, jose.iPosX) << "one column";
     EXPECT_EQ(luis.iPosY - jose.iPosY, win::gApp->chart.metrics.iRowPitch) << "the next one a vertical gap lower";
     EXPECT_EQ(ana.iPosY, jose.iPosY) << "the wife beside her husband, not in the column";
@@ -352,8 +359,10 @@ TEST_F(Interchange, AFailedImportSaysSoAndLeavesAnEmptyUntitledFamily) {
     std::vector<SeenBox> boxes;
     win::gApp->szGedcomFile = path;
     {
-        Helper h = answerBoxes(boxes, IDOK);
+        std::atomic<bool> finished{false};
+        Helper h = answerBoxes(boxes, IDOK, finished);
         SendMessageA(main, WM_COMMAND, IDM_IMPORTGED, 0);
+        finished = true;
     }
     ASSERT_EQ(boxes.size(), 1u) << "no list dialog after a failure";
     EXPECT_EQ(boxes[0].caption, "Import GEDCOM");
@@ -370,8 +379,10 @@ TEST_F(Interchange, AFailedImportSaysSoAndLeavesAnEmptyUntitledFamily) {
     writeFile(path, "");
     boxes.clear();
     {
-        Helper h = answerBoxes(boxes, IDOK);
+        std::atomic<bool> finished{false};
+        Helper h = answerBoxes(boxes, IDOK, finished);
         SendMessageA(main, WM_COMMAND, IDM_IMPORTGED, 0);
+        finished = true;
     }
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "Import file length error");
@@ -392,8 +403,10 @@ TEST_F(Interchange, AFailedExportSaysSoAndKeepsTheFamily) {
         std::vector<SeenBox> boxes;
         bool ok;
         {
-            Helper h = answerBoxes(boxes, IDOK);
+            std::atomic<bool> finished{false};
+            Helper h = answerBoxes(boxes, IDOK, finished);
             ok = k.csv ? win::exportCsvFile(main, bad) : win::exportGedcomFile(main, bad);
+            finished = true;
         }
         EXPECT_FALSE(ok);
         ASSERT_EQ(boxes.size(), 2u) << k.driverBox;
