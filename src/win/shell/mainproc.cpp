@@ -4,6 +4,7 @@
 
 #include "reslib/resource_ids.h"
 #include "win/editing/editing_commands.h"
+#include "win/interchange/interchange_commands.h"
 #include "win/printing/printing.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
@@ -45,6 +46,7 @@ void registerShellCommands() {
     registerTreeCommands();
     registerEditingCommands();
     registerPrintCommands();
+    registerInterchangeCommands();
     registerCommand(IDM_HELPCONTENTS, [](HWND hWnd, WPARAM, LPARAM) {
         WinHelpA(hWnd, kHelpFile, HELP_CONTENTS, 0);
         gApp->bHelpUsed = true;
