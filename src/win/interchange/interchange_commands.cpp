@@ -31,18 +31,7 @@ void enableWindows(bool on) {
     if (gApp->hWndTree) EnableWindow(gApp->hWndTree, on ? TRUE : FALSE);
 }
 
-TreeChart& chart() {
-    RECT rc{};
-    if (gApp->hWndTree) GetClientRect(gApp->hWndTree, &rc);
-    gApp->chart.view.iClientWidth = int(rc.right);
-    gApp->chart.view.iClientHeight = int(rc.bottom);
-    gApp->chart.settings.bSnapToGrid = bSnapToGrid;
-    return gApp->chart;
-}
 
-std::string listLine(const Collection& c, int id) {
-    return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
-}
 
 void boxSize(Collection& c, int id) {
     PersonTableEntry& e = c.entry(id);
@@ -171,7 +160,7 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
     emptyPersonList();
     const int root = runListDlg(hWndMain, ListPedigree);
     if (root) {
-        if (!pedigree(c, chart(), windowUi(), root, listLine))
+        if (!pedigree(c, chart(), windowUi(), root, layoutLine))
             MessageBoxA(hWndMain, "Unable to reorganize!", "Show Pedigree of...", MB_OK);
     } else {
         singleColumn(c);

@@ -32,15 +32,8 @@ void attachMeasureCanvas() {
     if (Collection* c = family(); c && !c->treeCanvas) c->treeCanvas = &treeMeasureCanvas();
 }
 
-void clientSize(HWND hWnd) {
-    RECT rc{};
-    GetClientRect(hWnd, &rc);
-    gApp->chart.view.iClientWidth = int(rc.right);
-    gApp->chart.view.iClientHeight = int(rc.bottom);
-}
-
 // The chart reads the snapping flag of the main window's menu command.
-TreeChart& chart() {
+TreeChart& paintChart() {
     gApp->chart.settings.bSnapToGrid = bSnapToGrid;
     return gApp->chart;
 }
@@ -266,7 +259,7 @@ void leftDown(HWND hWnd, LPARAM lParam) {
         return;
     }
     setcurid(*c, windowUi(), hit);
-    const DragStart d = beginDrag(*c, chart(), hit, p);
+    const DragStart d = beginDrag(*c, paintChart(), hit, p);
     m.head = d.head;
     m.clickedNameWidth = d.clickedNameWidth;
     m.outlinePos = m.previousOutline = m.startPos = {d.outline.left, d.outline.top};
@@ -329,7 +322,7 @@ void leftUp(HWND hWnd) {
         ReleaseCapture();
         if (!c || m.selection.width() == 0 || m.selection.height() == 0) return;
         const int dx = m.selection.left - m.startSelection.left, dy = m.selection.top - m.startSelection.top;
-        if (moveSelection(*c, chart(), normalised(m.startSelection), dx, dy)) bModified = true;
+        if (moveSelection(*c, paintChart(), normalised(m.startSelection), dx, dy)) bModified = true;
         applyScrollBars();
         repaint(hWnd);
     } else if (m.dragging) {
@@ -355,7 +348,7 @@ void leftUp(HWND hWnd) {
                 }
             });
         } else {
-            dropGroup(*c, chart(), m.head, m.outlinePos);
+            dropGroup(*c, paintChart(), m.head, m.outlinePos);
             applyScrollBars();
             repaint(hWnd);
         }
@@ -370,7 +363,7 @@ void rightDown(HWND hWnd, LPARAM lParam) {
     b.dev = buttonLatch(ID_BTN_DEV) == 1;
     Collection* c = family();
     if (!b.any() || !c) return;
-    if (editSpace(*c, chart(), pointOf(lParam), b)) bModified = true;
+    if (editSpace(*c, paintChart(), pointOf(lParam), b)) bModified = true;
     applyScrollBars();
     repaint(hWnd);
 }

@@ -27,19 +27,7 @@ void repaintTree() {
     UpdateWindow(gApp->hWndTree);
 }
 
-TreeChart& chart() {
-    RECT rc{};
-    if (gApp->hWndTree) GetClientRect(gApp->hWndTree, &rc);
-    gApp->chart.view.iClientWidth = int(rc.right);
-    gApp->chart.view.iClientHeight = int(rc.bottom);
-    gApp->chart.settings.bSnapToGrid = bSnapToGrid;
-    return gApp->chart;
-}
-
-// The toolbar list line of the layouts, and the one of the person commands.
-std::string layoutLine(const Collection& c, int id) {
-    return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
-}
+// The toolbar list line of the person commands.
 std::string commandLine(const Collection& c, int id) {
     return personListLine(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, gApp->settings.bShowId,
                           dateSettings(), strings());
@@ -183,6 +171,19 @@ void chooseFont(HWND hWnd, int id) {
 }
 
 }  // namespace
+
+TreeChart& chart() {
+    RECT rc{};
+    if (gApp->hWndTree) GetClientRect(gApp->hWndTree, &rc);
+    gApp->chart.view.iClientWidth = int(rc.right);
+    gApp->chart.view.iClientHeight = int(rc.bottom);
+    gApp->chart.settings.bSnapToGrid = bSnapToGrid;
+    return gApp->chart;
+}
+
+std::string layoutLine(const Collection& c, int id) {
+    return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
+}
 
 void registerTreeCommands() {
     static bool done = false;

@@ -3,7 +3,11 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
+#include "core/data/collection.h"
 #include "core/port/canvas.h"
+#include "core/tree/chart.h"
 
 namespace kh::win {
 
@@ -12,6 +16,12 @@ LRESULT CALLBACK DISPPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // kept in gPersonListProc, for everything it does not handle.
 LRESULT CALLBACK DRAGPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 extern WNDPROC gPersonListProc;
+
+// The chart of the tree window, with its client size and snapping brought
+// up to date, for the core's layouts and chart rules.
+TreeChart& chart();
+// The toolbar person list's line for a person the layouts take off the chart.
+std::string layoutLine(const Collection& c, int id);
 
 // "ListDlg": lParam is the mode; the dialog ends with the chosen PersonId or 0.
 INT_PTR CALLBACK LSTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
