@@ -6,6 +6,7 @@
 #include <string>
 
 #include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
 #include "win/editing/family_dialog.h"
 #include "win/editing/picture_win.h"
 #include "win/shell/app_state.h"
@@ -58,27 +59,6 @@ bool attach(HWND hDlg, FamilyState& s, const std::string& name) {
     return true;
 }
 
-RECT frameRect(HWND hDlg) {
-    RECT r;
-    GetWindowRect(GetDlgItem(hDlg, IDC_FAMFRAME), &r);
-    MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
-void redrawFrame(HWND hDlg) {
-    RECT r = frameRect(hDlg);
-    InflateRect(&r, -3, -3);
-    InvalidateRect(hDlg, &r, TRUE);
-    UpdateWindow(hDlg);
-}
-
-std::string itemText(HWND hDlg, int id, int max) {
-    std::string buf(size_t(max) + 1, '\0');
-    int n = GetDlgItemTextA(hDlg, id, buf.data(), max + 1);
-    buf.resize(size_t(n > 0 ? n : 0));
-    return buf;
-}
-
 void choosePicture(HWND hDlg, FamilyState& s) {
     std::string name = choosePictureName(hDlg);
     if (!name.empty() && attach(hDlg, s, name)) CheckDlgButton(hDlg, IDC_FAMPICTURE, BST_CHECKED);
@@ -113,14 +93,7 @@ INT_PTR CALLBACK FAMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             FamilyState* s = stateOf(hDlg);
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hDlg, &ps);
-            if (s && s->block) {
-                RECT fr = frameRect(hDlg);
-                Rect fit = fitPicture(Rect{int(fr.left), int(fr.top), int(fr.right), int(fr.bottom)},
-                                      PictureWidth(*s->block), PictureHeight(*s->block));
-                RECT dest{fit.left, fit.top, fit.right, fit.bottom};
-                RECT src{0, 0, PictureWidth(*s->block), PictureHeight(*s->block)};
-                DrawPicture(dc, dest, *s->block, src, s->palette);
-            }
+            if (s && s->block) drawPictureInFrame(dc, hDlg, IDC_FAMFRAME, *s->block, s->palette);
             EndPaint(hDlg, &ps);
             return TRUE;
         }
@@ -139,7 +112,7 @@ INT_PTR CALLBACK FAMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                         CheckDlgButton(hDlg, IDC_FAMPICTURE, BST_UNCHECKED);
                         choosePicture(hDlg, *s);
                     }
-                    redrawFrame(hDlg);
+                    redrawPictureFrame(hDlg, IDC_FAMFRAME);
                     return TRUE;
                 case IDOK: {
                     std::string name = itemText(hDlg, IDC_FAMNAME, 25);

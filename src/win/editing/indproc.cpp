@@ -132,20 +132,6 @@ void showPictureState(HWND hDlg, const PersonDlgState& s) {
     enableItem(hDlg, IDC_IND_SHOWPICTURE, s.block != nullptr);
 }
 
-RECT frameRect(HWND hDlg) {
-    RECT r;
-    GetWindowRect(GetDlgItem(hDlg, IDC_IND_FRAME), &r);
-    MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
-void redrawFrame(HWND hDlg) {
-    RECT r = frameRect(hDlg);
-    InflateRect(&r, -3, -3);
-    InvalidateRect(hDlg, &r, TRUE);
-    UpdateWindow(hDlg);
-}
-
 void choosePicture(HWND hDlg, PersonDlgState& s) {
     std::string name = choosePictureName(hDlg);
     if (!name.empty()) attachPicture(hDlg, s, name, "Kinhaven");
@@ -154,20 +140,7 @@ void choosePicture(HWND hDlg, PersonDlgState& s) {
 void paintPicture(HWND hDlg, PersonDlgState& s) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hDlg, &ps);
-    if (s.block) {
-        RECT fr = frameRect(hDlg);
-        Rect fit = fitPicture(Rect{int(fr.left), int(fr.top), int(fr.right), int(fr.bottom)},
-                              PictureWidth(*s.block), PictureHeight(*s.block));
-        RECT dest{fit.left, fit.top, fit.right, fit.bottom};
-        RECT src{0, 0, PictureWidth(*s.block), PictureHeight(*s.block)};
-        HPALETTE old = nullptr;
-        if (s.palette) {
-            old = SelectPalette(dc, s.palette, FALSE);
-            RealizePalette(dc);
-        }
-        DrawPicture(dc, dest, *s.block, src, s.palette);
-        if (old) SelectPalette(dc, old, FALSE);
-    }
+    if (s.block) drawPictureInFrame(dc, hDlg, IDC_IND_FRAME, *s.block, s.palette);
     EndPaint(hDlg, &ps);
 }
 
@@ -326,7 +299,7 @@ INT_PTR CALLBACK INDPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                         choosePicture(hDlg, *s);
                     }
                     showPictureState(hDlg, *s);
-                    redrawFrame(hDlg);
+                    redrawPictureFrame(hDlg, IDC_IND_FRAME);
                     return TRUE;
                 case IDC_IND_SHOWPICTURE:
                     if (s->block) runPictureWindow(hDlg, *s->block);

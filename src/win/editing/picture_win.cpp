@@ -134,4 +134,33 @@ std::string choosePictureName(HWND hDlg) {
     return name;
 }
 
+RECT pictureFrameRect(HWND hDlg, int frameId) {
+    RECT r;
+    GetWindowRect(GetDlgItem(hDlg, frameId), &r);
+    MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void redrawPictureFrame(HWND hDlg, int frameId) {
+    RECT r = pictureFrameRect(hDlg, frameId);
+    InflateRect(&r, -3, -3);
+    InvalidateRect(hDlg, &r, TRUE);
+    UpdateWindow(hDlg);
+}
+
+void drawPictureInFrame(HDC dc, HWND hDlg, int frameId, const PictureBlock& p, HPALETTE palette) {
+    RECT fr = pictureFrameRect(hDlg, frameId);
+    Rect fit = fitPicture(Rect{int(fr.left), int(fr.top), int(fr.right), int(fr.bottom)}, PictureWidth(p),
+                          PictureHeight(p));
+    RECT dest{fit.left, fit.top, fit.right, fit.bottom};
+    RECT src{0, 0, PictureWidth(p), PictureHeight(p)};
+    HPALETTE old = nullptr;
+    if (palette) {
+        old = SelectPalette(dc, palette, FALSE);
+        RealizePalette(dc);
+    }
+    DrawPicture(dc, dest, p, src, palette);
+    if (old) SelectPalette(dc, old, FALSE);
+}
+
 }  // namespace kh::win

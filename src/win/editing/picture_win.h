@@ -29,4 +29,11 @@ std::string findPictureFile(const std::string& name);
 // a dialog failure and a name too long for the record's field are reported).
 std::string choosePictureName(HWND hDlg);
 
+// The picture frame control of a dialog, in the dialog's client coordinates.
+RECT pictureFrameRect(HWND hDlg, int frameId);
+// Repaints the inside of the frame at once.
+void redrawPictureFrame(HWND hDlg, int frameId);
+// Draws the picture fitted into the frame, with its palette when it has one.
+void drawPictureInFrame(HDC dc, HWND hDlg, int frameId, const PictureBlock& p, HPALETTE palette);
+
 }  // namespace kh::win
