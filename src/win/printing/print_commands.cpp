@@ -2,7 +2,7 @@
 // job, once per copy asked for in the print dialog; and the page set-up.
 #include <functional>
 
-#include "core/printing/reports.h"
+#include "core/printing/report_table.h"
 #include "reslib/resource_ids.h"
 #include "win/printing/printer_canvas.h"
 #include "win/printing/printing.h"
@@ -36,26 +36,28 @@ void printReport(const Report& report) {
     setCursor(gApp->hCurArrow);
 }
 
-void printPersons(int first, int last) {
-    printReport([first, last](ReportContext& ctx) { return prtPersonRange(ctx, first, last); });
+// The persons a report of the table prints over; false when there is
+// nothing to print (no current person, the range dialog cancelled).
+bool reportPersons(HWND hWnd, const Collection& c, ReportScope scope, int& first, int& last) {
+    switch (scope) {
+        case ReportScope::Family: return true;
+        case ReportScope::CurrentPerson:
+            first = last = c.iCurrent;
+            return c.livePerson(c.iCurrent);
+        case ReportScope::AllPersons:
+            first = 1;
+            last = c.iMaxId;
+            return true;
+        case ReportScope::PersonRange: return runFromDlg(hWnd, first, last) != 0;
+    }
+    return false;
 }
 
-void printCurrent(HWND, WPARAM, LPARAM) {
+void printEntry(HWND hWnd, const ReportEntry& e) {
     Collection* c = gApp->collection.get();
-    if (!c || !c->livePerson(c->iCurrent)) return;
-    printPersons(c->iCurrent, c->iCurrent);
-}
-
-void printAll(HWND, WPARAM, LPARAM) {
-    Collection* c = gApp->collection.get();
-    if (!c) return;
-    printPersons(1, c->iMaxId);
-}
-
-void printRange(HWND hWnd, WPARAM, LPARAM) {
     int first = 0, last = 0;
-    if (!gApp->collection || !runFromDlg(hWnd, first, last)) return;
-    printPersons(first, last);
+    if (!c || !reportPersons(hWnd, *c, e.scope, first, last)) return;
+    printReport([&e, first, last](ReportContext& ctx) { return e.run(ctx, e.iCommand, first, last); });
 }
 
 void pageSetup(HWND hWnd, WPARAM, LPARAM) {
@@ -70,19 +72,10 @@ void registerPrintCommands() {
     static bool done = false;
     if (done) return;
     done = true;
-    auto report = [](Report r) { return [r](HWND, WPARAM, LPARAM) { printReport(r); }; };
-    registerCommand(IDM_PRINTCHART, report(prtchart));
-    registerCommand(IDM_PRINTPERSON, printCurrent);
-    registerCommand(IDM_PRINTALL, printAll);
-    registerCommand(IDM_PRINTRANGE, printRange);
-    registerCommand(IDM_PRINTFAMILY, report(prtfamly));
-    registerCommand(IDM_PRINTGROUP, report(prtgroup));
-    for (int id : {IDM_INDEXID, IDM_INDEXNAME, IDM_INDEXBIRTH, IDM_INDEXDEATH})
-        registerCommand(id, report([id](ReportContext& ctx) { return prtindex(ctx, id); }));
-    for (int id : {IDM_TIMELINE1, IDM_TIMELINE2})
-        registerCommand(id, report([id](ReportContext& ctx) { return prttimel(ctx, id); }));
-    registerCommand(IDM_PRINTAHNEN, report(prtahnen));
-    registerCommand(IDM_PRINTCALENDAR, report(prtcalnd));
+    for (const ReportEntry& e : reportTable()) {
+        const ReportEntry* entry = &e;
+        registerCommand(e.iCommand, [entry](HWND hWnd, WPARAM, LPARAM) { printEntry(hWnd, *entry); });
+    }
     registerCommand(IDM_PAGESETUP, pageSetup);
     onSettingsChanged([](HWND, WPARAM, LPARAM) { devmode(); });
 }
