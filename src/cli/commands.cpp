@@ -4,11 +4,19 @@ namespace kh::cli {
 
 int runInfo(const std::vector<std::string>& args);
 int runConvert(const std::vector<std::string>& args);
+#ifdef KH_CLI_CAIRO
+int runPrint(const std::vector<std::string>& args);
+int runChart(const std::vector<std::string>& args);
+#endif
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> list = {
         {"info", "info FILE.kdf", "print the version, creation time, ids, persons and family name", runInfo},
         {"convert", "convert IN OUT", "convert a family file (any .kdf version to version 140)", runConvert},
+#ifdef KH_CLI_CAIRO
+        {"print", "print REPORT FAMILY OUT.pdf", "print a report to PDF (print --help for the reports)", runPrint},
+        {"chart", "chart FAMILY OUT", "draw the chart to PDF pages, an SVG or a PNG picture", runChart},
+#endif
     };
     return list;
 }

@@ -40,18 +40,6 @@ std::wstring dosPathOf(const std::string& unixPath) {
     return r;
 }
 
-std::string unixPathOf(const std::wstring& dosPath) {
-    using Fn = char*(CDECL*)(const WCHAR*);
-    auto fn = reinterpret_cast<Fn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name")));
-    if (!fn) return {};
-    char* p = fn(dosPath.c_str());
-    if (!p) return {};
-    std::string r = p;
-    HeapFree(GetProcessHeap(), 0, p);
-    return r;
-}
-
 // One argument as the command-line parser splits it back (the rules of
 // CommandLineToArgvW, which Wine follows when it starts a Linux program).
 std::wstring quoted(const std::wstring& a) {
@@ -105,6 +93,18 @@ bool startsWithDocName(const std::wstring& file, const std::wstring& docName) {
 }
 
 }  // namespace
+
+std::string unixPathOf(const std::wstring& dosPath) {
+    using Fn = char*(CDECL*)(const WCHAR*);
+    auto fn = reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name")));
+    if (!fn) return {};
+    char* p = fn(dosPath.c_str());
+    if (!p) return {};
+    std::string r = p;
+    HeapFree(GetProcessHeap(), 0, p);
+    return r;
+}
 
 int runUnix(const std::vector<std::string>& argv, std::string* out, int timeoutMs) {
     out->clear();

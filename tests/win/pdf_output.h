@@ -9,6 +9,9 @@
 
 namespace kh::test {
 
+// The Linux path of a Windows path under Wine; "" elsewhere.
+std::string unixPathOf(const std::wstring& dosPath);
+
 // Runs a Linux program (argv[0] an absolute path) and waits for it up to
 // timeoutMs. Returns its exit status with its standard output in *out, or -1
 // when it did not run or finish in time, with the reason in *out.

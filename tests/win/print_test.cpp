@@ -5,11 +5,14 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 
 #include "core/data/collection.h"
 #include "core/dates/date.h"
+#include "core/data/data_file.h"
+#include "core/printing/report_table.h"
 #include "core/printing/reports.h"
 #include "reslib/resource_ids.h"
 #include "win/harness.h"
@@ -379,3 +382,92 @@ TEST_F(Printing, PageSetupRefusesAMarginOver99AndWritesTheKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text of a PDF page by page, each line with its runs of blanks made one
+// (the two fonts' hinting moves words by a pixel or two, which pdftotext
+// turns into more or fewer blanks), without the blank lines at a page's end.
+// The font's one hyphen glyph serves "-" and the soft hyphen; the printer's
+// PDF names it by the latter.
+std::vector<std::vector<std::string>> pagesOf(std::string text) {
+    for (size_t at; (at = text.find("\xC2\xAD")) != std::string::npos;) text.replace(at, 2, "-");
+    std::vector<std::vector<std::string>> pages(1);
+    std::string line;
+    auto endLine = [&] {
+        std::string squeezed;
+        for (char ch : line) {
+            if (ch == ' ' && (squeezed.empty() || squeezed.back() == ' ')) continue;
+            squeezed += ch;
+        }
+        while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
+        pages.back().push_back(squeezed);
+        line.clear();
+    };
+    for (char ch : text) {
+        if (ch == '\n') {
+            endLine();
+        } else if (ch == '\f') {
+            if (!line.empty()) endLine();
+            pages.emplace_back();
+        } else if (ch != '\r') {
+            line += ch;
+        }
+    }
+    if (!line.empty()) endLine();
+    for (auto& p : pages)
+        while (!p.empty() && p.back().empty()) p.pop_back();
+    while (!pages.empty() && pages.back().empty()) pages.pop_back();
+    return pages;
+}
+
+}  // namespace
+
+// The same family printed by the program to the PDF printer and by
+// kinhaven-cli to a PDF file: every report has the same pages with the same
+// text on each.
+TEST_F(Printing, TheCommandLinePrintsEveryReportAsTheProgramDoes) {
+    const std::string cli = KH_NATIVE_CLI;
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string kdf = std::string(temp) + "kh_cli_" + surname + ".kdf";
+    ASSERT_EQ(savekdf(c(), kdf, win::gApp->fileState, false), 1);
+    const std::string kdfUnix = unixPathOf(std::wstring(kdf.begin(), kdf.end()));
+    ASSERT_FALSE(kdfUnix.empty());
+    std::string ignored;
+    for (const ReportEntry& e : reportTable()) {
+        SCOPED_TRACE(std::string(e.name));
+        PdfOutput before;
+        out = before;
+        std::vector<std::string> args = {cli, "print", std::string(e.name), kdfUnix};
+        std::unique_ptr<Helper> range;
+        if (e.scope == ReportScope::PersonRange) {
+            range = std::make_unique<Helper>([&] {
+                HWND dlg = waitForTopLevel("#32770", "Print Range of Persons");
+                if (!dlg) return;
+                setText(dlg, IDC_FROM_FIRST, "2");
+                setText(dlg, IDC_FROM_LAST, "9999");
+                pressButton(dlg, IDOK);
+            });
+        }
+        print(e.iCommand, 1);
+        if (range) range->join();
+        PrintedPdf printed;
+        ASSERT_TRUE(waitForPdf(surname, &printed)) << "nothing printed";
+
+        const std::string pdf = kdfUnix + "." + std::string(e.name) + ".pdf";
+        args.push_back(pdf);
+        if (e.scope == ReportScope::CurrentPerson) args.insert(args.end(), {"--person", "3"});
+        if (e.scope == ReportScope::PersonRange) args.insert(args.end(), {"--range", "2,9999"});
+        args.push_back("--quiet");
+        std::string output, text;
+        ASSERT_EQ(runUnix(args, &output), 0) << cli << " (build the native preset first)\n" << output;
+        ASSERT_EQ(runUnix({"/usr/bin/pdftotext", "-layout", pdf, "-"}, &text), 0) << text;
+        auto want = pagesOf(printed.text), got = pagesOf(text);
+        EXPECT_EQ(got.size(), want.size()) << "printed:\n" << printed.text << "\ncommand line:\n" << text;
+        for (size_t p = 0; p < std::min(got.size(), want.size()); ++p)
+            EXPECT_EQ(got[p], want[p]) << "page " << p + 1;
+        runUnix({"/bin/rm", "-f", printed.unixPath, pdf}, &ignored);
+    }
+    DeleteFileA(kdf.c_str());
+}
