@@ -35,12 +35,12 @@ LinkResult linkMarriage(Collection& c, TreeChart& t, const MarriageInput& in, co
     }
     std::optional<DateValue> married = readDateField(in.marriageDate, dates, now);
     if (!married) {
-        res.invalidControl = marriagedlg::kMarriageDate;
+        res.invalidControl = IDC_MAR_MARDATE;
         return res;
     }
     std::optional<DateValue> divorced = readDateField(in.divorceDate, dates, now);
     if (!divorced) {
-        res.invalidControl = marriagedlg::kDivorceDate;
+        res.invalidControl = IDC_MAR_DIVDATE;
         return res;
     }
 

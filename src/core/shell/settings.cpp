@@ -36,10 +36,13 @@ int inRange(int v, int lo, int hi, int def) { return v >= lo && v <= hi ? v : de
 
 Settings readSettings(const ProfileReader& read) {
     Settings s;
-    int df = readInt(read, "Setup", "df", 1160);
-    s.iBoxStyle = (df == 1160 || df == 1161 || df == 1162 || df == 1163 || df == 1145) ? df : 1160;
-    int nf = readInt(read, "Setup", "nf", 1165);
-    s.iMiddleMode = (nf >= 1165 && nf <= 1167) ? nf : 1165;
+    int df = readInt(read, "Setup", "df", IDC_CFG_BOXDATES);
+    s.iBoxStyle = (df == IDC_CFG_BOXDATES || df == IDC_CFG_BOXDATESUSER2OCCUPATION || df == IDC_CFG_BOXDATESUSER2 ||
+                   df == IDC_CFG_BOXDATESOCCUPATION || df == IDC_CFG_BOXDATESOCCUPATIONUSER2)
+                      ? df
+                      : IDC_CFG_BOXDATES;
+    int nf = readInt(read, "Setup", "nf", IDC_CFG_MIDDLENONE);
+    s.iMiddleMode = (nf >= IDC_CFG_MIDDLENONE && nf <= IDC_CFG_MIDDLEFULL) ? nf : IDC_CFG_MIDDLENONE;
     s.bShowId = readInt(read, "Setup", "ai", 0) != 0;
     s.bShowGettingStarted = readInt(read, "Setup", "gs", 1) != 0;
     // Out-of-range grid and bend values fall back to their defaults: the
@@ -104,7 +107,7 @@ std::array<std::optional<RecentItem>, 4> recentItems(const RecentFiles& files) {
     std::array<std::optional<RecentItem>, 4> out;
     for (size_t i = 0; i < files.size(); ++i)
         if (!files[i].empty())
-            out[i] = RecentItem{int(120 + i), "&" + std::to_string(i + 1) + ": " + files[i]};
+            out[i] = RecentItem{int(IDM_RECENT1 + i), "&" + std::to_string(i + 1) + ": " + files[i]};
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "reslib/resource_ids.h"
 #include "win/printing/printer_canvas.h"
 #include "win/printing/printing.h"
 #include "win/shell/app_state.h"
@@ -26,7 +27,6 @@ HWND ghPrtAbortDlg = nullptr;
 
 namespace {
 
-constexpr int kAbortText = 1081;
 
 PageGeometry theGeometry;
 
@@ -292,7 +292,7 @@ INT_PTR CALLBACK BPRTPROC(HWND hDlg, UINT msg, WPARAM, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG:
             gbPrtAbort = false;
-            SetDlgItemTextA(hDlg, kAbortText, reinterpret_cast<const char*>(lParam));
+            SetDlgItemTextA(hDlg, IDC_PRT_ABORTTEXT, reinterpret_cast<const char*>(lParam));
             SetFocus(GetDlgItem(hDlg, IDCANCEL));
             centerdlg(hDlg);
             return FALSE;  // the focus is set
