@@ -16,7 +16,7 @@ NewPerson beginAddPerson(Collection& c) {
     try {
         np.rec = newRecordBuffer();
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "mainproc", 20, false);
+        c.errors.FatalError(IDS_NOMEMORY, "mainproc", 20, false);
         return np;
     }
     PersonRecord r(*np.rec);

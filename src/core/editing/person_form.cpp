@@ -133,7 +133,7 @@ std::optional<PersonForm> openPersonForm(Collection& c, RecordBuffer& buf, const
                 entry.divorce = eventTexts(w, Event::Divorce, dates, strings);
             }
         } catch (const std::bad_alloc&) {
-            c.errors.FatalError(34, "indproc", 8, false);
+            c.errors.FatalError(IDS_NOMEMORY, "indproc", 8, false);
             return std::nullopt;
         }
         f.wifeOnShow = 1;

@@ -54,7 +54,7 @@ int16_t prtindex(ReportContext& ctx, int iCommand) {
     try {
         recs.resize(size_t(maxId) + 1);
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "prtindex", 58, false);
+        c.errors.FatalError(IDS_NOMEMORY, "prtindex", 58, false);
         return 0;
     }
     cv.selectFont(FontRole::Report);

@@ -81,7 +81,7 @@ int16_t prtpersn(ReportContext& ctx, int id) {
         buf = newRecordBuffer();
         wifeBuf = newRecordBuffer();
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "prtpersn", 70, false);
+        c.errors.FatalError(IDS_NOMEMORY, "prtpersn", 70, false);
         return 0;
     }
     if (!readkdf(c, *buf, id)) return 0;

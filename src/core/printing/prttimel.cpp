@@ -48,7 +48,7 @@ int16_t prttimel(ReportContext& ctx, int iCommand) {
     try {
         events.reserve(size_t(c.iMaxId) * 6);
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "prttimel", 60, false);
+        c.errors.FatalError(IDS_NOMEMORY, "prttimel", 60, false);
         return 0;
     }
     cv.selectFont(FontRole::Report);

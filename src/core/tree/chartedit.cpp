@@ -158,7 +158,7 @@ int16_t placeFromList(Collection& c, TreeChart& t, int id, Point client) {
     try {
         buf = newRecordBuffer();
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "dragproc", 134, false);
+        c.errors.FatalError(IDS_NOMEMORY, "dragproc", 134, false);
         return 0;
     }
     if (!readkdf(c, *buf, id)) return 0;

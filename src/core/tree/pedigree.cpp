@@ -96,7 +96,7 @@ int16_t pedigree(Collection& c, TreeChart& t, Ui& ui, int root, const PersonList
         rowWidth.assign(size_t(maxGeneration) + 1, 0);
         slots.assign(size_t(links) + 1, PedigreeSlot{});
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "pedigree", 188, false);
+        c.errors.FatalError(IDS_NOMEMORY, "pedigree", 188, false);
         ui.setInfo(1, "");
         ui.setBusy(false);
         return 0;

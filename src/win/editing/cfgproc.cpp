@@ -37,7 +37,7 @@ void showUserField(HWND hDlg, int edit, int label, bool on, const std::string& t
 }
 
 void initDialog(HWND hDlg) {
-    enterDialog(hDlg, kConfigHelp, 16);
+    enterDialog(hDlg, kConfigHelp, IDS_CONFIGTITLE);
     const Settings& s = gApp->settings;
     for (int id : {IDC_CFG_BOXDATESOCCUPATIONUSER2, IDC_CFG_BOXDATES, IDC_CFG_BOXDATESUSER2OCCUPATION, IDC_CFG_BOXDATESUSER2, IDC_CFG_BOXDATESOCCUPATION})
         check(hDlg, id, s.iBoxStyle == id);
@@ -164,7 +164,7 @@ void pressOk(HWND hDlg) {
     if (gApp->hWndMain)
         ShowWindow(GetDlgItem(gApp->hWndMain, ID_GETTINGSTARTED), s.bShowGettingStarted ? SW_SHOW : SW_HIDE);
 
-    if (failed) MessageBoxA(hDlg, strings().get(57).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+    if (failed) MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
     EndDialog(hDlg, 1);
 }
 

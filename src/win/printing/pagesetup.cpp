@@ -19,7 +19,6 @@ namespace kh::win {
 namespace {
 
 constexpr DWORD kPageSetupHelp = 41005;
-constexpr int kPageSetupTitle = 61, kWriteFailed = 57;
 
 struct Margin {
     int spin, edit;
@@ -38,7 +37,7 @@ void check(HWND hDlg, int id, bool on) { CheckDlgButton(hDlg, id, on ? BST_CHECK
 bool notClear(HWND hDlg, int id) { return IsDlgButtonChecked(hDlg, id) != BST_UNCHECKED; }
 
 void initDialog(HWND hDlg) {
-    enterDialog(hDlg, kPageSetupHelp, kPageSetupTitle);
+    enterDialog(hDlg, kPageSetupHelp, IDS_PAGESETUPTITLE);
     const PrintSettings p = printSettingsOf(gApp->settings);
     CheckRadioButton(hDlg, IDC_PGS_LANDSCAPE, IDC_PGS_PORTRAIT, p.bPortrait ? IDC_PGS_PORTRAIT : IDC_PGS_LANDSCAPE);
     CheckRadioButton(hDlg, IDC_PGS_ORGANISER, IDC_PGS_WHOLE,
@@ -91,7 +90,7 @@ void pressOk(HWND hDlg) {
     store("cd", s.cd, notClear(hDlg, IDC_PGS_DATE));
     store("ct", s.ct, notClear(hDlg, IDC_PGS_TIME));
     store("tt", s.tt, notClear(hDlg, IDC_PGS_CAPTION));
-    if (failed) MessageBoxA(hDlg, strings().get(kWriteFailed).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+    if (failed) MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
     EndDialog(hDlg, 1);
 }
 

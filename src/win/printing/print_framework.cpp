@@ -362,7 +362,7 @@ void devmode() {
         } catch (const std::bad_alloc&) {
             closePrinter(printer);
             FreeLibrary(spooler);
-            errors().FatalError(34, "devmode", 89, false);
+            errors().FatalError(IDS_NOMEMORY, "devmode", 89, false);
             return;
         }
     }
