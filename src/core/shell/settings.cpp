@@ -30,6 +30,18 @@ std::string readText(const ProfileReader& read, std::string_view section, std::s
     return s;
 }
 
+// The keys of section "Printing"; a missing key keeps the field's default.
+struct PrintingKey {
+    const char* key;
+    int Settings::*field;
+};
+constexpr PrintingKey kPrintingKeys[] = {
+    {"pb", &Settings::bPrintPictures}, {"sp", &Settings::bContinuous},   {"pp", &Settings::bPortrait},
+    {"pt", &Settings::iPageType},      {"lm", &Settings::iMarginLeft},   {"rm", &Settings::iMarginRight},
+    {"tm", &Settings::iMarginTop},     {"bm", &Settings::iMarginBottom}, {"fn", &Settings::bFootFileName},
+    {"cd", &Settings::bFootDate},      {"ct", &Settings::bFootTime},     {"tt", &Settings::bChartCaption},
+};
+
 int inRange(int v, int lo, int hi, int def) { return v >= lo && v <= hi ? v : def; }
 
 }  // namespace
@@ -58,18 +70,7 @@ Settings readSettings(const ProfileReader& read) {
     s.bUser2On = readInt(read, "UserFields", "f2", 1) != 0;
     s.szUser2Label = readText(read, "UserFields", "c2", 25);
 
-    s.pb = readInt(read, "Printing", "pb", 1);
-    s.sp = readInt(read, "Printing", "sp", 0);
-    s.pp = readInt(read, "Printing", "pp", 1);
-    s.pt = readInt(read, "Printing", "pt", 0);
-    s.lm = readInt(read, "Printing", "lm", 0);
-    s.rm = readInt(read, "Printing", "rm", 0);
-    s.tm = readInt(read, "Printing", "tm", 0);
-    s.bm = readInt(read, "Printing", "bm", 0);
-    s.fn = readInt(read, "Printing", "fn", 0);
-    s.cd = readInt(read, "Printing", "cd", 0);
-    s.ct = readInt(read, "Printing", "ct", 0);
-    s.tt = readInt(read, "Printing", "tt", 0);
+    for (const PrintingKey& k : kPrintingKeys) s.*k.field = readInt(read, "Printing", k.key, s.*k.field);
     return s;
 }
 

@@ -28,8 +28,19 @@ struct Settings {
     std::string szUser1Label;    // c1, up to 25 characters
     bool bUser2On = true;        // f2
     std::string szUser2Label;    // c2
-    // [Printing]
-    int pb = 1, sp = 0, pp = 1, pt = 0, lm = 0, rm = 0, tm = 0, bm = 0, fn = 0, cd = 0, ct = 0, tt = 0;
+    // [Printing], as the file holds them; printSettingsOf checks them.
+    int bPrintPictures = 1;      // pb
+    int bContinuous = 0;         // sp
+    int bPortrait = 1;           // pp
+    int iPageType = 0;           // pt
+    int iMarginLeft = 0;         // lm
+    int iMarginRight = 0;        // rm
+    int iMarginTop = 0;          // tm
+    int iMarginBottom = 0;       // bm
+    int bFootFileName = 0;       // fn
+    int bFootDate = 0;           // cd
+    int bFootTime = 0;           // ct
+    int bChartCaption = 0;       // tt
 };
 
 // Reads a key's text; nullopt when the key is missing.

@@ -7,11 +7,10 @@
 #include "core/data/collection.h"
 #include "core/port/date_settings.h"
 #include "core/port/strings.h"
+#include "core/port/ui.h"
 #include "reslib/resource_ids.h"
 
 namespace kh {
-
-enum ButtonState : int { BtnUp = 1, BtnDown = 2, BtnDisabled = 3 };
 
 struct ToolbarButton {
     int id;

@@ -28,8 +28,8 @@ void setcurid(Collection& c, Ui& ui, int id) {
     if (id == 0) {
         ui.setInfo(2, "");
         for (int cmd : {IDM_EDITPERSON, IDM_PRINTGROUP, IDM_PRINTPERSON, IDM_PRINTAHNEN}) ui.enableCommand(cmd, false);
-        ui.setButtonState(ID_BTN_HID, 3);
-        ui.setButtonState(ID_BTN_SEP, 3);
+        ui.setButtonState(ID_BTN_HID, BtnDisabled);
+        ui.setButtonState(ID_BTN_SEP, BtnDisabled);
         return;
     }
     const PersonTableEntry& e = c.entry(id);
@@ -37,10 +37,10 @@ void setcurid(Collection& c, Ui& ui, int id) {
     ui.enableCommand(IDM_EDITPERSON, true);
     ui.enableCommand(IDM_PRINTPERSON, true);
     ui.enableCommand(IDM_PRINTAHNEN, true);
-    ui.setButtonState(ID_BTN_HID, 1);
+    ui.setButtonState(ID_BTN_HID, BtnUp);
     bool family = e.cSex == 'F' || (e.cSex == 'M' && e.iWifeSlot <= 1);
     ui.enableCommand(IDM_PRINTGROUP, family);
-    ui.setButtonState(ID_BTN_SEP, e.cSex == 'F' && e.iHusband != 0 ? 1 : 3);
+    ui.setButtonState(ID_BTN_SEP, e.cSex == 'F' && e.iHusband != 0 ? BtnUp : BtnDisabled);
 }
 
 int snapToGrid(int v, int step) {

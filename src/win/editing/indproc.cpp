@@ -154,7 +154,7 @@ bool initDialog(HWND hDlg, PersonDlgState& s) {
     PersonForm& f = s.form;
 
     setItemText(hDlg, IDC_IND_NUMBER, f.number);
-    enableItem(hDlg, IDC_IND_NUMBER, st.sp == 1);
+    enableItem(hDlg, IDC_IND_NUMBER, st.bContinuous == 1);
     if (!f.mother.empty()) setItemText(hDlg, IDC_IND_MOTHER, f.mother);
     if (!f.father.empty()) setItemText(hDlg, IDC_IND_FATHER, f.father);
     struct {
