@@ -5,7 +5,9 @@
 #include <cairo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -20,6 +22,26 @@ bool outputKindOf(const std::string& path, OutputKind* kind) {
     else if (ext == ".svg") *kind = OutputKind::Svg;
     else if (ext == ".png") *kind = OutputKind::Png;
     else return false;
+    return true;
+}
+
+bool writeWholeFile(const std::string& path, const std::string& data, std::string* error) {
+    std::random_device rd;
+    std::string temp = path + ".part" + std::to_string(rd() % 100000);
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    ok = (std::fclose(f) == 0) && ok;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temp, path, ec);
+    if (!ok || ec) {
+        *error = ok ? ec.message() : "write failed";
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
     return true;
 }
 

@@ -19,6 +19,10 @@ enum class OutputKind { Pdf, Svg, Png };
 // The kind named by the path's extension; false for any other.
 bool outputKindOf(const std::string& path, OutputKind* kind);
 
+// Writes data to path through a temporary file beside it; false with the
+// reason in *error.
+bool writeWholeFile(const std::string& path, const std::string& data, std::string* error);
+
 class OutputFile {
 public:
     // widthPt, heightPt: the page (PDF) or picture (SVG) in points; PNG

@@ -8,6 +8,7 @@
 
 #include "cli/cairo/cairo_output.h"
 #include "cli/cairo/render_options.h"
+#include "cli/cairo/svg_canvas.h"
 #include "core/editing/list_items.h"
 #include "core/printing/report_table.h"
 #include "core/tree/chart.h"
@@ -78,18 +79,28 @@ int drawPicture(const char* command, RenderSession& s, TreeChart& t, OutputKind 
     t.view.iVScrollPos = b.top - margin;
     t.view.iClientWidth = width;
     t.view.iClientHeight = height;
-    OutputFile file(out, kind, width, height, 1.0);
-    if (!file.ok()) return failWith(command, "cannot write '" + out + "': " + file.error());
-    {
-        CairoCanvas canvas(file.context(), s.screenFonts, Rect{0, 0, width, height});
-        BuiltinStrings strings;
-        FixedDateSettings dates(0, "/");
-        int current = c.iCurrent;
-        c.iCurrent = 0;  // no underline on the picture
+    BuiltinStrings strings;
+    FixedDateSettings dates(0, "/");
+    int current = c.iCurrent;
+    c.iCurrent = 0;  // no underline on the picture
+    std::string error;
+    bool written = false;
+    if (kind == OutputKind::Svg) {
+        SvgCanvas canvas(s.screenFonts, width, height);
         dropline(c, t, canvas, dates, strings);
-        c.iCurrent = int16_t(current);
+        written = writeWholeFile(out, canvas.finish(), &error);
+    } else {
+        OutputFile file(out, kind, width, height, 1.0);
+        if (file.ok()) {
+            CairoCanvas canvas(file.context(), s.screenFonts, Rect{0, 0, width, height});
+            dropline(c, t, canvas, dates, strings);
+            canvas.flush();
+        }
+        written = file.finish();
+        error = file.error();
     }
-    if (!file.finish()) return failWith(command, "cannot write '" + out + "': " + file.error());
+    c.iCurrent = int16_t(current);
+    if (!written) return failWith(command, "cannot write '" + out + "': " + error);
     return 0;
 }
 

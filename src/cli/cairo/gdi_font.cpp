@@ -70,6 +70,7 @@ std::unique_ptr<GdiFont> GdiFont::create(const LogFont& lf) {
     if (file.empty()) return nullptr;
     std::unique_ptr<GdiFont> f(new GdiFont);
     f->file_ = file;
+    f->bold_ = lf.lfWeight >= 600;
     if (FT_New_Face(lib, file.c_str(), index, &f->face_) != 0) {
         f->face_ = nullptr;
         return nullptr;

@@ -37,6 +37,7 @@ public:
     std::vector<Glyph> layout(std::string_view text);
 
     int pixelSize() const { return ppem_; }
+    bool bold() const { return bold_; }
     cairo_font_face_t* cairoFace() const { return cairoFace_; }
     const std::string& file() const { return file_; }
 
@@ -51,6 +52,7 @@ private:
     FT_Face face_ = nullptr, drawFace_ = nullptr;
     cairo_font_face_t* cairoFace_ = nullptr;
     int ppem_ = 0;
+    bool bold_ = false;
     FontMetrics metrics_;
     Cached cache_[256];
     std::string file_;
