@@ -201,7 +201,7 @@ std::vector<std::string> PdfOutput::newFiles(const std::string& docName) {
     return names;
 }
 
-bool PdfOutput::waitForNew(const std::string& docName, PrintedPdf* pdf, int timeoutMs) {
+bool PdfOutput::waitForNew(const std::string& docName, PrintedPdf* pdf, int timeoutMs, bool readText) {
     if (!ready()) return false;
     auto start = std::chrono::steady_clock::now();
     auto end = start + std::chrono::milliseconds(timeoutMs);
@@ -216,6 +216,7 @@ bool PdfOutput::waitForNew(const std::string& docName, PrintedPdf* pdf, int time
             if (f.name == lastName && f.size == lastSize && pdfLooksComplete(path)) {
                 pdf->dosPath = path;
                 pdf->unixPath = unixDir_ + "/" + narrow(f.name);
+                if (!readText) return true;
                 std::string text;
                 int rc = runUnix({"/usr/bin/pdftotext", "-layout", pdf->unixPath, "-"}, &text);
                 if (rc != 0) {

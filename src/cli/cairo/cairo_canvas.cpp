@@ -127,6 +127,9 @@ void CairoCanvas::textOut(int x, int y, std::string_view text) {
     flush();
     GdiFont* f = font();
     if (!f || text.empty()) return;
+    // Text wholly off the page is left out, so that a page holds what it shows.
+    const FontMetrics& m = f->metrics();
+    if (!rectVisible(Rect{x - m.height, y, x + f->width(text) + m.height, y + m.height})) return;
     std::vector<GdiFont::Glyph> layout = f->layout(text);
     std::vector<cairo_glyph_t> glyphs(layout.size());
     double base = y + f->metrics().ascent;
@@ -149,6 +152,10 @@ void CairoCanvas::moveTo(int x, int y) {
 
 // A one-pixel pen as on the device, through the middle of the pixels.
 void CairoCanvas::lineTo(int x, int y) {
+    pathBox_.left = std::min({pathBox_.left, x, at_.x});
+    pathBox_.top = std::min({pathBox_.top, y, at_.y});
+    pathBox_.right = std::max({pathBox_.right, x + 1, at_.x + 1});
+    pathBox_.bottom = std::max({pathBox_.bottom, y + 1, at_.y + 1});
     if (!pathOpen_) {
         cairo_new_path(cr_);
         cairo_move_to(cr_, at_.x + 0.5, at_.y + 0.5);
@@ -161,6 +168,12 @@ void CairoCanvas::lineTo(int x, int y) {
 void CairoCanvas::flush() {
     if (!pathOpen_) return;
     pathOpen_ = false;
+    Rect box = pathBox_;
+    pathBox_ = kNoBox;
+    if (!rectVisible(box)) {
+        cairo_new_path(cr_);
+        return;
+    }
     cairo_save(cr_);
     if (pen_ == PenKind::Background)
         cairo_set_source_rgb(cr_, 1, 1, 1);

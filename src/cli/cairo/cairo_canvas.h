@@ -82,6 +82,8 @@ private:
     PenKind pen_ = PenKind::Solid;
     Point at_;
     bool pathOpen_ = false;
+    static constexpr Rect kNoBox{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+    Rect pathBox_ = kNoBox;  // what the open path covers
 };
 
 }  // namespace kh::cli

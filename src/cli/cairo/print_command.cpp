@@ -98,12 +98,25 @@ int printReport(const char* command, const ReportEntry& report, RenderSession& s
     return 0;
 }
 
+const char kPrintUsage[] =
+    "usage: kinhaven-cli print REPORT FAMILY.kdf|.ged OUT.pdf [options]\n"
+    "options: --person N  --range FIRST,LAST  --paper A4|Letter  --landscape  --portrait\n"
+    "         --margins L,R,T,B (mm)  --page-type whole|organiser|a5  --footer name,date,time|none\n"
+    "         --caption  --font \"Face,points\"  --settings kinhaven.ini  --quiet\n"
+    "reports:\n";
+
 int runPrint(const std::vector<std::string>& args) {
     const char* command = "print";
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kPrintUsage, stdout);
+        for (const ReportEntry& e : reportTable())
+            std::printf("  %-16s %.*s\n", std::string(e.name).c_str(), int(e.summary.size()), e.summary.data());
+        return 0;
+    }
     RenderOptions o;
     if (!parseRenderOptions(command, args, o)) return 1;
     if (o.positional.size() != 3) {
-        std::fputs("usage: kinhaven-cli print REPORT FAMILY.kdf|.ged OUT.pdf [options]\n", stderr);
+        std::fputs("usage: kinhaven-cli print REPORT FAMILY.kdf|.ged OUT.pdf [options]; print --help for more\n", stderr);
         return 1;
     }
     const ReportEntry* report = findReport(o.positional[0]);
