@@ -147,7 +147,7 @@ protected:
         bool placed = true;
         int mother = 0, father = 0, husband = 0, wifeSlot = 0;
         DateValue marriage = 0;
-        std::string marriagePlace;
+        std::string marriagePlace{};
     };
     void add(int id, const Person& p) {
         auto b = newRecordBuffer();

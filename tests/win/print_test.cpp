@@ -285,8 +285,9 @@ TEST_F(Printing, CancelInTheAbortDialogEndsTheReportAndPrintsNothing) {
     EXPECT_EQ(pdf.text.find("abandoned"), std::string::npos) << pdf.text;
     for (const std::string& name : out.newFiles("Kinhaven")) {
         std::string text;
-        if (runUnix({"/usr/bin/pdftotext", out.unixDir() + "/" + name, "-"}, &text) == 0)
+        if (runUnix({"/usr/bin/pdftotext", out.unixDir() + "/" + name, "-"}, &text) == 0) {
             EXPECT_EQ(text.find("abandoned " + surname), std::string::npos) << name;
+        }
     }
     std::string ignored;
     runUnix({"/bin/rm", "-f", pdf.unixPath}, &ignored);

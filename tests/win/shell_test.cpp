@@ -408,7 +408,9 @@ TEST_F(Shell, LibraryHoldsEveryToolbarBitmapCursorAndTheLogo) {
             GetObject(h, sizeof bm, &bm);
             DeleteObject(h);
             EXPECT_EQ(bm.bmHeight, up.bmHeight) << name;
-            if (std::string(b.code) != "LST") EXPECT_EQ(bm.bmWidth, up.bmWidth) << name;
+            if (std::string(b.code) != "LST") {
+                EXPECT_EQ(bm.bmWidth, up.bmWidth) << name;
+            }
         }
     HBITMAP logo = LoadBitmapA(win::gApp->hResLib, "LOGO");
     EXPECT_NE(logo, nullptr);

@@ -36,7 +36,7 @@ struct ReportContext {
 
     bool bSurnameFirst = true;
     bool bUser1On = true, bUser2On = true;
-    std::string szUser1Label, szUser2Label;
+    std::string szUser1Label{}, szUser2Label{};
     int iBoxStyle = kBoxDates;
     int iBendPercent = 50;
     // iMiddleMode and bShowId are the collection's.

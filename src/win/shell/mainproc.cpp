@@ -64,7 +64,7 @@ void registerShellCommands() {
     registerCommand(ID_GETTINGSTARTED, gettingStarted);
 }
 
-void layout(HWND hWnd, int W, int H) {
+void layout(int W, int H) {
     int T = GetSystemMetrics(SM_CYCAPTION);
     if (gApp->hWndTree) MoveWindow(gApp->hWndTree, 0, 30, W + 1, H - T - 35, TRUE);
     int y = H - T - 2;
@@ -145,7 +145,7 @@ LRESULT CALLBACK MAINPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_SIZE:
             if (wParam == SIZE_MINIMIZED) break;
-            layout(hWnd, LOWORD(lParam), HIWORD(lParam));
+            layout(LOWORD(lParam), HIWORD(lParam));
             saveWinPos(hWnd);
             return 0;
         case WM_MOVE:

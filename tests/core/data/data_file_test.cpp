@@ -123,7 +123,9 @@ TEST_P(EveryVersion, ConvertsEveryFieldAndSurvivesARoundTrip) {
         int notes = int(p.notes.size());
         EXPECT_EQ(get16(got, 2), (version == 140 ? 464 : 463) + notes);
         for (size_t i = 0; i < 462 + size_t(notes) + 1; ++i)
-            if (i != 2 && i != 3) ASSERT_EQ(got[i], want[i]) << "offset " << i;
+            if (i != 2 && i != 3) {
+                ASSERT_EQ(got[i], want[i]) << "offset " << i;
+            }
         const PersonTableEntry& e = c.entry(p.id);
         EXPECT_EQ(e.wFlags, converted(p, version).flags);
         EXPECT_EQ(e.iMother, p.mother);
