@@ -54,18 +54,18 @@ std::string unlinkListItem(const Collection& c, int id, bool bSurnameFirst, int 
 }
 
 std::string personListLine(const Collection& c, int id, bool bSurnameFirst, int iMiddleMode, bool bShowId,
-                           const DateSettings& dates, const Strings& strings) {
+                           const DateSettings& dates, const Strings& strings, DateStyle style) {
     if (!validEntry(c, id)) return {};
     const PersonTableEntry& e = c.entry(id);
     std::string out = getname(c, id, bSurnameFirst, iMiddleMode, bShowId) + "    ";
     if (datePresent(e.dtBirth))
-        out += "b. " + FormatDate(e.dtBirth, ShortMonth, dates, strings) + "  ";
+        out += "b. " + FormatDate(e.dtBirth, style, dates, strings) + "  ";
     else if (datePresent(e.dtBaptism))
-        out += "bap. " + FormatDate(e.dtBaptism, ShortMonth, dates, strings) + "  ";
+        out += "bap. " + FormatDate(e.dtBaptism, style, dates, strings) + "  ";
     if (datePresent(e.dtDeath))
-        out += "d. " + FormatDate(e.dtDeath, ShortMonth, dates, strings);
+        out += "d. " + FormatDate(e.dtDeath, style, dates, strings);
     else if (datePresent(e.dtBurial))
-        out += ((e.wFlags & PF_BURIED) ? "bur. " : "cre. ") + FormatDate(e.dtBurial, ShortMonth, dates, strings);
+        out += ((e.wFlags & PF_BURIED) ? "bur. " : "cre. ") + FormatDate(e.dtBurial, style, dates, strings);
     return out;
 }
 

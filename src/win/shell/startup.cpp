@@ -120,7 +120,6 @@ static void defaultFonts(DataFileState& st) {
 }
 
 static bool buildWindows(const char* /*cmdLine*/) {
-    gApp->bFileFlag10 = true;
     loadSettings();
     defaultFonts(gApp->fileState);
     // The collection exists before the tree window, which measures names for it;

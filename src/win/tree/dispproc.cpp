@@ -17,6 +17,12 @@ namespace kh::win {
 ScreenPage gScreenPage;
 TreeMouse gTreeMouse;
 
+void repaintTree() {
+    if (!gApp->hWndTree) return;
+    InvalidateRect(gApp->hWndTree, nullptr, TRUE);
+    UpdateWindow(gApp->hWndTree);
+}
+
 namespace {
 
 HPEN penBackground = nullptr, penMark = nullptr, penDotted = nullptr, penSolid = nullptr;

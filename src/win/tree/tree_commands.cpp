@@ -21,12 +21,6 @@ namespace kh::win {
 
 namespace {
 
-void repaintTree() {
-    if (!gApp->hWndTree) return;
-    InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-    UpdateWindow(gApp->hWndTree);
-}
-
 // The toolbar list line of the person commands.
 std::string commandLine(const Collection& c, int id) {
     return personListLine(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, gApp->settings.bShowId,
@@ -71,8 +65,8 @@ void layout(HWND hWnd, int mode) {
     EnableWindow(gApp->hWndTree, FALSE);
     setcurid(*c, windowUi(), 0);
     const bool pedigreeMode = mode == ListPedigree;
-    const int16_t ok = pedigreeMode ? pedigree(*c, chart(), windowUi(), id, layoutLine)
-                                    : descend(*c, chart(), windowUi(), id, layoutLine);
+    const int16_t ok = pedigreeMode ? pedigree(*c, chart(), windowUi(), id, addtolstLine)
+                                    : descend(*c, chart(), windowUi(), id, addtolstLine);
     // After a failure the window must come back usable all the same.
     gApp->bBusy = false;
     setCursor(gApp->hCurArrow);
@@ -179,10 +173,6 @@ TreeChart& chart() {
     gApp->chart.view.iClientHeight = int(rc.bottom);
     gApp->chart.settings.bSnapToGrid = bSnapToGrid;
     return gApp->chart;
-}
-
-std::string layoutLine(const Collection& c, int id) {
-    return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
 }
 
 void registerTreeCommands() {
