@@ -178,10 +178,7 @@ void cmdConfigure(HWND hWnd) {
     }
     if (r != 1) return;
     SendMessageA(hWnd, WM_WININICHANGE, 0, 0);
-    if (gApp->hWndTree) {
-        InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-        UpdateWindow(gApp->hWndTree);
-    }
+    repaintTree();
 }
 
 void cmdAbout(HWND hWnd) {
@@ -191,17 +188,19 @@ void cmdAbout(HWND hWnd) {
 
 void registerEditingCommands() {
     auto plain = [](void (*cmd)(HWND)) { return [cmd](HWND h, WPARAM, LPARAM) { cmd(h); }; };
-    registerCommand(IDM_EDITFAMILY, plain(cmdEditFamily));
-    registerCommand(IDM_ADDPERSON, plain(cmdAddPerson));
-    registerCommand(IDM_EDITPERSON, plain(cmdEditPerson));
-    registerCommand(IDM_DELETEPERSON, plain(cmdDeletePerson));
-    registerCommand(IDM_RESTOREPERSON, plain(cmdRestorePerson));
-    registerCommand(IDM_SEPARATE, [](HWND h, WPARAM, LPARAM l) { cmdSeparateWife(h, int(l)); });
-    registerCommand(IDM_LINKPARENTS, plain(cmdLinkParents));
-    registerCommand(IDM_LINKMARRIAGE, plain(cmdLinkMarriage));
-    registerCommand(IDM_UNLINK, plain(cmdUnlink));
-    registerCommand(IDM_CONFIG, plain(cmdConfigure));
-    registerCommand(IDM_ABOUT, plain(cmdAbout));
+    registerCommands({
+        {IDM_LINKPARENTS, plain(cmdLinkParents), Needs::Family},
+        {IDM_LINKMARRIAGE, plain(cmdLinkMarriage), Needs::Family},
+        {IDM_UNLINK, plain(cmdUnlink), Needs::Family},
+        {IDM_SEPARATE, [](HWND h, WPARAM, LPARAM l) { cmdSeparateWife(h, int(l)); }},
+        {IDM_EDITFAMILY, plain(cmdEditFamily), Needs::Family},
+        {IDM_ADDPERSON, plain(cmdAddPerson), Needs::Family},
+        {IDM_EDITPERSON, plain(cmdEditPerson)},
+        {IDM_DELETEPERSON, plain(cmdDeletePerson), Needs::Family},
+        {IDM_RESTOREPERSON, plain(cmdRestorePerson), Needs::Family},
+        {IDM_CONFIG, plain(cmdConfigure)},
+        {IDM_ABOUT, plain(cmdAbout)},
+    });
 }
 
 }  // namespace kh::win

@@ -188,18 +188,17 @@ bool exportCsvFile(HWND hWndMain, const std::string& path) {
 }
 
 void registerInterchangeCommands() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    registerCommand(IDM_IMPORTGED, guarded([](HWND h) {
-                        if (!gApp->szGedcomFile.empty()) importGedcomFile(h, gApp->szGedcomFile);
-                    }));
-    registerCommand(IDM_EXPORTGED, guarded([](HWND h) {
-                        if (!gApp->szGedcomFile.empty()) exportGedcomFile(h, gApp->szGedcomFile);
-                    }));
-    registerCommand(IDM_EXPORTCSV, guarded([](HWND h) {
-                        if (!gApp->szCsvFile.empty()) exportCsvFile(h, gApp->szCsvFile);
-                    }));
+    registerCommands({
+        {IDM_IMPORTGED, guarded([](HWND h) {
+             if (!gApp->szGedcomFile.empty()) importGedcomFile(h, gApp->szGedcomFile);
+         })},
+        {IDM_EXPORTGED, guarded([](HWND h) {
+             if (!gApp->szGedcomFile.empty()) exportGedcomFile(h, gApp->szGedcomFile);
+         })},
+        {IDM_EXPORTCSV, guarded([](HWND h) {
+             if (!gApp->szCsvFile.empty()) exportCsvFile(h, gApp->szCsvFile);
+         })},
+    });
 }
 
 }  // namespace kh::win

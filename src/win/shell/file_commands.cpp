@@ -299,10 +299,8 @@ void postOpenCommand(const char* cmdLine) {
 }
 
 void registerFileCommands() {
-    registerCommand(IDM_NEW, guarded(cmdNew));
-    registerCommand(IDM_OPEN, guarded(cmdOpen));
-    for (int id = IDM_RECENT1; id <= IDM_RECENT4; ++id) registerCommand(id, guarded([id] { cmdRecent(id); }));
-    registerCommand(IDM_OPENFILE, [](HWND, WPARAM, LPARAM lParam) {
+    auto recent = [](int id) { return guarded([id] { cmdRecent(id); }); };
+    auto openFile = [](HWND, WPARAM, LPARAM lParam) {
         if (!lParam) return;
         std::string path = reinterpret_cast<const char*>(lParam);
         try {
@@ -310,10 +308,19 @@ void registerFileCommands() {
         } catch (const std::bad_alloc&) {
             errors().FatalError(IDS_NOMEMORY, "mainproc", 332, false);
         }
+    };
+    registerCommands({
+        {IDM_RECENT1, recent(IDM_RECENT1)},
+        {IDM_RECENT2, recent(IDM_RECENT2)},
+        {IDM_RECENT3, recent(IDM_RECENT3)},
+        {IDM_RECENT4, recent(IDM_RECENT4)},
+        {IDM_OPENFILE, openFile},
+        {IDM_NEW, guarded(cmdNew)},
+        {IDM_OPEN, guarded(cmdOpen)},
+        {IDM_SAVE, guarded(cmdSave)},
+        {IDM_SAVEAS, guarded(cmdSaveAs), Needs::Family},
+        {IDM_MERGE, guarded(cmdMerge), Needs::Family},
     });
-    registerCommand(IDM_SAVE, guarded(cmdSave));
-    registerCommand(IDM_SAVEAS, guarded(cmdSaveAs));
-    registerCommand(IDM_MERGE, guarded(cmdMerge));
 }
 
 }  // namespace kh::win

@@ -1,4 +1,5 @@
 // The main window: layout, frame lines, exit, menu and command dispatch.
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -20,13 +21,13 @@ namespace kh::win {
 
 namespace {
 
-std::map<int, CommandHandler>& table() {
-    static std::map<int, CommandHandler> t;
+std::map<int, Command>& table() {
+    static std::map<int, Command> t;
     return t;
 }
 
-std::vector<CommandHandler>& settingsHandlers() {
-    static std::vector<CommandHandler> v;
+std::vector<void (*)()>& settingsHandlers() {
+    static std::vector<void (*)()> v;
     return v;
 }
 
@@ -38,6 +39,7 @@ bool runningOnWine() {
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
+// Every subsystem's commands; the table is filled once, at first use.
 void registerShellCommands() {
     static bool done = false;
     if (done) return;
@@ -47,10 +49,10 @@ void registerShellCommands() {
     registerEditingCommands();
     registerPrintCommands();
     registerInterchangeCommands();
-    registerCommand(IDM_HELPCONTENTS, [](HWND hWnd, WPARAM, LPARAM) {
+    auto helpContents = [](HWND hWnd, WPARAM, LPARAM) {
         WinHelpA(hWnd, kHelpFile, HELP_CONTENTS, 0);
         gApp->bHelpUsed = true;
-    });
+    };
     auto gettingStarted = [](HWND hWnd, WPARAM, LPARAM) {
         // Wine's help viewer ignores keyword requests; there the topic is
         // opened by the context number the help file gives it as well.
@@ -60,8 +62,11 @@ void registerShellCommands() {
             WinHelpA(hWnd, kHelpFile, HELP_KEY, reinterpret_cast<ULONG_PTR>("getting started"));
         gApp->bHelpUsed = true;
     };
-    registerCommand(IDM_GETTINGSTARTED, gettingStarted);
-    registerCommand(ID_GETTINGSTARTED, gettingStarted);
+    registerCommands({
+        {IDM_HELPCONTENTS, helpContents},
+        {IDM_GETTINGSTARTED, gettingStarted},
+        {ID_GETTINGSTARTED, gettingStarted},
+    });
 }
 
 void layout(int W, int H) {
@@ -111,15 +116,22 @@ void exitRoutine(HWND hWnd) {
 
 }  // namespace
 
-void onSettingsChanged(CommandHandler handler) { settingsHandlers().push_back(std::move(handler)); }
+void onSettingsChanged(void (*handler)()) {
+    auto& v = settingsHandlers();
+    if (std::find(v.begin(), v.end(), handler) == v.end()) v.push_back(handler);
+}
 
-void registerCommand(int id, CommandHandler handler) { table()[id] = std::move(handler); }
+void registerCommand(int id, CommandHandler handler, Needs needs) { table()[id] = Command{id, std::move(handler), needs}; }
+
+void registerCommands(std::initializer_list<Command> commands) {
+    for (const Command& c : commands) table()[c.id] = c;
+}
 
 bool runCommand(HWND hWnd, int id, WPARAM wParam, LPARAM lParam) {
     registerShellCommands();
     auto it = table().find(id);
-    if (it == table().end() || !it->second) return false;
-    it->second(hWnd, wParam, lParam);
+    if (it == table().end() || !it->second.handler) return false;
+    it->second.handler(hWnd, wParam, lParam);
     return true;
 }
 
@@ -128,13 +140,9 @@ void enableCommand(int id, bool enabled) {
 }
 
 void enableFamilyCommands() {
-    static const int ids[] = {IDM_SAVEAS,      IDM_MERGE,      IDM_EDITFAMILY,   IDM_ADDPERSON,    IDM_DELETEPERSON,
-                              IDM_RESTOREPERSON, IDM_LINKPARENTS, IDM_LINKMARRIAGE, IDM_UNLINK,      IDM_INDEXID,
-                              IDM_INDEXNAME,   IDM_INDEXBIRTH, IDM_INDEXDEATH,   IDM_PRINTFAMILY,  IDM_PRINTCHART,
-                              IDM_PRINTALL,    IDM_PRINTRANGE, IDM_TIMELINE1,    IDM_TIMELINE2,    IDM_PRINTCALENDAR,
-                              IDM_FIND,        IDM_PEDIGREE,   IDM_DESCENDANTS,  IDM_REARRANGE,    IDM_FONTNAME,
-                              IDM_FONTDATE,    IDM_FONTDETAIL, IDM_FONTREPORT};
-    for (int id : ids) enableCommand(id, true);
+    registerShellCommands();
+    for (const auto& [id, c] : table())
+        if (c.needs == Needs::Family) enableCommand(id, true);
     if (gApp && gApp->hWndMain) DrawMenuBar(gApp->hWndMain);
 }
 
@@ -160,7 +168,7 @@ LRESULT CALLBACK MAINPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_WININICHANGE:
             // The page data of the printer is refreshed by the printing code's
             // handler for this message; the chart is repainted here.
-            for (auto& h : settingsHandlers()) h(hWnd, wParam, lParam);
+            for (auto h : settingsHandlers()) h();
             if (gApp->hWndTree) InvalidateRect(gApp->hWndTree, nullptr, TRUE);
             return 0;
         case WM_GETMINMAXINFO: {

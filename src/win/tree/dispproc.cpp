@@ -67,7 +67,6 @@ void create(HWND hWnd) {
     penMark = CreatePen(PS_DOT, 1, RGB(5, 0, 0));
     penDotted = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
     penSolid = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
-    registerTreeCommands();
     // The default printer's page, for the page marks.
     printerAtStartup();
 }

@@ -50,8 +50,7 @@ extern TreeMouse gTreeMouse;
 void resetTreeMouse();
 
 // Registers the chart commands (take off, find, pedigree, descendants,
-// rearrange, the display toggles and the fonts) with the main window; done
-// when the tree window is created, once.
+// rearrange, the display toggles and the fonts) with the main window.
 void registerTreeCommands();
 
 }  // namespace kh::win
