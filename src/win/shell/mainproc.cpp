@@ -31,9 +31,6 @@ std::vector<void (*)()>& settingsHandlers() {
     return v;
 }
 
-// The topic "Getting Started" also has this context number in kinhaven.hlp.
-constexpr DWORD kGettingStartedContext = 41000;
-
 bool runningOnWine() {
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
@@ -57,7 +54,7 @@ void registerShellCommands() {
         // Wine's help viewer ignores keyword requests; there the topic is
         // opened by the context number the help file gives it as well.
         if (runningOnWine())
-            WinHelpA(hWnd, kHelpFile, HELP_CONTEXT, kGettingStartedContext);
+            WinHelpA(hWnd, kHelpFile, HELP_CONTEXT, IDH_GETTINGSTARTED);
         else
             WinHelpA(hWnd, kHelpFile, HELP_KEY, reinterpret_cast<ULONG_PTR>("getting started"));
         gApp->bHelpUsed = true;
