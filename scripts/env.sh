@@ -26,6 +26,7 @@ kh_wine_prefix() {
 # CTest's pipe and keep CTest waiting after the test has ended.
 kh_wine_start() {
   kh_wine_prefix
-  wineserver -p </dev/null >/dev/null 2>&1
+  # An already persistent server (a test run before this one) answers 2.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
