@@ -1,5 +1,8 @@
 /* Command and control ids shared by the resource library's templates and the
-   program's code. Plain #defines: read by windres and by C++. */
+   program's code. Plain #defines: read by windres and by C++, core included.
+   IDM_ menu commands, ID_BTN_ toolbar buttons, ID_ child windows of the main
+   window, IDC_<dialog>_ dialog controls, IDH_ help contexts. An id's number
+   is written here and nowhere else; string numbers live in string_list.inc. */
 #ifndef KH_RESOURCE_IDS_H
 #define KH_RESOURCE_IDS_H
 
