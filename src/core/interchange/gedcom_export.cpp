@@ -54,6 +54,8 @@ struct Exporter {
     LineWriter out;
 
     std::string date(DateValue v, DateStyle style) { return FormatDate(v, style, ports.dates, ports.strings); }
+    // "" when GEDCOM has no form for the value: no DATE line is written.
+    std::string gedcomDate(DateValue v) { return GedcomDateText(v, ports.dates, ports.strings); }
     // A person who has an INDI record in the file.
     bool exported(int id) const { return c.livePerson(id); }
     bool notes(const std::string& text);
@@ -147,12 +149,12 @@ int16_t Exporter::expindi() {
         out.line("1 NAME " + r.forename() + " " + r.middle() + " /" + r.surname() + "/");
         if (r.cSex()) out.line(std::string("1 SEX ") + r.cSex());
         for (const auto& ev : kEvents) {
-            DateValue dt = r.date(ev.e);
+            std::string dt = gedcomDate(r.date(ev.e));
             bool age = ev.e == Event::Death && r.wAge() != 0;
             std::string place = r.place(ev.e), source = r.source(ev.e);
-            if (!datePresent(dt) && !age && place.empty() && source.empty()) continue;
+            if (dt.empty() && !age && place.empty() && source.empty()) continue;
             out.line(ev.tag);
-            if (datePresent(dt)) out.line("2 DATE " + date(dt, Gedcom));
+            if (!dt.empty()) out.line("2 DATE " + dt);
             if (age) out.line("2 AGE " + ageText(r.wAge()));
             if (!place.empty()) out.line("2 PLAC " + place);
             if (!source.empty()) out.line("2 SOUR " + source);
@@ -210,13 +212,14 @@ int16_t Exporter::expfami() {
                 marked[size_t(ch)] = 1;
             }
         for (Event ev : {Event::Marriage, Event::Divorce}) {
-            DateValue dt = r.date(ev);
+            // The GEDCOM form, as for individuals: the day-month-year style writes
+            // an about-date as "c1850", which no GEDCOM reader (ours included)
+            // takes as a date.
+            std::string dt = gedcomDate(r.date(ev));
             std::string place = r.place(ev), source = r.source(ev);
-            if (!datePresent(dt) && place.empty() && source.empty()) continue;
+            if (dt.empty() && place.empty() && source.empty()) continue;
             out.line(ev == Event::Marriage ? "1 MARR" : "1 DIV");
-            // The GEDCOM style: the day-month-year style writes an about-date as
-            // "c1850", which no GEDCOM reader (ours included) takes as a date.
-            if (datePresent(dt)) out.line("2 DATE " + date(dt, Gedcom));
+            if (!dt.empty()) out.line("2 DATE " + dt);
             if (!place.empty()) out.line("2 PLAC " + place);
             if (!source.empty()) out.line("2 SOUR " + source);
         }

@@ -181,6 +181,10 @@ TEST_F(Export, RoundTrip) {
          .death = makeDate(1853, 0, 0), .age = uint16_t('w' << 8 | 3), .place = "York"});
     add({.fore = "Lone", .sur = "Grey", .sex = 'F', .mother = 3, .birth = makeDate(1870, 0, DateBefore),
          .notes = "A note."});
+    // Medieval and quarter dates, for a person and for a marriage.
+    int old = add({.fore = "Ealdred", .sur = "York", .slot = 1, .birth = makeDate(850, 3, 5), .death = makeDate(901, 0, 0)});
+    add({.fore = "Aelfgifu", .sur = "Wessex", .sex = 'F', .husband = old, .slot = 1,
+         .birth = makeDate(855, 0, DateAfter), .marriage = makeDate(880, 2, DateQuarter)});
     std::string p = path("rt.ged");
     ASSERT_EQ(expged(c, p, ports(), settings), 1);
     std::vector<PersonTableEntry> before(c.table.begin(), c.table.begin() + c.iMaxId + 1);
@@ -220,6 +224,7 @@ TEST_F(Export, RoundTrip) {
     }
     EXPECT_NE(notes(5).find("A note."), std::string::npos);
     EXPECT_NE(notes(5).find("Born: BEF 1870"), std::string::npos);
+    EXPECT_EQ(c.entry(7).dtMarriage, makeDate(880, 2, DateQuarter));
 }
 
 }  // namespace
