@@ -112,6 +112,9 @@ DateValue ParseGedcomDate(std::string& text) {
         if (cal != "GREGORIAN@" && cal != "JULIAN@") return 0;  // another calendar's years are not ours
         first = 1;
     }
+    // GEDCOM 7 names the calendar without the escape.
+    if (first < w.size() && (w[first] == "GREGORIAN" || w[first] == "JULIAN")) ++first;
+    else if (first < w.size() && (w[first] == "FRENCH_R" || w[first] == "HEBREW")) return 0;
     if (first >= w.size()) return 0;
 
     // "ABT1850", "AFTER 1850": a qualifier is its first three letters, and

@@ -18,6 +18,10 @@
 
 namespace kh {
 
+// The longest INDI identifier imported; files of today's services use 12 to
+// 20 characters and more.
+inline constexpr size_t kMaxGedIdentifier = 255;
+
 // Texts of the import command around impged.
 inline constexpr int kImportFailedString = 47;
 inline constexpr char kImportFailedCaption[] = "Import GEDCOM";
@@ -85,13 +89,11 @@ struct GedImport {
     GedLine line;
     std::string ansi;  // the current line in Windows-1252
     GedContext ctx;
-    // Identifier table (ghGEDRefs): entry n is the n-th INDI record's identifier.
-    std::vector<std::array<char, 8>> refs;
-    int giGedIndis = 0;
-    // First entry number for each identifier; findref's answers are the
-    // first match of a linear search, but looking one up must not cost a
-    // pass over every individual, or a large file takes minutes.
+    // Identifier table (ghGEDRefs): the n-th INDI record's identifier names
+    // entry n, the first one of a duplicate. Kept as a hash index: a linear
+    // search for each reference takes minutes on a large file.
     std::unordered_map<std::string, int> refIndex;
+    int giGedIndis = 0;
 
     // Reads the next line into `line`, skipping lines that do not parse;
     // false at end of file.

@@ -63,18 +63,18 @@ bool GedImport::nextLine(bool bRewind) {
 
 int findref(const GedImport& g, const std::string* identifier) {
     if (!identifier) return 0;
-    // Entries compare over at most 8 characters.
-    std::string key = identifier->substr(0, 8);
-    auto it = g.refIndex.find(key);
+    auto it = g.refIndex.find(*identifier);
     return it == g.refIndex.end() ? 0 : it->second;
 }
 
 int16_t scanrefs(GedImport& g) {
     g.giGedIndis = 0;
     try {
-        g.refs.assign(1, std::array<char, 8>{});
         g.refIndex.clear();
-        g.refIndex.emplace(std::string(), 0);  // the empty identifier matches entry 0
+        // The empty identifier (a record without one, or a pointer without
+        // a value) and GEDCOM's null pointer @VOID@ name nobody.
+        g.refIndex.emplace(std::string(), 0);
+        g.refIndex.emplace("VOID", 0);
     } catch (const std::bad_alloc&) {
         g.c.errors.FatalError(34, "impindi", __LINE__, false);
         return 0;
@@ -82,22 +82,13 @@ int16_t scanrefs(GedImport& g) {
     for (bool more = g.nextLine(true); more; more = g.nextLine(false)) {
         if (g.line.tag == GedTRLR) break;
         if (g.line.level != 0 || g.line.tag != GedINDI) continue;
-        if (g.line.hasValue && g.line.value.size() > 8) {
+        if (g.line.hasValue && g.line.value.size() > kMaxGedIdentifier) {
             g.c.errors.FatalError(97, "impindi", __LINE__, false);
             return 0;
         }
         ++g.giGedIndis;
         try {
-            // The table grows 8 192 entries (64 KB) at a time.
-            if (g.refs.capacity() < size_t(g.giGedIndis) + 1) g.refs.reserve(g.refs.capacity() + 8192);
-            std::array<char, 8> entry{};
-            std::string id;
-            if (g.line.hasValue) {
-                id = g.line.value;
-                for (size_t k = 0; k < id.size(); ++k) entry[k] = id[k];
-            }
-            g.refs.push_back(entry);
-            g.refIndex.emplace(id, g.giGedIndis);  // keeps the first entry of a duplicate
+            if (g.line.hasValue) g.refIndex.emplace(g.line.value, g.giGedIndis);  // keeps the first of a duplicate
         } catch (const std::bad_alloc&) {
             g.c.errors.FatalError(34, "impindi", __LINE__, false);
             return 0;
@@ -114,7 +105,7 @@ namespace {
 // refused before anything is stored.
 void prescan(GedImport& g, int& indis) {
     indis = 0;
-    bool inHead = false;
+    bool inHead = false, inGedc = false, version7 = false;
     bool bom = g.reader.charset != GedCharset::Cp437;
     for (bool more = g.nextLine(true); more; more = g.nextLine(false)) {
         const GedLine& l = g.line;
@@ -122,10 +113,15 @@ void prescan(GedImport& g, int& indis) {
         if (l.level == 0) {
             inHead = l.tag == GedHEAD;
             if (l.tag == GedINDI) ++indis;
-        } else if (inHead && l.level == 1 && l.tagText == "CHAR" && l.hasValue && !bom) {
-            g.reader.charset = charsetFromName(l.value);
+        } else if (inHead && l.level == 1) {
+            inGedc = l.tagText == "GEDC";
+            if (l.tagText == "CHAR" && l.hasValue && !bom) g.reader.charset = charsetFromName(l.value);
+        } else if (inGedc && l.level == 2 && l.tagText == "VERS" && l.hasValue) {
+            version7 = l.value.size() >= 2 && l.value[0] == '7' && l.value[1] == '.';
         }
     }
+    // GEDCOM 7 is UTF-8 by definition and has no CHAR line.
+    if (version7 && !bom) g.reader.charset = GedCharset::Utf8;
 }
 
 void errorBox(Ui& ui, std::string_view text) { ui.messageBox(text, "Kinhaven", MsgIcon::Stop, MsgButtons::Ok); }

@@ -66,6 +66,8 @@ const GedcomCase kCases[] = {
     {"@#DGREGORIAN@ ABT 1700", makeDate(1700, 0, DateCirca)},
     {"@#DHEBREW@ 1 TSH 5600", 0},
     {"@#DJULIAN@", 0},
+    {"JULIAN 1 JAN 1700", makeDate(1700, 1, 1)},
+    {"HEBREW 1 TSH 5600", 0},
     {"44 BC", 0},
     {"15 MAR 44 B.C.", 0},
     // Qualifiers keep the year of a full or partial date.
