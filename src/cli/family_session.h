@@ -6,6 +6,7 @@
 
 #include "core/data/collection.h"
 #include "core/data/data_file.h"
+#include "core/interchange/charset.h"
 #include "core/port/errors.h"
 #include "core/port/std_files.h"
 #include "core/port/strings.h"
@@ -17,6 +18,8 @@ struct FamilySession {
     RecordingErrors errors;
     Collection c{files, errors};
     DataFileState state;
+    // The character set of a GEDCOM file written (convert --charset).
+    GedCharset gedcomCharset = GedCharset::Cp437;
 
     // Prints the text of the last reported error; returns the exit status.
     int fail(const char* command) const {
