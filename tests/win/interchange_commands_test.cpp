@@ -103,7 +103,9 @@ void fillFileDialog(const char* title, const std::string& path, bool& seen, int 
     if (fileType) {
         HWND types = GetDlgItem(d, 1136);
         SendMessageA(types, CB_SETCURSEL, WPARAM(fileType - 1), 0);
-        SendMessageA(d, WM_COMMAND, MAKEWPARAM(1136, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+        // What a choice with the mouse sends.
+        for (WORD code : {WORD(CBN_SELENDOK), WORD(CBN_SELCHANGE)})
+            SendMessageA(d, WM_COMMAND, MAKEWPARAM(1136, code), reinterpret_cast<LPARAM>(types));
     }
     HWND edit = GetDlgItem(d, 1148);
     if (!edit) edit = GetDlgItem(d, 1152);
