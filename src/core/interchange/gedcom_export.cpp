@@ -180,9 +180,12 @@ int16_t Exporter::exphead() {
         return 0;
     }
     if (!readkdf(c, *buf, 0)) return 0;
+    // The family's notes belong to the submitter's record: a NOTE record
+    // of its own would need its text on the record's first line, which our
+    // import does not read, and a NOTE under an empty NOTE record is not
+    // GEDCOM. Here both read them, ours exactly as from a record of its own.
     std::string text = FamilyRecord(*buf).notes();
     if (text.empty()) return 1;
-    if (!out.line("0 @N01@ NOTE")) return 0;
     return notes(text) ? 1 : 0;
 }
 

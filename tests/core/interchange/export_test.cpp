@@ -172,7 +172,13 @@ TEST_F(Export, FileNotesAndOemText) {
     ASSERT_EQ(writekdf(c, *b, 0), 1);
     add({.fore = "Ren\xE9", .sur = "Bront\xEB"});
     auto all = exportLines();
-    EXPECT_EQ(section(all, "0 @N01@ NOTE"), (std::vector<std::string>{"0 @N01@ NOTE", "1 NOTE Family notes"}));
+    EXPECT_EQ(section(all, "0 @S1@ SUBM"),
+              (std::vector<std::string>{"0 @S1@ SUBM", "1 NAME A. Writer", "1 NOTE Family notes"}));
+    // Our import reads them back after the submitter, as from a note record.
+    ASSERT_EQ(impged(c, path("out.ged"), ui, dates, strings), 1);
+    auto back = record(0);
+    const std::string imported = FamilyRecord(*back).notes();
+    EXPECT_TRUE(imported.ends_with("\r\n\r\nSubmitted by:  A. Writer\r\n\r\nFamily notes")) << imported;
     EXPECT_EQ(section(all, "0 @I1@ INDI")[1], "1 NAME Ren\x82  /Bront\x89/");
 }
 
