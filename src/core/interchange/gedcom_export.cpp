@@ -211,7 +211,8 @@ int16_t Exporter::expindi() {
         PersonRecord r(*buf);
         out.line("0 @I" + std::to_string(id) + "@ INDI");
         out.line("1 NAME " + r.forename() + " " + r.middle() + " /" + r.surname() + "/");
-        if (r.cSex()) out.line(std::string("1 SEX ") + r.cSex());
+        // "?" (not known) is U in GEDCOM, which our import reads back as "?".
+        if (r.cSex()) out.line(std::string("1 SEX ") + (r.cSex() == 'M' || r.cSex() == 'F' ? r.cSex() : 'U'));
         for (const auto& ev : kEvents) {
             std::string dt = gedcomDate(r.date(ev.e));
             bool age = ev.e == Event::Death && r.wAge() != 0;

@@ -194,6 +194,7 @@ TEST_F(Export, RoundTrip) {
          .death = makeDate(1853, 0, 0), .age = uint16_t('w' << 8 | 3), .place = "York"});
     add({.fore = "Lone", .sur = "Grey", .sex = 'F', .mother = 3, .birth = makeDate(1870, 0, DateBefore),
          .notes = "A note."});
+    add({.fore = "Who", .sur = "Knows", .sex = '?'});
     // Medieval and quarter dates, for a person and for a marriage.
     int old = add({.fore = "Ealdred", .sur = "York", .slot = 1, .birth = makeDate(850, 3, 5), .death = makeDate(901, 0, 0)});
     add({.fore = "Aelfgifu", .sur = "Wessex", .sex = 'F', .husband = old, .slot = 1,
@@ -237,7 +238,8 @@ TEST_F(Export, RoundTrip) {
     }
     EXPECT_NE(notes(5).find("A note."), std::string::npos);
     EXPECT_NE(notes(5).find("Born: BEF 1870"), std::string::npos);
-    EXPECT_EQ(c.entry(7).dtMarriage, makeDate(880, 2, DateQuarter));
+    EXPECT_EQ(c.entry(8).dtMarriage, makeDate(880, 2, DateQuarter));
+    EXPECT_NE(read(p).find("0 @I6@ INDI\r\n1 NAME Who  /Knows/\r\n1 SEX U\r\n"), std::string::npos);
 }
 
 // The back links change nothing in our own import: the same file without
