@@ -8,13 +8,17 @@
 #include "core/data/data_file.h"
 #include "core/interchange/charset.h"
 #include "core/port/errors.h"
+#include "core/port/memory_temp_files.h"
 #include "core/port/std_files.h"
 #include "core/port/strings.h"
 
 namespace kh::cli {
 
 struct FamilySession {
-    StdFileSystem files;
+    // The work file and the save's scratch files stay in memory: a batch
+    // command never needs them after it ends.
+    StdFileSystem disk;
+    MemoryTempFileSystem files{disk};
     RecordingErrors errors;
     Collection c{files, errors};
     DataFileState state;

@@ -15,8 +15,7 @@ std::string cut(std::string_view s, size_t n) { return std::string(s.substr(0, n
 }  // namespace
 
 int16_t imphead(GedImport& g) {
-    if (!g.reader.readged(true)) return 0;
-    if (!parsged(g.reader.ansiLine(), g.line) || g.line.level != 0 || g.line.tag != GedHEAD) return 0;
+    if (!g.firstLine() || g.line.level != 0 || g.line.tag != GedHEAD) return 0;
     g.c.lCreated = g.options.lNow ? g.options.lNow : int32_t(std::time(nullptr));
     std::unique_ptr<RecordBuffer> hRec;
     try {
@@ -185,7 +184,7 @@ bool IndividualsPass::eventLine() {
     GedLine& l = g_.line;
     GedContext& ctx = g_.ctx;
     const bool L2 = l.level == 2, hv = l.hasValue;
-    const std::string v = hv ? l.value : std::string();
+    const std::string& v = l.value;  // empty without a value
     const bool event = isEvent(ctx.level1);
     switch (l.tag) {
         case GedBIRT: labelled("Born: ", GedBIRT, false); return true;
@@ -254,7 +253,7 @@ bool IndividualsPass::descriptiveLine() {
     const GedLine& l = g_.line;
     GedContext& ctx = g_.ctx;
     const bool L1 = l.level == 1, L2 = l.level == 2, hv = l.hasValue;
-    const std::string v = hv ? l.value : std::string();
+    const std::string& v = l.value;  // empty without a value
     switch (l.tag) {
         case GedNAME:
         case GedTITL:

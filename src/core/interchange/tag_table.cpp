@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
+#include <climits>
+#include <utility>
 #include <vector>
 
 namespace kh {
@@ -28,19 +29,34 @@ constexpr TagEntry kTags[] = {
     {"TRLR", GedTRLR}, {"WHER", GedWHER}, {"WIFE", GedWIFE}, {"WILL", GedWILL},
 };
 
-bool byText(const TagEntry& a, const TagEntry& b) { return a.text < b.text; }
+// Up to eight letters as one number, for a search without string compares;
+// tags hold no NUL, so texts of different lengths never collide.
+constexpr size_t kPacked = 8;
+constexpr uint64_t pack(std::string_view t) {
+    uint64_t v = 0;
+    for (char ch : t) v = (v << 8) | uint8_t(ch);
+    return v;
+}
 
 }  // namespace
 
 int16_t gedTagCode(std::string_view tag) {
+    if (tag.size() > kPacked) {
+        for (const TagEntry& e : kTags)
+            if (e.text == tag) return e.code;
+        return 0;
+    }
     // Looked up for every line of a file: sorted once, then searched.
-    static const std::vector<TagEntry> sorted = [] {
-        std::vector<TagEntry> v(std::begin(kTags), std::end(kTags));
-        std::sort(v.begin(), v.end(), byText);
+    static const std::vector<std::pair<uint64_t, int16_t>> sorted = [] {
+        std::vector<std::pair<uint64_t, int16_t>> v;
+        for (const TagEntry& e : kTags)
+            if (e.text.size() <= kPacked) v.emplace_back(pack(e.text), e.code);
+        std::sort(v.begin(), v.end());
         return v;
     }();
-    auto it = std::lower_bound(sorted.begin(), sorted.end(), TagEntry{tag, 0}, byText);
-    return (it != sorted.end() && it->text == tag) ? it->code : 0;
+    const uint64_t key = pack(tag);
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair<uint64_t, int16_t>{key, INT16_MIN});
+    return (it != sorted.end() && it->first == key) ? it->second : 0;
 }
 
 }  // namespace kh

@@ -245,10 +245,12 @@ TEST_F(Import, AReadErrorFailsTheImport) {
     std::string text = ged({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/"});
     for (int i = 0; i < 3000; ++i) text += "1 NOTE some text to make the file long\r\n";
     std::string p = write("long.ged", text + "0 TRLR\r\n");
-    files.failRead = 6;  // within a later pass
+    // The file is read once, in blocks: a failure in its second block.
+    files.failRead = 3;
     EXPECT_EQ(impged(c, p, ui, dates, strings), 0);
     ASSERT_FALSE(ui.boxes.empty());
     EXPECT_EQ(ui.boxes.back().text, "Cannot read GEDCOM file");
+    EXPECT_EQ(c.iMaxId, 0);  // nothing was stored
 }
 
 TEST_F(Import, CharacterSetsOfTheHeader) {
