@@ -176,7 +176,7 @@ int16_t Exporter::exphead() {
     try {
         buf = newRecordBuffer();
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "exphead", __LINE__, false);
+        c.errors.FatalError(IDS_NOMEMORY, "exphead", 116, false);
         return 0;
     }
     if (!readkdf(c, *buf, 0)) return 0;
@@ -194,7 +194,7 @@ int16_t Exporter::expindi() {
     try {
         buf = newRecordBuffer();
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "expindi", __LINE__, false);
+        c.errors.FatalError(IDS_NOMEMORY, "expindi", 131, false);
         return 0;
     }
     static const struct {
@@ -244,7 +244,7 @@ int16_t Exporter::expfami() {
     try {
         buf = newRecordBuffer();
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "expfami", __LINE__, false);
+        c.errors.FatalError(IDS_NOMEMORY, "expfami", 187, false);
         return 0;
     }
     auto ref = [](int id) { return "@I" + std::to_string(id) + "@"; };
@@ -291,7 +291,7 @@ int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
         x.planFamilies();
         if (!x.exphead() || !x.expindi() || !x.expfami()) return 0;
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "expged", __LINE__, false);
+        c.errors.FatalError(IDS_NOMEMORY, "expged", 256, false);
         return 0;
     }
     if (!x.out.line("0 TRLR")) return 0;

@@ -127,7 +127,7 @@ int16_t scanrefs(GedImport& g) {
         g.refIndex.emplace(std::string(), 0);
         g.refIndex.emplace("VOID", 0);
     } catch (const std::bad_alloc&) {
-        g.c.errors.FatalError(34, "impindi", __LINE__, false);
+        g.c.errors.FatalError(IDS_NOMEMORY, "impindi", 79, false);
         return 0;
     }
     for (const GedImport::CachedLine& k : g.lines) {
@@ -135,14 +135,14 @@ int16_t scanrefs(GedImport& g) {
         if (k.tag == GedTRLR) break;
         if (k.level != 0 || k.tag != GedINDI) continue;
         if (k.hasValue && k.valueLength > kMaxGedIdentifier) {
-            g.c.errors.FatalError(97, "impindi", __LINE__, false);
+            g.c.errors.FatalError(IDS_GEDIDTOOLONG, "impindi", 86, false);
             return 0;
         }
         ++g.giGedIndis;
         try {
             if (k.hasValue) g.refIndex.emplace(g.value(k), g.giGedIndis);  // keeps the first of a duplicate
         } catch (const std::bad_alloc&) {
-            g.c.errors.FatalError(34, "impindi", __LINE__, false);
+            g.c.errors.FatalError(IDS_NOMEMORY, "impindi", 102, false);
             return 0;
         }
         g.ui.setInfo(2, std::to_string(g.giGedIndis));
@@ -229,7 +229,7 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
         if (!g.records.flush()) result = 0;
         return result;
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "impged", __LINE__, false);
+        c.errors.FatalError(IDS_NOMEMORY, "impged", 183, false);
         return 0;
     }
 }
