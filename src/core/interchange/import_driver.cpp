@@ -1,5 +1,6 @@
 // The GEDCOM import driver, the identifier table and the notes builder.
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "core/data/person_record.h"
@@ -62,6 +63,9 @@ void GedImport::store(CachedLine& k, const std::string& ansi) {
 bool GedImport::loadLines() {
     lines.clear();
     arena.clear();
+    // The arena is addressed with 32 bits; a file that large is not a family
+    // that fits in memory anyway.
+    if (reader.length() >= int64_t(UINT32_MAX / 2)) throw std::bad_alloc();
     // Lines of real files run 12 to 30 bytes, and a line keeps about as
     // many bytes of text.
     lines.reserve(size_t(reader.length() / 12));
