@@ -148,9 +148,10 @@ private:
         }
     }
     // The phases of handle: the events and what stands under them, the
-    // descriptions of the person, and every other line.
+    // descriptions of the person, the notes and parents, and every other line.
     bool eventLine();
     bool descriptiveLine();
+    bool noteLine();
     void other();
     // A level-1 line that opens a paragraph under a label.
     void labelled(const char* label, int16_t word, bool withValue = true);
@@ -169,7 +170,7 @@ void IndividualsPass::handle() {
         g_.ctx.record = GedOther;
         return;
     }
-    if (!eventLine() && !descriptiveLine()) other();
+    if (!eventLine() && !descriptiveLine() && !noteLine()) other();
 }
 
 void IndividualsPass::labelled(const char* label, int16_t word, bool withValue) {
@@ -247,8 +248,7 @@ bool IndividualsPass::eventLine() {
     }
 }
 
-// Names, the person's descriptions, notes and parents; false for a tag of
-// another kind.
+// The name and the person's descriptions; false for a tag of another kind.
 bool IndividualsPass::descriptiveLine() {
     const GedLine& l = g_.line;
     GedContext& ctx = g_.ctx;
@@ -302,6 +302,17 @@ bool IndividualsPass::descriptiveLine() {
             notes_.paragraph("Cemetery: " + v);
             ctx.level3 = GedCEME;
             return true;
+        default: return false;
+    }
+}
+
+// Notes, addresses and the parents; false for a tag of another kind.
+bool IndividualsPass::noteLine() {
+    const GedLine& l = g_.line;
+    GedContext& ctx = g_.ctx;
+    const bool L1 = l.level == 1, L2 = l.level == 2, hv = l.hasValue;
+    const std::string& v = l.value;  // empty without a value
+    switch (l.tag) {
         case GedNOTE:
         case GedCOMM:
             if (!hv) return true;
