@@ -3,6 +3,15 @@
 #ifndef KH_RESOURCE_IDS_H
 #define KH_RESOURCE_IDS_H
 
+/* Help context numbers of the dialogs (kinhaven.hlt maps its topics to them) */
+#define IDH_GETTINGSTARTED 41000
+#define IDH_CONFIG 41005
+#define IDH_FAMILY 41012
+#define IDH_MARRIAGE 41017
+#define IDH_PARENT 41021
+#define IDH_PERSON 41022
+#define IDH_UNLINK 41025
+
 /* File menu */
 #define IDM_EXIT 1064
 

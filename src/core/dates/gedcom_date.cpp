@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "core/dates/date.h"
+#include "core/util/text.h"
 
 namespace kh {
 namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 const char* const kMonthWords[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};

@@ -18,7 +18,6 @@ namespace kh::win {
 
 namespace {
 
-constexpr DWORD kFamilyHelp = 41012;
 
 struct FamilyState {
     bool bNew = false;
@@ -72,7 +71,7 @@ INT_PTR CALLBACK FAMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             auto* s = reinterpret_cast<FamilyState*>(lParam);
             SetWindowLongPtrA(hDlg, DWLP_USER, lParam);
             gApp->hDlgActive = hDlg;
-            gApp->dwHelpContext = kFamilyHelp;
+            gApp->dwHelpContext = IDH_FAMILY;
             SetWindowTextA(hDlg, strings().get(s->bNew ? IDS_NEWFAMILY : IDS_EDITFAMILY).c_str());
             FamilyRecord f(*s->rec);
             SendDlgItemMessageA(hDlg, IDC_FAMNAME, EM_LIMITTEXT, 25, 0);

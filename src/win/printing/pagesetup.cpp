@@ -18,7 +18,6 @@ namespace kh::win {
 
 namespace {
 
-constexpr DWORD kPageSetupHelp = 41005;
 
 struct Margin {
     int spin, edit;
@@ -37,7 +36,7 @@ void check(HWND hDlg, int id, bool on) { CheckDlgButton(hDlg, id, on ? BST_CHECK
 bool notClear(HWND hDlg, int id) { return IsDlgButtonChecked(hDlg, id) != BST_UNCHECKED; }
 
 void initDialog(HWND hDlg) {
-    enterDialog(hDlg, kPageSetupHelp, IDS_PAGESETUPTITLE);
+    enterDialog(hDlg, IDH_CONFIG, IDS_PAGESETUPTITLE);
     const PrintSettings p = printSettingsOf(gApp->settings);
     CheckRadioButton(hDlg, IDC_PGS_LANDSCAPE, IDC_PGS_PORTRAIT, p.bPortrait ? IDC_PGS_PORTRAIT : IDC_PGS_LANDSCAPE);
     CheckRadioButton(hDlg, IDC_PGS_ORGANISER, IDC_PGS_WHOLE,

@@ -88,7 +88,9 @@ TEST(MemoryTempFiles, LoadAndSaveMakeTheSameDataFile) {
                 p.setLengthFromNotes(464);
             }
             ASSERT_EQ(writekdf(c, *r, id), 1);
-            if (id) ASSERT_EQ(settabid(c, *r, id, true), 1);
+            if (id) {
+                ASSERT_EQ(settabid(c, *r, id, true), 1);
+            }
         }
         ASSERT_EQ(savekdf(c, a, DataFileState{}, false), 1);
     }
