@@ -5,13 +5,11 @@
 #include <prsht.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "win/harness.h"
 #include "win/remote_windows.h"
-#include "win/shell/app_state.h"
-#include "win/shell/settings_file.h"
-#include "win/shell/startup.h"
 
 using kh::test::remoteText;
 
@@ -161,26 +159,74 @@ TEST_F(HelpViewer, KeywordIndexLeadsToGettingStarted) {
 
 }  // namespace
 
-// The program's "Getting Started" button opens that topic.
-TEST_F(HelpViewer, GettingStartedButtonOpensItsTopic) {
-    char buf[MAX_PATH];
-    GetTempPathA(sizeof buf, buf);
-    std::string ini = std::string(buf) + "kh_help_test.ini";
-    DeleteFileA(ini.c_str());
-    kh::win::setIniPath(ini);
-    int code = -1;
-    ASSERT_TRUE(kh::win::startup(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL, code));
-    HWND main = kh::win::gApp->hWndMain;
-    SendMessageA(main, WM_COMMAND, MAKEWPARAM(9021, BN_CLICKED), 0);
-    std::string seen;
-    EXPECT_TRUE(showsTopic("Getting Started", seen)) << seen.substr(0, 80);
-    EXPECT_TRUE(kh::win::gApp->bHelpUsed);
-    kh::win::bModified = false;
-    DestroyWindow(main);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        if (msg.message != WM_QUIT) DispatchMessageA(&msg);
-    if (kh::win::gApp && kh::win::gApp->hMenu) kh::win::shutdown();
-    kh::win::setIniPath("");
-    DeleteFileA(ini.c_str());
+// kinhaven.exe started from another folder than its own (as from a menu
+// entry, or after a file dialog has moved the current folder) finds its help
+// file for the Help menu, the "Getting Started" button and F1 in a dialog.
+TEST_F(HelpViewer, ProgramFindsItsHelpFileFromAnyCurrentFolder) {
+    char tmp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, tmp);
+    std::string elsewhere = std::string(tmp) + "kh_help_cwd";
+    CreateDirectoryA(elsewhere.c_str(), nullptr);
+    ASSERT_EQ(GetFileAttributesA((elsewhere + "\\kinhaven.hlp").c_str()), INVALID_FILE_ATTRIBUTES);
+    std::string dist = help.substr(0, help.find_last_of('\\'));
+
+    // The program writes its settings on exit; put back what was there.
+    char appData[MAX_PATH] = {};
+    GetEnvironmentVariableA("APPDATA", appData, MAX_PATH);
+    std::string ini = std::string(appData) + "\\Kinhaven\\kinhaven.ini";
+    std::string saved;
+    bool hadIni = false;
+    if (FILE* f = fopen(ini.c_str(), "rb")) {
+        hadIni = true;
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) saved.append(buf, n);
+        fclose(f);
+    }
+
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string exe = dist + "\\kinhaven.exe";
+    std::string cmd = "\"" + exe + "\"";
+    ASSERT_TRUE(CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, elsewhere.c_str(), &si,
+                               &pi));
+    HWND main = nullptr;
+    EXPECT_TRUE(kh::test::waitFor([&] {
+        main = FindWindowA("KINHAVEN", nullptr);
+        return main && IsWindowVisible(main);
+    }, 20000));
+    if (main) {
+        std::string seen;
+        PostMessageA(main, WM_COMMAND, MAKEWPARAM(1078, 0), 0);  // Help > Contents, also the HLP button
+        EXPECT_TRUE(showsTopic("Kinhaven Help Contents", seen)) << seen.substr(0, 80);
+        PostMessageA(main, WM_COMMAND, MAKEWPARAM(9021, BN_CLICKED), 0);  // the Getting Started button
+        EXPECT_TRUE(showsTopic("Getting Started", seen)) << seen.substr(0, 80);
+
+        // F1 in the configuration dialog, a modal dialog of the program.
+        PostMessageA(main, WM_COMMAND, MAKEWPARAM(1076, 0), 0);
+        HWND dlg = nullptr;
+        EXPECT_TRUE(kh::test::waitFor([&] {
+            dlg = GetLastActivePopup(main);
+            return dlg && dlg != main && IsWindowVisible(dlg);
+        }, 15000));
+        if (dlg && dlg != main) {
+            PostMessageA(GetDlgItem(dlg, IDOK), WM_KEYDOWN, VK_F1, 0);
+            EXPECT_TRUE(showsTopic("Settings", seen)) << seen.substr(0, 80);
+            kh::test::pressButton(dlg, IDCANCEL);
+        }
+        kh::test::waitFor([&] { return GetLastActivePopup(main) == main; }, 10000);
+        PostMessageA(main, WM_COMMAND, MAKEWPARAM(1064, 0), 0);  // Exit also closes the viewer
+    }
+    if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    if (hadIni) {
+        if (FILE* f = fopen(ini.c_str(), "wb")) {
+            fwrite(saved.data(), 1, saved.size(), f);
+            fclose(f);
+        }
+    } else {
+        DeleteFileA(ini.c_str());
+    }
+    RemoveDirectoryA(elsewhere.c_str());
 }

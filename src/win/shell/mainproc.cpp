@@ -48,16 +48,16 @@ void registerShellCommands() {
     registerPrintCommands();
     registerInterchangeCommands();
     registerCommand(IDM_HELPCONTENTS, [](HWND hWnd, WPARAM, LPARAM) {
-        WinHelpA(hWnd, kHelpFile, HELP_CONTENTS, 0);
+        WinHelpA(hWnd, helpFilePath().c_str(), HELP_CONTENTS, 0);
         gApp->bHelpUsed = true;
     });
     auto gettingStarted = [](HWND hWnd, WPARAM, LPARAM) {
         // Wine's help viewer ignores keyword requests; there the topic is
         // opened by the context number the help file gives it as well.
         if (runningOnWine())
-            WinHelpA(hWnd, kHelpFile, HELP_CONTEXT, kGettingStartedContext);
+            WinHelpA(hWnd, helpFilePath().c_str(), HELP_CONTEXT, kGettingStartedContext);
         else
-            WinHelpA(hWnd, kHelpFile, HELP_KEY, reinterpret_cast<ULONG_PTR>("getting started"));
+            WinHelpA(hWnd, helpFilePath().c_str(), HELP_KEY, reinterpret_cast<ULONG_PTR>("getting started"));
         gApp->bHelpUsed = true;
     };
     registerCommand(IDM_GETTINGSTARTED, gettingStarted);
