@@ -25,6 +25,7 @@ kh_wine_prefix() {
 # CTest's pipe and keep CTest waiting after the test has ended.
 kh_wine_start() {
   kh_wine_prefix
-  wineserver -p </dev/null >/dev/null 2>&1
+  # Fails when a server for this prefix already runs, which serves as well.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
