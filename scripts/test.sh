@@ -72,32 +72,9 @@ if want windows; then
   }
   trap cleanup EXIT
 
-  # A private virtual screen on a display nobody uses: no lock file, no
-  # socket. Another run may take the same number at the same moment, so a
-  # server that does not come up is followed by the next number.
-  xvfb_log=$(mktemp)
-  n=$(( 90 + RANDOM % 100 ))
-  for _ in $(seq 20); do
-    n=$(( n + 1 ))
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$xvfb_log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-      DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break 2
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-  done
-  if [ -z "$xvfb_pid" ]; then
-    echo "Xvfb could not start a virtual screen; its last words:" >&2
-    cat "$xvfb_log" >&2
-    rm -f "$xvfb_log"
-    exit 1
-  fi
-  rm -f "$xvfb_log"
-  export DISPLAY=":$n"
+  # A private virtual screen and a persistent wineserver for the tests.
+  kh_xvfb_start || exit 1
+  xvfb_pid=$KH_XVFB_PID
   echo "virtual screen $DISPLAY"
 
   # A server left running for this prefix would not see a new drive mapping.
