@@ -223,4 +223,30 @@
 #define IDC_PGS_TIME 1043
 #define IDC_PGS_CAPTION 1175
 
+/* Help context numbers: the topic of KINHAVEN.HLP that F1 opens in each
+   dialog (dwHelpContext), and the Getting Started topic. */
+#define IDH_GETTING_STARTED 41000
+#define IDH_ABOUT 41001
+#define IDH_DELETE 41002
+#define IDH_DESCENDANTS 41003
+#define IDH_FIND 41004
+#define IDH_CONFIG 41005
+#define IDH_PAGESETUP 41005
+#define IDH_PEDIGREE 41006
+#define IDH_RESTORE 41007
+#define IDH_PRINT_RANGE 41008
+#define IDH_PICTURE 41009
+#define IDH_OPEN 41010
+#define IDH_SAVE_AS 41011
+#define IDH_FAMILY 41012
+#define IDH_MERGE 41013
+#define IDH_FONT 41014
+#define IDH_PRINT 41015
+#define IDH_PICTURE_FILE 41016
+#define IDH_MARRIAGE 41017
+#define IDH_PRINTING 41018
+#define IDH_PARENT 41021
+#define IDH_PERSON 41022
+#define IDH_UNLINK 41025
+
 #endif

@@ -18,7 +18,6 @@ namespace kh::win {
 
 namespace {
 
-constexpr DWORD kConfigHelp = 41005;
 
 void check(HWND hDlg, int id, bool on) { CheckDlgButton(hDlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
@@ -37,7 +36,7 @@ void showUserField(HWND hDlg, int edit, int label, bool on, const std::string& t
 }
 
 void initDialog(HWND hDlg) {
-    enterDialog(hDlg, kConfigHelp, 16);
+    enterDialog(hDlg, IDH_CONFIG, 16);
     const Settings& s = gApp->settings;
     for (int id : {IDC_CFG_STYLE1145, IDC_CFG_STYLE1160, IDC_CFG_STYLE1161, IDC_CFG_STYLE1162, IDC_CFG_STYLE1163})
         check(hDlg, id, s.iBoxStyle == id);

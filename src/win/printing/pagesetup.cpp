@@ -18,7 +18,6 @@ namespace kh::win {
 
 namespace {
 
-constexpr DWORD kPageSetupHelp = 41005;
 constexpr int kPageSetupTitle = 61, kWriteFailed = 57;
 
 struct Margin {
@@ -38,7 +37,7 @@ void check(HWND hDlg, int id, bool on) { CheckDlgButton(hDlg, id, on ? BST_CHECK
 bool notClear(HWND hDlg, int id) { return IsDlgButtonChecked(hDlg, id) != BST_UNCHECKED; }
 
 void initDialog(HWND hDlg) {
-    enterDialog(hDlg, kPageSetupHelp, kPageSetupTitle);
+    enterDialog(hDlg, IDH_PAGESETUP, kPageSetupTitle);
     const PrintSettings p = printSettingsOf(gApp->settings);
     CheckRadioButton(hDlg, IDC_PGS_LANDSCAPE, IDC_PGS_PORTRAIT, p.bPortrait ? IDC_PGS_PORTRAIT : IDC_PGS_LANDSCAPE);
     CheckRadioButton(hDlg, IDC_PGS_ORGANISER, IDC_PGS_WHOLE,

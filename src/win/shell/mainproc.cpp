@@ -30,9 +30,6 @@ std::vector<CommandHandler>& settingsHandlers() {
     return v;
 }
 
-// The topic "Getting Started" also has this context number in kinhaven.hlp.
-constexpr DWORD kGettingStartedContext = 41000;
-
 bool runningOnWine() {
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
@@ -55,7 +52,7 @@ void registerShellCommands() {
         // Wine's help viewer ignores keyword requests; there the topic is
         // opened by the context number the help file gives it as well.
         if (runningOnWine())
-            WinHelpA(hWnd, helpFilePath().c_str(), HELP_CONTEXT, kGettingStartedContext);
+            WinHelpA(hWnd, helpFilePath().c_str(), HELP_CONTEXT, IDH_GETTING_STARTED);
         else
             WinHelpA(hWnd, helpFilePath().c_str(), HELP_KEY, reinterpret_cast<ULONG_PTR>("getting started"));
         gApp->bHelpUsed = true;
