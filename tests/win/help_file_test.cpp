@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "reslib/resource_ids.h"
 #include "win/harness.h"
 #include "win/remote_windows.h"
 
@@ -87,10 +88,18 @@ TEST_F(HelpViewer, OpensAtContentsAndAtEachDialogsContextNumber) {
         DWORD context;
         const char* title;
     } topics[] = {
-        {41005, "Settings and Page Setup"}, {41012, "The Family Record"},
-        {41017, "Linking a Husband and Wife"}, {41021, "Linking Parents and a Child"},
-        {41022, "Entering a Person"}, {41025, "Removing a Link"},
-        {41000, "Getting Started"},  // for viewers that ignore keyword requests
+        {IDH_CONFIG, "Configuration and Page Setup"}, {IDH_FAMILY, "The Family Record"},
+        {IDH_MARRIAGE, "Linking a Husband and Wife"}, {IDH_PARENT, "Linking Parents and a Child"},
+        {IDH_PERSON, "The Person Dialog"}, {IDH_UNLINK, "Removing a Link"},
+        {IDH_ABOUT, "About Kinhaven"}, {IDH_DELETE, "Delete Person"},
+        {IDH_DESCENDANTS, "Show Descendants of"}, {IDH_FIND, "Find Person"},
+        {IDH_PEDIGREE, "Show Pedigree of"}, {IDH_RESTORE, "Restore Deleted Person"},
+        {IDH_PRINT_RANGE, "Printing a Range of Persons"}, {IDH_PICTURE, "Pictures"},
+        {IDH_OPEN, "Opening a File"}, {IDH_SAVE_AS, "Save File As"},
+        {IDH_MERGE, "Merging a Second Family File"}, {IDH_FONT, "Chart Fonts"},
+        {IDH_PRINT, "The Print Dialog"}, {IDH_PICTURE_FILE, "Choosing a Picture File"},
+        {IDH_PRINTING, "While a Report Prints"},
+        {IDH_GETTING_STARTED, "Getting Started"},  // for viewers that ignore keyword requests
     };
     for (const auto& t : topics) {
         ASSERT_TRUE(WinHelpA(owner, help.c_str(), HELP_CONTEXT, t.context)) << t.context;
@@ -211,7 +220,7 @@ TEST_F(HelpViewer, ProgramFindsItsHelpFileFromAnyCurrentFolder) {
         }, 15000));
         if (dlg && dlg != main) {
             PostMessageA(GetDlgItem(dlg, IDOK), WM_KEYDOWN, VK_F1, 0);
-            EXPECT_TRUE(showsTopic("Settings", seen)) << seen.substr(0, 80);
+            EXPECT_TRUE(showsTopic("Configuration and Page Setup", seen)) << seen.substr(0, 80);
             kh::test::pressButton(dlg, IDCANCEL);
         }
         kh::test::waitFor([&] { return GetLastActivePopup(main) == main; }, 10000);
