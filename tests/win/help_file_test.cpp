@@ -52,7 +52,7 @@ bool showsTopic(const std::string& title, std::string& seen, int timeoutMs = 150
     return false;
 }
 
-class HelpViewer : public ::testing::Test {
+class HelpViewer : public kh::test::ProgramTest {
 protected:
     void SetUp() override {
         char cwd[MAX_PATH] = {};
@@ -68,6 +68,7 @@ protected:
         }
     }
     void TearDown() override {
+        ProgramTest::TearDown();
         if (HWND v = viewerWindow()) {
             WinHelpA(owner, help.c_str(), HELP_QUIT, 0);
             kh::test::waitFor([&] { return !IsWindow(v); }, 10000);
@@ -99,7 +100,7 @@ TEST_F(HelpViewer, OpensAtContentsAndAtEachDialogsContextNumber) {
         {IDH_MERGE, "Merging a Second Family File"}, {IDH_FONT, "Chart Fonts"},
         {IDH_PRINT, "The Print Dialog"}, {IDH_PICTURE_FILE, "Choosing a Picture File"},
         {IDH_PRINTING, "While a Report Prints"},
-        {IDH_GETTING_STARTED, "Getting Started"},  // for viewers that ignore keyword requests
+        {IDH_GETTINGSTARTED, "Getting Started"},  // for viewers that ignore keyword requests
     };
     for (const auto& t : topics) {
         ASSERT_TRUE(WinHelpA(owner, help.c_str(), HELP_CONTEXT, t.context)) << t.context;
@@ -199,32 +200,32 @@ TEST_F(HelpViewer, ProgramFindsItsHelpFileFromAnyCurrentFolder) {
     std::string cmd = "\"" + exe + "\"";
     ASSERT_TRUE(CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, elsewhere.c_str(), &si,
                                &pi));
-    HWND main = nullptr;
+    HWND program = nullptr;
     EXPECT_TRUE(kh::test::waitFor([&] {
-        main = FindWindowA("KINHAVEN", nullptr);
-        return main && IsWindowVisible(main);
+        program = FindWindowA("KINHAVEN", nullptr);
+        return program && IsWindowVisible(program);
     }, 20000));
-    if (main) {
+    if (program) {
         std::string seen;
-        PostMessageA(main, WM_COMMAND, MAKEWPARAM(1078, 0), 0);  // Help > Contents, also the HLP button
+        PostMessageA(program, WM_COMMAND, MAKEWPARAM(IDM_HELPCONTENTS, 0), 0);  // also the HLP button
         EXPECT_TRUE(showsTopic("Kinhaven Help Contents", seen)) << seen.substr(0, 80);
-        PostMessageA(main, WM_COMMAND, MAKEWPARAM(9021, BN_CLICKED), 0);  // the Getting Started button
+        PostMessageA(program, WM_COMMAND, MAKEWPARAM(ID_GETTINGSTARTED, BN_CLICKED), 0);
         EXPECT_TRUE(showsTopic("Getting Started", seen)) << seen.substr(0, 80);
 
         // F1 in the configuration dialog, a modal dialog of the program.
-        PostMessageA(main, WM_COMMAND, MAKEWPARAM(1076, 0), 0);
+        PostMessageA(program, WM_COMMAND, MAKEWPARAM(IDM_CONFIG, 0), 0);
         HWND dlg = nullptr;
         EXPECT_TRUE(kh::test::waitFor([&] {
-            dlg = GetLastActivePopup(main);
-            return dlg && dlg != main && IsWindowVisible(dlg);
+            dlg = GetLastActivePopup(program);
+            return dlg && dlg != program && IsWindowVisible(dlg);
         }, 15000));
-        if (dlg && dlg != main) {
+        if (dlg && dlg != program) {
             PostMessageA(GetDlgItem(dlg, IDOK), WM_KEYDOWN, VK_F1, 0);
             EXPECT_TRUE(showsTopic("Configuration and Page Setup", seen)) << seen.substr(0, 80);
             kh::test::pressButton(dlg, IDCANCEL);
         }
-        kh::test::waitFor([&] { return GetLastActivePopup(main) == main; }, 10000);
-        PostMessageA(main, WM_COMMAND, MAKEWPARAM(1064, 0), 0);  // Exit also closes the viewer
+        kh::test::waitFor([&] { return GetLastActivePopup(program) == program; }, 10000);
+        PostMessageA(program, WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0), 0);  // also closes the viewer
     }
     if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
     CloseHandle(pi.hThread);

@@ -11,7 +11,7 @@ namespace kh::win {
 INT_PTR CALLBACK ABTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
         case WM_INITDIALOG:
-            enterDialog(hDlg, IDH_ABOUT, 12);
+            enterDialog(hDlg, IDH_ABOUT, IDS_ABOUT);
             setItemText(hDlg, IDC_ABT_VERSION, gApp->szVersion);
             centerdlg(hDlg);
             return TRUE;

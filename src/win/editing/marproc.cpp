@@ -21,7 +21,7 @@ constexpr const char* kCaption = "Link Husband and Wife";
 LinkListColumns gColumns;
 
 void initDialog(HWND hDlg) {
-    enterDialog(hDlg, IDH_MARRIAGE, 14);
+    enterDialog(hDlg, IDH_MARRIAGE, IDS_MARRIAGETITLE);
     Collection& c = *gApp->collection;
     HWND men = GetDlgItem(hDlg, IDC_MAR_MEN), women = GetDlgItem(hDlg, IDC_MAR_WOMEN);
     int widest = 0;

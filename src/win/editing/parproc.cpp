@@ -45,7 +45,7 @@ void childChanged(HWND hDlg) {
 }
 
 void initDialog(HWND hDlg, int current) {
-    enterDialog(hDlg, IDH_PARENT, 15);
+    enterDialog(hDlg, IDH_PARENT, IDS_PARENTTITLE);
     gState = ParentDlgState{};
     Collection& c = *gApp->collection;
     HWND children = GetDlgItem(hDlg, IDC_PAR_CHILD);

@@ -28,7 +28,6 @@ HWND ghPrtAbortDlg = nullptr;
 
 namespace {
 
-constexpr int kAbortText = 1081;
 
 PageGeometry theGeometry;
 
@@ -295,7 +294,7 @@ INT_PTR CALLBACK BPRTPROC(HWND hDlg, UINT msg, WPARAM, LPARAM lParam) {
         case WM_INITDIALOG:
             gbPrtAbort = false;
             enterDialog(hDlg, IDH_PRINTING, 0);
-            SetDlgItemTextA(hDlg, kAbortText, reinterpret_cast<const char*>(lParam));
+            SetDlgItemTextA(hDlg, IDC_PRT_ABORTTEXT, reinterpret_cast<const char*>(lParam));
             SetFocus(GetDlgItem(hDlg, IDCANCEL));
             centerdlg(hDlg);
             return FALSE;  // the focus is set
@@ -368,7 +367,7 @@ void devmode() {
         } catch (const std::bad_alloc&) {
             closePrinter(printer);
             FreeLibrary(spooler);
-            errors().FatalError(34, "devmode", 89, false);
+            errors().FatalError(IDS_NOMEMORY, "devmode", 89, false);
             return;
         }
     }
