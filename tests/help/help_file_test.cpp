@@ -4,6 +4,7 @@
 // number, context string and keyword.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <set>
@@ -312,12 +313,21 @@ TEST(HelpFile, ProgramHelpAnswersEveryContextNumberAndKeyword) {
     }
     for (const ReadTopic& t : f.topics) EXPECT_TRUE(reached.count(t.offset)) << t.title << " cannot be reached";
 
-    // The manual names every command of the menus.
+    // The manual names every command of the menus, and the index has it.
     std::string all;
     for (const ReadTopic& t : f.topics) all += t.text;
+    auto lower = [](std::string s) {
+        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::set<std::string> index;
+    for (const auto& [word, offsets] : f.keywords) index.insert(lower(word));
     std::vector<std::string> commands = menuCommands();
     ASSERT_GE(commands.size(), 50u);
-    for (const std::string& c : commands) EXPECT_NE(all.find(c), std::string::npos) << "menu command " << c;
+    for (const std::string& c : commands) {
+        EXPECT_NE(all.find(c), std::string::npos) << "menu command " << c;
+        EXPECT_TRUE(index.count(lower(c))) << "menu command " << c << " is not in the index";
+    }
 }
 
 TEST(HelpFile, ContextHashFollowsTheViewersRule) {
