@@ -171,7 +171,8 @@ TEST_F(HelpViewer, KeywordIndexLeadsToGettingStarted) {
 
 // kinhaven.exe started from another folder than its own (as from a menu
 // entry, or after a file dialog has moved the current folder) finds its help
-// file for the Help menu, the "Getting Started" button and F1 in a dialog.
+// file for the Help menu, the "Getting Started" button and F1 in a dialog of
+// its own and in a system dialog.
 TEST_F(HelpViewer, ProgramFindsItsHelpFileFromAnyCurrentFolder) {
     char tmp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, tmp);
@@ -222,6 +223,20 @@ TEST_F(HelpViewer, ProgramFindsItsHelpFileFromAnyCurrentFolder) {
         if (dlg && dlg != program) {
             PostMessageA(GetDlgItem(dlg, IDOK), WM_KEYDOWN, VK_F1, 0);
             EXPECT_TRUE(showsTopic("Configuration and Page Setup", seen)) << seen.substr(0, 80);
+            kh::test::pressButton(dlg, IDCANCEL);
+        }
+        kh::test::waitFor([&] { return GetLastActivePopup(program) == program; }, 10000);
+
+        // F1 in the system's file dialog.
+        PostMessageA(program, WM_COMMAND, MAKEWPARAM(IDM_OPEN, 0), 0);
+        dlg = nullptr;
+        EXPECT_TRUE(kh::test::waitFor([&] {
+            dlg = GetLastActivePopup(program);
+            return dlg && dlg != program && IsWindowVisible(dlg);
+        }, 15000));
+        if (dlg && dlg != program) {
+            PostMessageA(GetDlgItem(dlg, IDOK), WM_KEYDOWN, VK_F1, 0);
+            EXPECT_TRUE(showsTopic("Opening a File", seen)) << seen.substr(0, 80);
             kh::test::pressButton(dlg, IDCANCEL);
         }
         kh::test::waitFor([&] { return GetLastActivePopup(program) == program; }, 10000);
