@@ -11,6 +11,7 @@
 #include "core/shell/toolbar.h"
 #include "core/tree/chart.h"
 #include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
 #include "win/editing/family_dialog.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
@@ -109,7 +110,7 @@ void cmdNew() {
 void cmdOpen() {
     if (!askUnsaved("Open File")) return;
     FileDialog d(kOpenFilter, "Open File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (!GetOpenFileNameA(&d.ofn)) {
+    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_OPEN); !GetOpenFileNameA(&d.ofn)) {
         commdlgerr();
         return;
     }
@@ -157,7 +158,7 @@ void cmdSave() {
 
 void cmdSaveAs() {
     FileDialog d(kSaveFilter, "Save File As", OFN_OVERWRITEPROMPT);
-    if (!GetSaveFileNameA(&d.ofn)) {
+    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_SAVE_AS); !GetSaveFileNameA(&d.ofn)) {
         commdlgerr();
         return;
     }
@@ -189,7 +190,7 @@ void cmdSaveAs() {
 
 void cmdMerge() {
     FileDialog d(kMergeFilter, "Merge File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (!GetOpenFileNameA(&d.ofn)) {
+    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_MERGE); !GetOpenFileNameA(&d.ofn)) {
         commdlgerr();
         return;
     }
