@@ -12,15 +12,15 @@
 #include <random>
 #include <system_error>
 
+#include "core/util/text.h"
+
 namespace kh::cli {
 
 bool outputKindOf(const std::string& path, OutputKind* kind) {
-    std::string ext = std::filesystem::u8path(path).extension().string();
-    for (char& ch : ext)
-        if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
-    if (ext == ".pdf") *kind = OutputKind::Pdf;
-    else if (ext == ".svg") *kind = OutputKind::Svg;
-    else if (ext == ".png") *kind = OutputKind::Png;
+    std::string ext = extensionOf(path);
+    if (ext == ".PDF") *kind = OutputKind::Pdf;
+    else if (ext == ".SVG") *kind = OutputKind::Svg;
+    else if (ext == ".PNG") *kind = OutputKind::Png;
     else return false;
     return true;
 }

@@ -136,7 +136,7 @@ PaperPage paperPage(Paper paper, bool portrait) {
     p.caps.iHorzSize = int(w * 25.4 / 72);
     p.caps.iVertSize = int(h * 25.4 / 72);
     p.devMode.iOrientation = portrait ? kOrientPortrait : kOrientLandscape;
-    p.devMode.iPaperSize = paper == Paper::A4 ? kPaperA4 : 1;
+    p.devMode.iPaperSize = paper == Paper::A4 ? kPaperA4 : kPaperLetter;
     return p;
 }
 
@@ -240,7 +240,7 @@ bool openFamily(const char* command, const RenderOptions& o, RenderSession& s) {
     s.fam.c.bShowId = s.settings.bShowId;
 
     std::string ext = extensionOf(s.input);
-    if (ext != ".kdf" && ext != ".ged") {
+    if (ext != ".KDF" && ext != ".GED") {
         failWith(command, "'" + s.input + "' is neither a family file (.kdf) nor a GEDCOM file (.ged)");
         return false;
     }
@@ -248,7 +248,7 @@ bool openFamily(const char* command, const RenderOptions& o, RenderSession& s) {
         s.fam.fail(command);
         return false;
     }
-    if (ext == ".ged") {
+    if (ext == ".GED") {
         if (!readGed(s.fam, s.input)) {
             s.fam.fail(command);
             return false;

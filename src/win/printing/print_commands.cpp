@@ -69,15 +69,15 @@ void pageSetup(HWND hWnd, WPARAM, LPARAM) {
 }  // namespace
 
 void registerPrintCommands() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    // The reports and their ids are the report table's; the ones that start
+    // from the current person follow it rather than the open family.
     for (const ReportEntry& e : reportTable()) {
         const ReportEntry* entry = &e;
-        registerCommand(e.iCommand, [entry](HWND hWnd, WPARAM, LPARAM) { printEntry(hWnd, *entry); });
+        registerCommand(e.iCommand, [entry](HWND hWnd, WPARAM, LPARAM) { printEntry(hWnd, *entry); },
+                        e.scope == ReportScope::CurrentPerson ? Needs::Nothing : Needs::Family);
     }
-    registerCommand(IDM_PAGESETUP, pageSetup);
-    onSettingsChanged([](HWND, WPARAM, LPARAM) { devmode(); });
+    registerCommands({{IDM_PAGESETUP, pageSetup}});
+    onSettingsChanged([] { devmode(); });
 }
 
 }  // namespace kh::win
