@@ -132,6 +132,8 @@ bool PdfPrintDevice::endPage() {
     if (progress_ && isatty(2)) {
         std::fprintf(stderr, "\rprinting: page %d ", pages_);
         std::fflush(stderr);
+    } else if (progress_ && pages_ % 500 == 0) {
+        std::fprintf(stderr, "printing: page %d\n", pages_);
     }
     return out_.ok();
 }
