@@ -46,7 +46,7 @@ for r in "${reports[@]}"; do
   "$cli" print "$r" "$work/big.kdf" "$work/cli-$r.pdf" --quiet
   e=$(now)
   t_cli=$(echo "$e - $s" | bc)
-  line=$(cd build/windows/dist && ../../../scripts/wine-run "../../../$drv" "Z:$work/big.kdf" "$id" | tr -d '\r' | grep '^gui ')
+  line=$(cd build/windows/dist && ../../../scripts/wine-run "../../../$drv" "Z:$work/big.kdf" "$id" | tr -d '\r' | grep '^gui ') || true  # the program exits 3 past its limit
   t_gui=$(awk '{print $3}' <<<"$line")
   gui_pdf=$(awk '{print $4}' <<<"$line")
   if [ "$t_gui" = over ]; then
