@@ -38,8 +38,7 @@ void drop(HWND hWnd, LPARAM lParam, LRESULT sel) {
     Collection* c = gApp->collection.get();
     if (!c || !placeFromList(*c, gApp->chart, id, {int(p.x), int(p.y)})) return;
     bModified = true;
-    InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-    UpdateWindow(gApp->hWndTree);
+    repaintTree();
 }
 
 // Takes the next message for the drag: mouse first, then keyboard, then
