@@ -2,11 +2,10 @@
 // another, by the files' extensions. Each format is one small function, so
 // that more readers and writers slot in beside the data files.
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "cli/commands.h"
 #include "cli/family_session.h"
+#include "cli/paths.h"
 
 namespace kh::cli {
 
@@ -39,13 +38,6 @@ const Format* find(const Format (&list)[N], const std::string& path) {
     return nullptr;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::equivalent(fs::u8path(a), fs::u8path(b), ec)) return true;
-    return fs::weakly_canonical(fs::u8path(a), ec) == fs::weakly_canonical(fs::u8path(b), ec);
-}
-
 }  // namespace
 
 int runConvert(const std::vector<std::string>& args) {
@@ -53,18 +45,18 @@ int runConvert(const std::vector<std::string>& args) {
         std::fputs("usage: kinhaven-cli convert IN OUT\n", stderr);
         return 2;
     }
-    const std::string &in = args[0], &out = args[1];
+    const std::string in = absolutePath(args[0]), out = absolutePath(args[1]);
     const Format* reader = find(kReaders, in);
     const Format* writer = find(kWriters, out);
     if (!reader || !writer) {
-        std::fprintf(stderr, "kinhaven-cli convert: cannot convert '%s' to '%s' (read: .kdf .ged; write: .kdf .ged .csv)\n", in.c_str(),
-                     out.c_str());
+        std::fprintf(stderr, "kinhaven-cli convert: cannot convert '%s' to '%s' (read: .kdf .ged; write: .kdf .ged .csv)\n",
+                     args[0].c_str(), args[1].c_str());
         return 2;
     }
     if (sameFile(in, out)) {
         std::fprintf(stderr, "kinhaven-cli convert: '%s' is the input file; it is never overwritten\n",
-                     out.c_str());
-        return 2;
+                     args[1].c_str());
+        return 1;
     }
     FamilySession s;
     if (!initkdf(s.c, true) || !reader->run(s, in) || !writer->run(s, out)) return s.fail("convert");

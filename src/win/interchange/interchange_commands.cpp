@@ -31,41 +31,6 @@ void enableWindows(bool on) {
     if (gApp->hWndTree) EnableWindow(gApp->hWndTree, on ? TRUE : FALSE);
 }
 
-
-
-void boxSize(Collection& c, int id) {
-    PersonTableEntry& e = c.entry(id);
-    uint32_t ext = getnamext(c, getname(c, id, false, c.iMiddleMode, c.bShowId));
-    e.iBoxWidth = int16_t(ext & 0xFFFF);
-    e.iBoxHeight = int16_t(ext >> 16);
-}
-
-bool isHusband(const PersonTableEntry& e) { return e.iWifeSlot > 0 && e.iHusband == 0 && e.cSex != 'F'; }
-
-void lineUpWives(Collection& c) {
-    for (int id = 1; id <= c.iMaxId; ++id) {
-        const PersonTableEntry& e = c.entry(id);
-        if (!e.deleted() && e.placed() && isHusband(e)) setwives(c, id, gApp->chart.metrics.iHGap);
-    }
-}
-
-// Without a pedigree root: everybody on the chart in one column at the left,
-// wives beside their husbands.
-void singleColumn(Collection& c) {
-    const int pitch = gApp->chart.metrics.iRowPitch;
-    int y = 10;
-    for (int id = 1; id <= c.iMaxId; ++id) {
-        PersonTableEntry& e = c.entry(id);
-        if (e.deleted() || !e.placed()) continue;
-        if (c.livePerson(e.iHusband) && c.entry(e.iHusband).placed()) continue;
-        e.iPosX = 0;
-        e.iPosY = int16_t(y);
-        y += pitch;
-        boxSize(c, id);
-    }
-    lineUpWives(c);
-}
-
 void buttons(std::initializer_list<int> ids, int state) {
     for (int id : ids) setButtonState(id, state);
 }
@@ -153,8 +118,7 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
         return false;
     }
 
-    for (int id = 1; id <= c.iMaxId; ++id) boxSize(c, id);
-    lineUpWives(c);
+    measureImported(c, chart());
 
     enableWindows(false);
     emptyPersonList();
@@ -163,7 +127,7 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
         if (!pedigree(c, chart(), windowUi(), root, layoutLine))
             MessageBoxA(hWndMain, "Unable to reorganize!", "Show Pedigree of...", MB_OK);
     } else {
-        singleColumn(c);
+        singleColumn(c, chart());
     }
 
     enableWindows(true);

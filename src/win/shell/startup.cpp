@@ -104,25 +104,10 @@ static SIZE bitmapSize(HDC dc, const char* name) {
     return s;
 }
 
-static void defaultFonts(DataFileState& st) {
-    auto set = [](LogFont& f, int16_t height, int16_t weight) {
-        f = LogFont{};
-        f.lfHeight = height;
-        f.lfWeight = weight;
-        f.lfCharSet = ANSI_CHARSET;
-        f.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-        std::snprintf(f.lfFaceName.data(), f.lfFaceName.size(), "Arial");
-    };
-    set(st.lfName, -13, 700);
-    set(st.lfDate, -11, 400);
-    set(st.lfDetail, -11, 400);
-    set(st.lfReport, -13, 400);
-}
-
 static bool buildWindows(const char* /*cmdLine*/) {
     gApp->bFileFlag10 = true;
     loadSettings();
-    defaultFonts(gApp->fileState);
+    setDefaultFonts(gApp->fileState);
     // The collection exists before the tree window, which measures names for it;
     // its work file is made after the windows.
     gApp->collection = std::make_unique<Collection>(fileSystem(), errors());
