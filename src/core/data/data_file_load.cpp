@@ -320,12 +320,7 @@ private:
 }  // namespace
 
 int16_t loadkdf(Collection& c, const std::string& path, DataFileState& state) {
-    int err;
-    try {
-        err = Loader(c, path, state).run();
-    } catch (const std::bad_alloc&) {
-        err = ErrNoMemory;
-    }
+    int err = Loader(c, path, state).run();
     if (err == 0) return 1;
     if (err != ErrReported) c.errors.FatalError(err, nullptr, 0, false);
     return 0;

@@ -16,27 +16,22 @@ void closekdf(Collection& c) {
 }
 
 int16_t initkdf(Collection& c, bool bNew) {
-    try {
-        if (bNew || !c.workFile) {
-            closekdf(c);
-            c.workFileName = c.files.createTempFile("qbw");
-            if (!c.workFileName.empty()) c.workFile = c.files.openReadWrite(c.workFileName);
-            if (!c.workFile) {
-                if (!c.workFileName.empty()) c.files.remove(c.workFileName);
-                c.workFileName.clear();
-                c.errors.FatalError(58, "initkdf", 38, false);
-                return 0;
-            }
-        } else if (!c.workFile->truncate(0)) {
-            c.errors.FatalError(58, "initkdf", 52, false);
+    if (bNew || !c.workFile) {
+        closekdf(c);
+        c.workFileName = c.files.createTempFile("qbw");
+        if (!c.workFileName.empty()) c.workFile = c.files.openReadWrite(c.workFileName);
+        if (!c.workFile) {
+            if (!c.workFileName.empty()) c.files.remove(c.workFileName);
+            c.workFileName.clear();
+            c.errors.FatalError(58, "initkdf", 38, false);
             return 0;
         }
-        c.index.assign(1, RecordIndexEntry{});
-        c.table.assign(1, PersonTableEntry{});
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "initkdf", 60, false);
+    } else if (!c.workFile->truncate(0)) {
+        c.errors.FatalError(58, "initkdf", 52, false);
         return 0;
     }
+    c.index.assign(1, RecordIndexEntry{});
+    c.table.assign(1, PersonTableEntry{});
     c.iCurrent = 0;
     c.iMaxId = 0;
     c.iPersons = 0;
@@ -68,17 +63,12 @@ int16_t writekdf(Collection& c, const RecordBuffer& rec, int id) {
         c.errors.FatalError(58, "writekdf", 36, false);
         return 0;
     }
-    try {
-        // Grown from the index's own size, so that writing a lower id before
-        // settabid has raised iMaxId never cuts off entries written before.
-        if (size_t(id) >= c.index.size()) {
-            size_t old = c.index.size();
-            c.index.resize(size_t(id) + 1);
-            for (size_t i = old; i < c.index.size(); ++i) c.index[i] = {int16_t(i), 0, 0};
-        }
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "writekdf", 42, false);
-        return 0;
+    // Grown from the index's own size, so that writing a lower id before
+    // settabid has raised iMaxId never cuts off entries written before.
+    if (size_t(id) >= c.index.size()) {
+        size_t old = c.index.size();
+        c.index.resize(size_t(id) + 1);
+        for (size_t i = old; i < c.index.size(); ++i) c.index[i] = {int16_t(i), 0, 0};
     }
     RecordIndexEntry& e = c.index[size_t(id)];
     int64_t offset = e.lOffset;

@@ -109,13 +109,7 @@ int16_t Exporter::exphead() {
     out.line("0 @S1@ SUBM");
     out.line("1 NAME " + settings.szSubmitter);
     if (!out.ok()) return 0;
-    std::unique_ptr<RecordBuffer> buf;
-    try {
-        buf = newRecordBuffer();
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "exphead", __LINE__, false);
-        return 0;
-    }
+    std::unique_ptr<RecordBuffer> buf = newRecordBuffer();
     if (!readkdf(c, *buf, 0)) return 0;
     std::string text = FamilyRecord(*buf).notes();
     if (text.empty()) return 1;
@@ -124,13 +118,7 @@ int16_t Exporter::exphead() {
 }
 
 int16_t Exporter::expindi() {
-    std::unique_ptr<RecordBuffer> buf;
-    try {
-        buf = newRecordBuffer();
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "expindi", __LINE__, false);
-        return 0;
-    }
+    std::unique_ptr<RecordBuffer> buf = newRecordBuffer();
     static const struct {
         Event e;
         const char* tag;
@@ -169,23 +157,16 @@ int16_t Exporter::expindi() {
 }
 
 int16_t Exporter::expfami() {
-    std::unique_ptr<RecordBuffer> buf;
-    std::vector<char> marked;
+    std::unique_ptr<RecordBuffer> buf = newRecordBuffer();
+    std::vector<char> marked(size_t(c.iMaxId) + 1, 0);
     // Children by their (mother, father) pair, in PersonId order. The families
     // are the same as from comparing every entry with every other, but that
     // comparison takes minutes for a large family.
     std::unordered_map<uint32_t, std::vector<int16_t>> byParents;
-    try {
-        buf = newRecordBuffer();
-        marked.assign(size_t(c.iMaxId) + 1, 0);
-        for (int id = 1; id <= c.iMaxId; ++id) {
-            const PersonTableEntry& e = c.entry(id);
-            if (!exported(id) || (!e.iMother && !e.iFather)) continue;
-            byParents[(uint32_t(uint16_t(e.iMother)) << 16) | uint16_t(e.iFather)].push_back(int16_t(id));
-        }
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "expfami", __LINE__, false);
-        return 0;
+    for (int id = 1; id <= c.iMaxId; ++id) {
+        const PersonTableEntry& e = c.entry(id);
+        if (!exported(id) || (!e.iMother && !e.iFather)) continue;
+        byParents[(uint32_t(uint16_t(e.iMother)) << 16) | uint16_t(e.iFather)].push_back(int16_t(id));
     }
     auto children = [&](int mother, int father) -> const std::vector<int16_t>* {
         auto it = byParents.find((uint32_t(uint16_t(mother)) << 16) | uint16_t(father));
@@ -250,12 +231,7 @@ int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
         return 0;
     }
     Exporter x{c, ports, settings, LineWriter(*file)};
-    try {
-        if (!x.exphead() || !x.expindi() || !x.expfami()) return 0;
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "expged", __LINE__, false);
-        return 0;
-    }
+    if (!x.exphead() || !x.expindi() || !x.expfami()) return 0;
     if (!x.out.line("0 TRLR")) return 0;
     return file->flush() ? 1 : 0;
 }

@@ -71,14 +71,9 @@ int findref(const GedImport& g, const std::string* identifier) {
 
 int16_t scanrefs(GedImport& g) {
     g.giGedIndis = 0;
-    try {
-        g.refs.assign(1, std::array<char, 8>{});
-        g.refIndex.clear();
-        g.refIndex.emplace(std::string(), 0);  // the empty identifier matches entry 0
-    } catch (const std::bad_alloc&) {
-        g.c.errors.FatalError(34, "impindi", __LINE__, false);
-        return 0;
-    }
+    g.refs.assign(1, std::array<char, 8>{});
+    g.refIndex.clear();
+    g.refIndex.emplace(std::string(), 0);  // the empty identifier matches entry 0
     for (bool more = g.nextLine(true); more; more = g.nextLine(false)) {
         if (g.line.tag == GedTRLR) break;
         if (g.line.level != 0 || g.line.tag != GedINDI) continue;
@@ -87,21 +82,16 @@ int16_t scanrefs(GedImport& g) {
             return 0;
         }
         ++g.giGedIndis;
-        try {
-            // The table grows 8 192 entries (64 KB) at a time.
-            if (g.refs.capacity() < size_t(g.giGedIndis) + 1) g.refs.reserve(g.refs.capacity() + 8192);
-            std::array<char, 8> entry{};
-            std::string id;
-            if (g.line.hasValue) {
-                id = g.line.value;
-                for (size_t k = 0; k < id.size(); ++k) entry[k] = id[k];
-            }
-            g.refs.push_back(entry);
-            g.refIndex.emplace(id, g.giGedIndis);  // keeps the first entry of a duplicate
-        } catch (const std::bad_alloc&) {
-            g.c.errors.FatalError(34, "impindi", __LINE__, false);
-            return 0;
+        // The table grows 8 192 entries (64 KB) at a time.
+        if (g.refs.capacity() < size_t(g.giGedIndis) + 1) g.refs.reserve(g.refs.capacity() + 8192);
+        std::array<char, 8> entry{};
+        std::string id;
+        if (g.line.hasValue) {
+            id = g.line.value;
+            for (size_t k = 0; k < id.size(); ++k) entry[k] = id[k];
         }
+        g.refs.push_back(entry);
+        g.refIndex.emplace(id, g.giGedIndis);  // keeps the first entry of a duplicate
         g.ui.setInfo(2, std::to_string(g.giGedIndis));
     }
     return 1;
@@ -148,41 +138,36 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
         errorBox(ui, "Cannot read GEDCOM file");
         return 0;
     }
-    try {
-        GedcomReader reader(*file, length, ui);
-        if (reader.readError) return 0;
-        GedImport g(c, reader, ui, dates, strings);
-        g.options = options;
+    GedcomReader reader(*file, length, ui);
+    if (reader.readError) return 0;
+    GedImport g(c, reader, ui, dates, strings);
+    g.options = options;
 
-        int indis = 0;
-        prescan(g, indis);
-        if (reader.readError) return 0;
-        if (indis > kMaxPersonId) {
-            errorBox(ui, "This GEDCOM file holds " + std::to_string(indis) +
-                             " individuals, more than a family can hold (" + std::to_string(kMaxPersonId) +
-                             "). Nothing was imported.");
-            return 0;
-        }
-
-        g.ctx = {};
-        int16_t result = imphead(g);
-        if (result == 1) {
-            g.ctx = {};
-            result = impindi(g);
-        }
-        if (result == 1) {
-            g.ctx = {};
-            result = impfami(g);
-        }
-        // Whatever the passes stored stays, as after a failure of a pass.
-        if (!g.records.flush()) result = 0;
-        // A read error ends a pass as at end of file; the import has still failed.
-        if (reader.readError) result = 0;
-        return result;
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "impged", __LINE__, false);
+    int indis = 0;
+    prescan(g, indis);
+    if (reader.readError) return 0;
+    if (indis > kMaxPersonId) {
+        errorBox(ui, "This GEDCOM file holds " + std::to_string(indis) +
+                         " individuals, more than a family can hold (" + std::to_string(kMaxPersonId) +
+                         "). Nothing was imported.");
         return 0;
     }
+
+    g.ctx = {};
+    int16_t result = imphead(g);
+    if (result == 1) {
+        g.ctx = {};
+        result = impindi(g);
+    }
+    if (result == 1) {
+        g.ctx = {};
+        result = impfami(g);
+    }
+    // Whatever the passes stored stays, as after a failure of a pass.
+    if (!g.records.flush()) result = 0;
+    // A read error ends a pass as at end of file; the import has still failed.
+    if (reader.readError) result = 0;
+    return result;
 }
 
 }  // namespace kh

@@ -1,5 +1,6 @@
 // The picture window: a person's picture as large as the screen allows.
 #include "core/editing/picture.h"
+#include "win/shell/boundary.h"
 #include "win/editing/family_dialog.h"
 #include "win/editing/picture_win.h"
 #include "win/shell/app_state.h"
@@ -76,7 +77,7 @@ INT_PTR CALLBACK BMPPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 INT_PTR runPictureWindow(HWND owner, const PictureBlock& picture) {
     PictureWindow s;
     s.picture = &picture;
-    return DialogBoxParamA(gApp->hResLib, "BmpDlg", owner, BMPPROC, reinterpret_cast<LPARAM>(&s));
+    return DialogBoxParamA(gApp->hResLib, "BmpDlg", owner, guardedDialog<BMPPROC>, reinterpret_cast<LPARAM>(&s));
 }
 
 }  // namespace kh::win

@@ -1,7 +1,5 @@
 #include "win/interchange/interchange_commands.h"
 
-#include <new>
-
 #include "core/editing/list_dialog.h"
 #include "core/interchange/gedcom_export.h"
 #include "core/interchange/gedcom_import.h"
@@ -86,20 +84,6 @@ bool runExport(HWND hWndMain, const std::string& path, bool csv) {
     return ok == 1;
 }
 
-template <typename F>
-CommandHandler guarded(F f) {
-    return [f](HWND hWnd, WPARAM, LPARAM) {
-        try {
-            f(hWnd);
-        } catch (const std::bad_alloc&) {
-            errors().FatalError(34, "mainproc", 0, false);
-            enableWindows(true);
-            gApp->bBusy = gApp->bImporting = false;
-            setCursor(gApp->hCurArrow);
-        }
-    };
-}
-
 }  // namespace
 
 bool importGedcomFile(HWND hWndMain, const std::string& path) {
@@ -113,7 +97,14 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
     repaintTree();
     setCursor(gApp->hCurWait);
 
-    if (impged(c, path, windowUi(), dateSettings(), strings()) != 1) {
+    int16_t imported = 0;
+    try {
+        imported = impged(c, path, windowUi(), dateSettings(), strings());
+    } catch (...) {
+        importFailed(hWndMain);
+        throw;
+    }
+    if (imported != 1) {
         importFailed(hWndMain);
         return false;
     }
@@ -165,15 +156,15 @@ void registerInterchangeCommands() {
     static bool done = false;
     if (done) return;
     done = true;
-    registerCommand(IDM_IMPORTGED, guarded([](HWND h) {
-                        if (!gApp->szGedcomFile.empty()) importGedcomFile(h, gApp->szGedcomFile);
-                    }));
-    registerCommand(IDM_EXPORTGED, guarded([](HWND h) {
-                        if (!gApp->szGedcomFile.empty()) exportGedcomFile(h, gApp->szGedcomFile);
-                    }));
-    registerCommand(IDM_EXPORTCSV, guarded([](HWND h) {
-                        if (!gApp->szCsvFile.empty()) exportCsvFile(h, gApp->szCsvFile);
-                    }));
+    registerCommand(IDM_IMPORTGED, [](HWND h, WPARAM, LPARAM) {
+        if (!gApp->szGedcomFile.empty()) importGedcomFile(h, gApp->szGedcomFile);
+    });
+    registerCommand(IDM_EXPORTGED, [](HWND h, WPARAM, LPARAM) {
+        if (!gApp->szGedcomFile.empty()) exportGedcomFile(h, gApp->szGedcomFile);
+    });
+    registerCommand(IDM_EXPORTCSV, [](HWND h, WPARAM, LPARAM) {
+        if (!gApp->szCsvFile.empty()) exportCsvFile(h, gApp->szCsvFile);
+    });
 }
 
 }  // namespace kh::win

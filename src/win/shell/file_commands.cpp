@@ -4,7 +4,6 @@
 
 #include <ctime>
 #include <memory>
-#include <new>
 
 #include "core/data/data_file.h"
 #include "core/shell/settings.h"
@@ -19,6 +18,7 @@
 #include "win/shell/settings_file.h"
 #include "win/shell/tree_fonts.h"
 #include "win/shell/win_ports.h"
+#include "win/printing/printing.h"
 
 namespace kh::win {
 
@@ -61,6 +61,16 @@ std::string listLine(const Collection& c, int id) {
     return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
 }
 
+// The print orientation is one setting: a file that asks for portrait
+// switches it on, and the page data follow.
+void usePortraitOf(const DataFileState& st) {
+    const int pp = st.bPortrait ? 1 : 0;
+    if (gApp->settings.pp == pp) return;
+    gApp->settings.pp = pp;
+    writeSetting("Printing", "pp", std::to_string(pp));
+    devmode();
+}
+
 void buttons(std::initializer_list<int> ids, int state) {
     for (int id : ids) setButtonState(id, state);
 }
@@ -88,11 +98,7 @@ const char kMergeFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0";
 
 void cmdNew() {
     if (!askUnsaved("New File")) return;
-    std::unique_ptr<RecordBuffer> buf(new (std::nothrow) RecordBuffer());
-    if (!buf) {
-        errors().FatalError(34, "mainproc", 0, false);
-        return;
-    }
+    auto buf = newRecordBuffer();
     if (runFamilyDialog(gApp->hWndMain, true, *buf) != 1) return;
     Collection& c = *gApp->collection;
     setCursor(gApp->hCurWait);
@@ -148,7 +154,7 @@ void cmdRecent(int id) {
     std::string path = recentPath(text);
     size_t slash = path.find_last_of("\\/");
     if (slash != std::string::npos) SetCurrentDirectoryA(path.substr(0, slash + 1).c_str());
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (!fileSystem().exists(path)) {
         errors().FatalError(54, nullptr, 0, false);
         return;
     }
@@ -166,7 +172,7 @@ void cmdSave() {
     }
     setCursor(gApp->hCurWait);
     setInfo(1, "Saving file");
-    if (savekdf(*gApp->collection, szFileName, gApp->fileState, true)) bModified = false;
+    if (saveDataFile(szFileName, true)) bModified = false;
     setInfo(1, "");
     setCursor(gApp->hCurArrow);
 }
@@ -190,7 +196,7 @@ void cmdSaveAs() {
     }
     setCursor(gApp->hCurWait);
     setInfo(1, "Saving file");
-    bool ok = savekdf(*gApp->collection, path, gApp->fileState, false) != 0;
+    bool ok = saveDataFile(path, false);
     setInfo(1, "");
     if (ok) {
         szFileName = path;
@@ -219,27 +225,25 @@ void cmdMerge() {
     }
     setInfo(1, "Merging " + path);
     setCursor(gApp->hCurWait);
-    int16_t ok = mergekdf(*gApp->collection, path, windowUi(), listLine);
+    Collection& c = *gApp->collection;
+    // A merge refused before anything was merged leaves the family as it
+    // was; once the new ids exist the family has changed, even when the
+    // merge stopped midway (the persons merged so far stay).
+    const int16_t maxIdBefore = c.iMaxId;
+    int16_t ok = 0;
+    try {
+        ok = mergekdf(c, path, windowUi(), listLine);
+    } catch (...) {
+        if (c.iMaxId != maxIdBefore) bModified = true;
+        throw;
+    }
     setInfo(1, "");
-    // Persons merged before a failure stay, so the family has changed either way.
-    bModified = true;
+    if (ok || c.iMaxId != maxIdBefore) bModified = true;
     if (ok) {
         gApp->bBusy = false;
         repaintTree();
     }
     setCursor(gApp->hCurArrow);
-}
-
-template <typename F>
-CommandHandler guarded(F f) {
-    return [f](HWND, WPARAM, LPARAM) {
-        try {
-            f();
-        } catch (const std::bad_alloc&) {
-            errors().FatalError(34, "mainproc", 0, false);
-            setCursor(gApp->hCurArrow);
-        }
-    };
 }
 
 }  // namespace
@@ -259,9 +263,11 @@ bool openDataFile(const std::string& path) {
         gApp->fileState.screenPixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
         ReleaseDC(nullptr, screen);
     }
-    if (!loadkdf(c, path, gApp->fileState)) {
-        // The family that remains is empty. It must not be saved over the
-        // previous family's file, so it has no file name any more.
+    // The orientation of the page set-up, unless the file says portrait.
+    gApp->fileState.bPortrait = gApp->settings.pp != 0;
+    // The family that remains after a failure is empty. It must not be saved
+    // over the previous family's file, so it has no file name any more.
+    auto failed = [&] {
         initkdf(c, false);
         emptyPersonList();
         szFileName.clear();
@@ -270,8 +276,19 @@ bool openDataFile(const std::string& path) {
         setInfo(1, "");
         setCursor(gApp->hCurArrow);
         repaintTree();
+    };
+    int16_t loaded = 0;
+    try {
+        loaded = loadkdf(c, path, gApp->fileState);
+    } catch (...) {
+        failed();
+        throw;
+    }
+    if (!loaded) {
+        failed();
         return false;
     }
+    usePortraitOf(gApp->fileState);
     emptyPersonList();
     gApp->bBusy = true;
     if (!makeTreeFonts()) return false;
@@ -309,32 +326,37 @@ bool openDataFile(const std::string& path) {
     return true;
 }
 
+bool saveDataFile(const std::string& path, bool bBackup) {
+    gApp->fileState.bPortrait = gApp->settings.pp != 0;
+    return savekdf(*gApp->collection, path, gApp->fileState, bBackup) != 0;
+}
+
 void postOpenCommand(const char* cmdLine) {
     std::string path = cmdLine;
     while (!path.empty() && path.front() == ' ') path.erase(0, 1);
     while (!path.empty() && path.back() == ' ') path.pop_back();
     if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
     if (path.empty()) return;
+    // Absolute, so that what is derived from the name (the index file of an
+    // old version, the backup) does not depend on the current directory,
+    // which the file dialogs change.
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (n > 0 && n < sizeof full) path = full;
     gCommandLinePath = path;
     PostMessageA(gApp->hWndMain, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(gCommandLinePath.c_str()));
 }
 
 void registerFileCommands() {
-    registerCommand(IDM_NEW, guarded(cmdNew));
-    registerCommand(IDM_OPEN, guarded(cmdOpen));
-    for (int id = IDM_RECENT1; id <= IDM_RECENT4; ++id) registerCommand(id, guarded([id] { cmdRecent(id); }));
+    registerCommand(IDM_NEW, [](HWND, WPARAM, LPARAM) { cmdNew(); });
+    registerCommand(IDM_OPEN, [](HWND, WPARAM, LPARAM) { cmdOpen(); });
+    for (int id = IDM_RECENT1; id <= IDM_RECENT4; ++id) registerCommand(id, [id](HWND, WPARAM, LPARAM) { cmdRecent(id); });
     registerCommand(IDM_OPENFILE, [](HWND, WPARAM, LPARAM lParam) {
-        if (!lParam) return;
-        std::string path = reinterpret_cast<const char*>(lParam);
-        try {
-            openDataFile(path);
-        } catch (const std::bad_alloc&) {
-            errors().FatalError(34, "mainproc", 0, false);
-        }
+        if (lParam) openDataFile(reinterpret_cast<const char*>(lParam));
     });
-    registerCommand(IDM_SAVE, guarded(cmdSave));
-    registerCommand(IDM_SAVEAS, guarded(cmdSaveAs));
-    registerCommand(IDM_MERGE, guarded(cmdMerge));
+    registerCommand(IDM_SAVE, [](HWND, WPARAM, LPARAM) { cmdSave(); });
+    registerCommand(IDM_SAVEAS, [](HWND, WPARAM, LPARAM) { cmdSaveAs(); });
+    registerCommand(IDM_MERGE, [](HWND, WPARAM, LPARAM) { cmdMerge(); });
 }
 
 }  // namespace kh::win

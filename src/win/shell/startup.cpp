@@ -1,3 +1,4 @@
+#include "win/shell/boundary.h"
 #include "win/shell/startup.h"
 
 #include <string>
@@ -32,12 +33,12 @@ constexpr UINT kRedraw = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
 
 const ClassDef* classes() {
     static const ClassDef defs[] = {
-        {"KINHAVEN", MAINPROC, kRedraw, 0, HBRUSH(GetStockObject(LTGRAY_BRUSH)), true, false},
-        {"KINHAVEN03", BTNPROC, kRedraw, kBtnExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
-        {"KINHAVEN02", DRAGPROC, kRedraw, 0, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
-        {"KINHAVEN01", DISPPROC, CS_DBLCLKS | CS_BYTEALIGNWINDOW, 4, HBRUSH(COLOR_WINDOW + 1), false, false},
-        {"KINHAVEN04", INFOPROC, kRedraw, kPaneExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
-        {"KINHAVEN05", SPINPROC, kRedraw | CS_GLOBALCLASS, kSpinExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false,
+        {"KINHAVEN", guardedWindow<MAINPROC>, kRedraw, 0, HBRUSH(GetStockObject(LTGRAY_BRUSH)), true, false},
+        {"KINHAVEN03", guardedWindow<BTNPROC>, kRedraw, kBtnExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
+        {"KINHAVEN02", guardedWindow<DRAGPROC>, kRedraw, 0, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
+        {"KINHAVEN01", guardedWindow<DISPPROC>, CS_DBLCLKS | CS_BYTEALIGNWINDOW, 4, HBRUSH(COLOR_WINDOW + 1), false, false},
+        {"KINHAVEN04", guardedWindow<INFOPROC>, kRedraw, kPaneExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
+        {"KINHAVEN05", guardedWindow<SPINPROC>, kRedraw | CS_GLOBALCLASS, kSpinExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false,
          true},
     };
     return defs;

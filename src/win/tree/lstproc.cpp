@@ -4,6 +4,7 @@
 
 #include "core/editing/list_dialog.h"
 #include "core/editing/list_items.h"
+#include "win/shell/boundary.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
 #include "win/shell/services.h"
@@ -140,7 +141,7 @@ INT_PTR CALLBACK LSTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int runListDlg(HWND owner, int mode) {
     DialogStatus status;
-    INT_PTR r = DialogBoxParamA(gApp->hResLib, "ListDlg", owner, LSTPROC, LPARAM(mode));
+    INT_PTR r = DialogBoxParamA(gApp->hResLib, "ListDlg", owner, guardedDialog<LSTPROC>, LPARAM(mode));
     return r > 0 ? int(r) : 0;
 }
 
