@@ -4,7 +4,7 @@ namespace kh {
 
 namespace {
 
-constexpr int kEm = 13, kUnitsPerEm = 2048;
+constexpr int kEm = 13, kSmallEm = 11, kUnitsPerEm = 2048;  // names; dates and details
 constexpr int kAscent = 1854, kDescent = 434;  // the font's ascent and descent in design units
 constexpr int kAveCharWidth = 1255;
 
@@ -27,7 +27,7 @@ constexpr int kAdvance[224] = {
     1251, 1251, 1251, 1251, 1251, 1251, 1251, 1124, 1251, 1251, 1251, 1251, 1251, 1139, 1251, 1139,
 };
 
-int pixels(int units) { return (units * kEm + kUnitsPerEm / 2) / kUnitsPerEm; }
+int pixels(int units, int em = kEm) { return (units * em + kUnitsPerEm / 2) / kUnitsPerEm; }
 
 }  // namespace
 
@@ -57,7 +57,7 @@ TreeMetrics nominalTreeMetrics() {
     m.iHGap = 5 * fm.aveCharWidth;
     m.iRowPitch = 5 * fm.height;
     m.iNameLineHt = fm.height;
-    m.iDateLineHt = m.iDetailLineHt = fm.height;
+    m.iDateLineHt = m.iDetailLineHt = pixels(kAscent, kSmallEm) + pixels(kDescent, kSmallEm);
     return m;
 }
 

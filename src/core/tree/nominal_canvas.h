@@ -20,7 +20,8 @@ public:
     bool rectVisible(const Rect&) override { return false; }
 };
 
-// The tree window's spacing made with those metrics.
+// The tree window's spacing made with those metrics (the date and detail
+// lines in the default 11-pixel fonts).
 TreeMetrics nominalTreeMetrics();
 
 }  // namespace kh
