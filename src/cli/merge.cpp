@@ -22,7 +22,7 @@ int runMerge(const std::vector<std::string>& args) {
     FamilySession s;
     if (sameFile(base, other)) {
         // The program refuses to merge the open file into itself.
-        s.errors.FatalError(93, nullptr, 0, false);
+        s.errors.FatalError(IDS_MERGEITSELF, nullptr, 0, false);
         return s.fail("merge");
     }
     if (sameFile(out, base) || sameFile(out, other)) {

@@ -642,19 +642,19 @@ TEST_F(Interchange, PrintOrientationComesFromAndGoesToTheDataFile) {
         std::string b = readFile(p);
         return b.size() > 22 ? (uint8_t(b[20]) | uint8_t(b[21]) << 8) : -1;
     };
-    win::gApp->settings.pp = 0;
+    win::gApp->settings.bPortrait = 0;
     saveAs(dir + "landscape.kdf");
     EXPECT_EQ(flags(dir + "landscape.kdf"), 0x10);
-    win::gApp->settings.pp = 1;
+    win::gApp->settings.bPortrait = 1;
     saveAs(dir + "portrait.kdf");
     EXPECT_EQ(flags(dir + "portrait.kdf"), 0x50);
 
-    win::gApp->settings.pp = 0;
+    win::gApp->settings.bPortrait = 0;
     ASSERT_TRUE(win::openDataFile(dir + "portrait.kdf"));
-    EXPECT_EQ(win::gApp->settings.pp, 1);
+    EXPECT_EQ(win::gApp->settings.bPortrait, 1);
     EXPECT_EQ(win::readSetting("Printing", "pp").value_or(""), "1");
     ASSERT_TRUE(win::openDataFile(dir + "landscape.kdf"));
-    EXPECT_EQ(win::gApp->settings.pp, 1) << "a clear flag leaves the setting";
+    EXPECT_EQ(win::gApp->settings.bPortrait, 1) << "a clear flag leaves the setting";
 }
 
 // Whatever a command throws ends at the command boundary: reported (memory

@@ -48,7 +48,7 @@ int16_t newtabid(Collection& c) {
     }
     int id = c.iMaxId + 1;
     if (id > kMaxPersonId) {
-        c.errors.FatalError(48, "newtabid", 40, false);
+        c.errors.FatalError(IDS_NOMOREPERSONS, "newtabid", 40, false);
         return 0;
     }
     if (!growTable(c, id, "newtabid", 45)) return 0;
@@ -63,7 +63,7 @@ static void copyField(NameField& to, const ByteReader& r, size_t off) {
 
 int16_t settabid(Collection& c, const RecordBuffer& buf, int id, bool bAll) {
     if (id < 1 || id > kMaxPersonId) {
-        c.errors.FatalError(34, "settabid", 30, false);
+        c.errors.FatalError(IDS_NOMEMORY, "settabid", 30, false);
         return 0;
     }
     if (id > c.iMaxId) {

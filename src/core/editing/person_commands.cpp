@@ -41,7 +41,7 @@ int16_t finishAddPerson(Collection& c, TreeChart& t, Ui& ui, RecordBuffer& buf, 
     ++c.iPersons;
     if (bAddToList) {
         ui.addToPersonList(listLine ? listLine(c, id) : getname(c, id, true, c.iMiddleMode, c.bShowId), id);
-        ui.setButtonState(kButtonLST, 1);
+        ui.setButtonState(ID_BTN_LST, BtnUp);
     } else {
         setcurid(c, ui, id);
     }

@@ -78,7 +78,7 @@ int16_t scanrefs(GedImport& g) {
         if (g.line.tag == GedTRLR) break;
         if (g.line.level != 0 || g.line.tag != GedINDI) continue;
         if (g.line.hasValue && g.line.value.size() > 8) {
-            g.c.errors.FatalError(97, "impindi", __LINE__, false);
+            g.c.errors.FatalError(IDS_GEDIDTOOLONG, "impindi", 86, false);
             return 0;
         }
         ++g.giGedIndis;

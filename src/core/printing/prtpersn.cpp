@@ -183,12 +183,12 @@ PrintRange checkPrintRange(std::string_view first, std::string_view last, int iM
     PrintRange r;
     first = first.substr(0, 4);
     last = last.substr(0, 4);
-    if (!allDigits(first)) return {0, 0, kRangeFirstEdit};
+    if (!allDigits(first)) return {0, 0, IDC_FROM_FIRST};
     r.iFirst = std::max(1, value(first));
-    if (r.iFirst > iMaxId) return {0, 0, kRangeFirstEdit};
-    if (!allDigits(last) || value(last) == 0) return {0, 0, kRangeLastEdit};
+    if (r.iFirst > iMaxId) return {0, 0, IDC_FROM_FIRST};
+    if (!allDigits(last) || value(last) == 0) return {0, 0, IDC_FROM_LAST};
     r.iLast = std::min(value(last), iMaxId);
-    if (r.iLast < r.iFirst) return {0, 0, kRangeLastEdit};
+    if (r.iLast < r.iFirst) return {0, 0, IDC_FROM_LAST};
     return r;
 }
 

@@ -50,7 +50,7 @@ int16_t prttimel(ReportContext& ctx, int iCommand) {
     for (int id = 1; id <= c.iMaxId; ++id) {
         const PersonTableEntry& e = c.entry(id);
         if (e.deleted()) continue;
-        if (iCommand == CmdTimelinePlaced && !e.placed()) continue;
+        if (iCommand == IDM_TIMELINE2 && !e.placed()) continue;
         const DateValue dates[6] = {e.dtBirth, e.dtBaptism, e.dtMarriage, e.dtDivorce, e.dtDeath, e.dtBurial};
         for (int k = 0; k < 6; ++k) {
             if (!datePresent(dates[k])) continue;

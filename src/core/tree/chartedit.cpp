@@ -177,7 +177,7 @@ void takeOffChart(Collection& c, TreeChart& t, Ui& ui, int id, const PersonListL
     e.iPosX = e.iPosY = 0;
     if (e.cSex == 'F' && e.iHusband != 0 && onChart(c, e.iHusband)) setwives(c, e.iHusband, t.metrics.iHGap);
     ui.addToPersonList(listLine(c, id), id);
-    ui.setButtonState(kButtonLST, 1);
+    ui.setButtonState(ID_BTN_LST, BtnUp);
     setcurid(c, ui, 0);
     setscrol(c, t, false);
 }

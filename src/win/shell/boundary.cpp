@@ -40,7 +40,7 @@ void reportEscaped() noexcept {
         throw;
     } catch (const std::bad_alloc&) {
         try {
-            errors().FatalError(34, nullptr, 0, false);
+            errors().FatalError(IDS_NOMEMORY, nullptr, 0, false);
         } catch (...) {
             show("not enough memory");
         }

@@ -37,7 +37,7 @@ std::string extensionOf(const std::string& path) {
 
 bool askUnsaved(const char* caption) {
     if (!bModified) return true;
-    return MessageBoxA(gApp->hWndMain, strings().get(44).c_str(), caption, MB_OKCANCEL | MB_ICONSTOP) == IDOK;
+    return MessageBoxA(gApp->hWndMain, strings().get(IDS_UNSAVEDLOST).c_str(), caption, MB_OKCANCEL | MB_ICONSTOP) == IDOK;
 }
 
 void repaintTree() {
@@ -65,8 +65,8 @@ std::string listLine(const Collection& c, int id) {
 // switches it on, and the page data follow.
 void usePortraitOf(const DataFileState& st) {
     const int pp = st.bPortrait ? 1 : 0;
-    if (gApp->settings.pp == pp) return;
-    gApp->settings.pp = pp;
+    if (gApp->settings.bPortrait == pp) return;
+    gApp->settings.bPortrait = pp;
     writeSetting("Printing", "pp", std::to_string(pp));
     devmode();
 }
@@ -143,7 +143,7 @@ void cmdOpen() {
     } else if (ext == ".KDF" || ext == ".BAK") {
         openDataFile(path);
     } else {
-        errors().FatalError(40, nullptr, 0, false);
+        errors().FatalError(IDS_WRONGFILETYPE, nullptr, 0, false);
     }
 }
 
@@ -155,7 +155,7 @@ void cmdRecent(int id) {
     size_t slash = path.find_last_of("\\/");
     if (slash != std::string::npos) SetCurrentDirectoryA(path.substr(0, slash + 1).c_str());
     if (!fileSystem().exists(path)) {
-        errors().FatalError(54, nullptr, 0, false);
+        errors().FatalError(IDS_NOTFOUND, nullptr, 0, false);
         return;
     }
     openDataFile(path);
@@ -163,7 +163,7 @@ void cmdRecent(int id) {
 
 void cmdSave() {
     if (!bModified && !bConverted) {
-        MessageBoxA(gApp->hWndMain, strings().get(46).c_str(), "Save File", MB_OK | MB_ICONINFORMATION);
+        MessageBoxA(gApp->hWndMain, strings().get(IDS_NOTHINGTOSAVE).c_str(), "Save File", MB_OK | MB_ICONINFORMATION);
         return;
     }
     if (bConverted) {
@@ -216,11 +216,11 @@ void cmdMerge() {
     }
     std::string path = d.path;
     if (extensionOf(path) != ".KDF") {
-        errors().FatalError(40, nullptr, 0, false);
+        errors().FatalError(IDS_WRONGFILETYPE, nullptr, 0, false);
         return;
     }
     if (lstrcmpiA(path.c_str(), szFileName.c_str()) == 0) {
-        errors().FatalError(93, nullptr, 0, false);
+        errors().FatalError(IDS_MERGEITSELF, nullptr, 0, false);
         return;
     }
     setInfo(1, "Merging " + path);
@@ -264,7 +264,7 @@ bool openDataFile(const std::string& path) {
         ReleaseDC(nullptr, screen);
     }
     // The orientation of the page set-up, unless the file says portrait.
-    gApp->fileState.bPortrait = gApp->settings.pp != 0;
+    gApp->fileState.bPortrait = gApp->settings.bPortrait != 0;
     // The family that remains after a failure is empty. It must not be saved
     // over the previous family's file, so it has no file name any more.
     auto failed = [&] {
@@ -327,7 +327,7 @@ bool openDataFile(const std::string& path) {
 }
 
 bool saveDataFile(const std::string& path, bool bBackup) {
-    gApp->fileState.bPortrait = gApp->settings.pp != 0;
+    gApp->fileState.bPortrait = gApp->settings.bPortrait != 0;
     return savekdf(*gApp->collection, path, gApp->fileState, bBackup) != 0;
 }
 
