@@ -16,8 +16,9 @@ bool writeCsv(FamilySession& s, const std::string& path);
 
 namespace {
 
-// A data file of any version, opened exactly as the program's Open does.
-bool readKdf(FamilySession& s, const std::string& path) { return loadkdf(s.c, path, s.state) == 1; }
+// A data file of any version, opened exactly as the program's Open does;
+// it keeps its own print orientation.
+bool readKdf(FamilySession& s, const std::string& path) { return s.load(path); }
 
 // A version-140 data file, written as Save As does (no backup).
 bool writeKdf(FamilySession& s, const std::string& path) { return savekdf(s.c, path, s.state, false) == 1; }

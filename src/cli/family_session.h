@@ -42,6 +42,13 @@ struct FamilySession {
         chart.metrics = nominalTreeMetrics();
     }
 
+    // Loads a data file. Without a page set-up to fall back on, a file
+    // without the portrait flag is landscape (older versions are portrait).
+    bool load(const std::string& path) {
+        state.bPortrait = false;
+        return loadkdf(c, path, state) == 1;
+    }
+
     // Prints the text of every error reported, as the program's message
     // boxes show it; returns the exit status.
     int fail(const char* command) {

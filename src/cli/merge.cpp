@@ -29,7 +29,7 @@ int runMerge(const std::vector<std::string>& args) {
         std::fprintf(stderr, "kinhaven-cli merge: '%s' is an input file; it is never overwritten\n", args[2].c_str());
         return 1;
     }
-    if (!initkdf(s.c, true) || !loadkdf(s.c, base, s.state) || !mergekdf(s.c, other, s.ui) ||
+    if (!initkdf(s.c, true) || !s.load(base) || !mergekdf(s.c, other, s.ui) ||
         !savekdf(s.c, out, s.state, false))
         return s.fail("merge");
     return 0;
