@@ -11,6 +11,7 @@
 #include <random>
 
 #include "core/data/data_file.h"
+#include "core/editing/picture.h"
 #include "core/interchange/gedcom_export.h"
 #include "core/interchange/gedcom_import.h"
 #include "core/port/std_files.h"
@@ -133,6 +134,18 @@ TEST_F(FileNames, SaveBackupMergeExportAndImportUnderEveryName) {
         EXPECT_FALSE(readBytes(csv).empty());
         ASSERT_EQ(impged(c, ged, ui, dates, strings), 1);
         EXPECT_EQ(c.iPersons, 2 * persons);
+
+        // A picture of 2 x 2 pixels, 24 bits.
+        Bytes bmp(70, 0);
+        for (auto [at, v] : {std::pair{2, 70}, {10, 54}, {14, 40}, {18, 2}, {22, 2}, {26, 1}, {28, 24}, {34, 16}})
+            fixture::put32(bmp, size_t(at), uint32_t(v));
+        bmp[0] = 'B', bmp[1] = 'M';
+        bmp[28] = 24, bmp[29] = 0, bmp[30] = 0, bmp[31] = 0;  // bits, then no compression
+        const std::string picture = in(folder, "Bild \xFC & \xDF.bmp");
+        ASSERT_TRUE(writeBytes(picture, bmp));
+        auto f = files.openRead(picture);
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(readPicture(*f).has_value());
 
         // The port's own calls on such a name.
         const std::string moved = in(folder, "\xFC" "bertragen & fertig.kdf");
