@@ -8,10 +8,13 @@
 #include "cli/stderr_ui.h"
 #include "core/data/collection.h"
 #include "core/data/data_file.h"
+#include "core/interchange/charset.h"
 #include "core/port/errors.h"
+#include "core/port/memory_temp_files.h"
 #include "core/port/strings.h"
 #include "core/tree/chart.h"
 #include "core/tree/nominal_canvas.h"
+#include "core/util/text.h"
 #ifdef _WIN32
 #include "win/shell/win_files.h"
 #else
@@ -27,7 +30,10 @@ using PlatformFileSystem = StdFileSystem;
 #endif
 
 struct FamilySession {
-    PlatformFileSystem files;
+    // The work file and the save's scratch files stay in memory: a batch
+    // command never needs them after it ends.
+    PlatformFileSystem disk;
+    MemoryTempFileSystem files{disk};
     RecordingErrors errors;
     Collection c{files, errors};
     DataFileState state;
@@ -35,6 +41,8 @@ struct FamilySession {
     NominalTreeCanvas canvas;
     TreeChart chart;
     BuiltinStrings strings;
+    // The character set of a GEDCOM file written (convert --charset).
+    GedCharset gedcomCharset = GedCharset::Cp437;
 
     FamilySession() {
         setDefaultFonts(state);
@@ -60,15 +68,5 @@ struct FamilySession {
     }
 };
 
-// The extension of a path, lower case, with its full stop (".kdf").
-inline std::string extensionOf(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot);
-    for (char& ch : ext)
-        if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
-    return ext;
-}
 
 }  // namespace kh::cli

@@ -37,7 +37,9 @@ bool readGed(FamilySession& s, const std::string& path) {
 }
 
 bool writeGed(FamilySession& s, const std::string& path) {
-    return expged(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}) == 1 || exportFailed(s);
+    GedcomExportSettings settings;
+    settings.charset = s.gedcomCharset;
+    return expged(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}, settings) == 1 || exportFailed(s);
 }
 
 bool writeCsv(FamilySession& s, const std::string& path) {

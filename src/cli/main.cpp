@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "core/port/strings.h"
+#include "core/shell/version.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
     }
     const std::string& cmd = args[0];
     if (cmd == "--version") {
-        std::puts(kh::cli::kVersionText);
+        std::printf("Kinhaven %s\n", kh::kVersion);
         return 0;
     }
     if (cmd == "--help" || cmd == "-h") {

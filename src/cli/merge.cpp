@@ -15,7 +15,7 @@ int runMerge(const std::vector<std::string>& args) {
     }
     const std::string base = absolutePath(args[0]), other = absolutePath(args[1]), out = absolutePath(args[2]);
     for (const std::string* p : {&base, &other, &out})
-        if (extensionOf(*p) != ".kdf") {
+        if (extensionOf(*p) != ".KDF") {
             std::fprintf(stderr, "kinhaven-cli merge: '%s' is not a .kdf data file\n", p->c_str());
             return 2;
         }

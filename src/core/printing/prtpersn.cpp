@@ -7,6 +7,7 @@
 #include "core/editing/person_fields.h"
 #include "core/editing/picture.h"
 #include "core/printing/reports.h"
+#include "core/util/text.h"
 
 namespace kh {
 
@@ -166,12 +167,6 @@ int16_t prtPersonRange(ReportContext& ctx, int first, int last) {
 }
 
 namespace {
-bool allDigits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char ch : s)
-        if (ch < '0' || ch > '9') return false;
-    return true;
-}
 int value(std::string_view s) {
     int v = 0;
     for (char ch : s) v = std::min(v * 10 + (ch - '0'), 99999);

@@ -22,7 +22,6 @@ namespace kh::win {
 
 namespace {
 
-constexpr DWORD kPersonHelp = 41022;
 
 struct PersonDlgState {
     bool bAdd = false;
@@ -146,7 +145,7 @@ void paintPicture(HWND hDlg, PersonDlgState& s) {
 }
 
 bool initDialog(HWND hDlg, PersonDlgState& s) {
-    enterDialog(hDlg, kPersonHelp, s.bAdd ? IDS_NEWPERSON : IDS_EDITPERSON);
+    enterDialog(hDlg, IDH_PERSON, s.bAdd ? IDS_NEWPERSON : IDS_EDITPERSON);
     const Settings& st = gApp->settings;
     UserFieldSettings user{st.bUser1On, st.bUser2On, st.szUser1Label, st.szUser2Label};
     std::optional<PersonForm> form = openPersonForm(*gApp->collection, *s.rec, user, dateSettings(), strings());

@@ -25,15 +25,10 @@ namespace {
 
 Collection& family() { return *gApp->collection; }
 
-std::string listLine(const Collection& c, int id) {
-    return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
-}
-
-void repaintTree() {
+// The person commands change the chart's extent as well as its boxes.
+void showChart() {
     applyScrollBars();
-    if (!gApp->hWndTree) return;
-    InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-    UpdateWindow(gApp->hWndTree);
+    repaintTree();
 }
 
 std::unique_ptr<RecordBuffer> readRecord(int id) {
@@ -56,7 +51,7 @@ void runLinkDialog(HWND hWnd, const char* templ, DLGPROC proc, LPARAM param) {
     // person's commands are brought up to date here.
     setscrol(c, gApp->chart, false);
     setcurid(c, windowUi(), c.iCurrent);
-    repaintTree();
+    showChart();
 }
 
 }  // namespace
@@ -85,10 +80,10 @@ void cmdAddPerson(HWND hWnd) {
         cancelAddPerson(c, windowUi());
         return;
     }
-    if (!finishAddPerson(c, gApp->chart, windowUi(), *np.rec, gApp->settings.bAddToList, listLine)) return;
+    if (!finishAddPerson(c, gApp->chart, windowUi(), *np.rec, gApp->settings.bAddToList, addtolstLine)) return;
     bModified = true;
     setscrol(c, gApp->chart, false);
-    repaintTree();
+    showChart();
     for (int id : {IDM_PRINTCHART, IDM_DELETEPERSON, IDM_RESTOREPERSON, IDM_LINKPARENTS, IDM_LINKMARRIAGE, IDM_UNLINK})
         enableCommand(id, true);
     for (int id : {ID_BTN_PRT, ID_BTN_AMD, ID_BTN_MAR, ID_BTN_PAR, ID_BTN_INH, ID_BTN_DEH, ID_BTN_INV, ID_BTN_DEV})
@@ -113,7 +108,7 @@ void cmdEditPerson(HWND hWnd) {
     if (!finishEditPerson(c, gApp->chart, *buf)) return;
     bModified = true;
     setcurid(c, windowUi(), c.iCurrent);  // the SEP button follows a changed sex
-    repaintTree();
+    showChart();
 }
 
 void cmdDeletePerson(HWND hWnd) {
@@ -129,7 +124,7 @@ void cmdDeletePerson(HWND hWnd) {
     // A deleted person must not be dragged back onto the chart.
     if (listed) windowUi().removeFromPersonList(id);
     bModified = true;
-    repaintTree();
+    showChart();
 }
 
 void cmdRestorePerson(HWND hWnd) {
@@ -142,11 +137,11 @@ void cmdRestorePerson(HWND hWnd) {
     if (!id) return;
     if (!restorePerson(c, gApp->chart, id)) return;
     if (!c.entry(id).placed()) {
-        windowUi().addToPersonList(listLine(c, id), id);
+        windowUi().addToPersonList(addtolstLine(c, id), id);
         setButtonState(ID_BTN_LST, BtnUp);
     }
     bModified = true;
-    repaintTree();
+    showChart();
 }
 
 void cmdSeparateWife(HWND, int wife) {
@@ -158,7 +153,7 @@ void cmdSeparateWife(HWND, int wife) {
     if (!ok) return;
     bModified = true;
     setscrol(c, gApp->chart, false);
-    repaintTree();
+    showChart();
 }
 
 void cmdLinkParents(HWND hWnd) {
@@ -180,10 +175,7 @@ void cmdConfigure(HWND hWnd) {
     }
     if (r != 1) return;
     SendMessageA(hWnd, WM_WININICHANGE, 0, 0);
-    if (gApp->hWndTree) {
-        InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-        UpdateWindow(gApp->hWndTree);
-    }
+    repaintTree();
 }
 
 void cmdAbout(HWND hWnd) {
@@ -193,17 +185,19 @@ void cmdAbout(HWND hWnd) {
 
 void registerEditingCommands() {
     auto plain = [](void (*cmd)(HWND)) { return [cmd](HWND h, WPARAM, LPARAM) { cmd(h); }; };
-    registerCommand(IDM_EDITFAMILY, plain(cmdEditFamily));
-    registerCommand(IDM_ADDPERSON, plain(cmdAddPerson));
-    registerCommand(IDM_EDITPERSON, plain(cmdEditPerson));
-    registerCommand(IDM_DELETEPERSON, plain(cmdDeletePerson));
-    registerCommand(IDM_RESTOREPERSON, plain(cmdRestorePerson));
-    registerCommand(IDM_SEPARATE, [](HWND h, WPARAM, LPARAM l) { cmdSeparateWife(h, int(l)); });
-    registerCommand(IDM_LINKPARENTS, plain(cmdLinkParents));
-    registerCommand(IDM_LINKMARRIAGE, plain(cmdLinkMarriage));
-    registerCommand(IDM_UNLINK, plain(cmdUnlink));
-    registerCommand(IDM_CONFIG, plain(cmdConfigure));
-    registerCommand(IDM_ABOUT, plain(cmdAbout));
+    registerCommands({
+        {IDM_LINKPARENTS, plain(cmdLinkParents), Needs::Family},
+        {IDM_LINKMARRIAGE, plain(cmdLinkMarriage), Needs::Family},
+        {IDM_UNLINK, plain(cmdUnlink), Needs::Family},
+        {IDM_SEPARATE, [](HWND h, WPARAM, LPARAM l) { cmdSeparateWife(h, int(l)); }},
+        {IDM_EDITFAMILY, plain(cmdEditFamily), Needs::Family},
+        {IDM_ADDPERSON, plain(cmdAddPerson), Needs::Family},
+        {IDM_EDITPERSON, plain(cmdEditPerson)},
+        {IDM_DELETEPERSON, plain(cmdDeletePerson), Needs::Family},
+        {IDM_RESTOREPERSON, plain(cmdRestorePerson), Needs::Family},
+        {IDM_CONFIG, plain(cmdConfigure)},
+        {IDM_ABOUT, plain(cmdAbout)},
+    });
 }
 
 }  // namespace kh::win

@@ -10,6 +10,7 @@
 #include "core/shell/toolbar.h"
 #include "core/tree/chart.h"
 #include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
 #include "win/editing/family_dialog.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
@@ -17,8 +18,10 @@
 #include "win/shell/services.h"
 #include "win/shell/settings_file.h"
 #include "win/shell/tree_fonts.h"
-#include "win/shell/win_ports.h"
 #include "win/printing/printing.h"
+#include "win/shell/win_ports.h"
+#include "core/util/text.h"
+#include "win/tree/tree_procs.h"
 
 namespace kh::win {
 
@@ -26,24 +29,9 @@ namespace {
 
 std::string gCommandLinePath;
 
-std::string extensionOf(const std::string& path) {
-    size_t dot = path.find_last_of('.');
-    size_t slash = path.find_last_of("\\/");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot);
-    for (char& ch : ext) ch = char(toupper(static_cast<unsigned char>(ch)));
-    return ext;
-}
-
 bool askUnsaved(const char* caption) {
     if (!bModified) return true;
     return MessageBoxA(gApp->hWndMain, strings().get(IDS_UNSAVEDLOST).c_str(), caption, MB_OKCANCEL | MB_ICONSTOP) == IDOK;
-}
-
-void repaintTree() {
-    if (!gApp->hWndTree) return;
-    InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-    UpdateWindow(gApp->hWndTree);
 }
 
 void scrollToOrigin() {
@@ -57,10 +45,6 @@ void updateClientSize() {
     gApp->chart.view.iClientHeight = int(rc.bottom);
 }
 
-std::string listLine(const Collection& c, int id) {
-    return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
-}
-
 // The print orientation is one setting: a file that asks for portrait
 // switches it on, and the page data follow.
 void usePortraitOf(const DataFileState& st) {
@@ -69,10 +53,6 @@ void usePortraitOf(const DataFileState& st) {
     gApp->settings.bPortrait = pp;
     writeSetting("Printing", "pp", std::to_string(pp));
     devmode();
-}
-
-void buttons(std::initializer_list<int> ids, int state) {
-    for (int id : ids) setButtonState(id, state);
 }
 
 // The file dialogs keep the path in this buffer.
@@ -93,7 +73,11 @@ struct FileDialog {
 };
 
 const char kOpenFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0GEDCOM Files (*.ged)\0*.ged\0";
-const char kSaveFilter[] = "Kinhaven File (*.kdf)\0*.kdf\0GEDCOM File (*.ged)\0*.ged\0CSV File (*.csv)\0*.csv\0";
+const char kSaveFilter[] =
+    "Kinhaven File (*.kdf)\0*.kdf\0GEDCOM File (*.ged)\0*.ged\0GEDCOM UTF-8 File (*.ged)\0*.ged\0"
+    "CSV File (*.csv)\0*.csv\0";
+// The file type of kSaveFilter that writes GEDCOM in UTF-8 (1-based).
+constexpr DWORD kSaveGedcomUtf8 = 3;
 const char kMergeFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0";
 
 void cmdNew() {
@@ -121,24 +105,25 @@ void cmdNew() {
     applyScrollBars();
     repaintTree();
     setTitle("");
-    buttons({ID_BTN_SAV, ID_BTN_AMD, ID_BTN_IND}, BtnUp);
+    setButtonStates({ID_BTN_SAV, ID_BTN_AMD, ID_BTN_IND}, BtnUp);
     enableFamilyCommands();
     for (int id : {IDM_LINKPARENTS, IDM_LINKMARRIAGE, IDM_UNLINK}) enableCommand(id, false);
-    buttons({ID_BTN_MAR, ID_BTN_PAR}, BtnDisabled);
-    buttons({ID_BTN_INH, ID_BTN_DEH, ID_BTN_INV, ID_BTN_DEV}, BtnUp);
+    setButtonStates({ID_BTN_MAR, ID_BTN_PAR}, BtnDisabled);
+    setButtonStates({ID_BTN_INH, ID_BTN_DEH, ID_BTN_INV, ID_BTN_DEV}, BtnUp);
     setCursor(gApp->hCurArrow);
 }
 
 void cmdOpen() {
     if (!askUnsaved("Open File")) return;
     FileDialog d(kOpenFilter, "Open File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (!GetOpenFileNameA(&d.ofn)) {
+    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_OPEN); !GetOpenFileNameA(&d.ofn)) {
         commdlgerr();
         return;
     }
     std::string path = d.path, ext = extensionOf(path);
     if (ext == ".GED") {
         gApp->szGedcomFile = path;
+        gApp->gedcomCharset = d.ofn.nFilterIndex == kSaveGedcomUtf8 ? GedCharset::Utf8 : GedCharset::Cp437;
         SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_IMPORTGED, 0);
     } else if (ext == ".KDF" || ext == ".BAK") {
         openDataFile(path);
@@ -179,13 +164,14 @@ void cmdSave() {
 
 void cmdSaveAs() {
     FileDialog d(kSaveFilter, "Save File As", OFN_OVERWRITEPROMPT);
-    if (!GetSaveFileNameA(&d.ofn)) {
+    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_SAVE_AS); !GetSaveFileNameA(&d.ofn)) {
         commdlgerr();
         return;
     }
     std::string path = d.path, ext = extensionOf(path);
     if (ext == ".GED") {
         gApp->szGedcomFile = path;
+        gApp->gedcomCharset = d.ofn.nFilterIndex == kSaveGedcomUtf8 ? GedCharset::Utf8 : GedCharset::Cp437;
         SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_EXPORTGED, 0);
         return;
     }
@@ -210,7 +196,7 @@ void cmdSaveAs() {
 
 void cmdMerge() {
     FileDialog d(kMergeFilter, "Merge File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (!GetOpenFileNameA(&d.ofn)) {
+    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_MERGE); !GetOpenFileNameA(&d.ofn)) {
         commdlgerr();
         return;
     }
@@ -232,7 +218,7 @@ void cmdMerge() {
     const int16_t maxIdBefore = c.iMaxId;
     int16_t ok = 0;
     try {
-        ok = mergekdf(c, path, windowUi(), listLine);
+        ok = mergekdf(c, path, windowUi(), addtolstLine);
     } catch (...) {
         if (c.iMaxId != maxIdBefore) bModified = true;
         throw;
@@ -312,7 +298,7 @@ bool openDataFile(const std::string& path) {
     applyScrollBars();
     enableCommand(IDM_SAVE, true);
     enableFamilyCommands();
-    buttons({ID_BTN_SAV, ID_BTN_PRT, ID_BTN_AMD, ID_BTN_IND, ID_BTN_MAR, ID_BTN_PAR, ID_BTN_INH, ID_BTN_DEH,
+    setButtonStates({ID_BTN_SAV, ID_BTN_PRT, ID_BTN_AMD, ID_BTN_IND, ID_BTN_MAR, ID_BTN_PAR, ID_BTN_INH, ID_BTN_DEH,
              ID_BTN_INV, ID_BTN_DEV},
             BtnUp);
     szFileName = path;
@@ -348,15 +334,24 @@ void postOpenCommand(const char* cmdLine) {
 }
 
 void registerFileCommands() {
-    registerCommand(IDM_NEW, [](HWND, WPARAM, LPARAM) { cmdNew(); });
-    registerCommand(IDM_OPEN, [](HWND, WPARAM, LPARAM) { cmdOpen(); });
-    for (int id = IDM_RECENT1; id <= IDM_RECENT4; ++id) registerCommand(id, [id](HWND, WPARAM, LPARAM) { cmdRecent(id); });
-    registerCommand(IDM_OPENFILE, [](HWND, WPARAM, LPARAM lParam) {
+    // What a command throws is reported where commands run (runCommand).
+    auto plain = [](void (*f)()) { return [f](HWND, WPARAM, LPARAM) { f(); }; };
+    auto recent = [](int id) { return [id](HWND, WPARAM, LPARAM) { cmdRecent(id); }; };
+    auto openFile = [](HWND, WPARAM, LPARAM lParam) {
         if (lParam) openDataFile(reinterpret_cast<const char*>(lParam));
+    };
+    registerCommands({
+        {IDM_RECENT1, recent(IDM_RECENT1)},
+        {IDM_RECENT2, recent(IDM_RECENT2)},
+        {IDM_RECENT3, recent(IDM_RECENT3)},
+        {IDM_RECENT4, recent(IDM_RECENT4)},
+        {IDM_OPENFILE, openFile},
+        {IDM_NEW, plain(cmdNew)},
+        {IDM_OPEN, plain(cmdOpen)},
+        {IDM_SAVE, plain(cmdSave)},
+        {IDM_SAVEAS, plain(cmdSaveAs), Needs::Family},
+        {IDM_MERGE, plain(cmdMerge), Needs::Family},
     });
-    registerCommand(IDM_SAVE, [](HWND, WPARAM, LPARAM) { cmdSave(); });
-    registerCommand(IDM_SAVEAS, [](HWND, WPARAM, LPARAM) { cmdSaveAs(); });
-    registerCommand(IDM_MERGE, [](HWND, WPARAM, LPARAM) { cmdMerge(); });
 }
 
 }  // namespace kh::win

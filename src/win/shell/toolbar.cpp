@@ -73,10 +73,17 @@ void emptyPersonList() {
     setButtonState(ID_BTN_LST, BtnDisabled);
 }
 
+void setButtonStates(std::initializer_list<int> ids, int state) {
+    for (int id : ids) setButtonState(id, state);
+}
+
+std::string addtolstLine(const Collection& c, int id) {
+    return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
+}
+
 int addtolst(int id) {
     if (!gApp || !gApp->collection || !gApp->hWndList) return 0;
-    std::string text = addtolstText(*gApp->collection, id, gApp->settings.bSurnameFirst,
-                                    gApp->settings.iMiddleMode, dateSettings(), strings());
+    std::string text = addtolstLine(*gApp->collection, id);
     LRESULT at = SendMessageA(gApp->hWndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (at >= 0) SendMessageA(gApp->hWndList, LB_SETITEMDATA, WPARAM(at), LPARAM(id));
     setButtonState(ID_BTN_LST, BtnUp);
