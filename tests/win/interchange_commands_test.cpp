@@ -512,7 +512,9 @@ TEST_F(Interchange, EveryFileCommandTakesAnyFileName) {
         SCOPED_TRACE(k.folder + k.kdf);
         CreateDirectoryA(k.folder.c_str(), nullptr);
         const std::string ged = k.folder + "J\xE9r\xF4me M\xFCller.ged", kdf = k.folder + k.kdf;
-        if (k.kdf == longFile) ASSERT_EQ(kdf.size(), 200u);
+        if (k.kdf == longFile) {
+            ASSERT_EQ(kdf.size(), 200u);
+        }
         writeFile(ged, kMunozCp437);
         importWith(ged, 0);
         ASSERT_EQ(c->iMaxId, 3);
@@ -675,10 +677,11 @@ TEST_F(Interchange, ACommandThatThrowsIsReportedAndTheProgramGoesOn) {
         }
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Kinhaven");
-        if (id == kThrowMemory)
+        if (id == kThrowMemory) {
             EXPECT_EQ(boxes[0].text, "Not enough memory: a memory block cannot be allocated.");
-        else
+        } else {
             EXPECT_NE(boxes[0].text.find("disk on fire"), std::string::npos) << boxes[0].text;
+        }
         EXPECT_TRUE(IsWindow(main));
         EXPECT_FALSE(win::gApp->bBusy);
         EXPECT_EQ(c->iMaxId, 3);

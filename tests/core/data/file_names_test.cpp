@@ -108,7 +108,9 @@ TEST_F(FileNames, SaveBackupMergeExportAndImportUnderEveryName) {
     for (const auto& [folder, name] : cases) {
         SCOPED_TRACE(folder + " / " + name);
         const std::string path = in(folder, name);
-        if (name == longFile) ASSERT_EQ(path.size(), 200u);
+        if (name == longFile) {
+            ASSERT_EQ(path.size(), 200u);
+        }
         ASSERT_TRUE(writeBytes(path, original));
         ASSERT_TRUE(files.exists(path));
 
