@@ -11,6 +11,7 @@
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
 #include "win/editing/family_dialog.h"
+#include "core/data/kdf_fixtures.h"
 #include "win/harness.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
@@ -424,6 +425,33 @@ TEST_F(Shell, BackupFileMakesSaveAskForANameAndOtherTypesAreRefused) {
     }
     EXPECT_EQ(box.text, "This file type cannot be opened here.");
     EXPECT_EQ(windowText(main), "Kinhaven - " + bak);
+}
+
+// A relative path on the command line is made absolute before the file is
+// opened: the index file of version 100 is then found beside the data file,
+// and the title and the recent files name the full path.
+TEST_F(Shell, RelativeCommandLinePathOpensAVersion100File) {
+    const std::string sub = std::string(home) + "\\khrel";
+    CreateDirectoryA(sub.c_str(), nullptr);
+    fixture::Bytes kif, kdf = fixture::dataFile(fixture::smallFamily(100), &kif);
+    for (auto [name, bytes] : {std::pair{"\\v100.kdf", &kdf}, {"\\v100.KIF", &kif}}) {
+        std::ofstream out(sub + name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+    }
+    SeenBox box;
+    {
+        Helper h = answerMessageBox(box, IDOK, 3000);
+        start(".\\khrel\\v100.kdf");
+        waitFor([&] { return windowText(main) != "Kinhaven"; }, 5000);
+        pump();
+    }
+    EXPECT_FALSE(box.seen) << box.text;
+    EXPECT_EQ(windowText(main), "Kinhaven - " + sub + "\\v100.kdf");
+    EXPECT_EQ(win::gApp->collection->iPersons, 4);
+    stop();
+    DeleteFileA((sub + "\\v100.kdf").c_str());
+    DeleteFileA((sub + "\\v100.KIF").c_str());
+    RemoveDirectoryA(sub.c_str());
 }
 
 TEST_F(Shell, RecentFileDeletedMeanwhileGivesError54) {

@@ -49,13 +49,7 @@ int16_t prtchart(ReportContext& ctx) {
 
     // Printer positions; wives of placed husbands stand beside them at
     // printer spacing.
-    std::vector<std::optional<Point>> pos;
-    try {
-        pos.resize(size_t(c.iMaxId) + 1);
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "prtchart", 111, false);
-        return 0;
-    }
+    std::vector<std::optional<Point>> pos(size_t(c.iMaxId) + 1);
     int chartW = 0, chartH = 0;
     for (int i = 1; i <= c.iMaxId; ++i) {
         const PersonTableEntry& e = c.entry(i);
@@ -125,13 +119,7 @@ int16_t prtchart(ReportContext& ctx) {
             if (g.bPrtFrameRule) job.PrtRule(true);
             cv.selectFont(FontRole::ReportName);
             if (row == 1 && colm == 1 && s.bChartCaption) {
-                std::unique_ptr<RecordBuffer> buf;
-                try {
-                    buf = newRecordBuffer();
-                } catch (const std::bad_alloc&) {
-                    c.errors.FatalError(IDS_NOMEMORY, "prtchart", 219, false);
-                    return 0;
-                }
+                std::unique_ptr<RecordBuffer> buf = newRecordBuffer();
                 if (readkdf(c, *buf, 0)) {
                     std::string caption = FamilyRecord(*buf).text2();
                     if (!caption.empty()) cv.textOut(0, g.rcPrtText.top, caption);

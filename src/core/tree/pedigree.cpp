@@ -90,17 +90,8 @@ int16_t pedigree(Collection& c, TreeChart& t, Ui& ui, int root, const PersonList
 
     ui.setInfo(1, "Calculating positions");
     clearPanes();
-    std::vector<int32_t> rowWidth;
-    std::vector<PedigreeSlot> slots;
-    try {
-        rowWidth.assign(size_t(maxGeneration) + 1, 0);
-        slots.assign(size_t(links) + 1, PedigreeSlot{});
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "pedigree", 188, false);
-        ui.setInfo(1, "");
-        ui.setBusy(false);
-        return 0;
-    }
+    std::vector<int32_t> rowWidth(size_t(maxGeneration) + 1, 0);
+    std::vector<PedigreeSlot> slots(size_t(links) + 1, PedigreeSlot{});
     int widest = 1;
     int32_t largest = 0;
     size_t n = 1;

@@ -2,6 +2,7 @@
 #include "core/editing/picture.h"
 #include "reslib/resource_ids.h"
 #include "win/editing/dialog_util.h"
+#include "win/shell/boundary.h"
 #include "win/editing/family_dialog.h"
 #include "win/editing/picture_win.h"
 #include "win/shell/app_state.h"
@@ -80,7 +81,7 @@ INT_PTR CALLBACK BMPPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 INT_PTR runPictureWindow(HWND owner, const PictureBlock& picture) {
     PictureWindow s;
     s.picture = &picture;
-    return DialogBoxParamA(gApp->hResLib, "BmpDlg", owner, BMPPROC, reinterpret_cast<LPARAM>(&s));
+    return DialogBoxParamA(gApp->hResLib, "BmpDlg", owner, guardedDialog<BMPPROC>, reinterpret_cast<LPARAM>(&s));
 }
 
 }  // namespace kh::win

@@ -9,6 +9,7 @@
 
 #include "core/editing/person_form.h"
 #include "reslib/resource_ids.h"
+#include "win/shell/boundary.h"
 #include "win/editing/dialog_util.h"
 #include "win/editing/editing_commands.h"
 #include "win/editing/family_dialog.h"
@@ -320,7 +321,7 @@ INT_PTR runPersonDialog(HWND owner, bool bAdd, RecordBuffer& rec) {
     PersonDlgState s;
     s.bAdd = bAdd;
     s.rec = &rec;
-    INT_PTR r = DialogBoxParamA(gApp->hResLib, "PersonDlg", owner, INDPROC, reinterpret_cast<LPARAM>(&s));
+    INT_PTR r = DialogBoxParamA(gApp->hResLib, "PersonDlg", owner, guardedDialog<INDPROC>, reinterpret_cast<LPARAM>(&s));
     return r == 1 ? 1 : 0;
 }
 

@@ -17,10 +17,6 @@ std::string bareName(const std::string& name) {
     return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
-bool isFile(const std::string& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
 }  // namespace
 
 std::string findPictureFile(const std::string& name) {
@@ -51,7 +47,7 @@ std::string findPictureFile(const std::string& name) {
     }
     for (const std::string& d : dirs) {
         std::string full = d + (d.back() == '\\' || d.back() == '/' ? "" : "\\") + file;
-        if (isFile(full)) return full;
+        if (fileSystem().exists(full)) return full;
     }
     return {};
 }
