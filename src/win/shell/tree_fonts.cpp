@@ -12,6 +12,8 @@ bool makeTreeFonts() {
     int* heights[] = {&gApp->chart.metrics.iNameLineHt, &gApp->chart.metrics.iDateLineHt,
                       &gApp->chart.metrics.iDetailLineHt};
     HWND wnd = gApp->hWndTree ? gApp->hWndTree : gApp->hWndMain;
+    // Widths measured in the old fonts are of no use any more.
+    gApp->chart.texts.clear();
     for (int i = 0; i < 3; ++i) {
         LOGFONTA lf = toLogFontA(*descs[i]);
         HFONT font = CreateFontIndirectA(&lf);
