@@ -251,6 +251,7 @@ void setTitle(const std::string& path) {
 
 bool openDataFile(const std::string& path) {
     Collection& c = *gApp->collection;
+    const ProfileDateSettings::Hold sameDates;
     setInfo(1, "Opening " + path);
     setCursor(gApp->hCurWait);
     initkdf(c, false);

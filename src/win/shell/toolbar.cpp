@@ -79,7 +79,7 @@ int addtolst(int id) {
                                     gApp->settings.iMiddleMode, dateSettings(), strings());
     LRESULT at = SendMessageA(gApp->hWndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (at >= 0) SendMessageA(gApp->hWndList, LB_SETITEMDATA, WPARAM(at), LPARAM(id));
-    setButtonState(ID_BTN_LST, BtnUp);
+    if (buttonState(ID_BTN_LST) != BtnUp) setButtonState(ID_BTN_LST, BtnUp);
     return 1;
 }
 
@@ -165,7 +165,8 @@ void WindowUi::addToPersonList(std::string_view line, int personId) {
     std::string text(line);
     LRESULT at = SendMessageA(gApp->hWndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (at >= 0) SendMessageA(gApp->hWndList, LB_SETITEMDATA, WPARAM(at), LPARAM(personId));
-    win::setButtonState(ID_BTN_LST, BtnUp);
+    // Repainting a button that is up already would only cost time.
+    if (buttonState(ID_BTN_LST) != BtnUp) win::setButtonState(ID_BTN_LST, BtnUp);
 }
 void WindowUi::removeFromPersonList(int personId) {
     if (!gApp || !gApp->hWndList) return;

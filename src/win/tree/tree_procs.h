@@ -22,6 +22,9 @@ extern WNDPROC gPersonListProc;
 TreeChart& chart();
 // The toolbar person list's line for a person the layouts take off the chart.
 std::string layoutLine(const Collection& c, int id);
+// Shows the pedigree (or the descendants) of id as the chart commands do
+// once the person is chosen.
+void runLayout(HWND hWnd, bool pedigreeMode, int id);
 
 // "ListDlg": lParam is the mode; the dialog ends with the chosen PersonId or 0.
 INT_PTR CALLBACK LSTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
