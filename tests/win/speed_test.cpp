@@ -207,6 +207,7 @@ protected:
     // and its pages go to *bytes and *pages.
     double print(int command, long long* bytes, int* pages) {
         PdfOutput out;
+        EXPECT_TRUE(out.ready()) << out.error();
         std::atomic<long long> pressed{0};
         Helper h([&] {
             HWND dlg = waitForTopLevel("#32770", "Print");

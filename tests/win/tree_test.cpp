@@ -509,6 +509,37 @@ TEST_F(Tree, PaintsBoxesMarkersUnderlineAndDropLines) {
     win::gApp->bBusy = false;
 }
 
+// The toolbar person list lies over the tree window: painting the chart,
+// after a drop or when scrolling with the list open, leaves the list alone.
+TEST_F(Tree, PaintingTheChartLeavesTheOpenPersonListAlone) {
+    HWND list = win::gApp->hWndList;
+    ASSERT_NE(list, nullptr);
+    RECT lr;
+    GetWindowRect(list, &lr);
+    MapWindowPoints(nullptr, tree, reinterpret_cast<POINT*>(&lr), 2);
+    // Boxes all over the part of the chart that the list covers.
+    int id = 0;
+    for (int y = std::max<int>(0, lr.top) - 20; y < lr.bottom + 20; y += 16)
+        for (int x = std::max<int>(0, lr.left) - 40; x < lr.right + 40; x += 60)
+            person(++id, 'M', "Wwwwwwww", "Mmmmmmmm", x, y);
+    ASSERT_GT(id, 10);
+    refresh();
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Listed, Person"));
+    ShowWindow(list, SW_SHOW);
+    UpdateWindow(list);
+    pump();
+    const Shot before = grab(list);
+    refresh();
+    const Shot after = grab(list);
+    ShowWindow(list, SW_HIDE);
+    after.save(dir + "list_over_chart.bmp");
+    ASSERT_EQ(before.px.size(), after.px.size());
+    size_t changed = 0;
+    for (size_t k = 0; k < before.px.size(); ++k) changed += before.px[k] != after.px[k];
+    EXPECT_EQ(changed, 0u) << "the chart painted over the list";
+    EXPECT_TRUE(GetWindowLongA(tree, GWL_STYLE) & WS_CLIPSIBLINGS);
+}
+
 TEST_F(Tree, ALargerTreeFontOneScalesTheChart) {
     person(1, 'M', "Adam", "Ash", 100, 100);
     person(2, 'M', "Bob", "Bell", 600, 400);

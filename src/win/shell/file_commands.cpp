@@ -10,6 +10,7 @@
 #include "core/shell/settings.h"
 #include "core/shell/toolbar.h"
 #include "core/tree/chart.h"
+#include "core/tree/wives_index.h"
 #include "reslib/resource_ids.h"
 #include "win/editing/family_dialog.h"
 #include "win/shell/app_state.h"
@@ -284,9 +285,11 @@ bool openDataFile(const std::string& path) {
         e.iBoxHeight = int16_t(ext >> 16);
         if (!e.deleted() && !e.placed()) addtolst(id);
     }
+    const WivesIndex wives(c);
     for (int id = 1; id <= c.iMaxId; ++id) {
         const PersonTableEntry& e = c.entry(id);
-        if (!e.deleted() && e.placed() && e.iWifeSlot > 0 && e.cSex != 'F') setwives(c, id, gApp->chart.metrics.iHGap);
+        if (!e.deleted() && e.placed() && e.iWifeSlot > 0 && e.cSex != 'F')
+            setwives(c, id, gApp->chart.metrics.iHGap, wives);
     }
     setInfo(1, "");
     setTitle(path);

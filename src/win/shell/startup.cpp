@@ -180,8 +180,10 @@ static bool buildWindows(const char* /*cmdLine*/) {
     if (!started) return false;
     if (gApp->settings.bShowGettingStarted) ShowWindow(started, SW_SHOW);
 
-    gApp->hWndTree = CreateWindowA("KINHAVEN01", "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0, 0, 0,
-                                   main, HMENU(INT_PTR(ID_TREE)), gApp->hInstance, nullptr);
+    // The toolbar person list lies over the chart when it is open: the chart
+    // must not paint over it.
+    gApp->hWndTree = CreateWindowA("KINHAVEN01", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_HSCROLL | WS_VSCROLL,
+                                   0, 0, 0, 0, main, HMENU(INT_PTR(ID_TREE)), gApp->hInstance, nullptr);
     if (!gApp->hWndTree) return false;
     RECT mr;
     GetClientRect(main, &mr);
