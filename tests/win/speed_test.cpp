@@ -6,6 +6,7 @@
 // is printed as "figure <name>: <value> ms (goal < <goal> ms)".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -58,17 +59,7 @@ protected:
         tree = win::gApp->hWndTree;
         MoveWindow(main, 0, 0, 1000, 760, TRUE);
         pump();
-        // Grow the main window until the tree window's client area is as
-        // near 1280 x 1024 as the screen allows (1280 x 936 on a 1024-line
-        // screen).
-        for (int k = 0; k < 3; ++k) {
-            RECT cr, mw;
-            GetClientRect(tree, &cr);
-            GetWindowRect(main, &mw);
-            MoveWindow(main, 0, 0, (mw.right - mw.left) + 1280 - cr.right, (mw.bottom - mw.top) + 1024 - cr.bottom,
-                       TRUE);
-            pump();
-        }
+        fitTree();
         c = win::gApp->collection.get();
         std::random_device rd;
         surname = "Q";
@@ -80,6 +71,18 @@ protected:
         pump();
         if (win::gApp && win::gApp->hMenu) win::shutdown();
         win::setIniPath("");
+    }
+    // Grows the main window until the tree window's client area, inside
+    // its scroll bars, is 1280 x 936.
+    void fitTree() {
+        for (int k = 0; k < 3; ++k) {
+            RECT cr, mw;
+            GetClientRect(tree, &cr);
+            GetWindowRect(main, &mw);
+            MoveWindow(main, 0, 0, (mw.right - mw.left) + 1280 - cr.right, (mw.bottom - mw.top) + 936 - cr.bottom,
+                       TRUE);
+            pump();
+        }
     }
     void pump() {
         MSG msg;
@@ -239,6 +242,11 @@ protected:
                         if (at != std::string::npos) *pages = atoi(info.c_str() + at + 6);
                     }
                     if (runUnix({"/usr/bin/stat", "-c", "%s", path}, &size) == 0) *bytes = atoll(size.c_str());
+                    // KH_KEEP_REPORTS names a Linux directory that keeps the PDFs.
+                    char keep[MAX_PATH];
+                    if (GetEnvironmentVariableA("KH_KEEP_REPORTS", keep, sizeof keep))
+                        runUnix({"/bin/cp", path, std::string(keep) + "/speed-" + std::to_string(command) + ".pdf"},
+                                &ignored);
                     runUnix({"/bin/rm", "-f", path}, &ignored);
                     return true;
                 }
@@ -267,6 +275,7 @@ TEST_F(Speed, DISABLED_Layouts) {
 TEST_F(Speed, DISABLED_RepaintAndScroll) {
     deepPedigree(kMaxPersonId, false);
     layout(true, 1);
+    fitTree();
     RECT cr;
     GetClientRect(tree, &cr);
     std::printf("tree window client %ld x %ld\n", cr.right, cr.bottom);
@@ -317,6 +326,21 @@ TEST_F(Speed, DISABLED_Open) {
     repaintTree();
     figure("open_32767_all_listed", ms(Clock::now() - t1), 1000);
     DeleteFileA(path.c_str());
+    // Where that time goes: filling the sorted toolbar person list again
+    // with the same lines, in id order.
+    HWND list = win::gApp->hWndList;
+    const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    std::vector<std::pair<int, std::string>> lines;
+    for (LRESULT i = 0; i < n; ++i) {
+        char buf[256] = {};
+        SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buf));
+        lines.push_back({int(SendMessageA(list, LB_GETITEMDATA, WPARAM(i), 0)), buf});
+    }
+    std::sort(lines.begin(), lines.end());
+    const auto t2 = Clock::now();
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    for (const auto& [id, text] : lines) win::windowUi().addToPersonList(text, id);
+    std::printf("  of which filling the person list with %ld lines: %.1f ms\n", long(n), ms(Clock::now() - t2));
 }
 
 TEST_F(Speed, DISABLED_ChartPrint) {

@@ -278,12 +278,15 @@ bool openDataFile(const std::string& path) {
     gApp->bBusy = true;
     if (!makeTreeFonts()) return false;
     syncChartSettings();
-    for (int id = 1; id <= c.iMaxId; ++id) {
-        PersonTableEntry& e = c.entry(id);
-        uint32_t ext = getnamext(c, getname(c, id, false, c.iMiddleMode, c.bShowId));
-        e.iBoxWidth = int16_t(ext & 0xFFFF);
-        e.iBoxHeight = int16_t(ext >> 16);
-        if (!e.deleted() && !e.placed()) addtolst(id);
+    {
+        const PersonListBatch listed;
+        for (int id = 1; id <= c.iMaxId; ++id) {
+            PersonTableEntry& e = c.entry(id);
+            uint32_t ext = getnamext(c, getname(c, id, false, c.iMiddleMode, c.bShowId));
+            e.iBoxWidth = int16_t(ext & 0xFFFF);
+            e.iBoxHeight = int16_t(ext >> 16);
+            if (!e.deleted() && !e.placed()) addtolst(id);
+        }
     }
     const WivesIndex wives(c);
     for (int id = 1; id <= c.iMaxId; ++id) {

@@ -1,5 +1,7 @@
 // Toolbar buttons and the toolbar person list.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
@@ -68,18 +70,62 @@ void hidePersonList() {
     if (gApp && gApp->hWndList) ShowWindow(gApp->hWndList, SW_HIDE);
 }
 
+namespace {
+
+int gBatches = 0;
+std::vector<std::pair<std::string, int>> gPending;
+
+void insertLine(const std::string& text, int id) {
+    LRESULT at = SendMessageA(gApp->hWndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (at >= 0) SendMessageA(gApp->hWndList, LB_SETITEMDATA, WPARAM(at), LPARAM(id));
+}
+
+// Adds a line to the list, or keeps it for the batch; the list's button
+// comes up with the first line (repainting it when it is up already would
+// only cost time).
+void addLine(std::string text, int id) {
+    if (gBatches > 0)
+        gPending.emplace_back(std::move(text), id);
+    else
+        insertLine(text, id);
+    if (buttonState(ID_BTN_LST) != BtnUp) setButtonState(ID_BTN_LST, BtnUp);
+}
+
+void flushPending() {
+    if (gPending.empty() || !gApp || !gApp->hWndList) {
+        gPending.clear();
+        return;
+    }
+    // In the list's own order each line goes in at the end.
+    std::stable_sort(gPending.begin(), gPending.end(), [](const auto& a, const auto& b) {
+        return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.first.c_str(), -1, b.first.c_str(), -1) ==
+               CSTR_LESS_THAN;
+    });
+    size_t bytes = 0;
+    for (const auto& p : gPending) bytes += p.first.size() + 1;
+    SendMessageA(gApp->hWndList, LB_INITSTORAGE, WPARAM(gPending.size()), LPARAM(bytes));
+    for (const auto& [text, id] : gPending) insertLine(text, id);
+    gPending.clear();
+}
+
+}  // namespace
+
+PersonListBatch::PersonListBatch() { ++gBatches; }
+PersonListBatch::~PersonListBatch() {
+    if (--gBatches == 0) flushPending();
+}
+
 void emptyPersonList() {
+    gPending.clear();
     if (gApp && gApp->hWndList) SendMessageA(gApp->hWndList, LB_RESETCONTENT, 0, 0);
     setButtonState(ID_BTN_LST, BtnDisabled);
 }
 
 int addtolst(int id) {
     if (!gApp || !gApp->collection || !gApp->hWndList) return 0;
-    std::string text = addtolstText(*gApp->collection, id, gApp->settings.bSurnameFirst,
-                                    gApp->settings.iMiddleMode, dateSettings(), strings());
-    LRESULT at = SendMessageA(gApp->hWndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    if (at >= 0) SendMessageA(gApp->hWndList, LB_SETITEMDATA, WPARAM(at), LPARAM(id));
-    if (buttonState(ID_BTN_LST) != BtnUp) setButtonState(ID_BTN_LST, BtnUp);
+    addLine(addtolstText(*gApp->collection, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode,
+                         dateSettings(), strings()),
+            id);
     return 1;
 }
 
@@ -162,14 +208,11 @@ void WindowUi::setInfo(int pane, std::string_view text) { win::setInfo(pane, tex
 void WindowUi::clearPersonList() { emptyPersonList(); }
 void WindowUi::addToPersonList(std::string_view line, int personId) {
     if (!gApp || !gApp->hWndList) return;
-    std::string text(line);
-    LRESULT at = SendMessageA(gApp->hWndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    if (at >= 0) SendMessageA(gApp->hWndList, LB_SETITEMDATA, WPARAM(at), LPARAM(personId));
-    // Repainting a button that is up already would only cost time.
-    if (buttonState(ID_BTN_LST) != BtnUp) win::setButtonState(ID_BTN_LST, BtnUp);
+    addLine(std::string(line), personId);
 }
 void WindowUi::removeFromPersonList(int personId) {
     if (!gApp || !gApp->hWndList) return;
+    flushPending();
     LRESULT n = SendMessageA(gApp->hWndList, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i)
         if (SendMessageA(gApp->hWndList, LB_GETITEMDATA, WPARAM(i), 0) == personId) {

@@ -163,8 +163,12 @@ void runLayout(HWND hWnd, bool pedigreeMode, int id) {
     EnableWindow(gApp->hWndTree, FALSE);
     setcurid(*c, windowUi(), 0);
     const ProfileDateSettings::Hold sameDates;
-    const int16_t ok = pedigreeMode ? pedigree(*c, chart(), windowUi(), id, layoutLine)
-                                    : descend(*c, chart(), windowUi(), id, layoutLine);
+    int16_t ok = 0;
+    {
+        const PersonListBatch listed;
+        ok = pedigreeMode ? pedigree(*c, chart(), windowUi(), id, layoutLine)
+                          : descend(*c, chart(), windowUi(), id, layoutLine);
+    }
     // After a failure the window must come back usable all the same.
     gApp->bBusy = false;
     setCursor(gApp->hCurArrow);
