@@ -337,10 +337,17 @@ TEST_F(Speed, DISABLED_Open) {
         lines.push_back({int(SendMessageA(list, LB_GETITEMDATA, WPARAM(i), 0)), buf});
     }
     std::sort(lines.begin(), lines.end());
-    const auto t2 = Clock::now();
-    SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    for (const auto& [id, text] : lines) win::windowUi().addToPersonList(text, id);
-    std::printf("  of which filling the person list with %ld lines: %.1f ms\n", long(n), ms(Clock::now() - t2));
+    for (bool batch : {false, true}) {
+        const auto t2 = Clock::now();
+        SendMessageA(list, LB_RESETCONTENT, 0, 0);
+        {
+            std::unique_ptr<win::PersonListBatch> b;
+            if (batch) b = std::make_unique<win::PersonListBatch>();
+            for (const auto& [id, text] : lines) win::windowUi().addToPersonList(text, id);
+        }
+        std::printf("  of which filling the person list with %ld lines: %.1f ms %s\n", long(n),
+                    ms(Clock::now() - t2), batch ? "in the list's order" : "one by one");
+    }
 }
 
 TEST_F(Speed, DISABLED_ChartPrint) {

@@ -540,6 +540,39 @@ TEST_F(Tree, PaintingTheChartLeavesTheOpenPersonListAlone) {
     EXPECT_TRUE(GetWindowLongA(tree, GWL_STYLE) & WS_CLIPSIBLINGS);
 }
 
+// Lines added in one go come out in the order and with the ids they get
+// when added one by one, whatever is in the list already.
+TEST_F(Tree, PersonListLinesAddedTogetherSortAsOneByOne) {
+    const std::vector<std::string> lines{"smith, anna (4)", "Smith, Anna (3)", "O'Neil, Sean (7)", "Oneil, Sam (8)",
+                                         "\xC9mile, Zola (9)", "Emile, Zola (10)", "Zz (11)", "Aa (12)", "aa (13)",
+                                         "Aa (12)", "-Dash (14)", "Smith-Jones, Al (15)", "Smith Jones, Al (16)"};
+    HWND list = win::gApp->hWndList;
+    auto contents = [&] {
+        std::vector<std::string> out;
+        const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char buf[128] = {};
+            SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buf));
+            out.push_back(std::string(buf) + "|" + std::to_string(SendMessageA(list, LB_GETITEMDATA, WPARAM(i), 0)));
+        }
+        return out;
+    };
+    for (const char* already : {"", "Mmm (1)", "Zzz (2)"}) {
+        auto fill = [&](bool together) {
+            win::emptyPersonList();
+            if (*already) win::windowUi().addToPersonList(already, 1);
+            std::unique_ptr<win::PersonListBatch> batch;
+            if (together) batch = std::make_unique<win::PersonListBatch>();
+            for (size_t k = 0; k < lines.size(); ++k) win::windowUi().addToPersonList(lines[k], int(k) + 100);
+            batch.reset();
+            return contents();
+        };
+        const std::vector<std::string> oneByOne = fill(false);
+        EXPECT_EQ(fill(true), oneByOne) << "with \"" << already << "\" listed before";
+        EXPECT_EQ(win::buttonState(ID_BTN_LST), 1);
+    }
+}
+
 TEST_F(Tree, ALargerTreeFontOneScalesTheChart) {
     person(1, 'M', "Adam", "Ash", 100, 100);
     person(2, 'M', "Bob", "Bell", 600, 400);

@@ -1,6 +1,8 @@
 // Toolbar buttons and the toolbar person list.
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/shell/toolbar.h"
@@ -91,20 +93,51 @@ void addLine(std::string text, int id) {
     if (buttonState(ID_BTN_LST) != BtnUp) setButtonState(ID_BTN_LST, BtnUp);
 }
 
+// The order of a sorted list box: case-blind, in the user's locale.
+bool sortsBefore(const std::string& a, const std::string& b) {
+    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_LESS_THAN;
+}
+
 void flushPending() {
     if (gPending.empty() || !gApp || !gApp->hWndList) {
         gPending.clear();
         return;
     }
     // In the list's own order each line goes in at the end.
-    std::stable_sort(gPending.begin(), gPending.end(), [](const auto& a, const auto& b) {
-        return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.first.c_str(), -1, b.first.c_str(), -1) ==
-               CSTR_LESS_THAN;
-    });
+    std::stable_sort(gPending.begin(), gPending.end(),
+                     [](const auto& a, const auto& b) { return sortsBefore(a.first, b.first); });
     size_t bytes = 0;
     for (const auto& p : gPending) bytes += p.first.size() + 1;
     SendMessageA(gApp->hWndList, LB_INITSTORAGE, WPARAM(gPending.size()), LPARAM(bytes));
-    for (const auto& [text, id] : gPending) insertLine(text, id);
+    // The list is brought up to date once, when every line is in.
+    SendMessageA(gApp->hWndList, WM_SETREDRAW, FALSE, 0);
+    // A line that sorts after every line of the list goes at its end without
+    // the list's search; the others the list places itself.
+    auto last = [] {
+        const LRESULT n = SendMessageA(gApp->hWndList, LB_GETCOUNT, 0, 0);
+        std::string text;
+        if (n > 0) {
+            text.resize(size_t(SendMessageA(gApp->hWndList, LB_GETTEXTLEN, WPARAM(n - 1), 0)) + 1);
+            SendMessageA(gApp->hWndList, LB_GETTEXT, WPARAM(n - 1), reinterpret_cast<LPARAM>(text.data()));
+            text.resize(std::strlen(text.c_str()));
+        }
+        return std::make_pair(n > 0, text);
+    };
+    auto [any, tail] = last();
+    for (const auto& [text, id] : gPending) {
+        if (any && !sortsBefore(tail, text)) {
+            insertLine(text, id);
+            std::tie(any, tail) = last();
+            continue;
+        }
+        const LRESULT at =
+            SendMessageA(gApp->hWndList, LB_INSERTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str()));
+        if (at >= 0) SendMessageA(gApp->hWndList, LB_SETITEMDATA, WPARAM(at), LPARAM(id));
+        any = true;
+        tail = text;
+    }
+    SendMessageA(gApp->hWndList, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(gApp->hWndList, nullptr, TRUE);
     gPending.clear();
 }
 
