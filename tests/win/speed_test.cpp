@@ -61,9 +61,16 @@ protected:
         pump();
         fitTree();
         c = win::gApp->collection.get();
-        std::random_device rd;
-        surname = "Q";
-        for (int i = 0; i < 7; ++i) surname += char('a' + rd() % 26);
+        // KH_SPEED_SURNAME gives two runs the same family, to compare what
+        // they print.
+        char fixed[32];
+        if (GetEnvironmentVariableA("KH_SPEED_SURNAME", fixed, sizeof fixed)) {
+            surname = fixed;
+        } else {
+            std::random_device rd;
+            surname = "Q";
+            for (int i = 0; i < 7; ++i) surname += char('a' + rd() % 26);
+        }
     }
     void TearDown() override {
         win::bModified = false;
@@ -362,10 +369,15 @@ TEST_F(Speed, DISABLED_ChartPrint) {
                 pages > 0 ? double(bytes) / pages : 0.0);
 }
 
+// KH_SPEED_PERSONS chooses a smaller family (the reports of 32 767 persons
+// run for many minutes: see the closing figures of bench/interactive.sh).
 TEST_F(Speed, DISABLED_Reports) {
     win::registerPrintCommands();
     win::printerAtStartup();
-    deepPedigree(kMaxPersonId, false);
+    char count[16];
+    const int n = GetEnvironmentVariableA("KH_SPEED_PERSONS", count, sizeof count) ? atoi(count) : kMaxPersonId;
+    ASSERT_TRUE(n >= 1 && n <= kMaxPersonId);
+    deepPedigree(n, false);
     setcurid(*c, win::windowUi(), 1);
     long long bytes = 0;
     int pages = 0;
@@ -374,8 +386,10 @@ TEST_F(Speed, DISABLED_Reports) {
         int command;
     } reports[] = {{"print_index", IDM_INDEXID}, {"print_ahnentafel", IDM_PRINTAHNEN}, {"print_persons", IDM_PRINTALL}};
     for (const auto& r : reports) {
-        figure(r.name, print(r.command, &bytes, &pages), 10000);
-        std::printf("%s job: %lld bytes, %d pages\n", r.name, bytes, pages);
+        const double t = print(r.command, &bytes, &pages);
+        figure((std::string(r.name) + "_" + std::to_string(n)).c_str(), t, 10000);
+        std::printf("%s_%d job: %lld bytes, %d pages, %.0f ms a page\n", r.name, n, bytes, pages,
+                    pages > 0 ? t / pages : 0.0);
     }
 }
 
