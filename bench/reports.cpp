@@ -109,7 +109,7 @@ int main() {
         std::printf("%s: %.1f ms, %ld pages, %ld texts, %ld line segments (result %d)\n", name, ms(t1 - t0), dev.pages,
                     cv.texts, cv.lines, ok);
     };
-    run("index", [](ReportContext& ctx) { return prtindex(ctx, CmdIndexById); });
+    run("index", [](ReportContext& ctx) { return prtindex(ctx, IDM_INDEXID); });
     run("ahnentafel", [](ReportContext& ctx) { return prtahnen(ctx); });
     run("person report", [&](ReportContext& ctx) { return prtPersonRange(ctx, 1, n); });
 

@@ -7,8 +7,9 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEARCH=win64
 
+# KH_WERROR=ON (set by CI) makes compiler warnings errors.
 kh_build() {  # kh_build PRESET
-  cmake --preset "$1" >/dev/null
+  cmake --preset "$1" -DKH_WERROR="${KH_WERROR:-OFF}" >/dev/null
   cmake --build --preset "$1" -j "$(nproc)"
 }
 

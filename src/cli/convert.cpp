@@ -28,8 +28,8 @@ struct Format {
     bool (*run)(FamilySession&, const std::string&);
 };
 
-const Format kReaders[] = {{".kdf", readKdf}, {".ged", readGed}};
-const Format kWriters[] = {{".kdf", writeKdf}, {".ged", writeGed}, {".csv", writeCsv}};
+const Format kReaders[] = {{".KDF", readKdf}, {".GED", readGed}};
+const Format kWriters[] = {{".KDF", writeKdf}, {".GED", writeGed}, {".CSV", writeCsv}};
 
 template <size_t N>
 const Format* find(const Format (&list)[N], const std::string& path) {

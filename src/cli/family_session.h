@@ -9,6 +9,7 @@
 #include "core/port/errors.h"
 #include "core/port/std_files.h"
 #include "core/port/strings.h"
+#include "core/util/text.h"
 
 namespace kh::cli {
 
@@ -28,15 +29,5 @@ struct FamilySession {
     }
 };
 
-// The extension of a path, lower case, with its full stop (".kdf").
-inline std::string extensionOf(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot);
-    for (char& ch : ext)
-        if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
-    return ext;
-}
 
 }  // namespace kh::cli

@@ -115,27 +115,14 @@ void choose(HWND hDlg, int id, int person) {
     SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(list));
 }
 
-class EditingDialogs : public ::testing::Test {
+class EditingDialogs : public ProgramTest {
 protected:
     void SetUp() override {
         char dir[MAX_PATH];
         GetTempPathA(MAX_PATH, dir);
-        ini = std::string(dir) + "kh_dialogs_test.ini";
-        DeleteFileA(ini.c_str());
-        win::setIniPath(ini);
-        int exitCode = 0;
-        ASSERT_TRUE(win::startup(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL, exitCode));
-        main = win::gApp->hWndMain;
+        freshSettings(std::string(dir) + "kh_dialogs_test.ini");
+        ASSERT_NO_FATAL_FAILURE(start());
         win::registerEditingCommands();
-    }
-    void TearDown() override {
-        win::bModified = false;
-        PostMessageA(main, WM_COMMAND, IDM_EXIT, 0);
-        MSG msg;
-        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
-        win::shutdown();
-        win::setIniPath("");
-        DeleteFileA(ini.c_str());
     }
 
     Collection& c() { return *win::gApp->collection; }
@@ -147,7 +134,7 @@ protected:
         bool placed = true;
         int mother = 0, father = 0, husband = 0, wifeSlot = 0;
         DateValue marriage = 0;
-        std::string marriagePlace;
+        std::string marriagePlace{};
     };
     void add(int id, const Person& p) {
         auto b = newRecordBuffer();
@@ -191,8 +178,6 @@ protected:
         h.join();
         ASSERT_TRUE(found) << "dialog " << title << " did not open";
     }
-    std::string ini;
-    HWND main = nullptr;
 };
 
 TEST_F(EditingDialogs, AddPersonChecksTheFieldsAndPlacesTheNewPerson) {
@@ -635,8 +620,8 @@ TEST_F(EditingDialogs, ConfigurationRefusesAGridHeightAfterWritingMpAndSw) {
     drive("Configuration", [&](HWND d) {
         type(d, IDC_CFG_GRIDROWS, "3");
         SendMessageA(GetDlgItem(d, IDC_CFG_SHOWID), BM_SETCHECK, BST_CHECKED, 0);
-        SendMessageA(GetDlgItem(d, IDC_CFG_STYLE1160), BM_SETCHECK, BST_UNCHECKED, 0);
-        SendMessageA(GetDlgItem(d, IDC_CFG_STYLE1162), BM_SETCHECK, BST_CHECKED, 0);
+        SendMessageA(GetDlgItem(d, IDC_CFG_BOXDATES), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageA(GetDlgItem(d, IDC_CFG_BOXDATESUSER2), BM_SETCHECK, BST_CHECKED, 0);
         click(d, IDOK);
     }, [&] { win::cmdConfigure(main); });
     EXPECT_EQ(win::readSetting("Setup", "gh").value_or("?"), "3");

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "reslib/resource_ids.h"
 #include "win/harness.h"
 #include "win/remote_windows.h"
 #include "win/shell/app_state.h"
@@ -53,7 +54,7 @@ bool showsTopic(const std::string& title, std::string& seen, int timeoutMs = 150
     return false;
 }
 
-class HelpViewer : public ::testing::Test {
+class HelpViewer : public kh::test::ProgramTest {
 protected:
     void SetUp() override {
         char cwd[MAX_PATH] = {};
@@ -69,6 +70,7 @@ protected:
         }
     }
     void TearDown() override {
+        ProgramTest::TearDown();
         if (HWND v = viewerWindow()) {
             WinHelpA(owner, help.c_str(), HELP_QUIT, 0);
             kh::test::waitFor([&] { return !IsWindow(v); }, 10000);
@@ -165,22 +167,10 @@ TEST_F(HelpViewer, KeywordIndexLeadsToGettingStarted) {
 TEST_F(HelpViewer, GettingStartedButtonOpensItsTopic) {
     char buf[MAX_PATH];
     GetTempPathA(sizeof buf, buf);
-    std::string ini = std::string(buf) + "kh_help_test.ini";
-    DeleteFileA(ini.c_str());
-    kh::win::setIniPath(ini);
-    int code = -1;
-    ASSERT_TRUE(kh::win::startup(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL, code));
-    HWND main = kh::win::gApp->hWndMain;
-    SendMessageA(main, WM_COMMAND, MAKEWPARAM(9021, BN_CLICKED), 0);
+    freshSettings(std::string(buf) + "kh_help_test.ini");
+    ASSERT_NO_FATAL_FAILURE(start());
+    SendMessageA(main, WM_COMMAND, MAKEWPARAM(ID_GETTINGSTARTED, BN_CLICKED), 0);
     std::string seen;
     EXPECT_TRUE(showsTopic("Getting Started", seen)) << seen.substr(0, 80);
     EXPECT_TRUE(kh::win::gApp->bHelpUsed);
-    kh::win::bModified = false;
-    DestroyWindow(main);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        if (msg.message != WM_QUIT) DispatchMessageA(&msg);
-    if (kh::win::gApp && kh::win::gApp->hMenu) kh::win::shutdown();
-    kh::win::setIniPath("");
-    DeleteFileA(ini.c_str());
 }

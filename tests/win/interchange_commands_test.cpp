@@ -147,41 +147,19 @@ Helper answerBoxes(std::vector<SeenBox>& seen, int buttonId, const std::atomic<b
     });
 }
 
-class Interchange : public ::testing::Test {
+class Interchange : public ProgramTest {
 protected:
     void SetUp() override {
-        GetCurrentDirectoryA(sizeof home, home);
         char buf[MAX_PATH];
         GetTempPathA(sizeof buf, buf);
         dir = std::string(buf) + "khged\\";
         CreateDirectoryA(dir.c_str(), nullptr);
-        DeleteFileA((dir + "kinhaven.ini").c_str());
-        win::setIniPath(dir + "kinhaven.ini");
+        freshSettings(dir + "kinhaven.ini");
         win::registerInterchangeCommands();
-        int code = -1;
-        ASSERT_TRUE(win::startup(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL, code));
-        main = win::gApp->hWndMain;
+        ASSERT_NO_FATAL_FAILURE(start());
         MoveWindow(main, 0, 0, 1000, 760, TRUE);
         pump();
         c = win::gApp->collection.get();
-    }
-    void TearDown() override {
-        if (main && IsWindow(main)) {
-            win::bModified = false;
-            DestroyWindow(main);
-        }
-        pump();
-        if (win::gApp && win::gApp->hMenu) win::shutdown();
-        SetCurrentDirectoryA(home);
-        win::setIniPath("");
-    }
-    void pump() {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
     }
     std::string pane(HWND p) {
         char text[200] = {};
@@ -213,8 +191,6 @@ protected:
     }
 
     std::string dir;
-    char home[MAX_PATH] = {};
-    HWND main = nullptr;
     Collection* c = nullptr;
 };
 

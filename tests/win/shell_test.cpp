@@ -60,46 +60,11 @@ Helper answerFileDialog(const char* title, std::string path, bool* seen = nullpt
     });
 }
 
-class Shell : public ::testing::Test {
+class Shell : public ProgramTest {
 protected:
     void SetUp() override {
-        GetCurrentDirectoryA(sizeof home, home);
         dir = tempDir();
-        ini = dir + "kinhaven.ini";
-        DeleteFileA(ini.c_str());
-        win::setIniPath(ini);
-    }
-    void start(const char* cmdLine = "") {
-        // The file dialogs change the current directory, where the tests
-        // find the resource library.
-        SetCurrentDirectoryA(home);
-        int code = -1;
-        ASSERT_TRUE(win::startup(GetModuleHandleA(nullptr), cmdLine, SW_SHOWNORMAL, code));
-        main = win::gApp->hWndMain;
-    }
-    void stop() {
-        if (main && IsWindow(main)) {
-            win::bModified = false;
-            DestroyWindow(main);
-        }
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message != WM_QUIT) DispatchMessageA(&msg);
-        }
-        if (win::gApp && win::gApp->hMenu) win::shutdown();
-        main = nullptr;
-    }
-    void TearDown() override {
-        stop();
-        SetCurrentDirectoryA(home);
-        win::setIniPath("");
-    }
-    void pump() {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        freshSettings(dir + "kinhaven.ini");
     }
     void command(int id, LPARAM lParam = 0) { SendMessageA(main, WM_COMMAND, WPARAM(id), lParam); }
     // New family through the family dialog.
@@ -122,9 +87,7 @@ protected:
         ASSERT_TRUE(seen);
     }
 
-    std::string dir, ini;
-    char home[MAX_PATH] = {};
-    HWND main = nullptr;
+    std::string dir;
 };
 
 TEST_F(Shell, ChildWindowsClassesAndToolbar) {
@@ -408,7 +371,9 @@ TEST_F(Shell, LibraryHoldsEveryToolbarBitmapCursorAndTheLogo) {
             GetObject(h, sizeof bm, &bm);
             DeleteObject(h);
             EXPECT_EQ(bm.bmHeight, up.bmHeight) << name;
-            if (std::string(b.code) != "LST") EXPECT_EQ(bm.bmWidth, up.bmWidth) << name;
+            if (std::string(b.code) != "LST") {
+                EXPECT_EQ(bm.bmWidth, up.bmWidth) << name;
+            }
         }
     HBITMAP logo = LoadBitmapA(win::gApp->hResLib, "LOGO");
     EXPECT_NE(logo, nullptr);

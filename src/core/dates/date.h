@@ -35,6 +35,10 @@ CivilDate today();
 // settings on every call, the month names from strings 89 and 90.
 std::string FormatDate(DateValue v, DateStyle style, const DateSettings& settings, const Strings& strings);
 
+// The year of a present date with its qualifier: "aft 1850", "bef 1850",
+// "c1850", "1850"; "" for an absent date.
+std::string yearText(DateValue v);
+
 // A typed date, or 0 when the text is not accepted. now: today's date (the
 // system clock when null); no accepted date lies after it.
 DateValue ParseDate(std::string_view text, const DateSettings& settings, const CivilDate* now = nullptr);

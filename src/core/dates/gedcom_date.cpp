@@ -4,17 +4,10 @@
 #include <vector>
 
 #include "core/dates/date.h"
+#include "core/util/text.h"
 
 namespace kh {
 namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool allDigits(std::string_view s) {
-    for (char c : s)
-        if (!isDigit(c)) return false;
-    return true;
-}
 
 // The largest year a present value can carry; a longer number is not a
 // year we can store, so the form is not recognised rather than wrapped.
@@ -74,7 +67,8 @@ DateValue ParseGedcomDate(std::string& text) {
         size_t first = 0;
         while (first < s.size() && !isDigit(s[first])) ++first;
         std::string_view digits = s.substr(first);
-        if (!allDigits(digits)) return 0;
+        // A qualifier without a year reads as year 0.
+        if (!digits.empty() && !allDigits(digits)) return 0;
         long year = leadingNumber(digits);
         if (year > kMaxYear) return 0;
         return makeDate(int(year), 0, q.code);

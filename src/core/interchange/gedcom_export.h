@@ -7,6 +7,7 @@
 #include "core/port/date_settings.h"
 #include "core/port/strings.h"
 #include "core/port/ui.h"
+#include "core/shell/version.h"
 
 namespace kh {
 
@@ -16,7 +17,7 @@ inline constexpr char kExportFailedCaption[] = "Save As .CSV File";
 inline constexpr char kSavingPrefix[] = "Saving ";
 
 struct GedcomExportSettings {
-    std::string szVersion = "v1.4";
+    std::string szVersion = kVersion;
     std::string szSubmitter = "Kinhaven User";
     std::string szMakerAddress = "Quillbrook, 12 Mill Lane, Bradford";
     // The header date; a zero year takes today's date (universal time).

@@ -112,7 +112,7 @@ bool ChartPrintout::placeGroups() {
     try {
         people_.resize(size_t(std::max<int>(c_.iMaxId, 0)) + 1);
     } catch (const std::bad_alloc&) {
-        c_.errors.FatalError(34, "prtchart", 111, false);
+        c_.errors.FatalError(IDS_NOMEMORY, "prtchart", 111, false);
         return false;
     }
     for (int i = 1; i <= c_.iMaxId; ++i) {
@@ -259,7 +259,7 @@ bool ChartPrintout::printPage(int row, int col) {
         try {
             buf = newRecordBuffer();
         } catch (const std::bad_alloc&) {
-            c_.errors.FatalError(34, "prtchart", 219, false);
+            c_.errors.FatalError(IDS_NOMEMORY, "prtchart", 219, false);
             return false;
         }
         if (readkdf(c_, *buf, 0)) {

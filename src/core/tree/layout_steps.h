@@ -14,13 +14,13 @@ void clearLayoutMarks(Collection& c);
 template <class OnListed>
 void listUnplaced(Collection& c, Ui& ui, const PersonListLineFn& listLine, OnListed onListed) {
     ui.clearPersonList();
-    ui.setButtonState(kButtonLST, 3);
+    ui.setButtonState(ID_BTN_LST, BtnDisabled);
     bool any = false;
     for (int i = 1; i <= c.iMaxId; ++i) {
         const PersonTableEntry& e = c.entry(i);
         if (e.deleted() || e.placed()) continue;
         ui.addToPersonList(listLine(c, i), i);
-        if (!any) ui.setButtonState(kButtonLST, 1);
+        if (!any) ui.setButtonState(ID_BTN_LST, BtnUp);
         any = true;
         onListed(i);
     }

@@ -128,7 +128,7 @@ bool PedigreeLayout::calculatePositions() {
         rowWidth.assign(size_t(maxGeneration_) + 1, 0);
         slots_.assign(size_t(links_) + 1, PedigreeSlot{});
     } catch (const std::bad_alloc&) {
-        c_.errors.FatalError(34, "pedigree", 188, false);
+        c_.errors.FatalError(IDS_NOMEMORY, "pedigree", 188, false);
         return false;
     }
     int32_t largest = 0;

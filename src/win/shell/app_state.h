@@ -9,6 +9,7 @@
 #include "core/data/data_file.h"
 #include "core/shell/settings.h"
 #include "core/tree/chart.h"
+#include "core/shell/version.h"
 
 namespace kh::win {
 
@@ -24,9 +25,8 @@ struct AppState {
     DWORD dwHelpContext = 0;
     bool bHelpUsed = false;
     bool bBusy = false;
-    bool bFileFlag10 = false;
     bool bImporting = false;  // a GEDCOM import runs
-    const char* szVersion = "v1.4";
+    const char* szVersion = kVersion;
     std::string szSubmitter;  // the user's name for the GEDCOM header
 
     // Settings of sections "Setup", "UserFields" and "Printing".

@@ -34,7 +34,7 @@ void paintButton(HWND hWnd) {
     const ToolbarButton* b = buttonOf(GetDlgCtrlID(hWnd));
     int state = GetWindowWord(hWnd, kBtnState);
     if (b && gApp) {
-        std::string name = std::string(b->code) + (state == 1 ? "UP" : state == 2 ? "DN" : "DIS");
+        std::string name = std::string(b->code) + (state == BtnUp ? "UP" : state == BtnDown ? "DN" : "DIS");
         if (HBITMAP bmp = LoadBitmapA(gApp->hResLib, name.c_str())) {
             BITMAP bm;
             GetObject(bmp, sizeof bm, &bm);
@@ -154,11 +154,17 @@ void emptyPersonList() {
     setButtonState(ID_BTN_LST, BtnDisabled);
 }
 
+void setButtonStates(std::initializer_list<int> ids, int state) {
+    for (int id : ids) setButtonState(id, state);
+}
+
+std::string addtolstLine(const Collection& c, int id) {
+    return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
+}
+
 int addtolst(int id) {
     if (!gApp || !gApp->collection || !gApp->hWndList) return 0;
-    addLine(addtolstText(*gApp->collection, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode,
-                         dateSettings(), strings()),
-            id);
+    addLine(addtolstLine(*gApp->collection, id), id);
     return 1;
 }
 

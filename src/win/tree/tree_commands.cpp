@@ -21,12 +21,6 @@ namespace kh::win {
 
 namespace {
 
-void repaintTree() {
-    if (!gApp->hWndTree) return;
-    InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-    UpdateWindow(gApp->hWndTree);
-}
-
 // The toolbar list line of the person commands.
 std::string commandLine(const Collection& c, int id) {
     return personListLine(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, gApp->settings.bShowId,
@@ -166,8 +160,8 @@ void runLayout(HWND hWnd, bool pedigreeMode, int id) {
     int16_t ok = 0;
     {
         const PersonListBatch listed;
-        ok = pedigreeMode ? pedigree(*c, chart(), windowUi(), id, layoutLine)
-                          : descend(*c, chart(), windowUi(), id, layoutLine);
+        ok = pedigreeMode ? pedigree(*c, chart(), windowUi(), id, addtolstLine)
+                          : descend(*c, chart(), windowUi(), id, addtolstLine);
     }
     // After a failure the window must come back usable all the same.
     gApp->bBusy = false;
@@ -191,24 +185,22 @@ TreeChart& chart() {
     return gApp->chart;
 }
 
-std::string layoutLine(const Collection& c, int id) {
-    return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
-}
-
 void registerTreeCommands() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    registerCommand(IDM_TAKEOFF, takeOff);
-    registerCommand(IDM_FIND, find);
-    registerCommand(IDM_PEDIGREE, [](HWND h, WPARAM, LPARAM) { layout(h, ListPedigree); });
-    registerCommand(IDM_DESCENDANTS, [](HWND h, WPARAM, LPARAM) { layout(h, ListDescendants); });
-    registerCommand(IDM_REARRANGE, rearrange);
-    registerCommand(IDM_SHOWGRID, [](HWND, WPARAM, LPARAM) { toggleMarks(IDM_SHOWGRID, IDM_SHOWPAGES); });
-    registerCommand(IDM_SHOWPAGES, [](HWND, WPARAM, LPARAM) { toggleMarks(IDM_SHOWPAGES, IDM_SHOWGRID); });
-    registerCommand(IDM_SNAPTOGRID, toggleSnap);
-    for (int id : {IDM_FONTNAME, IDM_FONTDATE, IDM_FONTDETAIL, IDM_FONTREPORT})
-        registerCommand(id, [id](HWND h, WPARAM, LPARAM) { chooseFont(h, id); });
+    auto font = [](int id) { return [id](HWND h, WPARAM, LPARAM) { chooseFont(h, id); }; };
+    registerCommands({
+        {IDM_TAKEOFF, takeOff},
+        {IDM_FIND, find, Needs::Family},
+        {IDM_PEDIGREE, [](HWND h, WPARAM, LPARAM) { layout(h, ListPedigree); }, Needs::Family},
+        {IDM_REARRANGE, rearrange, Needs::Family},
+        {IDM_SHOWGRID, [](HWND, WPARAM, LPARAM) { toggleMarks(IDM_SHOWGRID, IDM_SHOWPAGES); }},
+        {IDM_FONTNAME, font(IDM_FONTNAME), Needs::Family},
+        {IDM_FONTDATE, font(IDM_FONTDATE), Needs::Family},
+        {IDM_FONTDETAIL, font(IDM_FONTDETAIL), Needs::Family},
+        {IDM_SHOWPAGES, [](HWND, WPARAM, LPARAM) { toggleMarks(IDM_SHOWPAGES, IDM_SHOWGRID); }},
+        {IDM_SNAPTOGRID, toggleSnap},
+        {IDM_FONTREPORT, font(IDM_FONTREPORT), Needs::Family},
+        {IDM_DESCENDANTS, [](HWND h, WPARAM, LPARAM) { layout(h, ListDescendants); }, Needs::Family},
+    });
 }
 
 }  // namespace kh::win

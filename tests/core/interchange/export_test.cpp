@@ -93,7 +93,9 @@ TEST_F(Export, NotesAreChunkedAtBlanks) {
     std::string joined;
     for (size_t i = 0; i < note.size(); ++i) {
         EXPECT_LE(note[i].size(), 78u) << note[i];
-        if (i) EXPECT_NE(note[i][7], ' ') << note[i];
+        if (i) {
+            EXPECT_NE(note[i][7], ' ') << note[i];
+        }
         joined += (i ? " " : "") + note[i].substr(7);
     }
     EXPECT_NE(joined.find("word7    word8"), std::string::npos);  // paragraph break: four blanks

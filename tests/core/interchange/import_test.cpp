@@ -252,7 +252,8 @@ TEST_F(Import, RealFilesFromOtherPrograms) {
     };
     for (const Case& k : cases) {
         std::string p = std::string(KH_SHARED_DATA) + "/gedcom/" + k.file;
-        if (!std::filesystem::exists(p)) GTEST_SKIP() << p;
+        ASSERT_TRUE(std::filesystem::exists(p))
+            << p << " is missing: this test reads the GEDCOM samples of the shared data folder beside the tree";
         ASSERT_EQ(impged(c, p, ui, dates, strings), 1) << k.file;
         EXPECT_EQ(c.iMaxId, k.persons) << k.file;
         EXPECT_EQ(ui.panes[2], std::to_string(k.linked)) << k.file;

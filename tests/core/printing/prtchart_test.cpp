@@ -144,7 +144,9 @@ TEST_F(ChartPrint, EachPageDrawsOnlyWhatReachesIt) {
         for (int page : {1, 2}) {
             const std::optional<Drawn> d = find(name, page);
             EXPECT_EQ(bool(d), bool(k.pages & page)) << name << " on page " << page;
-            if (d) EXPECT_EQ(d->x, 3 * k.screenX - (page - 1) * 1900) << name;
+            if (d) {
+                EXPECT_EQ(d->x, 3 * k.screenX - (page - 1) * 1900) << name;
+            }
         }
     }
     const int sonX = 30 + 42 / 2, farX = 3600 + 42 / 2;  // the middles of the names

@@ -259,7 +259,9 @@ TEST_F(Dropline, ARepaintDrawsOnlyWhatReachesThePaintArea) {
             const bool drawnNow = std::any_of(rc.texts.begin(), rc.texts.end(), [&](const RoleCanvas::Text& y) {
                 return y.s == x.s && y.x == x.x && y.y == x.y && y.font == x.font;
             });
-            if (reaches(x)) EXPECT_TRUE(drawnNow) << x.s << " reaches the paint area";
+            if (reaches(x)) {
+                EXPECT_TRUE(drawnNow) << x.s << " reaches the paint area";
+            }
             kept += drawnNow;
         }
         EXPECT_EQ(kept, rc.texts.size()) << "nothing is drawn that a full paint does not draw";
