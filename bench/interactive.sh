@@ -2,11 +2,12 @@
 # Every figure of the interactive commands on the largest families, each
 # with its goal: the layouts with the info panes shown, a full repaint of the
 # tree window over the densest part of the chart, scrolling by one page,
-# opening a 32 767-person file, printing the chart of a 2 047-person family
-# and the index, Ahnentafel and person reports of 32 767 persons, all in the
-# Windows program under Wine on a virtual screen; then the native layout
-# and paint figures, and the command-line convert figures when their script
-# is there.
+# opening a 32 767-person file, printing the chart of a 2 047-person family,
+# the index and the Ahnentafel of 32 767 persons and the person report (one
+# sheet a person) of KH_SPEED_PERSONS persons (default 2 047), all in the
+# Windows program under Wine on a virtual screen; then the core's share of
+# the same work natively, and the command-line convert figures when their
+# script is there.
 # Usage: bench/interactive.sh [GTEST_FILTER]   (default Speed.*)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,8 +35,9 @@ tests=$(find build/windows -name kh_win_tests.exe | head -1)
 ( cd build/windows/dist && ../../../scripts/wine-run "../../../$tests" --gtest_also_run_disabled_tests \
     --gtest_filter="$filter" ) | grep -E '^(figure|  |tree window|print_|\[  (FAILED|PASSED))' || true
 
-echo "== native core (build/native/bench/bench_tree)"
+echo "== the core alone, natively (bench_tree, bench_reports)"
 build/native/bench/bench_tree
+build/native/bench/bench_reports
 
 for cli in bench/convert_speed.sh bench/cli_convert.sh; do
   if [ -x "$cli" ]; then

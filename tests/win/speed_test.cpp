@@ -80,7 +80,7 @@ protected:
         win::setIniPath("");
     }
     // Grows the main window until the tree window's client area, inside
-    // its scroll bars, is 1280 x 936.
+    // its scroll bars, is 1280 x 936, or as near as the screen lets it.
     void fitTree() {
         for (int k = 0; k < 3; ++k) {
             RECT cr, mw;
@@ -369,26 +369,30 @@ TEST_F(Speed, DISABLED_ChartPrint) {
                 pages > 0 ? double(bytes) / pages : 0.0);
 }
 
-// KH_SPEED_PERSONS chooses a smaller family (the reports of 32 767 persons
-// run for many minutes: see the closing figures of bench/interactive.sh).
+// The index and the Ahnentafel of 32 767 persons; the person report, a
+// sheet for every person, of KH_SPEED_PERSONS persons (default 2 047: the
+// whole file takes many minutes; its figures a page are what matter).
 TEST_F(Speed, DISABLED_Reports) {
     win::registerPrintCommands();
     win::printerAtStartup();
     char count[16];
-    const int n = GetEnvironmentVariableA("KH_SPEED_PERSONS", count, sizeof count) ? atoi(count) : kMaxPersonId;
-    ASSERT_TRUE(n >= 1 && n <= kMaxPersonId);
-    deepPedigree(n, false);
-    setcurid(*c, win::windowUi(), 1);
-    long long bytes = 0;
-    int pages = 0;
+    const int sheets = GetEnvironmentVariableA("KH_SPEED_PERSONS", count, sizeof count) ? atoi(count) : 2047;
+    ASSERT_TRUE(sheets >= 1 && sheets <= kMaxPersonId);
     const struct {
         const char* name;
         int command;
-    } reports[] = {{"print_index", IDM_INDEXID}, {"print_ahnentafel", IDM_PRINTAHNEN}, {"print_persons", IDM_PRINTALL}};
+        int persons;
+    } reports[] = {{"print_index", IDM_INDEXID, kMaxPersonId},
+                   {"print_ahnentafel", IDM_PRINTAHNEN, kMaxPersonId},
+                   {"print_persons", IDM_PRINTALL, sheets}};
     for (const auto& r : reports) {
+        if (c->iMaxId != r.persons) deepPedigree(r.persons, false);
+        setcurid(*c, win::windowUi(), 1);
+        long long bytes = 0;
+        int pages = 0;
         const double t = print(r.command, &bytes, &pages);
-        figure((std::string(r.name) + "_" + std::to_string(n)).c_str(), t, 10000);
-        std::printf("%s_%d job: %lld bytes, %d pages, %.0f ms a page\n", r.name, n, bytes, pages,
+        figure((std::string(r.name) + "_" + std::to_string(r.persons)).c_str(), t, 10000);
+        std::printf("%s_%d job: %lld bytes, %d pages, %.0f ms a page\n", r.name, r.persons, bytes, pages,
                     pages > 0 ? t / pages : 0.0);
     }
 }
