@@ -4,6 +4,7 @@
 // and the files written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -94,10 +95,18 @@ std::vector<std::string> csvFields(const std::string& row) {
 bool grayed(int id) { return (GetMenuState(win::gApp->hMenu, UINT(id), MF_BYCOMMAND) & MF_GRAYED) != 0; }
 
 // Types a path into a common file dialog and presses OK.
-void fillFileDialog(const char* title, const std::string& path, bool& seen) {
+// fileType: the 1-based file type to choose first (0: leave it).
+void fillFileDialog(const char* title, const std::string& path, bool& seen, int fileType = 0) {
     HWND d = waitForTopLevel("#32770", title);
     if (!d) return;
     seen = true;
+    if (fileType) {
+        HWND types = GetDlgItem(d, 1136);
+        SendMessageA(types, CB_SETCURSEL, WPARAM(fileType - 1), 0);
+        // What a choice with the mouse sends.
+        for (WORD code : {WORD(CBN_SELENDOK), WORD(CBN_SELCHANGE)})
+            SendMessageA(d, WM_COMMAND, MAKEWPARAM(1136, code), reinterpret_cast<LPARAM>(types));
+    }
     HWND edit = GetDlgItem(d, 1148);
     if (!edit) edit = GetDlgItem(d, 1152);
     SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
@@ -179,11 +188,11 @@ protected:
         }
         return caption;
     }
-    void saveAs(const std::string& path) {
+    void saveAs(const std::string& path, int fileType = 0) {
         DeleteFileA(path.c_str());
         bool seen = false;
         {
-            Helper h([&] { fillFileDialog("Save File As", path, seen); });
+            Helper h([&] { fillFileDialog("Save File As", path, seen, fileType); });
             SendMessageA(main, WM_COMMAND, IDM_SAVEAS, 0);
         }
         ASSERT_TRUE(seen);
@@ -318,13 +327,25 @@ TEST_F(Interchange, SaveAsGedAndCsvWriteTheFamilyInTheDosCharacterSet) {
     EXPECT_TRUE(IsWindowEnabled(main));
     EXPECT_EQ(pane(win::gApp->hWndInfo1), "");
 
+    // The second GEDCOM file type writes UTF-8.
+    const std::string utf8 = dir + "out-utf8.ged";
+    saveAs(utf8, 3);
+    std::vector<std::string> u = crlfLines(readFile(utf8), crlf);
+    EXPECT_TRUE(crlf);
+    auto hasU = [&](const std::string& s) { return std::find(u.begin(), u.end(), s) != u.end(); };
+    EXPECT_TRUE(hasU("1 CHAR UTF-8"));
+    EXPECT_TRUE(hasU("1 NAME Jos\xC3\xA9  /Mu\xC3\xB1oz/"));
+    EXPECT_TRUE(hasU("1 FAMC @F1@"));
+
     // What was written reads back.
-    EXPECT_EQ(importWith(ged, 0), "Show Pedigree of");
-    ASSERT_EQ(c->iMaxId, 3);
-    EXPECT_EQ(forename(1), "Jos\xE9");
-    EXPECT_EQ(surname(2), "L\xF3pez");
-    EXPECT_EQ(c->entry(3).iFather, 1);
-    EXPECT_EQ(c->entry(2).iHusband, 1);
+    for (const std::string& file : {utf8, ged}) {
+        EXPECT_EQ(importWith(file, 0), "Show Pedigree of");
+        ASSERT_EQ(c->iMaxId, 3);
+        EXPECT_EQ(forename(1), "Jos\xE9") << file;
+        EXPECT_EQ(surname(2), "L\xF3pez") << file;
+        EXPECT_EQ(c->entry(3).iFather, 1);
+        EXPECT_EQ(c->entry(2).iHusband, 1);
+    }
 }
 
 TEST_F(Interchange, AFailedImportSaysSoAndLeavesAnEmptyUntitledFamily) {

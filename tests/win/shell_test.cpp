@@ -630,21 +630,13 @@ TEST_F(Shell, InfoPanesAndSpinControl) {
     DestroyWindow(edit);
 }
 
+// A window that offers no help topic, such as a message box over the main
+// window, answers F1 with a message.
 TEST_F(Shell, F1WithoutHelpContextSaysSo) {
     start();
-    PictureBlock p;
-    p.bytes.assign(40 + 8 + 4 * 2, 0);
-    ByteWriter w(p.bytes.data(), p.bytes.size());
-    w.u32(0, 40);
-    w.i32(4, 2);
-    w.i32(8, 2);
-    w.u16(12, 1);
-    w.u16(14, 1);
-    w.u32(20, 8);
-    w.u32(32, 2);
     SeenBox box;
     Helper h([&] {
-        HWND d = waitForTopLevel("#32770", "Picture");
+        HWND d = waitForTopLevel("#32770", "No topic here");
         if (!d) return;
         PostMessageA(GetDlgItem(d, IDOK), WM_KEYDOWN, VK_F1, 0);
         HWND m = nullptr;
@@ -657,9 +649,8 @@ TEST_F(Shell, F1WithoutHelpContextSaysSo) {
         waitFor([&] { return findTopLevel("#32770", "Kinhaven") == nullptr; }, 5000);
         pressButton(d, IDOK);
     });
-    INT_PTR r = win::runPictureWindow(main, p);
+    MessageBoxA(main, "A message", "No topic here", MB_OK);
     h.join();
-    EXPECT_EQ(r, 1);
     EXPECT_TRUE(box.seen);
     EXPECT_EQ(box.text, "Help topic not available");
 }

@@ -54,4 +54,10 @@ char DateSeparatorChar(const DateSettings& settings);
 // converted to capitals in place, as the importer expects.
 DateValue ParseGedcomDate(std::string& text);
 
+// The DATE value the GEDCOM export writes: a text ParseGedcomDate reads
+// back to v, or, for a quarter and for a day without a month, to the
+// nearest form GEDCOM has (a quarter as BET JAN 1861 AND MAR 1861, read
+// back as the quarter; the year alone). "" when GEDCOM holds no such date.
+std::string GedcomDateText(DateValue v, const DateSettings& settings, const Strings& strings);
+
 }  // namespace kh

@@ -4,6 +4,7 @@
 
 #include "core/data/collection.h"
 #include "core/dates/date.h"
+#include "core/interchange/charset.h"
 #include "core/port/date_settings.h"
 #include "core/port/strings.h"
 #include "core/port/ui.h"
@@ -22,6 +23,9 @@ struct GedcomExportSettings {
     std::string szMakerAddress = "Quillbrook, 12 Mill Lane, Bradford";
     // The header date; a zero year takes today's date (universal time).
     CivilDate today{};
+    // The file's character set: Cp437 (CHAR IBMPC), Windows1252 (CHAR ANSI)
+    // or Utf8 (CHAR UTF-8).
+    GedCharset charset = GedCharset::Cp437;
 };
 
 // The ports and settings an export reads.

@@ -70,9 +70,7 @@ INT_PTR CALLBACK FAMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_INITDIALOG: {
             auto* s = reinterpret_cast<FamilyState*>(lParam);
             SetWindowLongPtrA(hDlg, DWLP_USER, lParam);
-            gApp->hDlgActive = hDlg;
-            gApp->dwHelpContext = IDH_FAMILY;
-            SetWindowTextA(hDlg, strings().get(s->bNew ? IDS_NEWFAMILY : IDS_EDITFAMILY).c_str());
+            enterDialog(hDlg, IDH_FAMILY, s->bNew ? IDS_NEWFAMILY : IDS_EDITFAMILY);
             FamilyRecord f(*s->rec);
             SendDlgItemMessageA(hDlg, IDC_FAMNAME, EM_LIMITTEXT, 25, 0);
             SendDlgItemMessageA(hDlg, IDC_FAMTEXT1, EM_LIMITTEXT, 51, 0);
@@ -141,8 +139,7 @@ INT_PTR CALLBACK FAMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_DESTROY: {
             if (FamilyState* s = stateOf(hDlg)) releasePicture(*s);
-            gApp->dwHelpContext = 0;
-            gApp->hDlgActive = nullptr;
+            leaveDialog();
             return FALSE;
         }
     }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
 #include "win/shell/app_state.h"
 #include "win/shell/win_ports.h"
 
@@ -118,7 +120,7 @@ std::string choosePictureName(HWND hDlg) {
     ofn.lpstrInitialDir = "c:";
     ofn.lpstrDefExt = "bmp";
     ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    if (!GetOpenFileNameA(&ofn)) {
+    if (HelpTopicScope help(hDlg, IDH_PICTURE_FILE); !GetOpenFileNameA(&ofn)) {
         if (DWORD code = CommDlgExtendedError()) {
             std::string text = strings().get(IDS_COMMDLGERROR) + std::to_string(code);
             MessageBoxA(hDlg, text.c_str(), "Kinhaven", MB_OK);

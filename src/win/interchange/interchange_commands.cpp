@@ -100,6 +100,7 @@ bool runExport(HWND hWndMain, const std::string& path, bool csv) {
         GedcomExportSettings s;
         s.szVersion = gApp->szVersion;
         if (!gApp->szSubmitter.empty()) s.szSubmitter = gApp->szSubmitter;
+        s.charset = gApp->gedcomCharset;
         ok = expged(c, path, ports, s);
     }
     if (!ok)

@@ -7,6 +7,7 @@
 
 #include "core/data/collection.h"
 #include "core/data/data_file.h"
+#include "core/interchange/charset.h"
 #include "core/shell/settings.h"
 #include "core/tree/chart.h"
 #include "core/shell/version.h"
@@ -45,8 +46,10 @@ struct AppState {
 
     // The four fonts of the data file and the file's own flags.
     DataFileState fileState;
-    // Paths chosen for GEDCOM import/export and CSV export.
+    // Paths chosen for GEDCOM import/export and CSV export, and the
+    // character set of the GEDCOM export (the Save As file type).
     std::string szGedcomFile, szCsvFile;
+    GedCharset gedcomCharset = GedCharset::Cp437;
 
     std::unique_ptr<Collection> collection;
 };

@@ -12,6 +12,7 @@
 #include "core/tree/chart.h"
 #include "core/tree/wives_index.h"
 #include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
 #include "win/editing/family_dialog.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
@@ -63,7 +64,11 @@ struct FileDialog {
 };
 
 const char kOpenFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0GEDCOM Files (*.ged)\0*.ged\0";
-const char kSaveFilter[] = "Kinhaven File (*.kdf)\0*.kdf\0GEDCOM File (*.ged)\0*.ged\0CSV File (*.csv)\0*.csv\0";
+const char kSaveFilter[] =
+    "Kinhaven File (*.kdf)\0*.kdf\0GEDCOM File (*.ged)\0*.ged\0GEDCOM UTF-8 File (*.ged)\0*.ged\0"
+    "CSV File (*.csv)\0*.csv\0";
+// The file type of kSaveFilter that writes GEDCOM in UTF-8 (1-based).
+constexpr DWORD kSaveGedcomUtf8 = 3;
 const char kMergeFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0";
 
 void cmdNew() {
@@ -106,13 +111,14 @@ void cmdNew() {
 void cmdOpen() {
     if (!askUnsaved("Open File")) return;
     FileDialog d(kOpenFilter, "Open File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (!GetOpenFileNameA(&d.ofn)) {
+    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_OPEN); !GetOpenFileNameA(&d.ofn)) {
         commdlgerr();
         return;
     }
     std::string path = d.path, ext = extensionOf(path);
     if (ext == ".GED") {
         gApp->szGedcomFile = path;
+        gApp->gedcomCharset = d.ofn.nFilterIndex == kSaveGedcomUtf8 ? GedCharset::Utf8 : GedCharset::Cp437;
         SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_IMPORTGED, 0);
     } else if (ext == ".KDF" || ext == ".BAK") {
         openDataFile(path);
@@ -153,13 +159,14 @@ void cmdSave() {
 
 void cmdSaveAs() {
     FileDialog d(kSaveFilter, "Save File As", OFN_OVERWRITEPROMPT);
-    if (!GetSaveFileNameA(&d.ofn)) {
+    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_SAVE_AS); !GetSaveFileNameA(&d.ofn)) {
         commdlgerr();
         return;
     }
     std::string path = d.path, ext = extensionOf(path);
     if (ext == ".GED") {
         gApp->szGedcomFile = path;
+        gApp->gedcomCharset = d.ofn.nFilterIndex == kSaveGedcomUtf8 ? GedCharset::Utf8 : GedCharset::Cp437;
         SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_EXPORTGED, 0);
         return;
     }
@@ -184,7 +191,7 @@ void cmdSaveAs() {
 
 void cmdMerge() {
     FileDialog d(kMergeFilter, "Merge File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (!GetOpenFileNameA(&d.ofn)) {
+    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_MERGE); !GetOpenFileNameA(&d.ofn)) {
         commdlgerr();
         return;
     }

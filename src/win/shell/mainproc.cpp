@@ -47,16 +47,16 @@ void registerShellCommands() {
     registerPrintCommands();
     registerInterchangeCommands();
     auto helpContents = [](HWND hWnd, WPARAM, LPARAM) {
-        WinHelpA(hWnd, kHelpFile, HELP_CONTENTS, 0);
+        WinHelpA(hWnd, helpFilePath().c_str(), HELP_CONTENTS, 0);
         gApp->bHelpUsed = true;
     };
     auto gettingStarted = [](HWND hWnd, WPARAM, LPARAM) {
         // Wine's help viewer ignores keyword requests; there the topic is
         // opened by the context number the help file gives it as well.
         if (runningOnWine())
-            WinHelpA(hWnd, kHelpFile, HELP_CONTEXT, IDH_GETTINGSTARTED);
+            WinHelpA(hWnd, helpFilePath().c_str(), HELP_CONTEXT, IDH_GETTINGSTARTED);
         else
-            WinHelpA(hWnd, kHelpFile, HELP_KEY, reinterpret_cast<ULONG_PTR>("getting started"));
+            WinHelpA(hWnd, helpFilePath().c_str(), HELP_KEY, reinterpret_cast<ULONG_PTR>("getting started"));
         gApp->bHelpUsed = true;
     };
     registerCommands({

@@ -301,7 +301,7 @@ bool startup(HINSTANCE hInstance, const char* cmdLine, int nCmdShow, int& exitCo
 
 void shutdown() {
     if (!gApp) return;
-    if (gApp->bHelpUsed) WinHelpA(gApp->hWndMain, kHelpFile, HELP_QUIT, 0);
+    if (gApp->bHelpUsed) WinHelpA(gApp->hWndMain, helpFilePath().c_str(), HELP_QUIT, 0);
     gApp->bHelpUsed = false;
     removeHelpHook();
     if (readSettingInt("Setup", "mp", 0)) EnumWindows(ENUMWINPROC, 2);

@@ -7,6 +7,7 @@
 #include "core/editing/list_items.h"
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
 #include "win/shell/controls.h"
@@ -109,7 +110,7 @@ void chooseFont(HWND hWnd, int id) {
     cf.hwndOwner = hWnd;
     cf.lpLogFont = &lf;
     cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_SCRIPTSONLY;
-    if (!ChooseFontA(&cf)) {
+    if (HelpTopicScope help(hWnd, IDH_FONT); !ChooseFontA(&cf)) {
         commdlgerr();
         return;
     }
