@@ -27,6 +27,7 @@ void printReport(const Report& report) {
     if (!c) return;
     setCursor(gApp->hCurWait);
     if (bPrtInit()) {
+        const ProfileDateSettings::Hold sameDates;
         const Settings& s = gApp->settings;
         ReportContext ctx{*c,           *printJob(),    windowUi(),     dateSettings(), strings(),
                           &pictures(),  s.bSurnameFirst, s.bUser1On,    s.bUser2On,     s.szUser1Label,

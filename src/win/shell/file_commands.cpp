@@ -9,6 +9,7 @@
 #include "core/shell/settings.h"
 #include "core/shell/toolbar.h"
 #include "core/tree/chart.h"
+#include "core/tree/wives_index.h"
 #include "reslib/resource_ids.h"
 #include "win/editing/dialog_util.h"
 #include "win/editing/family_dialog.h"
@@ -241,6 +242,7 @@ void setTitle(const std::string& path) {
 
 bool openDataFile(const std::string& path) {
     Collection& c = *gApp->collection;
+    const ProfileDateSettings::Hold sameDates;
     setInfo(1, "Opening " + path);
     setCursor(gApp->hCurWait);
     initkdf(c, false);
@@ -279,16 +281,21 @@ bool openDataFile(const std::string& path) {
     gApp->bBusy = true;
     if (!makeTreeFonts()) return false;
     syncChartSettings();
-    for (int id = 1; id <= c.iMaxId; ++id) {
-        PersonTableEntry& e = c.entry(id);
-        uint32_t ext = getnamext(c, getname(c, id, false, c.iMiddleMode, c.bShowId));
-        e.iBoxWidth = int16_t(ext & 0xFFFF);
-        e.iBoxHeight = int16_t(ext >> 16);
-        if (!e.deleted() && !e.placed()) addtolst(id);
+    {
+        const PersonListBatch listed;
+        for (int id = 1; id <= c.iMaxId; ++id) {
+            PersonTableEntry& e = c.entry(id);
+            uint32_t ext = getnamext(c, getname(c, id, false, c.iMiddleMode, c.bShowId));
+            e.iBoxWidth = int16_t(ext & 0xFFFF);
+            e.iBoxHeight = int16_t(ext >> 16);
+            if (!e.deleted() && !e.placed()) addtolst(id);
+        }
     }
+    const WivesIndex wives(c);
     for (int id = 1; id <= c.iMaxId; ++id) {
         const PersonTableEntry& e = c.entry(id);
-        if (!e.deleted() && e.placed() && e.iWifeSlot > 0 && e.cSex != 'F') setwives(c, id, gApp->chart.metrics.iHGap);
+        if (!e.deleted() && e.placed() && e.iWifeSlot > 0 && e.cSex != 'F')
+            setwives(c, id, gApp->chart.metrics.iHGap, wives);
     }
     setInfo(1, "");
     setTitle(path);

@@ -161,8 +161,10 @@ static bool createToolbar(HWND main) {
 
 // The tree window, told the main window's client size, and the three info panes.
 static bool createTreeAndPanes(HWND main) {
-    gApp->hWndTree = CreateWindowA("KINHAVEN01", "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0, 0, 0,
-                                   main, HMENU(INT_PTR(ID_TREE)), gApp->hInstance, nullptr);
+    // The toolbar person list lies over the chart when it is open: the chart
+    // must not paint over it.
+    gApp->hWndTree = CreateWindowA("KINHAVEN01", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_HSCROLL | WS_VSCROLL,
+                                   0, 0, 0, 0, main, HMENU(INT_PTR(ID_TREE)), gApp->hInstance, nullptr);
     if (!gApp->hWndTree) return false;
     RECT mr;
     GetClientRect(main, &mr);

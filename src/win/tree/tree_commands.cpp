@@ -61,24 +61,7 @@ void layout(HWND hWnd, int mode) {
     if (!c) return;
     const int id = runListDlg(hWnd, mode);
     if (!id) return;
-    setCursor(gApp->hCurWait);
-    EnableWindow(gApp->hWndMain, FALSE);
-    EnableWindow(gApp->hWndTree, FALSE);
-    setcurid(*c, windowUi(), 0);
-    const bool pedigreeMode = mode == ListPedigree;
-    const int16_t ok = pedigreeMode ? pedigree(*c, chart(), windowUi(), id, addtolstLine)
-                                    : descend(*c, chart(), windowUi(), id, addtolstLine);
-    // After a failure the window must come back usable all the same.
-    gApp->bBusy = false;
-    setCursor(gApp->hCurArrow);
-    if (!ok)
-        MessageBoxA(hWnd, "Unable to reorganize!", pedigreeMode ? "Show Pedigree of" : "Show Descendants of", MB_OK);
-    bModified = true;
-    EnableWindow(gApp->hWndMain, TRUE);
-    EnableWindow(gApp->hWndTree, TRUE);
-    setInfo(1, "");
-    applyScrollBars();
-    repaintTree();
+    runLayout(hWnd, mode == ListPedigree, id);
 }
 
 void rearrange(HWND, WPARAM, LPARAM) {
@@ -166,6 +149,33 @@ void chooseFont(HWND hWnd, int id) {
 }
 
 }  // namespace
+
+void runLayout(HWND hWnd, bool pedigreeMode, int id) {
+    Collection* c = gApp->collection.get();
+    if (!c) return;
+    setCursor(gApp->hCurWait);
+    EnableWindow(gApp->hWndMain, FALSE);
+    EnableWindow(gApp->hWndTree, FALSE);
+    setcurid(*c, windowUi(), 0);
+    const ProfileDateSettings::Hold sameDates;
+    int16_t ok = 0;
+    {
+        const PersonListBatch listed;
+        ok = pedigreeMode ? pedigree(*c, chart(), windowUi(), id, addtolstLine)
+                          : descend(*c, chart(), windowUi(), id, addtolstLine);
+    }
+    // After a failure the window must come back usable all the same.
+    gApp->bBusy = false;
+    setCursor(gApp->hCurArrow);
+    if (!ok)
+        MessageBoxA(hWnd, "Unable to reorganize!", pedigreeMode ? "Show Pedigree of" : "Show Descendants of", MB_OK);
+    bModified = true;
+    EnableWindow(gApp->hWndMain, TRUE);
+    EnableWindow(gApp->hWndTree, TRUE);
+    setInfo(1, "");
+    applyScrollBars();
+    repaintTree();
+}
 
 TreeChart& chart() {
     RECT rc{};
