@@ -18,6 +18,7 @@
 #include "win/shell/file_commands.h"
 #include "win/shell/settings_file.h"
 #include "win/shell/startup.h"
+#include "win/shell/win_ports.h"
 #include "win/tree/tree_procs.h"
 
 using namespace kh;
@@ -192,6 +193,100 @@ TEST_F(Shell, ChildWindowsClassesAndToolbar) {
     EXPECT_FALSE(win::startup(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL, second));
     EXPECT_EQ(second, 0);
     EXPECT_EQ(win::gApp, first);
+}
+
+TEST_F(Shell, ASecondStartShowsTheDialogTheFirstCopyHasOpen) {
+    start();
+    HWND about = nullptr;
+    bool aboveMain = false, enabledAbout = false;
+    int second = -1;
+    Helper h([&] {
+        about = waitForTopLevel("#32770", "About Kinhaven");
+        if (!about) return;
+        // A second copy of the program, started as a user would.
+        char exe[] = "kinhaven.exe";
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessA(nullptr, exe, nullptr, nullptr, FALSE, 0, nullptr, home, &si, &pi)) return;
+        if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0) {
+            DWORD code = 1;
+            GetExitCodeProcess(pi.hProcess, &code);
+            second = int(code);
+        }
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            if (w == main) break;
+            if (w == about) aboveMain = true;
+        }
+        enabledAbout = IsWindowEnabled(about) && !IsWindowEnabled(main);
+        pressButton(about, IDOK);
+    });
+    command(IDM_ABOUT);
+    h.join();
+    ASSERT_TRUE(about);
+    EXPECT_EQ(second, 0);
+    EXPECT_TRUE(enabledAbout);
+    EXPECT_TRUE(aboveMain) << "the dialog was hidden under its disabled main window";
+}
+
+TEST_F(Shell, DefaultChartFontsFollowTheScreenResolution) {
+    start();
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const DataFileState& st = win::gApp->fileState;
+    struct {
+        const char* name;
+        const LogFont& f;
+        int points;
+    } fonts[] = {{"name", st.lfName, 10}, {"date", st.lfDate, 8}, {"detail", st.lfDetail, 8}, {"report", st.lfReport, 10}};
+    for (auto& f : fonts) {
+        EXPECT_EQ(f.f.lfHeight, -(f.points * dpi / 72)) << f.name;
+        EXPECT_EQ(f.f.lfWeight, 400) << f.name;
+        EXPECT_STREQ(f.f.lfFaceName.data(), "Arial") << f.name;
+    }
+}
+
+TEST_F(Shell, CommonDialogsShowTheStatusText) {
+    start();
+    newFamily("Ash");
+    win::bModified = false;
+    struct {
+        int command;
+        const char* title;
+    } dialogs[] = {{IDM_OPEN, "Open File"}, {IDM_SAVEAS, "Save File As"}, {IDM_MERGE, "Merge File"},
+                   {IDM_FONTNAME, "Font"},  {IDM_PRINTCHART, "Print"}};
+    for (auto& d : dialogs) {
+        std::string during;
+        bool seen = false;
+        Helper h([&] {
+            HWND dlg = waitForTopLevel("#32770", d.title);
+            if (!dlg) return;
+            seen = true;
+            const char* buf = reinterpret_cast<const char*>(GetWindowLongPtrA(win::gApp->hWndInfo1, win::kPaneBuffer));
+            during = buf ? buf : "";
+            pressButton(dlg, IDCANCEL);
+        });
+        command(d.command);
+        h.join();
+        ASSERT_TRUE(seen) << d.title;
+        EXPECT_EQ(during, win::strings().get(26)) << d.title;
+    }
+}
+
+TEST_F(Shell, NewFamilyReleasesALatchedSpaceButton) {
+    start();
+    newFamily("Ash");
+    HWND inh = GetDlgItem(main, ID_BTN_INH);
+    SendMessageA(inh, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageA(inh, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    ASSERT_EQ(win::buttonLatch(ID_BTN_INH), 1);
+    win::bModified = false;
+    newFamily("Bell");
+    EXPECT_EQ(win::buttonState(ID_BTN_INH), 1);
+    EXPECT_EQ(win::buttonLatch(ID_BTN_INH), 0) << "right clicks would still edit space";
 }
 
 TEST_F(Shell, SettingsDefaultsRangesAndWindowPosition) {

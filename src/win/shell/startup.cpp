@@ -104,19 +104,19 @@ static SIZE bitmapSize(HDC dc, const char* name) {
     return s;
 }
 
+// 10-point Arial for names and reports, 8-point for dates and details, in
+// the screen's pixels.
 static void defaultFonts(DataFileState& st) {
-    auto set = [](LogFont& f, int16_t height, int16_t weight) {
-        f = LogFont{};
-        f.lfHeight = height;
-        f.lfWeight = weight;
-        f.lfCharSet = ANSI_CHARSET;
-        f.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-        std::snprintf(f.lfFaceName.data(), f.lfFaceName.size(), "Arial");
-    };
-    set(st.lfName, -13, 700);
-    set(st.lfDate, -11, 400);
-    set(st.lfDetail, -11, 400);
-    set(st.lfReport, -13, 400);
+    HDC screen = GetDC(nullptr);
+    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    LogFont f{};
+    f.lfHeight = int16_t(-(10 * dpi / 72));
+    f.lfWeight = FW_NORMAL;
+    std::snprintf(f.lfFaceName.data(), f.lfFaceName.size(), "Arial");
+    st.lfName = st.lfReport = f;
+    f.lfHeight = int16_t(-(8 * dpi / 72));
+    st.lfDate = st.lfDetail = f;
 }
 
 static bool buildWindows(const char* /*cmdLine*/) {
@@ -221,6 +221,20 @@ static bool buildWindows(const char* /*cmdLine*/) {
     return true;
 }
 
+// A visible, enabled window owned by owner on its thread, or null.
+static HWND enabledPopupOf(HWND owner) {
+    struct Search {
+        HWND owner, found;
+    } s{owner, nullptr};
+    EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), [](HWND h, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        if (GetWindow(h, GW_OWNER) != s->owner || !IsWindowVisible(h) || !IsWindowEnabled(h)) return TRUE;
+        s->found = h;
+        return FALSE;
+    }, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
 bool startup(HINSTANCE hInstance, const char* cmdLine, int nCmdShow, int& exitCode) {
     exitCode = 0;
     if (HWND other = FindWindowA("KINHAVEN", nullptr)) {
@@ -228,7 +242,13 @@ bool startup(HINSTANCE hInstance, const char* cmdLine, int nCmdShow, int& exitCo
         SetForegroundWindow(other);
         ShowWindow(other, SW_RESTORE);
         HWND popup = GetLastActivePopup(other);
-        if (popup && popup != other) BringWindowToTop(popup);
+        // Wine answers with the main window itself, which a modal dialog has
+        // disabled; its enabled popup is the one to show.
+        if (popup == other && !IsWindowEnabled(other)) popup = enabledPopupOf(other);
+        if (popup && popup != other) {
+            SetForegroundWindow(popup);
+            BringWindowToTop(popup);
+        }
         return false;
     }
     theApp = AppState();
