@@ -91,6 +91,11 @@ LRESULT CALLBACK BTNPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             paintButton(hWnd);
             return 0;
         case WM_SETSTATE:
+            // A space button set up or disabled from outside is no longer latched.
+            if (me && me->latching && wParam != BtnDown) setLatch(hWnd, 0);
+            // Their menu items follow HID and SEP.
+            if ((id == ID_BTN_HID || id == ID_BTN_SEP) && gApp && gApp->hMenu)
+                EnableMenuItem(gApp->hMenu, UINT(me->command), MF_BYCOMMAND | (wParam == BtnDisabled ? MF_GRAYED : MF_ENABLED));
             if (GetWindowWord(hWnd, kBtnState) != WORD(wParam)) {
                 SetWindowWord(hWnd, kBtnState, WORD(wParam));
                 repaintNow(hWnd);
