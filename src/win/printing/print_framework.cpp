@@ -13,6 +13,7 @@
 #include "win/printing/printer_canvas.h"
 #include "win/printing/printing.h"
 #include "win/shell/app_state.h"
+#include "win/shell/commands.h"
 #include "win/shell/log_font.h"
 #include "win/shell/services.h"
 #include "win/shell/win_ports.h"
@@ -252,9 +253,12 @@ int16_t bPrtInit() {
     }
     pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS;
     pd.nCopies = 1;
-    if (!PrintDlgA(&pd)) {
-        if (DWORD code = CommDlgExtendedError()) commonDialogError(code);
-        return 0;
+    {
+        DialogStatus status;
+        if (!PrintDlgA(&pd)) {
+            if (DWORD code = CommDlgExtendedError()) commonDialogError(code);
+            return 0;
+        }
     }
     ghPrtDC = pd.hDC;
     j->copies = pd.nCopies > 0 ? pd.nCopies : 1;

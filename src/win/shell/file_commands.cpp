@@ -80,6 +80,13 @@ struct FileDialog {
         ofn.Flags = flags;
         ofn.lpstrDefExt = "kdf";
     }
+    // Runs the dialog with the status text; a failure is reported.
+    bool run(bool save) {
+        DialogStatus status;
+        if (save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)) return true;
+        commdlgerr();
+        return false;
+    }
 };
 
 const char kOpenFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0GEDCOM Files (*.ged)\0*.ged\0";
@@ -126,10 +133,7 @@ void cmdNew() {
 void cmdOpen() {
     if (!askUnsaved("Open File")) return;
     FileDialog d(kOpenFilter, "Open File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (!GetOpenFileNameA(&d.ofn)) {
-        commdlgerr();
-        return;
-    }
+    if (!d.run(false)) return;
     std::string path = d.path, ext = extensionOf(path);
     if (ext == ".GED") {
         gApp->szGedcomFile = path;
@@ -173,10 +177,7 @@ void cmdSave() {
 
 void cmdSaveAs() {
     FileDialog d(kSaveFilter, "Save File As", OFN_OVERWRITEPROMPT);
-    if (!GetSaveFileNameA(&d.ofn)) {
-        commdlgerr();
-        return;
-    }
+    if (!d.run(true)) return;
     std::string path = d.path, ext = extensionOf(path);
     if (ext == ".GED") {
         gApp->szGedcomFile = path;
@@ -204,10 +205,7 @@ void cmdSaveAs() {
 
 void cmdMerge() {
     FileDialog d(kMergeFilter, "Merge File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (!GetOpenFileNameA(&d.ofn)) {
-        commdlgerr();
-        return;
-    }
+    if (!d.run(false)) return;
     std::string path = d.path;
     if (extensionOf(path) != ".KDF") {
         errors().FatalError(40, nullptr, 0, false);

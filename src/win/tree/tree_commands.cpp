@@ -132,9 +132,12 @@ void chooseFont(HWND hWnd, int id) {
     cf.hwndOwner = hWnd;
     cf.lpLogFont = &lf;
     cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_SCRIPTSONLY;
-    if (!ChooseFontA(&cf)) {
-        commdlgerr();
-        return;
+    {
+        DialogStatus status;
+        if (!ChooseFontA(&cf)) {
+            commdlgerr();
+            return;
+        }
     }
     gApp->bBusy = true;
     setCursor(gApp->hCurWait);
