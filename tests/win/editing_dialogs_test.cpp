@@ -76,6 +76,11 @@ void click(HWND hDlg, int id) {
     SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(hDlg, id)));
     PostMessageA(hDlg, WM_NULL, 0, 0);
 }
+// Death still checked, with the group's tab stop, and burial clear.
+bool deathPairIntact(HWND hDlg) {
+    return checked(hDlg, IDC_IND_DEATH) && !checked(hDlg, IDC_IND_BURIAL) &&
+           (GetWindowLongA(GetDlgItem(hDlg, IDC_IND_DEATH), GWL_STYLE) & WS_TABSTOP);
+}
 bool enabled(HWND hDlg, int id) { return IsWindowEnabled(GetDlgItem(hDlg, id)); }
 bool visible(HWND hDlg, int id) { return IsWindowVisible(GetDlgItem(hDlg, id)); }
 HWND focusOf(HWND hDlg) {
@@ -288,9 +293,11 @@ TEST_F(EditingDialogs, CancelledAddLeavesNoCurrentPerson) {
 
 TEST_F(EditingDialogs, AddToListPutsTheNewPersonIntoThePersonList) {
     win::gApp->settings.bAddToList = true;
+    win::gApp->settings.bShowId = false;
     drive("New Person", [&](HWND d) {
         type(d, IDC_IND_SURNAME, "Smith");
         type(d, IDC_IND_FORENAME, "Ann");
+        type(d, IDC_IND_BIRTHDATE, "3/5/1850");
         SendMessageA(GetDlgItem(d, IDC_IND_FEMALE), BM_SETCHECK, BST_CHECKED, 0);
         click(d, IDOK);
     }, [&] { win::cmdAddPerson(main); });
@@ -302,7 +309,8 @@ TEST_F(EditingDialogs, AddToListPutsTheNewPersonIntoThePersonList) {
     EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 0, 0), 1);
     char line[128] = {};
     SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
-    EXPECT_EQ(std::string(line).substr(0, 10), "Smith, Ann");
+    // The person list's own line, as taking a person off the chart writes it.
+    EXPECT_STREQ(line, "Smith, Ann    b. Mar 5, 1850  ");
     EXPECT_EQ(win::buttonState(ID_BTN_LST), 1);
 }
 
@@ -314,6 +322,7 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
     c().iCurrent = 1;
     std::string spouse1, place1, place2, spouse3;
     bool divorceShown = false, prevDisabled = false, nextDisabledAtEnd = false, editsHidden = false;
+    bool deathKept = false, wifeDeathKept = false, burialShown = false;
     drive("Edit Person", [&](HWND d) {
         spouse1 = text(d, IDC_IND_SPOUSE);
         place1 = text(d, IDC_IND_WIFEPLACE);
@@ -322,6 +331,7 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
         // For a man the pair only switches which of the wife's texts show.
         click(d, IDC_IND_DIVORCE);
         divorceShown = checked(d, IDC_IND_DIVORCE) && text(d, IDC_IND_WIFEPLACE).empty();
+        deathKept = deathPairIntact(d);
         click(d, IDC_IND_MARRIAGE);
         click(d, IDC_IND_NEXTWIFE);
         place2 = text(d, IDC_IND_WIFEPLACE);
@@ -335,6 +345,7 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
     EXPECT_TRUE(prevDisabled);
     EXPECT_TRUE(editsHidden);
     EXPECT_TRUE(divorceShown);
+    EXPECT_TRUE(deathKept) << "the marriage pair left the death pair alone";
     EXPECT_EQ(place2, "St Paul");
     EXPECT_EQ(spouse3, "Cat Cole");
     EXPECT_TRUE(nextDisabledAtEnd);
@@ -347,10 +358,15 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
         marPlace = text(d, IDC_IND_MARPLACE);
         editsHidden = visible(d, IDC_IND_MARDATE) && !visible(d, IDC_IND_WIFEDATE);
         click(d, IDC_IND_DIVORCE);
+        wifeDeathKept = deathPairIntact(d);
+        click(d, IDC_IND_BURIAL);
+        burialShown = checked(d, IDC_IND_BURIAL) && !checked(d, IDC_IND_DEATH) && checked(d, IDC_IND_DIVORCE);
         type(d, IDC_IND_MARDATE, "1890");
         type(d, IDC_IND_MARPLACE, "Court");
         click(d, IDOK);
     }, [&] { win::cmdEditPerson(main); });
+    EXPECT_TRUE(wifeDeathKept);
+    EXPECT_TRUE(burialShown);
     EXPECT_EQ(husband, "John Smith");
     EXPECT_EQ(marPlace, "St Mary");
     EXPECT_TRUE(editsHidden);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/editing/list_dialog.h"
+#include "core/editing/list_items.h"
 #include "core/editing/person_commands.h"
 #include "core/editing/separate.h"
 #include "core/shell/toolbar.h"
@@ -25,7 +26,8 @@ namespace {
 Collection& family() { return *gApp->collection; }
 
 std::string listLine(const Collection& c, int id) {
-    return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
+    return personListLine(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, gApp->settings.bShowId,
+                          dateSettings(), strings());
 }
 
 void repaintTree() {
