@@ -11,6 +11,7 @@
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
 #include "win/editing/family_dialog.h"
+#include "win/editing/picture_win.h"
 #include "win/harness.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
@@ -597,17 +598,17 @@ TEST_F(Shell, FamilyDialogNeedsAName) {
     EXPECT_EQ(win::gApp->dwHelpContext, 0u);
 }
 
-// A bitmap file of 4 x 4 pixels with 1 or 24 bits per pixel.
-void writeBitmap(const std::string& path, int bits) {
+// A bitmap file of width x height pixels with 1 or 24 bits per pixel.
+void writeBitmap(const std::string& path, int bits, int width = 4, int height = 4) {
     int colours = bits == 24 ? 0 : 2;
-    int row = ((4 * bits + 31) / 32) * 4;
-    std::vector<uint8_t> b(size_t(54 + 4 * colours + 4 * row), 0x55);
+    int row = ((width * bits + 31) / 32) * 4;
+    std::vector<uint8_t> b(size_t(54 + 4 * colours + height * row), 0x55);
     ByteWriter w(b.data(), b.size());
     w.u16(0, 0x4D42);
     w.u32(10, uint32_t(54 + 4 * colours));
     w.u32(14, 40);
-    w.i32(18, 4);
-    w.i32(22, 4);
+    w.i32(18, width);
+    w.i32(22, height);
     w.u16(26, 1);
     w.u16(28, uint16_t(bits));
     w.u32(30, 0);
@@ -662,6 +663,79 @@ TEST_F(Shell, FamilyDialogPictures) {
         EXPECT_EQ(FamilyRecord(rec).picture(), c.stored) << c.name;
     }
     SetCurrentDirectoryA(home);
+}
+
+TEST_F(Shell, PicturesChosenByAFullPathAndNamesTooLong) {
+    start();
+    std::string pics = dir + "pics\\";
+    CreateDirectoryA(pics.c_str(), nullptr);
+    writeBitmap(pics + "face.bmp", 1);
+    writeBitmap(pics + "grandmother_1900.bmp", 1);
+    struct Case {
+        std::string typed;
+        const char* message;  // "" when the picture is attached
+    } cases[] = {
+        {pics + "face.bmp", ""},
+        {pics + "grandmother_1900.bmp", "The picture file's name is too long: a picture name has at most 13 characters."},
+    };
+    RecordBuffer rec;
+    rec.writer().text(famrec::szFamily, famrec::kFamilyWidth, "Family");
+    std::vector<std::string> messages;
+    std::vector<bool> attached;
+    Helper h([&] {
+        HWND d = waitForTopLevel("#32770", "Edit Family");
+        if (!d) return;
+        HWND box = GetDlgItem(d, IDC_FAMPICTURE);
+        for (const Case& c : cases) {
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_FAMPICTURE, BN_CLICKED), LPARAM(box));
+            answerFileDialog("Open", c.typed).join();
+            HWND m = nullptr;
+            waitFor([&] {
+                m = findTopLevel("#32770", "Kinhaven");
+                return m || SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            }, 10000);
+            messages.push_back(m ? staticTexts(m) : "");
+            if (m) pressButton(m, IDOK);
+            attached.push_back(SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
+            if (attached.back()) {  // detach again for the next case
+                PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_FAMPICTURE, BN_CLICKED), LPARAM(box));
+                waitFor([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) != BST_CHECKED; }, 5000);
+            }
+        }
+        pressButton(d, IDCANCEL);
+    });
+    win::runFamilyDialog(main, false, rec);
+    h.join();
+    ASSERT_EQ(messages.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(messages[i], cases[i].message) << cases[i].typed;
+        EXPECT_EQ(attached[i], *cases[i].message == 0) << cases[i].typed;
+    }
+}
+
+TEST_F(Shell, PictureWindowShowsThePictureBelowItsCaption) {
+    start();
+    struct {
+        int w, h;
+    } sizes[] = {{120, 90}, {16, 16}};
+    SetCurrentDirectoryA(dir.c_str());  // pictures are found by their bare name
+    for (auto& z : sizes) {
+        writeBitmap(dir + "size.bmp", 1, z.w, z.h);
+        auto picture = win::LoadPicture("size.bmp");
+        ASSERT_TRUE(picture);
+        RECT rc{};
+        Helper h([&] {
+            HWND d = waitForTopLevel("#32770", "Picture");
+            if (!d) return;
+            GetClientRect(d, &rc);
+            pressButton(d, IDOK);
+        });
+        win::runPictureWindow(main, *picture);
+        h.join();
+        // The picture is drawn above a line 50 pixels over the bottom.
+        EXPECT_EQ(rc.bottom - 50, z.h) << z.w << "x" << z.h;
+        if (z.w >= 120) EXPECT_EQ(rc.right, z.w);
+    }
 }
 
 TEST_F(Shell, ToolbarPressSlideOffAndLatches) {

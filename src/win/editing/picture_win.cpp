@@ -10,6 +10,8 @@
 namespace kh::win {
 
 namespace {
+constexpr int kPictureNameTooLong = 81;
+
 std::string bareName(const std::string& name) {
     size_t cut = name.find_last_of("\\/:");
     return cut == std::string::npos ? name : name.substr(cut + 1);
@@ -128,8 +130,14 @@ std::string choosePictureName(HWND hDlg) {
     std::string name = path + ofn.nFileOffset;
     if (name.size() > 13) {
         // The record's field holds 13 characters; a cut name would name another file.
-        MessageBoxA(hDlg, strings().get(36).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxA(hDlg, strings().get(kPictureNameTooLong).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
         return {};
+    }
+    // Only the bare name is searched for: its folder becomes the current one,
+    // as the Windows dialog makes it (Wine's leaves it where it was).
+    if (ofn.nFileOffset > 0) {
+        std::string folder(path, ofn.nFileOffset);
+        SetCurrentDirectoryA(folder.c_str());
     }
     return name;
 }
