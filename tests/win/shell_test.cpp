@@ -3,6 +3,7 @@
 // and the family dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -275,6 +276,29 @@ TEST_F(Shell, CommonDialogsShowTheStatusText) {
         ASSERT_TRUE(seen) << d.title;
         EXPECT_EQ(during, win::strings().get(26)) << d.title;
     }
+}
+
+TEST_F(Shell, ChartFontDialogListsScreenAndPrinterFonts) {
+    start();
+    newFamily("Ash");
+    std::vector<std::string> faces;
+    Helper h([&] {
+        HWND dlg = waitForTopLevel("#32770", "Font");
+        if (!dlg) return;
+        HWND list = GetDlgItem(dlg, 0x470);  // the face names
+        LRESULT n = SendMessageA(list, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char face[LF_FACESIZE + 1] = {};
+            SendMessageA(list, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(face));
+            faces.push_back(face);
+        }
+        pressButton(dlg, IDCANCEL);
+    });
+    command(IDM_FONTNAME);
+    h.join();
+    auto listed = [&](const char* face) { return std::find(faces.begin(), faces.end(), face) != faces.end(); };
+    EXPECT_TRUE(listed("Liberation Sans")) << "a screen font";
+    EXPECT_TRUE(listed("Helvetica")) << "the PostScript printer's own font";
 }
 
 TEST_F(Shell, NewFamilyReleasesALatchedSpaceButton) {

@@ -387,6 +387,17 @@ void devmode() {
     DeleteDC(dc);
 }
 
+HDC defaultPrinterIC() {
+    PRINTDLGA pd{};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = mainWindow();
+    pd.Flags = PD_RETURNDEFAULT | PD_RETURNIC;
+    if (!PrintDlgA(&pd)) return nullptr;
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    if (pd.hDevNames) GlobalFree(pd.hDevNames);
+    return pd.hDC;
+}
+
 void printerAtStartup() {
     PRINTDLGA pd{};
     pd.lStructSize = sizeof pd;

@@ -7,6 +7,7 @@
 #include "core/editing/list_items.h"
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
+#include "win/printing/printing.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
 #include "win/shell/controls.h"
@@ -131,13 +132,18 @@ void chooseFont(HWND hWnd, int id) {
     cf.lStructSize = sizeof cf;
     cf.hwndOwner = hWnd;
     cf.lpLogFont = &lf;
-    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_SCRIPTSONLY;
+    // Screen and printer fonts: the printer's list needs its context.
+    cf.hDC = defaultPrinterIC();
+    cf.Flags = (cf.hDC ? CF_BOTH : CF_SCREENFONTS) | CF_INITTOLOGFONTSTRUCT | CF_SCRIPTSONLY;
+    BOOL chosen;
     {
         DialogStatus status;
-        if (!ChooseFontA(&cf)) {
-            commdlgerr();
-            return;
-        }
+        chosen = ChooseFontA(&cf);
+    }
+    if (cf.hDC) DeleteDC(cf.hDC);
+    if (!chosen) {
+        commdlgerr();
+        return;
     }
     gApp->bBusy = true;
     setCursor(gApp->hCurWait);
