@@ -570,6 +570,31 @@ TEST_F(EditingDialogs, UnlinkRemovesParentsAtOnceAndTheMarriageAfterwards) {
     EXPECT_EQ(r.date(Event::Death), makeDate(1900, 1, 1));
 }
 
+TEST_F(EditingDialogs, AWidenedUnlinkDialogCentresItsButtonsInItsClientArea) {
+    add(1, {"Montgomery-Fitzwilliams", "Bartholomew Augustine", 'M', makeDate(1850, 1, 1), makeDate(1901, 1, 1)});
+    add(2, {"Abel", "Ann", 'F'});
+    int left = 0, right = 0;
+    bool widened = false;
+    drive("Remove Link", [&](HWND d) {
+        RECT cr, ok, cancel, list;
+        GetClientRect(d, &cr);
+        GetWindowRect(GetDlgItem(d, IDOK), &ok);
+        GetWindowRect(GetDlgItem(d, IDCANCEL), &cancel);
+        GetWindowRect(GetDlgItem(d, IDC_UNL_FIRST), &list);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&ok), 2);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&cancel), 2);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&list), 2);
+        RECT templ{0, 0, 244, 0};  // the lists' width in the template
+        MapDialogRect(d, &templ);
+        widened = list.right - list.left > templ.right;
+        left = ok.left;
+        right = cr.right - cancel.right;
+        pressButton(d, IDCANCEL);
+    }, [&] { win::cmdUnlink(main); });
+    ASSERT_TRUE(widened) << "the long name widens the lists";
+    EXPECT_LE(std::abs(left - right), 1) << "OK " << left << " from the left, Cancel " << right << " from the right";
+}
+
 TEST_F(EditingDialogs, DeleteAndRestoreThroughThePersonList) {
     add(1, {"Smith", "John"});
     add(2, {"Abel", "Ann", 'F', 0, 0, true, 0, 1});
