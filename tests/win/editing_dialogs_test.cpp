@@ -9,6 +9,7 @@
 #include "core/data/collection.h"
 #include "core/dates/date.h"
 #include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
 #include "win/editing/editing_commands.h"
 #include "win/harness.h"
 #include "win/shell/app_state.h"
@@ -595,6 +596,49 @@ TEST_F(EditingDialogs, AWidenedUnlinkDialogCentresItsButtonsInItsClientArea) {
     EXPECT_LE(std::abs(left - right), 1) << "OK " << left << " from the left, Cancel " << right << " from the right";
 }
 
+// The closed item of a linking combo box whose list is wider than its text
+// area: the dates end inside the item, and nothing is drawn beyond it.
+TEST_F(EditingDialogs, AClosedPersonComboKeepsItsDatesInsideItsTextArea) {
+    HWND combo = CreateWindowA("ComboBox", "", WS_CHILD | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 0, 0,
+                               300, 200, main, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(combo);
+    win::addPersonItem(combo, "Smith, John (1)/b.1850/d.1901/", 1);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 300, 20);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECT all{0, 0, 300, 20};
+    FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    DRAWITEMSTRUCT d{};
+    d.CtlType = ODT_COMBOBOX;
+    d.itemID = 0;
+    d.itemAction = ODA_DRAWENTIRE;
+    d.itemState = ODS_COMBOBOXEDIT;
+    d.hwndItem = combo;
+    d.hDC = dc;
+    d.rcItem = {0, 0, 200, 16};
+    win::ColumnEnds cols;
+    cols.birthRight = 100;
+    cols.deathRight = 230;  // the list's column, beyond the closed item
+    win::drawPersonItem(d, cols);
+    auto inked = [&](int from, int to) {
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < 16; ++y)
+                if (GetPixel(dc, x, y) != RGB(255, 255, 255)) return true;
+        return false;
+    };
+    EXPECT_FALSE(inked(200, 300)) << "drawn under the drop button";
+    // The whole death date shows: ink begins about its width left of the item's end.
+    int first = 120;
+    while (first < 200 && !inked(first, first + 1)) ++first;
+    EXPECT_LE(first, 198 - win::textWidth(combo, "d.1901") + 3) << "the death date is cut";
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    DestroyWindow(combo);
+}
+
 TEST_F(EditingDialogs, DeleteAndRestoreThroughThePersonList) {
     add(1, {"Smith", "John"});
     add(2, {"Abel", "Ann", 'F', 0, 0, true, 0, 1});
@@ -756,10 +800,23 @@ TEST_F(EditingDialogs, DISABLED_HoldDialogForScreenshot) {
     SetCurrentDirectoryA(tmp);
     writePortrait(std::string(tmp) + "ANN.BMP");
     win::gApp->settings.bUser1On = true;
-    win::gApp->settings.szUser1Label = "Rank";
+    // Labels and names as long as their fields allow.
+    win::gApp->settings.szUser1Label = "Served in the militia of";
     win::gApp->settings.bUser2On = true;
-    win::gApp->settings.szUser2Label = "Parish";
-    add(1, {"Smith", "John", 'M', makeDate(1838, 4, 2), makeDate(1901, 1, 9), true, 0, 0, 0, 1});
+    win::gApp->settings.szUser2Label = "Parish of settlement now";
+    add(7, {"Montgomery-Fitzwilliams", "Hubert Blaine Charles", 'M', makeDate(1801, 1, 1), makeDate(1870, 1, 1)});
+    add(8, {"Abernethy-Cunningham", "Wilhelmina Georgiana", 'F', makeDate(1805, 1, 1), makeDate(1869, 1, 1)});
+    add(1, {"Montgomery-Fitzwilliamson", "Bartholomew Augustine Jon", 'M', makeDate(1838, 4, 2), makeDate(1901, 1, 9), true,
+            8, 7, 0, 1});
+    {
+        auto b = record(1);
+        PersonRecord r(*b);
+        r.setOccupation("Master of the Cordwainers");
+        r.setUser1("Y");
+        r.setUser2("St Peter-at-Leeds, Kirkgate");
+        ASSERT_EQ(writekdf(c(), *b, 1), 1);
+        ASSERT_EQ(settabid(c(), *b, 1, true), 1);
+    }
     add(3, {"Abel", "Mary", 'F', makeDate(1821, 1, 1), makeDate(1880, 1, 1)});
     add(4, {"Abel", "Thomas", 'M', makeDate(1819, 1, 1), makeDate(1877, 1, 1)});
     {
@@ -777,6 +834,9 @@ TEST_F(EditingDialogs, DISABLED_HoldDialogForScreenshot) {
         r.setDate(Event::Marriage, makeDate(1864, 6, 5));
         r.setPlace(Event::Marriage, "St Mary, Hunslet");
         r.setSource(Event::Marriage, "Certificate");
+        r.setDate(Event::Divorce, makeDate(1879, 10, 2));
+        r.setPlace(Event::Divorce, "High Court, London");
+        r.setSource(Event::Divorce, "Decree absolute");
         r.setDate(Event::Burial, makeDate(1911, 11, 20));
         r.setPlace(Event::Burial, "Beckett Street");
         r.setWAge(69);
@@ -794,14 +854,16 @@ TEST_F(EditingDialogs, DISABLED_HoldDialogForScreenshot) {
         ASSERT_EQ(settabid(c(), *b, 2, true), 1);
         ++c().iPersons;
     }
-    add(5, {"Smith", "William", 'M', makeDate(1866, 2, 2), 0, true, 2, 1});
+    add(5, {"Montgomery-Fitzwilliams", "William", 'M', makeDate(1866, 2, 2), 0, true, 2, 1});
     add(6, {"Smith", "Jane", 'F', makeDate(1868, 8, 8)});
-    c().iCurrent = 2;
+    // The person dialog shows the married man, the marriage dialog his long name.
+    c().iCurrent = std::string(which) == "person" || std::string(which) == "marriage" ? 1 : 2;
     std::string w = which;
     const char* title = w == "person" ? "Edit Person" : w == "marriage" ? "Link Husband and Wife"
                       : w == "parent" ? "Link Parents and Child" : w == "unlink" ? "Remove Link"
                       : w == "config" ? "Configuration" : w == "list" ? "Delete Person" : "About Kinhaven";
     drive(title, [&](HWND d) {
+        if (w == "person") click(d, IDC_IND_DIVORCE);
         if (w == "parent") choose(d, IDC_PAR_CHILD, 6);
         if (w == "unlink") { choose(d, IDC_UNL_FIRST, 2); choose(d, IDC_UNL_SECOND, 5); }
         InvalidateRect(d, nullptr, TRUE);
