@@ -380,6 +380,61 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
     EXPECT_TRUE(win::bModified);
 }
 
+// The access letters of a dialog's controls that are used more than once.
+std::string repeatedMnemonics(HWND hDlg) {
+    std::string seen, twice;
+    for (HWND h = GetWindow(hDlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        std::string t = windowText(h);
+        for (size_t i = 0; i + 1 < t.size(); ++i) {
+            if (t[i] != '&') continue;
+            char c = char(tolower(static_cast<unsigned char>(t[++i])));
+            if (c == '&') continue;
+            if (seen.find(c) != std::string::npos) twice += c;
+            seen += c;
+        }
+    }
+    return twice;
+}
+
+TEST_F(EditingDialogs, PersonDialogShowsLongValuesWholeWithUniqueAccessLetters) {
+    win::gApp->settings.bUser1On = true;
+    win::gApp->settings.szUser1Label = "Served in the militia of";  // 24 characters
+    win::gApp->settings.bUser2On = true;
+    win::gApp->settings.szUser2Label = "";
+    add(7, {"Montgomery-Fitzwilliamson", "Hubert Blaine Charles Dav", 'M'});
+    add(8, {"Abernethy-Cunningham", "Wilhelmina Georgiana", 'F'});
+    add(1, {"Smith", "John", 'M', 0, 0, true, 8, 7, 0, 1});
+    add(2, {"Abernethy-Cunningham", "Philippa Georgiana Louise", 'F', 0, 0, true, 0, 0, 1, 1});
+    c().iCurrent = 1;
+    std::vector<std::string> cut;
+    std::string user2Label, repeated;
+    bool spouseBelowTitle = false;
+    drive("Edit Person", [&](HWND d) {
+        for (int id : {IDC_IND_MOTHER, IDC_IND_FATHER, IDC_IND_SPOUSE, IDC_IND_USER1LABEL}) {
+            HWND h = GetDlgItem(d, id);
+            RECT r;
+            GetClientRect(h, &r);
+            if (win::textWidth(h, windowText(h)) > r.right) cut.push_back(windowText(h));
+        }
+        user2Label = text(d, IDC_IND_USER2LABEL);
+        RECT spouse, radio;
+        GetWindowRect(GetDlgItem(d, IDC_IND_SPOUSE), &spouse);
+        GetWindowRect(GetDlgItem(d, IDC_IND_MARRIAGE), &radio);
+        spouseBelowTitle = spouse.top >= radio.bottom;
+        repeated = repeatedMnemonics(d);
+        pressButton(d, IDCANCEL);
+    }, [&] { win::cmdEditPerson(main); });
+    EXPECT_EQ(cut, std::vector<std::string>{});
+    EXPECT_EQ(user2Label, "User 2:") << "an empty label shows no bare colon";
+    EXPECT_TRUE(spouseBelowTitle) << "the spouse cuts the marriage group's border";
+    EXPECT_EQ(repeated, "");
+    drive("Configuration", [&](HWND d) {
+        repeated = repeatedMnemonics(d);
+        pressButton(d, IDCANCEL);
+    }, [&] { win::cmdConfigure(main); });
+    EXPECT_EQ(repeated, "") << "configuration dialog";
+}
+
 TEST_F(EditingDialogs, AMissingPictureIsReportedAndDropped) {
     add(1, {"Smith", "John"});
     {

@@ -212,14 +212,15 @@ bool initDialog(HWND hDlg, PersonDlgState& s) {
     showItem(hDlg, IDC_IND_USER1LABEL, f.user.bUser1On);
     showItem(hDlg, IDC_IND_USER1, f.user.bUser1On);
     if (f.user.bUser1On) {
-        setItemText(hDlg, IDC_IND_USER1LABEL, f.user.szUser1Label + ":");
+        // An empty label keeps the template's "User 1:" or "User 2:", not a bare colon.
+        if (!f.user.szUser1Label.empty()) setItemText(hDlg, IDC_IND_USER1LABEL, f.user.szUser1Label + ":");
         SendDlgItemMessageA(hDlg, IDC_IND_USER1, EM_LIMITTEXT, 1, 0);
         setItemText(hDlg, IDC_IND_USER1, f.user1);
     }
     showItem(hDlg, IDC_IND_USER2LABEL, f.user.bUser2On);
     showItem(hDlg, IDC_IND_USER2, f.user.bUser2On);
     if (f.user.bUser2On) {
-        setItemText(hDlg, IDC_IND_USER2LABEL, f.user.szUser2Label + ":");
+        if (!f.user.szUser2Label.empty()) setItemText(hDlg, IDC_IND_USER2LABEL, f.user.szUser2Label + ":");
         SendDlgItemMessageA(hDlg, IDC_IND_USER2, EM_LIMITTEXT, 25, 0);
         setItemText(hDlg, IDC_IND_USER2, f.user2);
     }
