@@ -868,7 +868,10 @@ TEST_F(EditingDialogs, DISABLED_HoldDialogForScreenshot) {
         PersonRecord r(*b);
         r.setOccupation("Master of the Cordwainers");
         r.setUser1("Y");
-        r.setUser2("St Peter-at-Leeds, Kirkgate");
+        r.setUser2("Holy Trinity, Boar Lane");
+        r.setPicture("ANN.BMP");
+        r.setNotes("Apprenticed in 1852; master of his company from 1880.");
+        r.setLengthFromNotes(464);
         ASSERT_EQ(writekdf(c(), *b, 1), 1);
         ASSERT_EQ(settabid(c(), *b, 1, true), 1);
     }
@@ -919,6 +922,7 @@ TEST_F(EditingDialogs, DISABLED_HoldDialogForScreenshot) {
                       : w == "config" ? "Configuration" : w == "list" ? "Delete Person" : "About Kinhaven";
     drive(title, [&](HWND d) {
         if (w == "person") click(d, IDC_IND_DIVORCE);
+        if (w == "marriage") choose(d, IDC_MAR_WOMEN, 6);
         if (w == "parent") choose(d, IDC_PAR_CHILD, 6);
         if (w == "unlink") { choose(d, IDC_UNL_FIRST, 2); choose(d, IDC_UNL_SECOND, 5); }
         InvalidateRect(d, nullptr, TRUE);
