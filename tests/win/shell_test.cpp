@@ -215,6 +215,8 @@ TEST_F(Shell, ASecondStartShowsTheDialogTheFirstCopyHasOpen) {
             DWORD code = 1;
             GetExitCodeProcess(pi.hProcess, &code);
             second = int(code);
+        } else {
+            TerminateProcess(pi.hProcess, 1);  // it did not find the first copy
         }
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);

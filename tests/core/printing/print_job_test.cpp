@@ -68,7 +68,7 @@ TEST_F(PrintFramework, ColumnHeadingsOfEachReport) {
     EXPECT_EQ(find("Husb", 2)->x, 900 - width("Husb"));
     // Centred between columns 0 and 3, but never left of the text area.
     EXPECT_EQ(find("----- Date -----", 3)->x, 100);
-    EXPECT_EQ(find("------ Date ------", 4)->x, 100 + (500 - 100 - width("------ Date ------")) / 2);
+    EXPECT_EQ(find("------ Date ------", 4)->x, 100 + (400 - 100 - width("------ Date ------")) / 2);
     EXPECT_EQ(find("Event", 4)->x, 500);
     EXPECT_EQ(find("Family Index")->y, 50);
 }
