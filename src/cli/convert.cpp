@@ -28,8 +28,8 @@ struct Format {
     bool (*run)(FamilySession&, const std::string&);
 };
 
-const Format kReaders[] = {{".kdf", readKdf}, {".ged", readGed}};
-const Format kWriters[] = {{".kdf", writeKdf}, {".ged", writeGed}, {".csv", writeCsv}};
+const Format kReaders[] = {{".KDF", readKdf}, {".GED", readGed}};
+const Format kWriters[] = {{".KDF", writeKdf}, {".GED", writeGed}, {".CSV", writeCsv}};
 
 template <size_t N>
 const Format* find(const Format (&list)[N], const std::string& path) {
@@ -46,11 +46,31 @@ bool sameFile(const std::string& a, const std::string& b) {
     return fs::weakly_canonical(fs::u8path(a), ec) == fs::weakly_canonical(fs::u8path(b), ec);
 }
 
+// --charset of a GEDCOM file written: ibmpc (the default), ansi or utf-8.
+bool charsetOption(std::vector<std::string>& args, GedCharset& cs) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--charset") continue;
+        if (i + 1 >= args.size()) return false;
+        std::string v = args[i + 1];
+        for (char& ch : v)
+            if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
+        if (v == "ibmpc") cs = GedCharset::Cp437;
+        else if (v == "ansi") cs = GedCharset::Windows1252;
+        else if (v == "utf-8" || v == "utf8") cs = GedCharset::Utf8;
+        else return false;
+        args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+        return true;
+    }
+    return true;
+}
+
 }  // namespace
 
-int runConvert(const std::vector<std::string>& args) {
-    if (args.size() != 2) {
-        std::fputs("usage: kinhaven-cli convert IN OUT\n", stderr);
+int runConvert(const std::vector<std::string>& given) {
+    std::vector<std::string> args = given;
+    GedCharset charset = GedCharset::Cp437;
+    if (!charsetOption(args, charset) || args.size() != 2) {
+        std::fputs("usage: kinhaven-cli convert IN OUT [--charset ibmpc|ansi|utf-8]\n", stderr);
         return 2;
     }
     const std::string &in = args[0], &out = args[1];
@@ -67,6 +87,7 @@ int runConvert(const std::vector<std::string>& args) {
         return 2;
     }
     FamilySession s;
+    s.gedcomCharset = charset;
     if (!initkdf(s.c, true) || !reader->run(s, in) || !writer->run(s, out)) return s.fail("convert");
     return 0;
 }

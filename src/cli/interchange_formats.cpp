@@ -68,7 +68,9 @@ bool readGed(FamilySession& s, const std::string& path) {
 bool writeGed(FamilySession& s, const std::string& path) {
     BuiltinStrings strings;
     NullUi ui;
-    return expged(s.c, path, ExportPorts{ui, dateSettings(), strings}) == 1;
+    GedcomExportSettings settings;
+    settings.charset = s.gedcomCharset;
+    return expged(s.c, path, ExportPorts{ui, dateSettings(), strings}, settings) == 1;
 }
 
 bool writeCsv(FamilySession& s, const std::string& path) {

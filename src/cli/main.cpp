@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "core/shell/version.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
     }
     const std::string& cmd = args[0];
     if (cmd == "--version") {
-        std::puts(kh::cli::kVersionText);
+        std::printf("Kinhaven %s\n", kh::kVersion);
         return 0;
     }
     if (cmd == "--help" || cmd == "-h") {

@@ -4,6 +4,7 @@
 // and the files written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -94,10 +95,18 @@ std::vector<std::string> csvFields(const std::string& row) {
 bool grayed(int id) { return (GetMenuState(win::gApp->hMenu, UINT(id), MF_BYCOMMAND) & MF_GRAYED) != 0; }
 
 // Types a path into a common file dialog and presses OK.
-void fillFileDialog(const char* title, const std::string& path, bool& seen) {
+// fileType: the 1-based file type to choose first (0: leave it).
+void fillFileDialog(const char* title, const std::string& path, bool& seen, int fileType = 0) {
     HWND d = waitForTopLevel("#32770", title);
     if (!d) return;
     seen = true;
+    if (fileType) {
+        HWND types = GetDlgItem(d, 1136);
+        SendMessageA(types, CB_SETCURSEL, WPARAM(fileType - 1), 0);
+        // What a choice with the mouse sends.
+        for (WORD code : {WORD(CBN_SELENDOK), WORD(CBN_SELCHANGE)})
+            SendMessageA(d, WM_COMMAND, MAKEWPARAM(1136, code), reinterpret_cast<LPARAM>(types));
+    }
     HWND edit = GetDlgItem(d, 1148);
     if (!edit) edit = GetDlgItem(d, 1152);
     SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
@@ -147,41 +156,19 @@ Helper answerBoxes(std::vector<SeenBox>& seen, int buttonId, const std::atomic<b
     });
 }
 
-class Interchange : public ::testing::Test {
+class Interchange : public ProgramTest {
 protected:
     void SetUp() override {
-        GetCurrentDirectoryA(sizeof home, home);
         char buf[MAX_PATH];
         GetTempPathA(sizeof buf, buf);
         dir = std::string(buf) + "khged\\";
         CreateDirectoryA(dir.c_str(), nullptr);
-        DeleteFileA((dir + "kinhaven.ini").c_str());
-        win::setIniPath(dir + "kinhaven.ini");
+        freshSettings(dir + "kinhaven.ini");
         win::registerInterchangeCommands();
-        int code = -1;
-        ASSERT_TRUE(win::startup(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL, code));
-        main = win::gApp->hWndMain;
+        ASSERT_NO_FATAL_FAILURE(start());
         MoveWindow(main, 0, 0, 1000, 760, TRUE);
         pump();
         c = win::gApp->collection.get();
-    }
-    void TearDown() override {
-        if (main && IsWindow(main)) {
-            win::bModified = false;
-            DestroyWindow(main);
-        }
-        pump();
-        if (win::gApp && win::gApp->hMenu) win::shutdown();
-        SetCurrentDirectoryA(home);
-        win::setIniPath("");
-    }
-    void pump() {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
     }
     std::string pane(HWND p) {
         char text[200] = {};
@@ -201,11 +188,11 @@ protected:
         }
         return caption;
     }
-    void saveAs(const std::string& path) {
+    void saveAs(const std::string& path, int fileType = 0) {
         DeleteFileA(path.c_str());
         bool seen = false;
         {
-            Helper h([&] { fillFileDialog("Save File As", path, seen); });
+            Helper h([&] { fillFileDialog("Save File As", path, seen, fileType); });
             SendMessageA(main, WM_COMMAND, IDM_SAVEAS, 0);
         }
         ASSERT_TRUE(seen);
@@ -213,8 +200,6 @@ protected:
     }
 
     std::string dir;
-    char home[MAX_PATH] = {};
-    HWND main = nullptr;
     Collection* c = nullptr;
 };
 
@@ -342,13 +327,25 @@ TEST_F(Interchange, SaveAsGedAndCsvWriteTheFamilyInTheDosCharacterSet) {
     EXPECT_TRUE(IsWindowEnabled(main));
     EXPECT_EQ(pane(win::gApp->hWndInfo1), "");
 
+    // The second GEDCOM file type writes UTF-8.
+    const std::string utf8 = dir + "out-utf8.ged";
+    saveAs(utf8, 3);
+    std::vector<std::string> u = crlfLines(readFile(utf8), crlf);
+    EXPECT_TRUE(crlf);
+    auto hasU = [&](const std::string& s) { return std::find(u.begin(), u.end(), s) != u.end(); };
+    EXPECT_TRUE(hasU("1 CHAR UTF-8"));
+    EXPECT_TRUE(hasU("1 NAME Jos\xC3\xA9  /Mu\xC3\xB1oz/"));
+    EXPECT_TRUE(hasU("1 FAMC @F1@"));
+
     // What was written reads back.
-    EXPECT_EQ(importWith(ged, 0), "Show Pedigree of");
-    ASSERT_EQ(c->iMaxId, 3);
-    EXPECT_EQ(forename(1), "Jos\xE9");
-    EXPECT_EQ(surname(2), "L\xF3pez");
-    EXPECT_EQ(c->entry(3).iFather, 1);
-    EXPECT_EQ(c->entry(2).iHusband, 1);
+    for (const std::string& file : {utf8, ged}) {
+        EXPECT_EQ(importWith(file, 0), "Show Pedigree of");
+        ASSERT_EQ(c->iMaxId, 3);
+        EXPECT_EQ(forename(1), "Jos\xE9") << file;
+        EXPECT_EQ(surname(2), "L\xF3pez") << file;
+        EXPECT_EQ(c->entry(3).iFather, 1);
+        EXPECT_EQ(c->entry(2).iHusband, 1);
+    }
 }
 
 TEST_F(Interchange, AFailedImportSaysSoAndLeavesAnEmptyUntitledFamily) {

@@ -33,41 +33,21 @@ namespace {
 
 LPARAM at(int x, int y) { return MAKELPARAM(x, y); }
 
-class Tree : public ::testing::Test {
+class Tree : public ProgramTest {
 protected:
     void SetUp() override {
         char buf[MAX_PATH];
         GetTempPathA(sizeof buf, buf);
         dir = std::string(buf) + "khtree\\";
         CreateDirectoryA(dir.c_str(), nullptr);
-        DeleteFileA((dir + "kinhaven.ini").c_str());
-        win::setIniPath(dir + "kinhaven.ini");
+        freshSettings(dir + "kinhaven.ini");
         win::resetTreeMouse();
-        int code = -1;
-        ASSERT_TRUE(win::startup(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL, code));
-        main = win::gApp->hWndMain;
+        ASSERT_NO_FATAL_FAILURE(start());
         MoveWindow(main, 0, 0, 1000, 760, TRUE);
         pump();
         tree = win::gApp->hWndTree;
         c = win::gApp->collection.get();
         ASSERT_NE(c->treeCanvas, nullptr) << "names are measured on the tree window";
-    }
-    void TearDown() override {
-        if (main && IsWindow(main)) {
-            win::bModified = false;
-            DestroyWindow(main);
-        }
-        pump();
-        if (win::gApp && win::gApp->hMenu) win::shutdown();
-        win::setIniPath("");
-    }
-    void pump() {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
     }
     // A person with a record, as loading makes it; placed at (x, y) or not.
     int person(int id, char sex, const char* fore, const char* sur, int x = -1, int y = -1) {
@@ -111,7 +91,7 @@ protected:
     }
 
     std::string dir;
-    HWND main = nullptr, tree = nullptr;
+    HWND tree = nullptr;
     Collection* c = nullptr;
 };
 

@@ -16,11 +16,13 @@ const char kHeaderRow[] =
     "\"Source\",\"Marriage\",\"To\",\"Place\",\"Source\",\"Divorce\",\"Place\",\"Source\",\"Death\",\"Aged\","
     "\"Place\",\"Source\",\"Bur/Cre\",\"Place\",\"Source\",\"User1\",\"User2\"";
 
-// A quoted text; a double quote inside is doubled so that spreadsheets
-// read the columns back as written.
+// A quoted text in code page 437; a double quote inside is doubled so that
+// spreadsheets read the columns back as written. The conversion comes first:
+// it turns typographic quotes into plain ones.
 std::string quoted(const std::string& s) {
-    std::string out = "\"";
-    for (char ch : s) {
+    std::string oem = s, out = "\"";
+    ansiToOem(oem);
+    for (char ch : oem) {
         if (ch == '"') out += '"';
         out += ch;
     }
@@ -44,9 +46,9 @@ int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports
     auto date = [&](DateValue v) {
         return datePresent(v) ? quoted(FormatDate(v, DayMonthYear, ports.dates, ports.strings)) : std::string();
     };
+    // Every text of a row is already in code page 437.
     auto write = [&](std::string row) {
         row += "\r\n";
-        ansiToOem(row);
         return file->write(row.data(), row.size());
     };
     try {
@@ -136,7 +138,7 @@ int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports
             if (!write(row)) return 0;
         }
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "savecsv", __LINE__, false);
+        c.errors.FatalError(IDS_NOMEMORY, "savecsv", 139, false);
         return 0;
     }
     return file->flush() ? 1 : 0;

@@ -7,6 +7,7 @@
 #include "core/editing/person_fields.h"
 #include "core/editing/picture.h"
 #include "core/printing/reports.h"
+#include "core/util/text.h"
 
 namespace kh {
 
@@ -81,7 +82,7 @@ int16_t prtpersn(ReportContext& ctx, int id) {
         buf = newRecordBuffer();
         wifeBuf = newRecordBuffer();
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "prtpersn", 70, false);
+        c.errors.FatalError(IDS_NOMEMORY, "prtpersn", 70, false);
         return 0;
     }
     if (!readkdf(c, *buf, id)) return 0;
@@ -173,12 +174,6 @@ int16_t prtPersonRange(ReportContext& ctx, int first, int last) {
 }
 
 namespace {
-bool allDigits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char ch : s)
-        if (ch < '0' || ch > '9') return false;
-    return true;
-}
 int value(std::string_view s) {
     int v = 0;
     for (char ch : s) v = std::min(v * 10 + (ch - '0'), 99999);
@@ -190,12 +185,12 @@ PrintRange checkPrintRange(std::string_view first, std::string_view last, int iM
     PrintRange r;
     first = first.substr(0, 4);
     last = last.substr(0, 4);
-    if (!allDigits(first)) return {0, 0, kRangeFirstEdit};
+    if (!allDigits(first)) return {0, 0, IDC_FROM_FIRST};
     r.iFirst = std::max(1, value(first));
-    if (r.iFirst > iMaxId) return {0, 0, kRangeFirstEdit};
-    if (!allDigits(last) || value(last) == 0) return {0, 0, kRangeLastEdit};
+    if (r.iFirst > iMaxId) return {0, 0, IDC_FROM_FIRST};
+    if (!allDigits(last) || value(last) == 0) return {0, 0, IDC_FROM_LAST};
     r.iLast = std::min(value(last), iMaxId);
-    if (r.iLast < r.iFirst) return {0, 0, kRangeLastEdit};
+    if (r.iLast < r.iFirst) return {0, 0, IDC_FROM_LAST};
     return r;
 }
 

@@ -18,7 +18,6 @@ namespace kh::win {
 
 namespace {
 
-constexpr DWORD kFamilyHelp = 41012;
 
 struct FamilyState {
     bool bNew = false;
@@ -45,12 +44,12 @@ bool attach(HWND hDlg, FamilyState& s, const std::string& name) {
     releasePicture(s);
     auto block = LoadPicture(name);
     if (!block) {
-        say(hDlg, 36);
+        say(hDlg, IDS_PICTUREREAD);
         return false;
     }
     HPALETTE pal = PicturePalette(*block);
     if (!pal) {
-        say(hDlg, 37);
+        say(hDlg, IDS_PICTURESHOW);
         return false;
     }
     s.block = std::move(block);
@@ -71,9 +70,7 @@ INT_PTR CALLBACK FAMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_INITDIALOG: {
             auto* s = reinterpret_cast<FamilyState*>(lParam);
             SetWindowLongPtrA(hDlg, DWLP_USER, lParam);
-            gApp->hDlgActive = hDlg;
-            gApp->dwHelpContext = kFamilyHelp;
-            SetWindowTextA(hDlg, strings().get(s->bNew ? 5 : 6).c_str());
+            enterDialog(hDlg, IDH_FAMILY, s->bNew ? IDS_NEWFAMILY : IDS_EDITFAMILY);
             FamilyRecord f(*s->rec);
             SendDlgItemMessageA(hDlg, IDC_FAMNAME, EM_LIMITTEXT, 25, 0);
             SendDlgItemMessageA(hDlg, IDC_FAMTEXT1, EM_LIMITTEXT, 51, 0);
@@ -142,8 +139,7 @@ INT_PTR CALLBACK FAMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_DESTROY: {
             if (FamilyState* s = stateOf(hDlg)) releasePicture(*s);
-            gApp->dwHelpContext = 0;
-            gApp->hDlgActive = nullptr;
+            leaveDialog();
             return FALSE;
         }
     }
@@ -156,7 +152,7 @@ INT_PTR runFamilyDialog(HWND owner, bool bNew, RecordBuffer& rec) {
     s.rec = &rec;
     bool wasBusy = gApp->bBusy;
     gApp->bBusy = true;
-    setInfo(1, strings().get(26));
+    setInfo(1, strings().get(IDS_DIALOGHELP));
     INT_PTR r = DialogBoxParamA(gApp->hResLib, "FamilyDlg", owner, FAMPROC, reinterpret_cast<LPARAM>(&s));
     setInfo(1, "");
     gApp->bBusy = wasBusy;

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "core/editing/list_dialog.h"
-#include "core/editing/list_items.h"
 #include "core/editing/person_commands.h"
 #include "core/editing/separate.h"
 #include "core/shell/toolbar.h"
@@ -25,22 +24,16 @@ namespace {
 
 Collection& family() { return *gApp->collection; }
 
-std::string listLine(const Collection& c, int id) {
-    return personListLine(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, gApp->settings.bShowId,
-                          dateSettings(), strings());
-}
-
-void repaintTree() {
+// The person commands change the chart's extent as well as its boxes.
+void showChart() {
     applyScrollBars();
-    if (!gApp->hWndTree) return;
-    InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-    UpdateWindow(gApp->hWndTree);
+    repaintTree();
 }
 
 std::unique_ptr<RecordBuffer> readRecord(int id) {
     std::unique_ptr<RecordBuffer> buf(new (std::nothrow) RecordBuffer());
     if (!buf) {
-        errors().FatalError(34, "mainproc", 0, false);
+        errors().FatalError(IDS_NOMEMORY, "mainproc", 41, false);
         return nullptr;
     }
     if (!readkdf(family(), *buf, id)) return nullptr;
@@ -61,7 +54,7 @@ void runLinkDialog(HWND hWnd, const char* templ, DLGPROC proc, LPARAM param) {
     // person's commands are brought up to date here.
     setscrol(c, gApp->chart, false);
     setcurid(c, windowUi(), c.iCurrent);
-    repaintTree();
+    showChart();
 }
 
 }  // namespace
@@ -76,7 +69,7 @@ void cmdEditFamily(HWND hWnd) {
 void cmdAddPerson(HWND hWnd) {
     Collection& c = family();
     if (!canAddPerson(c)) {
-        MessageBoxA(hWnd, strings().get(48).c_str(), "Add Person", MB_OKCANCEL | MB_ICONSTOP);
+        MessageBoxA(hWnd, strings().get(IDS_NOMOREPERSONS).c_str(), "Add Person", MB_OKCANCEL | MB_ICONSTOP);
         return;
     }
     NewPerson np = beginAddPerson(c);
@@ -90,10 +83,10 @@ void cmdAddPerson(HWND hWnd) {
         cancelAddPerson(c, windowUi());
         return;
     }
-    if (!finishAddPerson(c, gApp->chart, windowUi(), *np.rec, gApp->settings.bAddToList, listLine)) return;
+    if (!finishAddPerson(c, gApp->chart, windowUi(), *np.rec, gApp->settings.bAddToList, commandListLine)) return;
     bModified = true;
     setscrol(c, gApp->chart, false);
-    repaintTree();
+    showChart();
     for (int id : {IDM_PRINTCHART, IDM_DELETEPERSON, IDM_RESTOREPERSON, IDM_LINKPARENTS, IDM_LINKMARRIAGE, IDM_UNLINK})
         enableCommand(id, true);
     for (int id : {ID_BTN_PRT, ID_BTN_AMD, ID_BTN_MAR, ID_BTN_PAR, ID_BTN_INH, ID_BTN_DEH, ID_BTN_INV, ID_BTN_DEV})
@@ -118,13 +111,13 @@ void cmdEditPerson(HWND hWnd) {
     if (!finishEditPerson(c, gApp->chart, *buf)) return;
     bModified = true;
     setcurid(c, windowUi(), c.iCurrent);  // the SEP button follows a changed sex
-    repaintTree();
+    showChart();
 }
 
 void cmdDeletePerson(HWND hWnd) {
     Collection& c = family();
     if (deletablePersons(c).empty()) {
-        MessageBoxA(hWnd, strings().get(30).c_str(), strings().get(9).c_str(), MB_OK);
+        MessageBoxA(hWnd, strings().get(IDS_NONETODELETE).c_str(), strings().get(IDS_DELETEPERSON).c_str(), MB_OK);
         return;
     }
     int id = runListDlg(hWnd, ListDelete);
@@ -134,24 +127,24 @@ void cmdDeletePerson(HWND hWnd) {
     // A deleted person must not be dragged back onto the chart.
     if (listed) windowUi().removeFromPersonList(id);
     bModified = true;
-    repaintTree();
+    showChart();
 }
 
 void cmdRestorePerson(HWND hWnd) {
     Collection& c = family();
     if (restorablePersons(c).empty()) {
-        MessageBoxA(hWnd, strings().get(25).c_str(), strings().get(10).c_str(), MB_OK);
+        MessageBoxA(hWnd, strings().get(IDS_NODELETED).c_str(), strings().get(IDS_RESTOREPERSON).c_str(), MB_OK);
         return;
     }
     int id = runListDlg(hWnd, ListRestore);
     if (!id) return;
     if (!restorePerson(c, gApp->chart, id)) return;
     if (!c.entry(id).placed()) {
-        windowUi().addToPersonList(listLine(c, id), id);
+        windowUi().addToPersonList(commandListLine(c, id), id);
         setButtonState(ID_BTN_LST, BtnUp);
     }
     bModified = true;
-    repaintTree();
+    showChart();
 }
 
 void cmdSeparateWife(HWND, int wife) {
@@ -163,7 +156,7 @@ void cmdSeparateWife(HWND, int wife) {
     if (!ok) return;
     bModified = true;
     setscrol(c, gApp->chart, false);
-    repaintTree();
+    showChart();
 }
 
 void cmdLinkParents(HWND hWnd) {
@@ -185,10 +178,7 @@ void cmdConfigure(HWND hWnd) {
     }
     if (r != 1) return;
     SendMessageA(hWnd, WM_WININICHANGE, 0, 0);
-    if (gApp->hWndTree) {
-        InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-        UpdateWindow(gApp->hWndTree);
-    }
+    repaintTree();
 }
 
 void cmdAbout(HWND hWnd) {
@@ -198,17 +188,19 @@ void cmdAbout(HWND hWnd) {
 
 void registerEditingCommands() {
     auto plain = [](void (*cmd)(HWND)) { return [cmd](HWND h, WPARAM, LPARAM) { cmd(h); }; };
-    registerCommand(IDM_EDITFAMILY, plain(cmdEditFamily));
-    registerCommand(IDM_ADDPERSON, plain(cmdAddPerson));
-    registerCommand(IDM_EDITPERSON, plain(cmdEditPerson));
-    registerCommand(IDM_DELETEPERSON, plain(cmdDeletePerson));
-    registerCommand(IDM_RESTOREPERSON, plain(cmdRestorePerson));
-    registerCommand(IDM_SEPARATE, [](HWND h, WPARAM, LPARAM l) { cmdSeparateWife(h, int(l)); });
-    registerCommand(IDM_LINKPARENTS, plain(cmdLinkParents));
-    registerCommand(IDM_LINKMARRIAGE, plain(cmdLinkMarriage));
-    registerCommand(IDM_UNLINK, plain(cmdUnlink));
-    registerCommand(IDM_CONFIG, plain(cmdConfigure));
-    registerCommand(IDM_ABOUT, plain(cmdAbout));
+    registerCommands({
+        {IDM_LINKPARENTS, plain(cmdLinkParents), Needs::Family},
+        {IDM_LINKMARRIAGE, plain(cmdLinkMarriage), Needs::Family},
+        {IDM_UNLINK, plain(cmdUnlink), Needs::Family},
+        {IDM_SEPARATE, [](HWND h, WPARAM, LPARAM l) { cmdSeparateWife(h, int(l)); }},
+        {IDM_EDITFAMILY, plain(cmdEditFamily), Needs::Family},
+        {IDM_ADDPERSON, plain(cmdAddPerson), Needs::Family},
+        {IDM_EDITPERSON, plain(cmdEditPerson)},
+        {IDM_DELETEPERSON, plain(cmdDeletePerson), Needs::Family},
+        {IDM_RESTOREPERSON, plain(cmdRestorePerson), Needs::Family},
+        {IDM_CONFIG, plain(cmdConfigure)},
+        {IDM_ABOUT, plain(cmdAbout)},
+    });
 }
 
 }  // namespace kh::win

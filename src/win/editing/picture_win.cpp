@@ -4,14 +4,14 @@
 
 #include <vector>
 
+#include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
 #include "win/shell/app_state.h"
 #include "win/shell/win_ports.h"
 
 namespace kh::win {
 
 namespace {
-constexpr int kPictureNameTooLong = 81;
-
 std::string bareName(const std::string& name) {
     size_t cut = name.find_last_of("\\/:");
     return cut == std::string::npos ? name : name.substr(cut + 1);
@@ -120,9 +120,9 @@ std::string choosePictureName(HWND hDlg) {
     ofn.lpstrInitialDir = "c:";
     ofn.lpstrDefExt = "bmp";
     ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    if (!GetOpenFileNameA(&ofn)) {
+    if (HelpTopicScope help(hDlg, IDH_PICTURE_FILE); !GetOpenFileNameA(&ofn)) {
         if (DWORD code = CommDlgExtendedError()) {
-            std::string text = strings().get(38) + std::to_string(code);
+            std::string text = strings().get(IDS_COMMDLGERROR) + std::to_string(code);
             MessageBoxA(hDlg, text.c_str(), "Kinhaven", MB_OK);
         }
         return {};
@@ -130,7 +130,7 @@ std::string choosePictureName(HWND hDlg) {
     std::string name = path + ofn.nFileOffset;
     if (name.size() > 13) {
         // The record's field holds 13 characters; a cut name would name another file.
-        MessageBoxA(hDlg, strings().get(kPictureNameTooLong).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxA(hDlg, strings().get(IDS_PICTURENAMELONG).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
         return {};
     }
     // Only the bare name is searched for: its folder becomes the current one,

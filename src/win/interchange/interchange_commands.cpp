@@ -20,12 +20,6 @@ namespace kh::win {
 
 namespace {
 
-void repaintTree() {
-    if (!gApp->hWndTree) return;
-    InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-    UpdateWindow(gApp->hWndTree);
-}
-
 void enableWindows(bool on) {
     EnableWindow(gApp->hWndMain, on ? TRUE : FALSE);
     if (gApp->hWndTree) EnableWindow(gApp->hWndTree, on ? TRUE : FALSE);
@@ -64,10 +58,6 @@ void singleColumn(Collection& c) {
         boxSize(c, id);
     }
     lineUpWives(c);
-}
-
-void buttons(std::initializer_list<int> ids, int state) {
-    for (int id : ids) setButtonState(id, state);
 }
 
 // After a failed import the work file holds whatever the passes stored. It
@@ -110,6 +100,7 @@ bool runExport(HWND hWndMain, const std::string& path, bool csv) {
         GedcomExportSettings s;
         s.szVersion = gApp->szVersion;
         if (!gApp->szSubmitter.empty()) s.szSubmitter = gApp->szSubmitter;
+        s.charset = gApp->gedcomCharset;
         ok = expged(c, path, ports, s);
     }
     if (!ok)
@@ -127,7 +118,7 @@ CommandHandler guarded(F f) {
         try {
             f(hWnd);
         } catch (const std::bad_alloc&) {
-            errors().FatalError(34, "mainproc", 0, false);
+            errors().FatalError(IDS_NOMEMORY, "mainproc", 130, false);
             enableWindows(true);
             gApp->bBusy = gApp->bImporting = false;
             setCursor(gApp->hCurArrow);
@@ -160,7 +151,7 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
     emptyPersonList();
     const int root = runListDlg(hWndMain, ListPedigree);
     if (root) {
-        if (!pedigree(c, chart(), windowUi(), root, layoutLine))
+        if (!pedigree(c, chart(), windowUi(), root, addtolstLine))
             MessageBoxA(hWndMain, "Unable to reorganize!", "Show Pedigree of...", MB_OK);
     } else {
         singleColumn(c);
@@ -170,7 +161,7 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
     for (int pane = 1; pane <= 3; ++pane) setInfo(pane, "");
     setTitle("");
     enableFamilyCommands();
-    buttons({ID_BTN_SAV, ID_BTN_PRT, ID_BTN_AMD, ID_BTN_IND, ID_BTN_MAR, ID_BTN_PAR, ID_BTN_INH, ID_BTN_DEH,
+    setButtonStates({ID_BTN_SAV, ID_BTN_PRT, ID_BTN_AMD, ID_BTN_IND, ID_BTN_MAR, ID_BTN_PAR, ID_BTN_INH, ID_BTN_DEH,
              ID_BTN_INV, ID_BTN_DEV},
             BtnUp);
     TreeChart& t = chart();
@@ -198,18 +189,17 @@ bool exportCsvFile(HWND hWndMain, const std::string& path) {
 }
 
 void registerInterchangeCommands() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    registerCommand(IDM_IMPORTGED, guarded([](HWND h) {
-                        if (!gApp->szGedcomFile.empty()) importGedcomFile(h, gApp->szGedcomFile);
-                    }));
-    registerCommand(IDM_EXPORTGED, guarded([](HWND h) {
-                        if (!gApp->szGedcomFile.empty()) exportGedcomFile(h, gApp->szGedcomFile);
-                    }));
-    registerCommand(IDM_EXPORTCSV, guarded([](HWND h) {
-                        if (!gApp->szCsvFile.empty()) exportCsvFile(h, gApp->szCsvFile);
-                    }));
+    registerCommands({
+        {IDM_IMPORTGED, guarded([](HWND h) {
+             if (!gApp->szGedcomFile.empty()) importGedcomFile(h, gApp->szGedcomFile);
+         })},
+        {IDM_EXPORTGED, guarded([](HWND h) {
+             if (!gApp->szGedcomFile.empty()) exportGedcomFile(h, gApp->szGedcomFile);
+         })},
+        {IDM_EXPORTCSV, guarded([](HWND h) {
+             if (!gApp->szCsvFile.empty()) exportCsvFile(h, gApp->szCsvFile);
+         })},
+    });
 }
 
 }  // namespace kh::win

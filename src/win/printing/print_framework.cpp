@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
 #include "win/printing/printer_canvas.h"
 #include "win/printing/printing.h"
 #include "win/shell/app_state.h"
@@ -27,7 +29,6 @@ HWND ghPrtAbortDlg = nullptr;
 
 namespace {
 
-constexpr int kAbortText = 1081;
 
 PageGeometry theGeometry;
 
@@ -255,6 +256,7 @@ int16_t bPrtInit() {
     pd.nCopies = 1;
     {
         DialogStatus status;
+        HelpTopicScope help(pd.hwndOwner, IDH_PRINT);
         if (!PrintDlgA(&pd)) {
             if (DWORD code = CommDlgExtendedError()) commonDialogError(code);
             return 0;
@@ -296,7 +298,8 @@ INT_PTR CALLBACK BPRTPROC(HWND hDlg, UINT msg, WPARAM, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG:
             gbPrtAbort = false;
-            SetDlgItemTextA(hDlg, kAbortText, reinterpret_cast<const char*>(lParam));
+            enterDialog(hDlg, IDH_PRINTING, 0);
+            SetDlgItemTextA(hDlg, IDC_PRT_ABORTTEXT, reinterpret_cast<const char*>(lParam));
             SetFocus(GetDlgItem(hDlg, IDCANCEL));
             centerdlg(hDlg);
             return FALSE;  // the focus is set
@@ -309,6 +312,9 @@ INT_PTR CALLBACK BPRTPROC(HWND hDlg, UINT msg, WPARAM, LPARAM lParam) {
         case WM_MOUSEMOVE:
             SetCursor(LoadCursor(nullptr, IDC_ARROW));
             return TRUE;
+        case WM_DESTROY:
+            leaveDialog();
+            return FALSE;
         default:
             return FALSE;
     }
@@ -366,7 +372,7 @@ void devmode() {
         } catch (const std::bad_alloc&) {
             closePrinter(printer);
             FreeLibrary(spooler);
-            errors().FatalError(34, "devmode", 89, false);
+            errors().FatalError(IDS_NOMEMORY, "devmode", 89, false);
             return;
         }
     }

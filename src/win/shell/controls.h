@@ -3,7 +3,11 @@
 #pragma once
 #include <windows.h>
 
+#include <initializer_list>
+#include <string>
 #include <string_view>
+
+#include "core/data/collection.h"
 
 #include "core/port/ui.h"
 
@@ -33,9 +37,15 @@ LRESULT CALLBACK SPINPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void setButtonState(int id, int state);
 int buttonState(int id);
 int buttonLatch(int id);
+void setButtonStates(std::initializer_list<int> ids, int state);
 // Info pane 1..3; an empty text clears it.
 void setInfo(int pane, std::string_view text);
-// The toolbar person list.
+// The toolbar person list; addtolstLine is the line addtolst writes for a
+// person, with the user's name and date settings.
+std::string addtolstLine(const Collection& c, int id);
+// The person list line of the person and chart commands (Add Person, Take
+// Off the Chart ...): the id only when shown, dates with month names.
+std::string commandListLine(const Collection& c, int id);
 int addtolst(int id);
 void emptyPersonList();
 void hidePersonList();

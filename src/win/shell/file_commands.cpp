@@ -11,6 +11,7 @@
 #include "core/shell/toolbar.h"
 #include "core/tree/chart.h"
 #include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
 #include "win/editing/family_dialog.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
@@ -19,6 +20,8 @@
 #include "win/shell/settings_file.h"
 #include "win/shell/tree_fonts.h"
 #include "win/shell/win_ports.h"
+#include "core/util/text.h"
+#include "win/tree/tree_procs.h"
 
 namespace kh::win {
 
@@ -26,24 +29,9 @@ namespace {
 
 std::string gCommandLinePath;
 
-std::string extensionOf(const std::string& path) {
-    size_t dot = path.find_last_of('.');
-    size_t slash = path.find_last_of("\\/");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot);
-    for (char& ch : ext) ch = char(toupper(static_cast<unsigned char>(ch)));
-    return ext;
-}
-
 bool askUnsaved(const char* caption) {
     if (!bModified) return true;
-    return MessageBoxA(gApp->hWndMain, strings().get(44).c_str(), caption, MB_OKCANCEL | MB_ICONSTOP) == IDOK;
-}
-
-void repaintTree() {
-    if (!gApp->hWndTree) return;
-    InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-    UpdateWindow(gApp->hWndTree);
+    return MessageBoxA(gApp->hWndMain, strings().get(IDS_UNSAVEDLOST).c_str(), caption, MB_OKCANCEL | MB_ICONSTOP) == IDOK;
 }
 
 void scrollToOrigin() {
@@ -55,14 +43,6 @@ void updateClientSize() {
     if (gApp->hWndTree) GetClientRect(gApp->hWndTree, &rc);
     gApp->chart.view.iClientWidth = int(rc.right);
     gApp->chart.view.iClientHeight = int(rc.bottom);
-}
-
-std::string listLine(const Collection& c, int id) {
-    return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
-}
-
-void buttons(std::initializer_list<int> ids, int state) {
-    for (int id : ids) setButtonState(id, state);
 }
 
 // The file dialogs keep the path in this buffer.
@@ -80,9 +60,11 @@ struct FileDialog {
         ofn.Flags = flags;
         ofn.lpstrDefExt = "kdf";
     }
-    // Runs the dialog with the status text; a failure is reported.
-    bool run(bool save) {
+    // Runs the dialog with the status text and its help topic; a failure is
+    // reported.
+    bool run(bool save, DWORD helpContext) {
         DialogStatus status;
+        HelpTopicScope help(ofn.hwndOwner, helpContext);
         if (save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)) return true;
         commdlgerr();
         return false;
@@ -90,14 +72,18 @@ struct FileDialog {
 };
 
 const char kOpenFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0GEDCOM Files (*.ged)\0*.ged\0";
-const char kSaveFilter[] = "Kinhaven File (*.kdf)\0*.kdf\0GEDCOM File (*.ged)\0*.ged\0CSV File (*.csv)\0*.csv\0";
+const char kSaveFilter[] =
+    "Kinhaven File (*.kdf)\0*.kdf\0GEDCOM File (*.ged)\0*.ged\0GEDCOM UTF-8 File (*.ged)\0*.ged\0"
+    "CSV File (*.csv)\0*.csv\0";
+// The file type of kSaveFilter that writes GEDCOM in UTF-8 (1-based).
+constexpr DWORD kSaveGedcomUtf8 = 3;
 const char kMergeFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0";
 
 void cmdNew() {
     if (!askUnsaved("New File")) return;
     std::unique_ptr<RecordBuffer> buf(new (std::nothrow) RecordBuffer());
     if (!buf) {
-        errors().FatalError(34, "mainproc", 0, false);
+        errors().FatalError(IDS_NOMEMORY, "mainproc", 93, false);
         return;
     }
     if (runFamilyDialog(gApp->hWndMain, true, *buf) != 1) return;
@@ -122,26 +108,27 @@ void cmdNew() {
     applyScrollBars();
     repaintTree();
     setTitle("");
-    buttons({ID_BTN_SAV, ID_BTN_AMD, ID_BTN_IND}, BtnUp);
+    setButtonStates({ID_BTN_SAV, ID_BTN_AMD, ID_BTN_IND}, BtnUp);
     enableFamilyCommands();
     for (int id : {IDM_LINKPARENTS, IDM_LINKMARRIAGE, IDM_UNLINK}) enableCommand(id, false);
-    buttons({ID_BTN_MAR, ID_BTN_PAR}, BtnDisabled);
-    buttons({ID_BTN_INH, ID_BTN_DEH, ID_BTN_INV, ID_BTN_DEV}, BtnUp);
+    setButtonStates({ID_BTN_MAR, ID_BTN_PAR}, BtnDisabled);
+    setButtonStates({ID_BTN_INH, ID_BTN_DEH, ID_BTN_INV, ID_BTN_DEV}, BtnUp);
     setCursor(gApp->hCurArrow);
 }
 
 void cmdOpen() {
     if (!askUnsaved("Open File")) return;
     FileDialog d(kOpenFilter, "Open File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (!d.run(false)) return;
+    if (!d.run(false, IDH_OPEN)) return;
     std::string path = d.path, ext = extensionOf(path);
     if (ext == ".GED") {
         gApp->szGedcomFile = path;
+        gApp->gedcomCharset = d.ofn.nFilterIndex == kSaveGedcomUtf8 ? GedCharset::Utf8 : GedCharset::Cp437;
         SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_IMPORTGED, 0);
     } else if (ext == ".KDF" || ext == ".BAK") {
         openDataFile(path);
     } else {
-        errors().FatalError(40, nullptr, 0, false);
+        errors().FatalError(IDS_WRONGFILETYPE, nullptr, 0, false);
     }
 }
 
@@ -153,7 +140,7 @@ void cmdRecent(int id) {
     size_t slash = path.find_last_of("\\/");
     if (slash != std::string::npos) SetCurrentDirectoryA(path.substr(0, slash + 1).c_str());
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        errors().FatalError(54, nullptr, 0, false);
+        errors().FatalError(IDS_NOTFOUND, nullptr, 0, false);
         return;
     }
     openDataFile(path);
@@ -161,7 +148,7 @@ void cmdRecent(int id) {
 
 void cmdSave() {
     if (!bModified && !bConverted) {
-        MessageBoxA(gApp->hWndMain, strings().get(46).c_str(), "Save File", MB_OK | MB_ICONINFORMATION);
+        MessageBoxA(gApp->hWndMain, strings().get(IDS_NOTHINGTOSAVE).c_str(), "Save File", MB_OK | MB_ICONINFORMATION);
         return;
     }
     if (bConverted) {
@@ -177,10 +164,11 @@ void cmdSave() {
 
 void cmdSaveAs() {
     FileDialog d(kSaveFilter, "Save File As", OFN_OVERWRITEPROMPT);
-    if (!d.run(true)) return;
+    if (!d.run(true, IDH_SAVE_AS)) return;
     std::string path = d.path, ext = extensionOf(path);
     if (ext == ".GED") {
         gApp->szGedcomFile = path;
+        gApp->gedcomCharset = d.ofn.nFilterIndex == kSaveGedcomUtf8 ? GedCharset::Utf8 : GedCharset::Cp437;
         SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_EXPORTGED, 0);
         return;
     }
@@ -205,19 +193,19 @@ void cmdSaveAs() {
 
 void cmdMerge() {
     FileDialog d(kMergeFilter, "Merge File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (!d.run(false)) return;
+    if (!d.run(false, IDH_MERGE)) return;
     std::string path = d.path;
     if (extensionOf(path) != ".KDF") {
-        errors().FatalError(40, nullptr, 0, false);
+        errors().FatalError(IDS_WRONGFILETYPE, nullptr, 0, false);
         return;
     }
     if (lstrcmpiA(path.c_str(), szFileName.c_str()) == 0) {
-        errors().FatalError(93, nullptr, 0, false);
+        errors().FatalError(IDS_MERGEITSELF, nullptr, 0, false);
         return;
     }
     setInfo(1, "Merging " + path);
     setCursor(gApp->hCurWait);
-    int16_t ok = mergekdf(*gApp->collection, path, windowUi(), listLine);
+    int16_t ok = mergekdf(*gApp->collection, path, windowUi(), addtolstLine);
     setInfo(1, "");
     // Persons merged before a failure stay, so the family has changed either way.
     bModified = true;
@@ -234,7 +222,7 @@ CommandHandler guarded(F f) {
         try {
             f();
         } catch (const std::bad_alloc&) {
-            errors().FatalError(34, "mainproc", 0, false);
+            errors().FatalError(IDS_NOMEMORY, "mainproc", 239, false);
             setCursor(gApp->hCurArrow);
         }
     };
@@ -293,7 +281,7 @@ bool openDataFile(const std::string& path) {
     applyScrollBars();
     enableCommand(IDM_SAVE, true);
     enableFamilyCommands();
-    buttons({ID_BTN_SAV, ID_BTN_PRT, ID_BTN_AMD, ID_BTN_IND, ID_BTN_MAR, ID_BTN_PAR, ID_BTN_INH, ID_BTN_DEH,
+    setButtonStates({ID_BTN_SAV, ID_BTN_PRT, ID_BTN_AMD, ID_BTN_IND, ID_BTN_MAR, ID_BTN_PAR, ID_BTN_INH, ID_BTN_DEH,
              ID_BTN_INV, ID_BTN_DEV},
             BtnUp);
     szFileName = path;
@@ -318,21 +306,28 @@ void postOpenCommand(const char* cmdLine) {
 }
 
 void registerFileCommands() {
-    registerCommand(IDM_NEW, guarded(cmdNew));
-    registerCommand(IDM_OPEN, guarded(cmdOpen));
-    for (int id = IDM_RECENT1; id <= IDM_RECENT4; ++id) registerCommand(id, guarded([id] { cmdRecent(id); }));
-    registerCommand(IDM_OPENFILE, [](HWND, WPARAM, LPARAM lParam) {
+    auto recent = [](int id) { return guarded([id] { cmdRecent(id); }); };
+    auto openFile = [](HWND, WPARAM, LPARAM lParam) {
         if (!lParam) return;
         std::string path = reinterpret_cast<const char*>(lParam);
         try {
             openDataFile(path);
         } catch (const std::bad_alloc&) {
-            errors().FatalError(34, "mainproc", 0, false);
+            errors().FatalError(IDS_NOMEMORY, "mainproc", 332, false);
         }
+    };
+    registerCommands({
+        {IDM_RECENT1, recent(IDM_RECENT1)},
+        {IDM_RECENT2, recent(IDM_RECENT2)},
+        {IDM_RECENT3, recent(IDM_RECENT3)},
+        {IDM_RECENT4, recent(IDM_RECENT4)},
+        {IDM_OPENFILE, openFile},
+        {IDM_NEW, guarded(cmdNew)},
+        {IDM_OPEN, guarded(cmdOpen)},
+        {IDM_SAVE, guarded(cmdSave)},
+        {IDM_SAVEAS, guarded(cmdSaveAs), Needs::Family},
+        {IDM_MERGE, guarded(cmdMerge), Needs::Family},
     });
-    registerCommand(IDM_SAVE, guarded(cmdSave));
-    registerCommand(IDM_SAVEAS, guarded(cmdSaveAs));
-    registerCommand(IDM_MERGE, guarded(cmdMerge));
 }
 
 }  // namespace kh::win

@@ -119,28 +119,19 @@ static void defaultFonts(DataFileState& st) {
     st.lfDate = st.lfDetail = f;
 }
 
-static bool buildWindows(const char* /*cmdLine*/) {
-    gApp->bFileFlag10 = true;
-    loadSettings();
-    defaultFonts(gApp->fileState);
-    // The collection exists before the tree window, which measures names for it;
-    // its work file is made after the windows.
-    gApp->collection = std::make_unique<Collection>(fileSystem(), errors());
+// The main window where the settings keep it ("sw", "wp"), else a size in
+// dialog units.
+static WindowPos mainWindowPos() {
+    if (readSettingInt("Setup", "sw", 0))
+        return parseWindowPos(readSetting("Setup", "wp").value_or(kDefaultWindowPos));
+    LONG units = GetDialogBaseUnits();
+    int u = LOWORD(units), v = HIWORD(units);
+    return WindowPos{8 * u, 5 * v, 246 * u / 4, 141 * v / 8};
+}
 
-    int x, y, w, h;
-    if (readSettingInt("Setup", "sw", 0)) {
-        WindowPos p = parseWindowPos(readSetting("Setup", "wp").value_or(kDefaultWindowPos));
-        x = p.x, y = p.y, w = p.width, h = p.height;
-    } else {
-        LONG units = GetDialogBaseUnits();
-        int u = LOWORD(units), v = HIWORD(units);
-        x = 8 * u, y = 5 * v, w = 246 * u / 4, h = 141 * v / 8;
-    }
-    HWND main = CreateWindowA("KINHAVEN", "Kinhaven", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, w, h, nullptr,
-                              nullptr, gApp->hInstance, nullptr);
-    gApp->hWndMain = main;
-    if (!main) return false;
-
+// The toolbar buttons, the person list under LST and the "Getting Started"
+// button, sized from the bitmaps and the system font.
+static bool createToolbar(HWND main) {
     HDC dc = GetDC(main);
     SIZE btn = bitmapSize(dc, "NEWUP"), lst = bitmapSize(dc, "LSTUP");
     TEXTMETRICA tm{};
@@ -179,7 +170,11 @@ static bool buildWindows(const char* /*cmdLine*/) {
                                  HMENU(INT_PTR(ID_GETTINGSTARTED)), gApp->hInstance, nullptr);
     if (!started) return false;
     if (gApp->settings.bShowGettingStarted) ShowWindow(started, SW_SHOW);
+    return true;
+}
 
+// The tree window, told the main window's client size, and the three info panes.
+static bool createTreeAndPanes(HWND main) {
     gApp->hWndTree = CreateWindowA("KINHAVEN01", "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0, 0, 0,
                                    main, HMENU(INT_PTR(ID_TREE)), gApp->hInstance, nullptr);
     if (!gApp->hWndTree) return false;
@@ -194,19 +189,18 @@ static bool buildWindows(const char* /*cmdLine*/) {
                                   HMENU(INT_PTR(ID_INFO1 + i)), gApp->hInstance, nullptr);
         if (!*panes[i]) return false;
     }
+    return true;
+}
 
-    gApp->collection->iMiddleMode = gApp->settings.iMiddleMode;
-    gApp->collection->bShowId = gApp->settings.bShowId;
-    if (!initkdf(*gApp->collection, true)) return false;
-
+static void loadCursors() {
     gApp->hCurArrow = LoadCursor(nullptr, IDC_ARROW);
     gApp->hCurWait = LoadCursor(nullptr, IDC_WAIT);
     gApp->hCurDrop = LoadCursorA(gApp->hResLib, "DROP");
     gApp->hCurNoDrop = LoadCursorA(gApp->hResLib, "NODROP");
-    setCursor(gApp->hCurWait);
+}
 
-    if (readSettingInt("Setup", "mp", 0)) EnumWindows(ENUMWINPROC, 1);
-
+// No family yet: an empty chart at the origin and the program-wide flags down.
+static void startEmpty() {
     gApp->chart.view = TreeView{};
     syncChartSettings();
     SetScrollPos(gApp->hWndTree, SB_HORZ, 0, FALSE);
@@ -218,6 +212,29 @@ static bool buildWindows(const char* /*cmdLine*/) {
     gApp->bBusy = false;
     gApp->bImporting = false;
     szFileName.clear();
+}
+
+static bool buildWindows(const char* /*cmdLine*/) {
+    loadSettings();
+    defaultFonts(gApp->fileState);
+    // The collection exists before the tree window, which measures names for it;
+    // its work file is made after the windows.
+    gApp->collection = std::make_unique<Collection>(fileSystem(), errors());
+
+    WindowPos p = mainWindowPos();
+    HWND main = CreateWindowA("KINHAVEN", "Kinhaven", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, p.x, p.y, p.width, p.height,
+                              nullptr, nullptr, gApp->hInstance, nullptr);
+    gApp->hWndMain = main;
+    if (!main || !createToolbar(main) || !createTreeAndPanes(main)) return false;
+
+    gApp->collection->iMiddleMode = gApp->settings.iMiddleMode;
+    gApp->collection->bShowId = gApp->settings.bShowId;
+    if (!initkdf(*gApp->collection, true)) return false;
+
+    loadCursors();
+    setCursor(gApp->hCurWait);
+    if (readSettingInt("Setup", "mp", 0)) EnumWindows(ENUMWINPROC, 1);
+    startEmpty();
     return true;
 }
 
@@ -263,19 +280,19 @@ bool startup(HINSTANCE hInstance, const char* cmdLine, int nCmdShow, int& exitCo
     GetVersionExA(&vi);
 #pragma GCC diagnostic pop
     if (vi.dwMajorVersion == 3 && vi.dwMinorVersion < 10) {
-        message(strings().get(42).c_str());
+        message(strings().get(IDS_NEEDWIN31).c_str());
         FreeLibrary(gApp->hResLib);
         gApp->hResLib = nullptr;
         return false;
     }
     if (!registerClasses(hInstance)) {
-        message(strings().get(33).c_str());
+        message(strings().get(IDS_NOCLASSES).c_str());
         FreeLibrary(gApp->hResLib);
         gApp->hResLib = nullptr;
         return false;
     }
     if (!buildWindows(cmdLine)) {
-        message(strings().get(32).c_str());
+        message(strings().get(IDS_NOWINDOWS).c_str());
         if (gApp->hWndMain) DestroyWindow(gApp->hWndMain);
         shutdown();
         exitCode = 32;
@@ -302,7 +319,7 @@ bool startup(HINSTANCE hInstance, const char* cmdLine, int nCmdShow, int& exitCo
 
 void shutdown() {
     if (!gApp) return;
-    if (gApp->bHelpUsed) WinHelpA(gApp->hWndMain, kHelpFile, HELP_QUIT, 0);
+    if (gApp->bHelpUsed) WinHelpA(gApp->hWndMain, helpFilePath().c_str(), HELP_QUIT, 0);
     gApp->bHelpUsed = false;
     removeHelpHook();
     if (readSettingInt("Setup", "mp", 0)) EnumWindows(ENUMWINPROC, 2);

@@ -1,6 +1,7 @@
 // Toolbar buttons and the toolbar person list.
 #include <string>
 
+#include "core/editing/list_items.h"
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
 #include "win/shell/app_state.h"
@@ -30,7 +31,7 @@ void paintButton(HWND hWnd) {
     const ToolbarButton* b = buttonOf(GetDlgCtrlID(hWnd));
     int state = GetWindowWord(hWnd, kBtnState);
     if (b && gApp) {
-        std::string name = std::string(b->code) + (state == 1 ? "UP" : state == 2 ? "DN" : "DIS");
+        std::string name = std::string(b->code) + (state == BtnUp ? "UP" : state == BtnDown ? "DN" : "DIS");
         if (HBITMAP bmp = LoadBitmapA(gApp->hResLib, name.c_str())) {
             BITMAP bm;
             GetObject(bmp, sizeof bm, &bm);
@@ -73,10 +74,22 @@ void emptyPersonList() {
     setButtonState(ID_BTN_LST, BtnDisabled);
 }
 
+void setButtonStates(std::initializer_list<int> ids, int state) {
+    for (int id : ids) setButtonState(id, state);
+}
+
+std::string addtolstLine(const Collection& c, int id) {
+    return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
+}
+
+std::string commandListLine(const Collection& c, int id) {
+    return personListLine(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, gApp->settings.bShowId,
+                          dateSettings(), strings());
+}
+
 int addtolst(int id) {
     if (!gApp || !gApp->collection || !gApp->hWndList) return 0;
-    std::string text = addtolstText(*gApp->collection, id, gApp->settings.bSurnameFirst,
-                                    gApp->settings.iMiddleMode, dateSettings(), strings());
+    std::string text = addtolstLine(*gApp->collection, id);
     LRESULT at = SendMessageA(gApp->hWndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (at >= 0) SendMessageA(gApp->hWndList, LB_SETITEMDATA, WPARAM(at), LPARAM(id));
     setButtonState(ID_BTN_LST, BtnUp);

@@ -4,17 +4,19 @@
 
 #include "core/editing/list_dialog.h"
 #include "core/editing/list_items.h"
+#include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
 #include "win/shell/services.h"
 #include "win/shell/win_ports.h"
+#include "reslib/resource_ids.h"
 #include "win/tree/tree_procs.h"
 
 namespace kh::win {
 
 namespace {
 
-constexpr int kList = 1049;
 
 // Column ends of the open dialog (one list dialog at a time).
 LinkListColumns columns;
@@ -26,9 +28,10 @@ int textWidth(HDC dc, const std::string& s) {
 }
 
 void init(HWND hDlg, int mode) {
-    gApp->hDlgActive = hDlg;
-    SetWindowTextA(hDlg, strings().get(listDlgCaption(mode)).c_str());
-    HWND list = GetDlgItem(hDlg, kList);
+    // Each use of the list has its own help topic.
+    static const DWORD kHelp[] = {0, IDH_DELETE, IDH_DESCENDANTS, IDH_FIND, IDH_PEDIGREE, IDH_RESTORE};
+    enterDialog(hDlg, mode >= 1 && mode <= 5 ? kHelp[mode] : 0, listDlgCaption(mode));
+    HWND list = GetDlgItem(hDlg, IDC_LST_LIST);
     HDC dc = GetDC(list);
     HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     int widest = 0;
@@ -118,7 +121,7 @@ INT_PTR CALLBACK LSTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case IDOK: {
-                    HWND list = GetDlgItem(hDlg, kList);
+                    HWND list = GetDlgItem(hDlg, IDC_LST_LIST);
                     LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
                     if (sel == LB_ERR) {
                         MessageBeep(0);
@@ -131,8 +134,7 @@ INT_PTR CALLBACK LSTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return FALSE;
         case WM_DESTROY:
-            gApp->hDlgActive = nullptr;
-            gApp->dwHelpContext = 0;
+            leaveDialog();
             return FALSE;
     }
     return FALSE;

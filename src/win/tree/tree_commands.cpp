@@ -7,6 +7,7 @@
 #include "core/editing/list_items.h"
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
 #include "win/printing/printing.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
@@ -22,18 +23,6 @@ namespace kh::win {
 
 namespace {
 
-void repaintTree() {
-    if (!gApp->hWndTree) return;
-    InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-    UpdateWindow(gApp->hWndTree);
-}
-
-// The toolbar list line of the person commands.
-std::string commandLine(const Collection& c, int id) {
-    return personListLine(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, gApp->settings.bShowId,
-                          dateSettings(), strings());
-}
-
 bool checked(int id) { return gApp->hMenu && (GetMenuState(gApp->hMenu, UINT(id), MF_BYCOMMAND) & MF_CHECKED); }
 void check(int id, bool on) {
     if (gApp->hMenu) CheckMenuItem(gApp->hMenu, UINT(id), MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
@@ -42,7 +31,7 @@ void check(int id, bool on) {
 void takeOff(HWND, WPARAM, LPARAM) {
     Collection* c = gApp->collection.get();
     if (!c || !c->livePerson(c->iCurrent)) return;
-    takeOffChart(*c, chart(), windowUi(), c->iCurrent, commandLine);
+    takeOffChart(*c, chart(), windowUi(), c->iCurrent, commandListLine);
     bModified = true;
     applyScrollBars();
     repaintTree();
@@ -72,8 +61,8 @@ void layout(HWND hWnd, int mode) {
     EnableWindow(gApp->hWndTree, FALSE);
     setcurid(*c, windowUi(), 0);
     const bool pedigreeMode = mode == ListPedigree;
-    const int16_t ok = pedigreeMode ? pedigree(*c, chart(), windowUi(), id, layoutLine)
-                                    : descend(*c, chart(), windowUi(), id, layoutLine);
+    const int16_t ok = pedigreeMode ? pedigree(*c, chart(), windowUi(), id, addtolstLine)
+                                    : descend(*c, chart(), windowUi(), id, addtolstLine);
     // After a failure the window must come back usable all the same.
     gApp->bBusy = false;
     setCursor(gApp->hCurArrow);
@@ -138,6 +127,7 @@ void chooseFont(HWND hWnd, int id) {
     BOOL chosen;
     {
         DialogStatus status;
+        HelpTopicScope help(hWnd, IDH_FONT);
         chosen = ChooseFontA(&cf);
     }
     if (cf.hDC) DeleteDC(cf.hDC);
@@ -190,24 +180,22 @@ TreeChart& chart() {
     return gApp->chart;
 }
 
-std::string layoutLine(const Collection& c, int id) {
-    return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
-}
-
 void registerTreeCommands() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    registerCommand(IDM_TAKEOFF, takeOff);
-    registerCommand(IDM_FIND, find);
-    registerCommand(IDM_PEDIGREE, [](HWND h, WPARAM, LPARAM) { layout(h, ListPedigree); });
-    registerCommand(IDM_DESCENDANTS, [](HWND h, WPARAM, LPARAM) { layout(h, ListDescendants); });
-    registerCommand(IDM_REARRANGE, rearrange);
-    registerCommand(IDM_SHOWGRID, [](HWND, WPARAM, LPARAM) { toggleMarks(IDM_SHOWGRID, IDM_SHOWPAGES); });
-    registerCommand(IDM_SHOWPAGES, [](HWND, WPARAM, LPARAM) { toggleMarks(IDM_SHOWPAGES, IDM_SHOWGRID); });
-    registerCommand(IDM_SNAPTOGRID, toggleSnap);
-    for (int id : {IDM_FONTNAME, IDM_FONTDATE, IDM_FONTDETAIL, IDM_FONTREPORT})
-        registerCommand(id, [id](HWND h, WPARAM, LPARAM) { chooseFont(h, id); });
+    auto font = [](int id) { return [id](HWND h, WPARAM, LPARAM) { chooseFont(h, id); }; };
+    registerCommands({
+        {IDM_TAKEOFF, takeOff},
+        {IDM_FIND, find, Needs::Family},
+        {IDM_PEDIGREE, [](HWND h, WPARAM, LPARAM) { layout(h, ListPedigree); }, Needs::Family},
+        {IDM_REARRANGE, rearrange, Needs::Family},
+        {IDM_SHOWGRID, [](HWND, WPARAM, LPARAM) { toggleMarks(IDM_SHOWGRID, IDM_SHOWPAGES); }},
+        {IDM_FONTNAME, font(IDM_FONTNAME), Needs::Family},
+        {IDM_FONTDATE, font(IDM_FONTDATE), Needs::Family},
+        {IDM_FONTDETAIL, font(IDM_FONTDETAIL), Needs::Family},
+        {IDM_SHOWPAGES, [](HWND, WPARAM, LPARAM) { toggleMarks(IDM_SHOWPAGES, IDM_SHOWGRID); }},
+        {IDM_SNAPTOGRID, toggleSnap},
+        {IDM_FONTREPORT, font(IDM_FONTREPORT), Needs::Family},
+        {IDM_DESCENDANTS, [](HWND h, WPARAM, LPARAM) { layout(h, ListDescendants); }, Needs::Family},
+    });
 }
 
 }  // namespace kh::win
