@@ -238,18 +238,24 @@ static bool buildWindows(const char* /*cmdLine*/) {
     return true;
 }
 
-// A visible, enabled window owned by owner on its thread, or null.
+// The enabled end of the chain of visible popups owned by owner (a dialog,
+// or the message box a dialog shows), or null.
 static HWND enabledPopupOf(HWND owner) {
     struct Search {
         HWND owner, found;
     } s{owner, nullptr};
-    EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), [](HWND h, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        if (GetWindow(h, GW_OWNER) != s->owner || !IsWindowVisible(h) || !IsWindowEnabled(h)) return TRUE;
-        s->found = h;
-        return FALSE;
-    }, reinterpret_cast<LPARAM>(&s));
-    return s.found;
+    for (int depth = 0; depth < 8 && s.owner; ++depth) {
+        s.found = nullptr;
+        EnumThreadWindows(GetWindowThreadProcessId(s.owner, nullptr), [](HWND h, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            if (GetWindow(h, GW_OWNER) != s->owner || !IsWindowVisible(h)) return TRUE;
+            s->found = h;
+            return FALSE;
+        }, reinterpret_cast<LPARAM>(&s));
+        if (!s.found || IsWindowEnabled(s.found)) return s.found;
+        s.owner = s.found;
+    }
+    return nullptr;
 }
 
 bool startup(HINSTANCE hInstance, const char* cmdLine, int nCmdShow, int& exitCode) {
