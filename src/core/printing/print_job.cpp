@@ -1,5 +1,7 @@
 #include "core/printing/print_job.h"
 
+#include <algorithm>
+
 namespace kh {
 
 namespace {
@@ -112,8 +114,9 @@ int16_t PrintJob::bPrtPageHead(bool bNewPage, int code, std::string_view text, s
         canvas.textOut(t.left, t.top, title);
         giPrtLine += 2;
         int y = lineTop(giPrtLine);
+        // A heading wider than its columns starts at the text area's edge.
         auto centred = [&](std::string_view s, int l, int r) {
-            canvas.textOut(l + (r - l - canvas.textExtent(s).cx) / 2, y, s);
+            canvas.textOut(std::max(int(t.left), l + (r - l - canvas.textExtent(s).cx) / 2), y, s);
         };
         switch (code) {
             case HeadAhnentafel:
