@@ -212,6 +212,59 @@ TEST_F(Printing, EveryReportCommandPrintsItsPages) {
     }
 }
 
+// The right end of every word that pdftotext -bbox finds, in points.
+std::vector<std::pair<std::string, double>> wordEnds(const std::string& bbox) {
+    std::vector<std::pair<std::string, double>> out;
+    for (size_t at = bbox.find("<word "); at != std::string::npos; at = bbox.find("<word ", at + 1)) {
+        size_t x = bbox.find("xMax=\"", at), gt = bbox.find('>', at), end = bbox.find("</word>", at);
+        if (x == std::string::npos || gt == std::string::npos || end == std::string::npos) break;
+        out.emplace_back(bbox.substr(gt + 1, end - gt - 1), atof(bbox.c_str() + x + 6));
+    }
+    return out;
+}
+
+// Notes fill their lines up to the text area's right edge and no further,
+// as the printer draws them, not only as they measure.
+TEST_F(Printing, NoteLinesStayInsideTheTextArea) {
+    std::string notes;
+    std::mt19937 random(7);
+    const char* words[] = {"was", "baptised", "at", "Saint", "Michael's", "church", "in", "the", "parish", "of",
+                           "Wetherby", "where", "his", "grandfather", "kept", "an", "inn", "called", "Swan"};
+    for (int i = 0; i < 400; ++i) notes += std::string(words[random() % std::size(words)]) + (i % 90 == 89 ? "\r\n" : " ");
+    {
+        auto b = newRecordBuffer();
+        ASSERT_EQ(readkdf(c(), *b, 3), 1);
+        PersonRecord r(*b);
+        r.setNotes(notes);
+        r.setLengthFromNotes(464);
+        ASSERT_EQ(writekdf(c(), *b, 3), 1);
+    }
+    print(IDM_PRINTPERSON, 1);
+    PrintedPdf pdf;
+    ASSERT_TRUE(waitForPdf(surname, &pdf));
+    std::string bbox;
+    ASSERT_EQ(runUnix({"/usr/bin/pdftotext", "-bbox", pdf.unixPath, "-"}, &bbox), 0);
+    // The text area's right edge on the sheet, in points.
+    PRINTDLGA pd{};
+    pd.lStructSize = sizeof pd;
+    pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
+    ASSERT_TRUE(PrintDlgA(&pd));
+    const PageGeometry& g = win::printerGeometry();
+    double right = double(g.rcPrtText.right + GetDeviceCaps(pd.hDC, PHYSICALOFFSETX)) * 72.0 / g.iPrtDpiX;
+    DeleteDC(pd.hDC);
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    if (pd.hDevNames) GlobalFree(pd.hDevNames);
+    double widest = 0;
+    std::string last;
+    for (auto& [word, end] : wordEnds(bbox)) {
+        if (end > widest) widest = end, last = word;
+    }
+    EXPECT_GT(widest, right - 40) << "the notes fill their lines";
+    EXPECT_LE(widest, right) << "\"" << last << "\" ends beyond the text area";
+    std::string ignored;
+    runUnix({"/bin/rm", "-f", pdf.unixPath}, &ignored);
+}
+
 TEST_F(Printing, CancellingThePrintDialogPrintsNothingAndSaysNothing) {
     print(IDM_INDEXID, 0);
     ASSERT_TRUE(seenPrint);

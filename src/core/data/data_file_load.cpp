@@ -150,6 +150,21 @@ LogFont reportFontFor(int pixelsPerInch) {
     return f;
 }
 
+}  // namespace
+
+void setDefaultFonts(DataFileState& st, int pixelsPerInch) {
+    // 10-point Arial for names and reports, 8-point for dates and details.
+    LogFont f{};
+    f.lfHeight = int16_t(-(10 * pixelsPerInch / 72));
+    f.lfWeight = 400;
+    std::memcpy(f.lfFaceName.data(), "Arial", 6);
+    st.lfName = st.lfReport = f;
+    f.lfHeight = int16_t(-(8 * pixelsPerInch / 72));
+    st.lfDate = st.lfDetail = f;
+}
+
+namespace {
+
 class Loader {
 public:
     Loader(Collection& c, const std::string& path, DataFileState& st) : c_(c), path_(path), st_(st) {}
@@ -316,12 +331,7 @@ private:
 }  // namespace
 
 int16_t loadkdf(Collection& c, const std::string& path, DataFileState& state) {
-    int err;
-    try {
-        err = Loader(c, path, state).run();
-    } catch (const std::bad_alloc&) {
-        err = IDS_NOMEMORY;
-    }
+    int err = Loader(c, path, state).run();
     if (err == 0) return 1;
     if (err != ErrReported) c.errors.FatalError(err, nullptr, 0, false);
     return 0;

@@ -1,5 +1,7 @@
 #include "core/printing/print_job.h"
 
+#include <algorithm>
+
 namespace kh {
 
 namespace {
@@ -147,9 +149,11 @@ int16_t PrintJob::bPrtPageHead(bool bNewPage, int code, std::string_view text, s
         for (const HeadingColumn& hc : h->columns) {
             if (hc.text.empty()) break;
             int w = canvas.textExtent(hc.text).cx;
-            int x = hc.align == HeadingColumn::Right    ? col(hc.col) - w
-                    : hc.align == HeadingColumn::Centre ? col(hc.col) + (col(hc.colEnd) - col(hc.col) - w) / 2
-                                                        : col(hc.col);
+            // A heading wider than its columns starts at the text area's edge.
+            int x = hc.align == HeadingColumn::Right ? col(hc.col) - w
+                    : hc.align == HeadingColumn::Centre
+                        ? std::max(int(t.left), col(hc.col) + (col(hc.colEnd) - col(hc.col) - w) / 2)
+                        : col(hc.col);
             canvas.textOut(x, y, hc.text);
         }
         giPrtLine += h->linesAfter;

@@ -27,11 +27,19 @@ void printReport(const Report& report) {
     if (!c) return;
     setCursor(gApp->hCurWait);
     if (bPrtInit()) {
+        const ProfileDateSettings::Hold sameDates;
         const Settings& s = gApp->settings;
         ReportContext ctx{*c,           *printJob(),    windowUi(),     dateSettings(), strings(),
                           &pictures(),  s.bSurnameFirst, s.bUser1On,    s.bUser2On,     s.szUser1Label,
                           s.szUser2Label, s.iBoxStyle,   s.iBendPercent};
-        bPrtEnd(runCopies(printCopies(), [&] { return report(ctx); }));
+        int16_t ok = 0;
+        try {
+            ok = runCopies(printCopies(), [&] { return report(ctx); });
+        } catch (...) {
+            bPrtEnd(0);  // the job is ended and the main window enabled again before the report
+            throw;
+        }
+        bPrtEnd(ok);
     }
     setCursor(gApp->hCurArrow);
 }
