@@ -150,19 +150,53 @@ void CairoCanvas::moveTo(int x, int y) {
     at_ = {x, y};
 }
 
-// A one-pixel pen as on the device, through the middle of the pixels.
+namespace {
+
+// The part of the segment a-b inside r (parametric clipping); false when
+// none of it is.
+bool clipSegment(const Rect& r, double& ax, double& ay, double& bx, double& by) {
+    double t0 = 0, t1 = 1, dx = bx - ax, dy = by - ay;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - r.left, r.right - ax, ay - r.top, r.bottom - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    bx = ax + t1 * dx, by = ay + t1 * dy;
+    ax = ax + t0 * dx, ay = ay + t0 * dy;
+    return true;
+}
+
+}  // namespace
+
+// A one-pixel pen as on the device, through the middle of the pixels. Only
+// the part on the page goes into the path: a dotted line is drawn dot by
+// dot, and a drop line may run over many pages.
 void CairoCanvas::lineTo(int x, int y) {
     pathBox_.left = std::min({pathBox_.left, x, at_.x});
     pathBox_.top = std::min({pathBox_.top, y, at_.y});
     pathBox_.right = std::max({pathBox_.right, x + 1, at_.x + 1});
     pathBox_.bottom = std::max({pathBox_.bottom, y + 1, at_.y + 1});
+    double ax = at_.x + 0.5, ay = at_.y + 0.5, bx = x + 0.5, by = y + 0.5;
+    const Rect page{bounds_.left - 2, bounds_.top - 2, bounds_.right + 2, bounds_.bottom + 2};
+    at_ = {x, y};
+    if (!clipSegment(page, ax, ay, bx, by)) return;
     if (!pathOpen_) {
         cairo_new_path(cr_);
-        cairo_move_to(cr_, at_.x + 0.5, at_.y + 0.5);
         pathOpen_ = true;
+        cairo_move_to(cr_, ax, ay);
+    } else {
+        double cx = 0, cy = 0;
+        cairo_get_current_point(cr_, &cx, &cy);
+        if (cx != ax || cy != ay) cairo_move_to(cr_, ax, ay);
     }
-    cairo_line_to(cr_, x + 0.5, y + 0.5);
-    at_ = {x, y};
+    cairo_line_to(cr_, bx, by);
 }
 
 void CairoCanvas::flush() {
