@@ -635,8 +635,8 @@ TEST_F(EditingDialogs, ConfigurationRefusesAGridHeightAfterWritingMpAndSw) {
     drive("Configuration", [&](HWND d) {
         type(d, IDC_CFG_GRIDROWS, "3");
         SendMessageA(GetDlgItem(d, IDC_CFG_SHOWID), BM_SETCHECK, BST_CHECKED, 0);
-        SendMessageA(GetDlgItem(d, IDC_CFG_STYLE1160), BM_SETCHECK, BST_UNCHECKED, 0);
-        SendMessageA(GetDlgItem(d, IDC_CFG_STYLE1162), BM_SETCHECK, BST_CHECKED, 0);
+        SendMessageA(GetDlgItem(d, IDC_CFG_BOXDATES), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageA(GetDlgItem(d, IDC_CFG_BOXDATESUSER2), BM_SETCHECK, BST_CHECKED, 0);
         click(d, IDOK);
     }, [&] { win::cmdConfigure(main); });
     EXPECT_EQ(win::readSetting("Setup", "gh").value_or("?"), "3");

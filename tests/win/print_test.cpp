@@ -349,8 +349,8 @@ TEST_F(Printing, PageSetupRefusesAMarginOver99AndWritesTheKeys) {
     EXPECT_EQ(win::readSetting("Printing", "cd").value_or(""), "1");
     EXPECT_EQ(win::readSetting("Printing", "ct").value_or(""), "0");
     EXPECT_EQ(win::readSetting("Printing", "pb").value_or(""), "1");
-    EXPECT_EQ(win::gApp->settings.bm, 99);
-    EXPECT_EQ(win::gApp->settings.pp, 0);
+    EXPECT_EQ(win::gApp->settings.iMarginBottom, 99);
+    EXPECT_EQ(win::gApp->settings.bPortrait, 0);
     // The settings-changed message laid out the landscape page.
     const PageGeometry& g = win::printerGeometry();
     EXPECT_GT(g.iPrtHorzRes, g.iPrtVertRes);

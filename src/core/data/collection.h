@@ -12,11 +12,13 @@
 #include "core/port/canvas.h"
 #include "core/port/errors.h"
 #include "core/port/files.h"
+#include "reslib/resource_ids.h"
 
 namespace kh {
 
-// Middle-name display modes (the settings' radio button ids).
-enum : int { MiddleNone = 1165, MiddleInitial = 1166, MiddleFull = 1167 };
+// Middle-name display modes: the settings file keeps the id of the
+// configuration dialog's radio button.
+enum : int { MiddleNone = IDC_CFG_MIDDLENONE, MiddleInitial = IDC_CFG_MIDDLEINITIAL, MiddleFull = IDC_CFG_MIDDLEFULL };
 
 using NameField = std::array<char, 26>;
 

@@ -7,24 +7,13 @@
 
 #include "core/data/person_record.h"
 #include "core/util/bytes.h"
+#include "reslib/message_ids.h"
 
 namespace kh::kdf {
 
-// Error codes of the string table used by the data-file routines.
-enum : int {
-    ErrNoMemory = 34,
-    ErrNotDataFile = 39,
-    ErrOpen = 45,
-    ErrNoMorePersons = 48,
-    ErrWorkFileWrite = 58,
-    ErrIndexFileOpen = 59,
-    ErrOtherVersion = 91,
-    ErrRead = 92,
-    ErrDataFileWrite = 94,
-    ErrWorkFileRead = 95,
-    // Already reported by the routine that failed (writekdf, settabid).
-    ErrReported = -1,
-};
+// The data-file routines fail with a message id (reslib/message_ids.h), or
+// with this one when the routine that failed has already reported.
+enum : int { ErrReported = -1 };
 
 // True when the first 12 bytes carry the signature; version receives the
 // version word.
@@ -36,7 +25,7 @@ inline size_t fixedSize(int id) { return id == 0 ? kFamilyFixedSize : kPersonFix
 // Checks a current-layout record of len bytes in b as record id of a file
 // whose highest id is maxId: its own length and id words, terminated text
 // fields, notes that end within their limit, links within 1..maxId.
-// Returns 0 when sound, else ErrNotDataFile.
+// Returns 0 when sound, else IDS_NOTDATAFILE.
 int checkRecord(const RecordBuffer& b, int id, int len, int maxId);
 
 // A parsed index: lengths and offsets, checked against the record area.

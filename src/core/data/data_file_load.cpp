@@ -140,16 +140,16 @@ public:
 
     int run() {
         std::unique_ptr<File> f = c_.files.openRead(path_);
-        if (!f) return ErrOpen;
+        if (!f) return IDS_CANNOTOPEN;
         int64_t size = f->size();
-        if (size < 0) return ErrRead;
-        if (size <= kTooShort) return ErrNotDataFile;
+        if (size < 0) return IDS_DATAFILEREAD;
+        if (size <= kTooShort) return IDS_NOTDATAFILE;
         auto a = std::make_unique<Scratch>();
         auto b = std::make_unique<Scratch>();
 
         uint8_t header[h140::kSize] = {};
         int16_t version = 0;
-        if (!f->readExact(header, kProbeBytes) || !hasSignature(header, version)) return ErrNotDataFile;
+        if (!f->readExact(header, kProbeBytes) || !hasSignature(header, version)) return IDS_NOTDATAFILE;
         size_t headerSize;
         switch (version) {
             case Version100: headerSize = h100::kSize; break;
@@ -157,12 +157,12 @@ public:
             case Version120:
             case Version130: headerSize = h110::kSize; break;
             case Version140: headerSize = h140::kSize; break;
-            default: return ErrNotDataFile;
+            default: return IDS_NOTDATAFILE;
         }
-        if (!f->seek(0) || !f->readExact(header, headerSize)) return ErrRead;
+        if (!f->seek(0) || !f->readExact(header, headerSize)) return IDS_DATAFILEREAD;
         ByteReader h(header, headerSize);
         int m = h.i16(version == Version100 ? h100::iMaxId : h140::iMaxId);
-        if (m < 0) return ErrNotDataFile;
+        if (m < 0) return IDS_NOTDATAFILE;
         size_t count = size_t(m) + 1;
 
         // The index, checked against the record area before anything is built.
@@ -170,12 +170,12 @@ public:
         int64_t areaStart;
         if (version == Version100) {
             std::unique_ptr<File> kif = c_.files.openRead(indexFileName(path_));
-            if (!kif) return ErrIndexFileOpen;
-            if (!kif->readExact(raw.data(), raw.size())) return ErrRead;
+            if (!kif) return IDS_INDEXFILEOPEN;
+            if (!kif->readExact(raw.data(), raw.size())) return IDS_DATAFILEREAD;
             areaStart = 0;
         } else {
             areaStart = int64_t(headerSize) + int64_t(raw.size());
-            if (areaStart > size || !f->readExact(raw.data(), raw.size())) return ErrRead;
+            if (areaStart > size || !f->readExact(raw.data(), raw.size())) return IDS_DATAFILEREAD;
         }
         std::vector<IndexEntry> index(count);
         ByteReader ir(raw.data(), raw.size());
@@ -193,7 +193,7 @@ public:
 
         takeHeader(h, version, m);
 
-        if (!c_.workFile || !c_.workFile->truncate(0)) return ErrWorkFileWrite;
+        if (!c_.workFile || !c_.workFile->truncate(0)) return IDS_WORKFILEWRITE;
         c_.index.assign(count, RecordIndexEntry{});
         c_.table.assign(count, PersonTableEntry{});
         for (size_t i = 0; i < count; ++i) {
@@ -202,7 +202,7 @@ public:
             c_.table[i].wFlags = PF_DELETED;
         }
         c_.iMaxId = int16_t(m);
-        if (!f->seek(areaStart)) return ErrRead;
+        if (!f->seek(areaStart)) return IDS_DATAFILEREAD;
         SequentialReader in(*f, areaStart, size);
         SequentialWriter work(*c_.workFile);
         int64_t workEnd = 0;
@@ -212,7 +212,7 @@ public:
             if (len == 0) continue;
             Scratch& to = version == Version140 ? *b : *a;
             to.clear();
-            if (!in.readExact(to.b.bytes.data(), size_t(len))) return ErrRead;
+            if (!in.readExact(to.b.bytes.data(), size_t(len))) return IDS_DATAFILEREAD;
             to.dirty = size_t(len);
             if (version != Version140) {
                 b->clear();
@@ -223,7 +223,7 @@ public:
             // What writekdf does for a record new to an empty work file, in
             // one sequential stream: the work file is rebuilt densely in id order.
             if (workEnd > INT32_MAX - len || !work.write(b->b.bytes.data(), size_t(len)))
-                return ErrWorkFileWrite;
+                return IDS_WORKFILEWRITE;
             c_.index[i] = {int16_t(i), int32_t(workEnd), int16_t(len)};
             workEnd += len;
             if (i > 0) {
@@ -231,7 +231,7 @@ public:
                 ++c_.iPersons;
             }
         }
-        if (!work.flush()) return ErrWorkFileWrite;
+        if (!work.flush()) return IDS_WORKFILEWRITE;
         st_.bConverted = version != Version140;
         st_.iVersion = version;
         return 0;
@@ -304,7 +304,7 @@ int16_t loadkdf(Collection& c, const std::string& path, DataFileState& state) {
     try {
         err = Loader(c, path, state).run();
     } catch (const std::bad_alloc&) {
-        err = ErrNoMemory;
+        err = IDS_NOMEMORY;
     }
     if (err == 0) return 1;
     if (err != ErrReported) c.errors.FatalError(err, nullptr, 0, false);

@@ -15,27 +15,27 @@ using namespace kdf;
 
 int merge(Collection& c, const std::string& path, Ui& ui, const PersonListText& listText) {
     std::unique_ptr<File> f = c.files.openRead(path);
-    if (!f) return ErrOpen;
+    if (!f) return IDS_CANNOTOPEN;
     int64_t size = f->size();
-    if (size < 0) return ErrRead;
-    if (size < int64_t(h140::kSize)) return ErrNotDataFile;
+    if (size < 0) return IDS_DATAFILEREAD;
+    if (size < int64_t(h140::kSize)) return IDS_NOTDATAFILE;
     auto buf = std::make_unique<RecordBuffer>();
 
     uint8_t header[h140::kSize] = {};
     int16_t version = 0;
-    if (!f->readExact(header, kProbeBytes) || !hasSignature(header, version)) return ErrNotDataFile;
-    if (version != Version140) return ErrOtherVersion;
-    if (!f->seek(0) || !f->readExact(header, h140::kSize)) return ErrRead;
+    if (!f->readExact(header, kProbeBytes) || !hasSignature(header, version)) return IDS_NOTDATAFILE;
+    if (version != Version140) return IDS_OTHERVERSION;
+    if (!f->seek(0) || !f->readExact(header, h140::kSize)) return IDS_DATAFILEREAD;
     int m = ByteReader(header, sizeof header).i16(h140::iMaxId);
-    if (m < 0) return ErrNotDataFile;
+    if (m < 0) return IDS_NOTDATAFILE;
     int s = c.iMaxId;
     // The merged ids s+1 .. s+m must stay person numbers.
-    if (s + m > kMaxPersonId) return ErrNoMorePersons;
+    if (s + m > kMaxPersonId) return IDS_NOMOREPERSONS;
 
     size_t count = size_t(m) + 1;
     int64_t areaStart = int64_t(h140::kSize) + int64_t(count * kIndexEntryBytes);
     std::vector<uint8_t> raw(count * kIndexEntryBytes);
-    if (areaStart > size || !f->readExact(raw.data(), raw.size())) return ErrRead;
+    if (areaStart > size || !f->readExact(raw.data(), raw.size())) return IDS_DATAFILEREAD;
     std::vector<IndexEntry> index(count);
     ByteReader ir(raw.data(), raw.size());
     for (size_t i = 0; i < count; ++i) {
@@ -49,7 +49,7 @@ int merge(Collection& c, const std::string& path, Ui& ui, const PersonListText& 
     // they name a number without a record or the merge stops midway.
     if (s + m > c.iMaxId) {
         int to = s + m;
-        if (!growTable(c, to, "mergekdf", __LINE__)) return ErrReported;
+        if (!growTable(c, to, "mergekdf", 52)) return ErrReported;
         for (int id = c.iMaxId + 1; id <= to; ++id) {
             PersonTableEntry& e = c.entry(id);
             e = PersonTableEntry{};
@@ -70,7 +70,7 @@ int merge(Collection& c, const std::string& path, Ui& ui, const PersonListText& 
         if (len == 0) continue;  // its new id stays a free entry
         std::memset(buf->bytes.data(), 0, dirty);
         dirty = size_t(len);
-        if (!f->seek(areaStart + index[i].lOffset) || !f->readExact(buf->bytes.data(), size_t(len))) return ErrRead;
+        if (!f->seek(areaStart + index[i].lOffset) || !f->readExact(buf->bytes.data(), size_t(len))) return IDS_DATAFILEREAD;
         if (int err = checkRecord(*buf, int(i), len, m)) return err;
 
         int id = int(i) + s;
@@ -97,7 +97,7 @@ int16_t mergekdf(Collection& c, const std::string& path, Ui& ui, const PersonLis
     try {
         err = merge(c, path, ui, listText);
     } catch (const std::bad_alloc&) {
-        err = ErrNoMemory;
+        err = IDS_NOMEMORY;
     }
     if (err == 0) return 1;
     if (err != ErrReported) c.errors.FatalError(err, nullptr, 0, false);

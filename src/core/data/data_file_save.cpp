@@ -62,13 +62,13 @@ public:
 
     // Returns 0, or the error code with the line it was raised at in line_.
     int run() {
-        if (!openTemp(r_) || !openTemp(x_)) return fail(ErrOpen, __LINE__);
+        if (!openTemp(r_) || !openTemp(x_)) return fail(IDS_CANNOTOPEN, 65);
         auto buf = std::make_unique<RecordBuffer>();
         uint8_t entry[kIndexEntryBytes];
         int64_t rLength = 0;
-        if (!c_.workFile) return fail(ErrWorkFileRead, __LINE__);
+        if (!c_.workFile) return fail(IDS_WORKFILEREAD, 69);
         int64_t workSize = c_.workFile->size();
-        if (workSize < 0 || !c_.workFile->seek(0)) return fail(ErrWorkFileRead, __LINE__);
+        if (workSize < 0 || !c_.workFile->seek(0)) return fail(IDS_WORKFILEREAD, 71);
         SequentialReader work(*c_.workFile, 0, workSize);
         SequentialWriter records(*r_.file), index(*x_.file);
         size_t dirty = 0;
@@ -78,11 +78,11 @@ public:
             bool deleted = i > 0 && (size_t(i) >= c_.table.size() || c_.entry(i).deleted());
             RecordIndexEntry stored = size_t(i) < c_.index.size() ? c_.index[size_t(i)] : RecordIndexEntry{};
             int16_t len = deleted ? 0 : stored.iLength;
-            if (len < 0 || size_t(len) > kRecordBufferSize) return fail(ErrWorkFileRead, __LINE__);
+            if (len < 0 || size_t(len) > kRecordBufferSize) return fail(IDS_WORKFILEREAD, 81);
             if (len > 0) {
                 // After an open the images lie in id order, so this mostly reads on.
                 if (!work.seek(stored.lOffset) || !work.readExact(buf->bytes.data(), size_t(len)))
-                    return fail(ErrWorkFileRead, __LINE__);
+                    return fail(IDS_WORKFILEREAD, 85);
                 dirty = size_t(len);
                 if (i > 0) {
                     // The table is the master of the chart position and the flags.
@@ -100,11 +100,11 @@ public:
             ew.i16(idx::iId, int16_t(i));
             ew.i32(idx::lOffset, len > 0 ? int32_t(rLength) : 0);
             ew.i16(idx::iLength, len);
-            if (!index.write(entry, sizeof entry)) return fail(ErrDataFileWrite, __LINE__);
-            if (len > 0 && !records.write(buf->bytes.data(), size_t(len))) return fail(ErrDataFileWrite, __LINE__);
+            if (!index.write(entry, sizeof entry)) return fail(IDS_DATAFILEWRITE, 103);
+            if (len > 0 && !records.write(buf->bytes.data(), size_t(len))) return fail(IDS_DATAFILEWRITE, 104);
             rLength += len;
         }
-        if (!index.flush() || !records.flush()) return fail(ErrDataFileWrite, __LINE__);
+        if (!index.flush() || !records.flush()) return fail(IDS_DATAFILEWRITE, 107);
         int64_t xLength = int64_t(c_.iMaxId + 1) * int64_t(kIndexEntryBytes);
 
         // The new data file, complete, under a temporary name beside the target.
@@ -112,7 +112,7 @@ public:
         out_.file = fs_.create(out_.name);
         if (!out_.file) {
             out_.name.clear();
-            return fail(ErrOpen, __LINE__);
+            return fail(IDS_CANNOTOPEN, 115);
         }
         std::memset(buf->bytes.data(), 0, std::max(dirty, h140::kSize));
         ByteWriter hw(buf->bytes.data(), h140::kSize);
@@ -126,10 +126,10 @@ public:
         writeLogFont(hw, h140::kFonts[1], st_.lfDate);
         writeLogFont(hw, h140::kFonts[2], st_.lfDetail);
         writeLogFont(hw, h140::kFonts[3], st_.lfReport);
-        if (!out_.file->write(buf->bytes.data(), h140::kSize)) return fail(ErrDataFileWrite, __LINE__);
-        if (int line = copy(*x_.file, xLength, *buf)) return fail(ErrDataFileWrite, line);
-        if (int line = copy(*r_.file, rLength, *buf)) return fail(ErrDataFileWrite, line);
-        if (!out_.file->flush()) return fail(ErrDataFileWrite, __LINE__);
+        if (!out_.file->write(buf->bytes.data(), h140::kSize)) return fail(IDS_DATAFILEWRITE, 129);
+        if (int line = copy(*x_.file, xLength, *buf)) return fail(IDS_DATAFILEWRITE, line);
+        if (int line = copy(*r_.file, rLength, *buf)) return fail(IDS_DATAFILEWRITE, line);
+        if (!out_.file->flush()) return fail(IDS_DATAFILEWRITE, 132);
         out_.file.reset();
         r_.discard();
         x_.discard();
@@ -161,11 +161,11 @@ private:
     // Appends the whole of a temporary file to the new data file; returns 0
     // or the line of the failure.
     int copy(File& from, int64_t expected, RecordBuffer& buf) {
-        if (!from.seek(0)) return __LINE__;
+        if (!from.seek(0)) return 164;
         for (int64_t copied = 0; copied < expected;) {
             size_t want = size_t(std::min(int64_t(kCopyBlock), expected - copied));
-            if (from.read(buf.bytes.data(), want) != int64_t(want)) return __LINE__;
-            if (!out_.file->write(buf.bytes.data(), want)) return __LINE__;
+            if (from.read(buf.bytes.data(), want) != int64_t(want)) return 167;
+            if (!out_.file->write(buf.bytes.data(), want)) return 168;
             copied += int64_t(want);
         }
         return 0;
@@ -177,14 +177,14 @@ private:
         // A file that already ends in "BAK" cannot keep a backup of itself.
         if (bBackup_ && !sameNameIgnoringCase(bak, path_) && fs_.exists(path_)) {
             fs_.remove(bak);
-            if (!fs_.rename(path_, bak)) return fail(ErrDataFileWrite, __LINE__);
+            if (!fs_.rename(path_, bak)) return fail(IDS_DATAFILEWRITE, 180);
             backedUp = true;
         }
         if (!fs_.rename(out_.name, path_)) {
             // Put the previous file back; if even that fails it stays as ".BAK"
             // and the new file stays complete under its temporary name.
             if (backedUp && !fs_.rename(bak, path_)) out_.release();
-            return fail(ErrDataFileWrite, __LINE__);
+            return fail(IDS_DATAFILEWRITE, 187);
         }
         out_.release();
         return 0;
@@ -208,8 +208,8 @@ int16_t savekdf(Collection& c, const std::string& path, const DataFileState& sta
         err = s.run();
         line = s.line();
     } catch (const std::bad_alloc&) {
-        err = ErrNoMemory;
-        line = __LINE__;
+        err = IDS_NOMEMORY;
+        line = 212;
     }
     if (err == 0) return 1;
     c.errors.FatalError(err, "savekdf", line, false);

@@ -40,7 +40,7 @@ bool growTable(Collection& c, int id, const char* module, int line) {
         // than the entries up to id.
         while (c.table.size() <= size_t(id)) c.table.resize(c.table.size() + kTableGrowEntries);
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, module, line, false);
+        c.errors.FatalError(IDS_NOMEMORY, module, line, false);
         return false;
     }
     return true;
@@ -53,7 +53,7 @@ int16_t newtabid(Collection& c) {
     }
     int id = c.iMaxId + 1;
     if (id > kMaxPersonId) {
-        c.errors.FatalError(48, "newtabid", 40, false);
+        c.errors.FatalError(IDS_NOMOREPERSONS, "newtabid", 40, false);
         return 0;
     }
     if (!growTable(c, id, "newtabid", 45)) return 0;
@@ -68,7 +68,7 @@ static void copyField(NameField& to, const ByteReader& r, size_t off) {
 
 int16_t settabid(Collection& c, const RecordBuffer& buf, int id, bool bAll) {
     if (id < 1 || id > kMaxPersonId) {
-        c.errors.FatalError(34, "settabid", 30, false);
+        c.errors.FatalError(IDS_NOMEMORY, "settabid", 30, false);
         return 0;
     }
     if (id > c.iMaxId) {

@@ -24,17 +24,17 @@ int16_t initkdf(Collection& c, bool bNew) {
             if (!c.workFile) {
                 if (!c.workFileName.empty()) c.files.remove(c.workFileName);
                 c.workFileName.clear();
-                c.errors.FatalError(58, "initkdf", 38, false);
+                c.errors.FatalError(IDS_WORKFILEWRITE, "initkdf", 38, false);
                 return 0;
             }
         } else if (!c.workFile->truncate(0)) {
-            c.errors.FatalError(58, "initkdf", 52, false);
+            c.errors.FatalError(IDS_WORKFILEWRITE, "initkdf", 52, false);
             return 0;
         }
         c.index.assign(1, RecordIndexEntry{});
         c.table.assign(1, PersonTableEntry{});
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "initkdf", 60, false);
+        c.errors.FatalError(IDS_NOMEMORY, "initkdf", 60, false);
         return 0;
     }
     c.iCurrent = 0;
@@ -45,14 +45,14 @@ int16_t initkdf(Collection& c, bool bNew) {
 
 int16_t readkdf(Collection& c, RecordBuffer& rec, int id) {
     if (id < 0 || id > kMaxPersonId || size_t(id) >= c.index.size() || !c.workFile) {
-        c.errors.FatalError(92, "readkdf", 31, false);
+        c.errors.FatalError(IDS_DATAFILEREAD, "readkdf", 31, false);
         return 0;
     }
     const RecordIndexEntry& e = c.index[size_t(id)];
     if (e.iLength <= 0) return 1;  // no record: nothing read
     if (size_t(e.iLength) > kRecordBufferSize || !c.workFile->seek(e.lOffset) ||
         !c.workFile->readExact(rec.bytes.data(), size_t(e.iLength))) {
-        c.errors.FatalError(92, "readkdf", 44, false);
+        c.errors.FatalError(IDS_DATAFILEREAD, "readkdf", 44, false);
         return 0;
     }
     return 1;
@@ -60,12 +60,12 @@ int16_t readkdf(Collection& c, RecordBuffer& rec, int id) {
 
 int16_t writekdf(Collection& c, const RecordBuffer& rec, int id) {
     if (id < 0 || id > kMaxPersonId || !c.workFile) {
-        c.errors.FatalError(58, "writekdf", 30, false);
+        c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 30, false);
         return 0;
     }
     int16_t len = recordLength(rec, id);
     if (len <= 0 || size_t(len) > kRecordBufferSize) {
-        c.errors.FatalError(58, "writekdf", 36, false);
+        c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 36, false);
         return 0;
     }
     try {
@@ -77,7 +77,7 @@ int16_t writekdf(Collection& c, const RecordBuffer& rec, int id) {
             for (size_t i = old; i < c.index.size(); ++i) c.index[i] = {int16_t(i), 0, 0};
         }
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "writekdf", 42, false);
+        c.errors.FatalError(IDS_NOMEMORY, "writekdf", 42, false);
         return 0;
     }
     RecordIndexEntry& e = c.index[size_t(id)];
@@ -92,7 +92,7 @@ int16_t writekdf(Collection& c, const RecordBuffer& rec, int id) {
     }
     if (!ok || !c.workFile->write(rec.bytes.data(), size_t(len))) {
         // The index still names the previous image, which an append leaves intact.
-        c.errors.FatalError(58, "writekdf", 58, false);
+        c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 58, false);
         return 0;
     }
     e.iId = int16_t(id);

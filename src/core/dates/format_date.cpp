@@ -88,7 +88,7 @@ std::string FormatDate(DateValue v, DateStyle style, const DateSettings& setting
     case LongMonth:
     case ShortMonth: {
         std::string out;
-        if (month != 0) out = monthName(strings.get(style == LongMonth ? 90 : 89), month);
+        if (month != 0) out = monthName(strings.get(style == LongMonth ? IDS_MONTHSLONG : IDS_MONTHSSHORT), month);
         if (code != 0) out += std::to_string(code) + ", ";
         return out + std::to_string(year);
     }
@@ -96,7 +96,7 @@ std::string FormatDate(DateValue v, DateStyle style, const DateSettings& setting
     case Gedcom: {
         std::string out;
         if (code != 0) out = std::to_string(code) + " ";
-        if (month != 0) out += monthName(strings.get(89), month);
+        if (month != 0) out += monthName(strings.get(IDS_MONTHSSHORT), month);
         return out + std::to_string(year);
     }
     default:

@@ -4,11 +4,11 @@ namespace kh {
 
 int listDlgCaption(int mode) {
     switch (mode) {
-        case ListDelete: return 9;
-        case ListDescendants: return 55;
-        case ListFind: return 11;
-        case ListPedigree: return 27;
-        case ListRestore: return 10;
+        case ListDelete: return IDS_DELETEPERSON;
+        case ListDescendants: return IDS_DESCENDANTSTITLE;
+        case ListFind: return IDS_FINDPERSON;
+        case ListPedigree: return IDS_PEDIGREETITLE;
+        case ListRestore: return IDS_RESTOREPERSON;
         default: return 0;
     }
 }

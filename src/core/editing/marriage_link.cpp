@@ -26,21 +26,21 @@ LinkResult linkMarriage(Collection& c, TreeChart& t, const MarriageInput& in, co
     if (!c.validId(in.husband) || !c.validId(in.wife) || c.entry(in.husband).cSex != 'M' ||
         c.entry(in.wife).cSex != 'F' || !offeredForMarriage(c.entry(in.husband)) ||
         !offeredForMarriage(c.entry(in.wife))) {
-        res.message = 52;
+        res.message = IDS_CHOOSECOUPLE;
         return res;
     }
     if (datesExcludeMarriage(c.entry(in.husband), c.entry(in.wife))) {
-        res.message = 41;
+        res.message = IDS_DATESEXCLUDEMARRIAGE;
         return res;
     }
     std::optional<DateValue> married = readDateField(in.marriageDate, dates, now);
     if (!married) {
-        res.invalidControl = marriagedlg::kMarriageDate;
+        res.invalidControl = IDC_MAR_MARDATE;
         return res;
     }
     std::optional<DateValue> divorced = readDateField(in.divorceDate, dates, now);
     if (!divorced) {
-        res.invalidControl = marriagedlg::kDivorceDate;
+        res.invalidControl = IDC_MAR_DIVDATE;
         return res;
     }
 

@@ -8,14 +8,9 @@
 #include "core/editing/link_result.h"
 #include "core/port/date_settings.h"
 #include "core/tree/chart.h"
+#include "reslib/resource_ids.h"
 
 namespace kh {
-
-// Control ids of "MarriageDlg" that a check can name.
-namespace marriagedlg {
-constexpr int kMen = 1023, kWomen = 1024, kMarriageDate = 1029, kMarriagePlace = 1030, kMarriageSource = 1164,
-              kDivorceDate = 1031, kDivorcePlace = 1032, kDivorceSource = 1092, kWifeBeside = 1027;
-}
 
 // A person the dialog offers: live, on the chart, 'M' or 'F', and not a
 // woman who already has a husband.

@@ -39,18 +39,18 @@ uint16_t withLineFlags(uint16_t flags, bool bNoStroke, bool bSolidLine) {
 LinkResult linkParents(Collection& c, TreeChart& t, const ParentInput& in, bool bBusy) {
     LinkResult res;
     if (!c.livePerson(in.child)) {
-        res.message = 20;
+        res.message = IDS_CHOOSECHILD;
         return res;
     }
     const PersonTableEntry& k = c.entry(in.child);
     int mother = in.mother == kKeepParent ? k.iMother : in.mother;
     int father = in.father == kKeepParent ? k.iFather : in.father;
     if ((mother != 0 && !c.validId(mother)) || (father != 0 && !c.validId(father)) || (mother == 0 && father == 0)) {
-        res.message = 21;
+        res.message = IDS_CHOOSEPARENT;
         return res;
     }
     if (mother == in.child || father == in.child) {
-        res.message = 22;
+        res.message = IDS_OWNPARENT;
         return res;
     }
 

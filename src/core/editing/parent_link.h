@@ -8,11 +8,6 @@
 
 namespace kh {
 
-namespace parentdlg {
-constexpr int kChild = 1013, kMother = 1014, kFather = 1015, kNoStroke = 1117, kSolidLine = 1118,
-              kMoveChild = 1020, kMoveParents = 1021;
-}
-
 // The parent lists' first item, meaning nobody.
 constexpr const char* kNotKnownItem = " --Not Known-- ";
 // A parent argument that keeps the child's present link: for a parent who

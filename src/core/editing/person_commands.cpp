@@ -16,7 +16,7 @@ NewPerson beginAddPerson(Collection& c) {
     try {
         np.rec = newRecordBuffer();
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "mainproc", 20, false);
+        c.errors.FatalError(IDS_NOMEMORY, "mainproc", 20, false);
         return np;
     }
     PersonRecord r(*np.rec);
@@ -46,7 +46,7 @@ int16_t finishAddPerson(Collection& c, TreeChart& t, Ui& ui, RecordBuffer& buf, 
     ++c.iPersons;
     if (bAddToList) {
         ui.addToPersonList(listLine ? listLine(c, id) : getname(c, id, true, c.iMiddleMode, c.bShowId), id);
-        ui.setButtonState(kButtonLST, 1);
+        ui.setButtonState(ID_BTN_LST, BtnUp);
     } else {
         setcurid(c, ui, id);
     }

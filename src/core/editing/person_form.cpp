@@ -44,9 +44,9 @@ EventTexts& textsOf(PersonForm& f, EventPair pair) {
 
 int dateControlOf(EventPair pair) {
     switch (pair) {
-        case EventPair::Birth: return persondlg::kBirthDate;
-        case EventPair::Marriage: return persondlg::kMarriageDate;
-        case EventPair::Death: return persondlg::kDeathDate;
+        case EventPair::Birth: return IDC_IND_BIRTHDATE;
+        case EventPair::Marriage: return IDC_IND_MARDATE;
+        case EventPair::Death: return IDC_IND_DEATHDATE;
     }
     return 0;
 }
@@ -133,7 +133,7 @@ std::optional<PersonForm> openPersonForm(Collection& c, RecordBuffer& buf, const
                 entry.divorce = eventTexts(w, Event::Divorce, dates, strings);
             }
         } catch (const std::bad_alloc&) {
-            c.errors.FatalError(34, "indproc", 8, false);
+            c.errors.FatalError(IDS_NOMEMORY, "indproc", 8, false);
             return std::nullopt;
         }
         f.wifeOnShow = 1;
@@ -184,17 +184,17 @@ int storePersonForm(PersonForm& f, RecordBuffer& buf, const DateSettings& dates,
     PersonRecord r(buf);
     if (f.surname.empty()) {
         f.surname = kEmptyNameText;
-        return persondlg::kSurname;
+        return IDC_IND_SURNAME;
     }
     r.setSurname(f.surname);
     if (f.forename.empty()) {
         f.forename = kEmptyNameText;
-        return persondlg::kForename;
+        return IDC_IND_FORENAME;
     }
     r.setForename(f.forename);
     r.setMiddle(f.middle);
     if (f.sex == 'M' || f.sex == 'F') r.setCSex(f.sex);
-    if (r.cSex() != 'M' && r.cSex() != 'F') return persondlg::kMale;
+    if (r.cSex() != 'M' && r.cSex() != 'F') return IDC_IND_MALE;
     r.setOccupation(f.occupation);
     if (int bad = storePair(f, r, EventPair::Birth, dates, now)) return bad;
     if (f.marriedWoman)
@@ -203,7 +203,7 @@ int storePersonForm(PersonForm& f, RecordBuffer& buf, const DateSettings& dates,
     uint16_t flags = r.wFlags();
     r.setWFlags(f.cremated ? uint16_t(flags & ~PF_BURIED) : uint16_t(flags | PF_BURIED));
     std::optional<uint16_t> age = parseAge(f.age);
-    if (!age) return persondlg::kAge;
+    if (!age) return IDC_IND_AGE;
     r.setWAge(*age);
     r.setPicture("");
     if (!f.picture.empty()) r.setPicture(f.picture);

@@ -11,14 +11,9 @@
 #include "core/dates/date.h"
 #include "core/port/date_settings.h"
 #include "core/port/strings.h"
+#include "reslib/resource_ids.h"
 
 namespace kh {
-
-// Control ids of "PersonDlg" that the checks name.
-namespace persondlg {
-constexpr int kSurname = 1048, kForename = 1050, kMale = 1033, kBirthDate = 105, kMarriageDate = 112,
-              kDeathDate = 116, kAge = 1136;
-}
 
 // The user fields: shown and stored only when switched on.
 struct UserFieldSettings {

@@ -13,7 +13,7 @@ PersonRecord* RecordBatch::read(int id) {
         item.view = std::make_unique<PersonRecord>(*item.after);
         items_.push_back(std::move(item));
     } catch (const std::bad_alloc&) {
-        c_.errors.FatalError(34, module_, 22, false);
+        c_.errors.FatalError(IDS_NOMEMORY, module_, 22, false);
         return nullptr;
     }
     return items_.back().view.get();

@@ -31,7 +31,7 @@ bool clearParent(Collection& c, int child, Parent which) {
 UnlinkResult unlinkPersons(Collection& c, int a, int b) {
     UnlinkResult res;
     if (a == 0 || b == 0 || !c.validId(a) || !c.validId(b)) {
-        res.message = 23;
+        res.message = IDS_CHOOSETWO;
         return res;
     }
     const PersonTableEntry& ea = c.entry(a);
@@ -40,7 +40,7 @@ UnlinkResult unlinkPersons(Collection& c, int a, int b) {
     bool bMotherOfA = ea.iMother == b, aMotherOfB = eb.iMother == a;
     bool bFatherOfA = ea.iFather == b, aFatherOfB = eb.iFather == a;
     if (!bHusbandOfA && !aHusbandOfB && !bMotherOfA && !aMotherOfB && !bFatherOfA && !aFatherOfB) {
-        res.message = 24;
+        res.message = IDS_NOTLINKED;
         return res;
     }
     if (bHusbandOfA)

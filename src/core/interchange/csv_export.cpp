@@ -136,7 +136,7 @@ int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports
             if (!write(row)) return 0;
         }
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "savecsv", __LINE__, false);
+        c.errors.FatalError(IDS_NOMEMORY, "savecsv", 139, false);
         return 0;
     }
     return file->flush() ? 1 : 0;

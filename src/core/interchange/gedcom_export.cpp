@@ -113,7 +113,7 @@ int16_t Exporter::exphead() {
     try {
         buf = newRecordBuffer();
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "exphead", __LINE__, false);
+        c.errors.FatalError(IDS_NOMEMORY, "exphead", 116, false);
         return 0;
     }
     if (!readkdf(c, *buf, 0)) return 0;
@@ -128,7 +128,7 @@ int16_t Exporter::expindi() {
     try {
         buf = newRecordBuffer();
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "expindi", __LINE__, false);
+        c.errors.FatalError(IDS_NOMEMORY, "expindi", 131, false);
         return 0;
     }
     static const struct {
@@ -184,7 +184,7 @@ int16_t Exporter::expfami() {
             byParents[(uint32_t(uint16_t(e.iMother)) << 16) | uint16_t(e.iFather)].push_back(int16_t(id));
         }
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "expfami", __LINE__, false);
+        c.errors.FatalError(IDS_NOMEMORY, "expfami", 187, false);
         return 0;
     }
     auto children = [&](int mother, int father) -> const std::vector<int16_t>* {
@@ -253,7 +253,7 @@ int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
     try {
         if (!x.exphead() || !x.expindi() || !x.expfami()) return 0;
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "expged", __LINE__, false);
+        c.errors.FatalError(IDS_NOMEMORY, "expged", 256, false);
         return 0;
     }
     if (!x.out.line("0 TRLR")) return 0;

@@ -76,14 +76,14 @@ int16_t scanrefs(GedImport& g) {
         g.refIndex.clear();
         g.refIndex.emplace(std::string(), 0);  // the empty identifier matches entry 0
     } catch (const std::bad_alloc&) {
-        g.c.errors.FatalError(34, "impindi", __LINE__, false);
+        g.c.errors.FatalError(IDS_NOMEMORY, "impindi", 79, false);
         return 0;
     }
     for (bool more = g.nextLine(true); more; more = g.nextLine(false)) {
         if (g.line.tag == GedTRLR) break;
         if (g.line.level != 0 || g.line.tag != GedINDI) continue;
         if (g.line.hasValue && g.line.value.size() > 8) {
-            g.c.errors.FatalError(97, "impindi", __LINE__, false);
+            g.c.errors.FatalError(IDS_GEDIDTOOLONG, "impindi", 86, false);
             return 0;
         }
         ++g.giGedIndis;
@@ -99,7 +99,7 @@ int16_t scanrefs(GedImport& g) {
             g.refs.push_back(entry);
             g.refIndex.emplace(id, g.giGedIndis);  // keeps the first entry of a duplicate
         } catch (const std::bad_alloc&) {
-            g.c.errors.FatalError(34, "impindi", __LINE__, false);
+            g.c.errors.FatalError(IDS_NOMEMORY, "impindi", 102, false);
             return 0;
         }
         g.ui.setInfo(2, std::to_string(g.giGedIndis));
@@ -180,7 +180,7 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
         if (reader.readError) result = 0;
         return result;
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "impged", __LINE__, false);
+        c.errors.FatalError(IDS_NOMEMORY, "impged", 183, false);
         return 0;
     }
 }

@@ -118,10 +118,10 @@ public:
         // entry would look at every person for each new one.
         int id = g_.c.iMaxId + 1;
         if (id > kMaxPersonId) {
-            g_.c.errors.FatalError(48, "impindi", __LINE__, false);
+            g_.c.errors.FatalError(IDS_NOMOREPERSONS, "impindi", 121, false);
             return false;
         }
-        if (!growTable(g_.c, id, "impindi", __LINE__)) return false;
+        if (!growTable(g_.c, id, "impindi", 124)) return false;
         g_.c.entry(id).iId = int16_t(id);
         g_.c.entry(id).wFlags = 0;
         // Only the fixed fields and the notes of the previous person were used.
@@ -351,7 +351,7 @@ int16_t impindi(GedImport& g) {
     try {
         hRec = newRecordBuffer();
     } catch (const std::bad_alloc&) {
-        g.c.errors.FatalError(34, "impindi", __LINE__, false);
+        g.c.errors.FatalError(IDS_NOMEMORY, "impindi", 354, false);
         return 0;
     }
     IndividualsPass pass(g, *hRec);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "reslib/message_ids.h"
+
 namespace kh {
 
 class Errors {

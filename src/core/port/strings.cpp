@@ -7,7 +7,7 @@ struct StringEntry {
     const char* text;
 };
 const StringEntry kStrings[] = {
-#define KH_STRING(id, text) {id, text},
+#define KH_STRING(id, name, text) {id, text},
 #include "reslib/string_list.inc"
 #undef KH_STRING
 };

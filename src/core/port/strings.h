@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "reslib/message_ids.h"
+
 namespace kh {
 
 class Strings {

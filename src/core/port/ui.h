@@ -9,6 +9,9 @@ enum class MsgIcon { None, Information, Exclamation, Stop, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgResult { Ok, Cancel, Yes, No };
 
+// A toolbar button's state, as its WM_USER+2 message carries it.
+enum ButtonState : int { BtnUp = 1, BtnDown = 2, BtnDisabled = 3 };
+
 class Ui {
 public:
     virtual ~Ui() = default;
@@ -18,7 +21,7 @@ public:
     virtual void clearPersonList() = 0;
     virtual void addToPersonList(std::string_view line, int personId) = 0;
     virtual void removeFromPersonList(int personId) = 0;
-    // Toolbar button states: 1 up, 2 down, 3 disabled.
+    // Sets a toolbar button to a ButtonState.
     virtual void setButtonState(int commandId, int state) = 0;
     virtual MsgResult messageBox(std::string_view text, std::string_view caption, MsgIcon icon,
                                  MsgButtons buttons) = 0;

@@ -8,34 +8,34 @@ int margin(int v) { return v >= 0 && v <= kMaxMargin ? v : 0; }
 
 PrintSettings printSettingsOf(const Settings& s) {
     PrintSettings p;
-    p.bPortrait = s.pp != 0;
-    p.iPageType = s.pt == 1 || s.pt == 2 ? s.pt : 0;
-    p.iMarginTop = margin(s.tm);
-    p.iMarginBottom = margin(s.bm);
-    p.iMarginLeft = margin(s.lm);
-    p.iMarginRight = margin(s.rm);
-    p.bPrintPictures = s.pb != 0;
-    p.bContinuous = s.sp != 0;
-    p.bFootFileName = s.fn != 0;
-    p.bFootDate = s.cd != 0;
-    p.bFootTime = s.ct != 0;
-    p.bChartCaption = s.tt != 0;
+    p.bPortrait = s.bPortrait != 0;
+    p.iPageType = s.iPageType == 1 || s.iPageType == 2 ? s.iPageType : 0;
+    p.iMarginTop = margin(s.iMarginTop);
+    p.iMarginBottom = margin(s.iMarginBottom);
+    p.iMarginLeft = margin(s.iMarginLeft);
+    p.iMarginRight = margin(s.iMarginRight);
+    p.bPrintPictures = s.bPrintPictures != 0;
+    p.bContinuous = s.bContinuous != 0;
+    p.bFootFileName = s.bFootFileName != 0;
+    p.bFootDate = s.bFootDate != 0;
+    p.bFootTime = s.bFootTime != 0;
+    p.bChartCaption = s.bChartCaption != 0;
     return p;
 }
 
 void storePrintSettings(const PrintSettings& p, Settings& s) {
-    s.pp = p.bPortrait;
-    s.pt = p.iPageType;
-    s.tm = p.iMarginTop;
-    s.bm = p.iMarginBottom;
-    s.lm = p.iMarginLeft;
-    s.rm = p.iMarginRight;
-    s.pb = p.bPrintPictures;
-    s.sp = p.bContinuous;
-    s.fn = p.bFootFileName;
-    s.cd = p.bFootDate;
-    s.ct = p.bFootTime;
-    s.tt = p.bChartCaption;
+    s.bPortrait = p.bPortrait;
+    s.iPageType = p.iPageType;
+    s.iMarginTop = p.iMarginTop;
+    s.iMarginBottom = p.iMarginBottom;
+    s.iMarginLeft = p.iMarginLeft;
+    s.iMarginRight = p.iMarginRight;
+    s.bPrintPictures = p.bPrintPictures;
+    s.bContinuous = p.bContinuous;
+    s.bFootFileName = p.bFootFileName;
+    s.bFootDate = p.bFootDate;
+    s.bFootTime = p.bFootTime;
+    s.bChartCaption = p.bChartCaption;
 }
 
 std::optional<int> parseMargin(std::string_view text) {

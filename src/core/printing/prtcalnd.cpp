@@ -31,7 +31,7 @@ int16_t prtcalnd(ReportContext& ctx) {
     try {
         events.reserve(size_t(c.iMaxId) * 2);
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "prtcalnd", 55, false);
+        c.errors.FatalError(IDS_NOMEMORY, "prtcalnd", 55, false);
         return 0;
     }
     cv.selectFont(FontRole::Report);

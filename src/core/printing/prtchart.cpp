@@ -53,7 +53,7 @@ int16_t prtchart(ReportContext& ctx) {
     try {
         pos.resize(size_t(c.iMaxId) + 1);
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "prtchart", 111, false);
+        c.errors.FatalError(IDS_NOMEMORY, "prtchart", 111, false);
         return 0;
     }
     int chartW = 0, chartH = 0;
@@ -129,7 +129,7 @@ int16_t prtchart(ReportContext& ctx) {
                 try {
                     buf = newRecordBuffer();
                 } catch (const std::bad_alloc&) {
-                    c.errors.FatalError(34, "prtchart", 219, false);
+                    c.errors.FatalError(IDS_NOMEMORY, "prtchart", 219, false);
                     return 0;
                 }
                 if (readkdf(c, *buf, 0)) {

@@ -22,7 +22,7 @@ int16_t prtfamly(ReportContext& ctx) {
     try {
         buf = newRecordBuffer();
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "prtfamly", 60, false);
+        c.errors.FatalError(IDS_NOMEMORY, "prtfamly", 60, false);
         return 0;
     }
     if (!readkdf(c, *buf, 0)) buf->clear();  // the store has reported it; print an empty sheet

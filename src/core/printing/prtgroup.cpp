@@ -69,7 +69,7 @@ int16_t prtgroup(ReportContext& ctx) {
         buf = newRecordBuffer();
         members.reserve(16);
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "prtgroup", 60, false);
+        c.errors.FatalError(IDS_NOMEMORY, "prtgroup", 60, false);
         return 0;
     }
     cv.selectFont(FontRole::Report);
@@ -99,7 +99,7 @@ int16_t prtgroup(ReportContext& ctx) {
                 members.push_back({Member::Child, i});
         }
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "prtgroup", 95, false);
+        c.errors.FatalError(IDS_NOMEMORY, "prtgroup", 95, false);
         return 0;
     }
 

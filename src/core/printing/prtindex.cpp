@@ -54,7 +54,7 @@ int16_t prtindex(ReportContext& ctx, int iCommand) {
     try {
         recs.resize(size_t(maxId) + 1);
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "prtindex", 58, false);
+        c.errors.FatalError(IDS_NOMEMORY, "prtindex", 58, false);
         return 0;
     }
     cv.selectFont(FontRole::Report);
@@ -66,8 +66,8 @@ int16_t prtindex(ReportContext& ctx, int iCommand) {
         r.id = int16_t(k);
         const PersonTableEntry& e = c.entry(k);
         if (e.deleted()) continue;
-        if (iCommand == CmdIndexByBirth) r.sortDate = datePresent(e.dtBirth) ? e.dtBirth : e.dtBaptism;
-        if (iCommand == CmdIndexByDeath) r.sortDate = datePresent(e.dtDeath) ? e.dtDeath : e.dtBurial;
+        if (iCommand == IDM_INDEXBIRTH) r.sortDate = datePresent(e.dtBirth) ? e.dtBirth : e.dtBaptism;
+        if (iCommand == IDM_INDEXDEATH) r.sortDate = datePresent(e.dtDeath) ? e.dtDeath : e.dtBurial;
         r.name = name(k);
         nameWidth = std::max(nameWidth, cv.textExtent(r.name).cx);
     }
@@ -96,9 +96,9 @@ int16_t prtindex(ReportContext& ctx, int iCommand) {
 
     // Stable ascending order, as the neighbour-exchange passes give.
     auto first = recs.begin() + 1, last = recs.end();
-    if (iCommand == CmdIndexByName)
+    if (iCommand == IDM_INDEXNAME)
         std::stable_sort(first, last, [](const SortRecord& a, const SortRecord& b) { return nameLess(a.name, b.name); });
-    else if (iCommand == CmdIndexByBirth || iCommand == CmdIndexByDeath)
+    else if (iCommand == IDM_INDEXBIRTH || iCommand == IDM_INDEXDEATH)
         std::stable_sort(first, last,
                          [](const SortRecord& a, const SortRecord& b) { return dateLess(a.sortDate, b.sortDate); });
 

@@ -81,7 +81,7 @@ int16_t prtpersn(ReportContext& ctx, int id) {
         buf = newRecordBuffer();
         wifeBuf = newRecordBuffer();
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "prtpersn", 70, false);
+        c.errors.FatalError(IDS_NOMEMORY, "prtpersn", 70, false);
         return 0;
     }
     if (!readkdf(c, *buf, id)) return 0;
@@ -190,12 +190,12 @@ PrintRange checkPrintRange(std::string_view first, std::string_view last, int iM
     PrintRange r;
     first = first.substr(0, 4);
     last = last.substr(0, 4);
-    if (!allDigits(first)) return {0, 0, kRangeFirstEdit};
+    if (!allDigits(first)) return {0, 0, IDC_FROM_FIRST};
     r.iFirst = std::max(1, value(first));
-    if (r.iFirst > iMaxId) return {0, 0, kRangeFirstEdit};
-    if (!allDigits(last) || value(last) == 0) return {0, 0, kRangeLastEdit};
+    if (r.iFirst > iMaxId) return {0, 0, IDC_FROM_FIRST};
+    if (!allDigits(last) || value(last) == 0) return {0, 0, IDC_FROM_LAST};
     r.iLast = std::min(value(last), iMaxId);
-    if (r.iLast < r.iFirst) return {0, 0, kRangeLastEdit};
+    if (r.iLast < r.iFirst) return {0, 0, IDC_FROM_LAST};
     return r;
 }
 

@@ -48,14 +48,14 @@ int16_t prttimel(ReportContext& ctx, int iCommand) {
     try {
         events.reserve(size_t(c.iMaxId) * 6);
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "prttimel", 60, false);
+        c.errors.FatalError(IDS_NOMEMORY, "prttimel", 60, false);
         return 0;
     }
     cv.selectFont(FontRole::Report);
     for (int id = 1; id <= c.iMaxId; ++id) {
         const PersonTableEntry& e = c.entry(id);
         if (e.deleted()) continue;
-        if (iCommand == CmdTimelinePlaced && !e.placed()) continue;
+        if (iCommand == IDM_TIMELINE2 && !e.placed()) continue;
         const DateValue dates[6] = {e.dtBirth, e.dtBaptism, e.dtMarriage, e.dtDivorce, e.dtDeath, e.dtBurial};
         for (int k = 0; k < 6; ++k) {
             if (!datePresent(dates[k])) continue;

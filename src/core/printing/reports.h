@@ -11,6 +11,7 @@
 #include "core/port/strings.h"
 #include "core/port/ui.h"
 #include "core/printing/print_job.h"
+#include "core/tree/chart.h"
 
 namespace kh {
 
@@ -36,21 +37,13 @@ struct ReportContext {
     bool bSurnameFirst = true;
     bool bUser1On = true, bUser2On = true;
     std::string szUser1Label, szUser2Label;
-    int iBoxStyle = 1160;
+    int iBoxStyle = kBoxDates;
     int iBendPercent = 50;
     // iMiddleMode and bShowId are the collection's.
 };
 
-// Command ids that choose a report's variant.
-enum : int {
-    CmdIndexById = 1087,
-    CmdIndexByName = 1088,
-    CmdIndexByBirth = 1089,
-    CmdIndexByDeath = 1090,
-    CmdTimelineAll = 1093,
-    CmdTimelinePlaced = 1106,
-};
-
+// prtindex and prttimel take the command that chose their variant
+// (IDM_INDEXID..IDM_INDEXDEATH, IDM_TIMELINE1 or IDM_TIMELINE2).
 int16_t prtahnen(ReportContext& ctx);
 int16_t prtgroup(ReportContext& ctx);
 int16_t prtfamly(ReportContext& ctx);
@@ -68,9 +61,8 @@ int16_t prtPersonRange(ReportContext& ctx, int first, int last);
 // The range dialog's check of its two numbers ("FromDlg").
 struct PrintRange {
     int iFirst = 0, iLast = 0;
-    int iBadField = 0;  // 0 accepted, else the control id to select (1126 or 1127)
+    int iBadField = 0;  // 0 accepted, else the control id to select
 };
-constexpr int kRangeFirstEdit = 1126, kRangeLastEdit = 1127;
 PrintRange checkPrintRange(std::string_view first, std::string_view last, int iMaxId);
 
 // Shared pieces of the reports.

@@ -17,7 +17,7 @@ std::string FatalErrorText(const Strings& strings, int iCode, const char* szFile
 
 std::string commdlgerrText(const Strings& strings, unsigned long code) {
     if (code == 0) return {};
-    return strings.get(38) + std::to_string(code);
+    return strings.get(IDS_COMMDLGERROR) + std::to_string(code);
 }
 
 }  // namespace kh

@@ -30,16 +30,31 @@ std::string readText(const ProfileReader& read, std::string_view section, std::s
     return s;
 }
 
+// The keys of section "Printing"; a missing key keeps the field's default.
+struct PrintingKey {
+    const char* key;
+    int Settings::*field;
+};
+constexpr PrintingKey kPrintingKeys[] = {
+    {"pb", &Settings::bPrintPictures}, {"sp", &Settings::bContinuous},   {"pp", &Settings::bPortrait},
+    {"pt", &Settings::iPageType},      {"lm", &Settings::iMarginLeft},   {"rm", &Settings::iMarginRight},
+    {"tm", &Settings::iMarginTop},     {"bm", &Settings::iMarginBottom}, {"fn", &Settings::bFootFileName},
+    {"cd", &Settings::bFootDate},      {"ct", &Settings::bFootTime},     {"tt", &Settings::bChartCaption},
+};
+
 int inRange(int v, int lo, int hi, int def) { return v >= lo && v <= hi ? v : def; }
 
 }  // namespace
 
 Settings readSettings(const ProfileReader& read) {
     Settings s;
-    int df = readInt(read, "Setup", "df", 1160);
-    s.iBoxStyle = (df == 1160 || df == 1161 || df == 1162 || df == 1163 || df == 1145) ? df : 1160;
-    int nf = readInt(read, "Setup", "nf", 1165);
-    s.iMiddleMode = (nf >= 1165 && nf <= 1167) ? nf : 1165;
+    int df = readInt(read, "Setup", "df", IDC_CFG_BOXDATES);
+    s.iBoxStyle = (df == IDC_CFG_BOXDATES || df == IDC_CFG_BOXDATESUSER2OCCUPATION || df == IDC_CFG_BOXDATESUSER2 ||
+                   df == IDC_CFG_BOXDATESOCCUPATION || df == IDC_CFG_BOXDATESOCCUPATIONUSER2)
+                      ? df
+                      : IDC_CFG_BOXDATES;
+    int nf = readInt(read, "Setup", "nf", IDC_CFG_MIDDLENONE);
+    s.iMiddleMode = (nf >= IDC_CFG_MIDDLENONE && nf <= IDC_CFG_MIDDLEFULL) ? nf : IDC_CFG_MIDDLENONE;
     s.bShowId = readInt(read, "Setup", "ai", 0) != 0;
     s.bShowGettingStarted = readInt(read, "Setup", "gs", 1) != 0;
     // Out-of-range grid and bend values fall back to their defaults: the
@@ -55,18 +70,7 @@ Settings readSettings(const ProfileReader& read) {
     s.bUser2On = readInt(read, "UserFields", "f2", 1) != 0;
     s.szUser2Label = readText(read, "UserFields", "c2", 25);
 
-    s.pb = readInt(read, "Printing", "pb", 1);
-    s.sp = readInt(read, "Printing", "sp", 0);
-    s.pp = readInt(read, "Printing", "pp", 1);
-    s.pt = readInt(read, "Printing", "pt", 0);
-    s.lm = readInt(read, "Printing", "lm", 0);
-    s.rm = readInt(read, "Printing", "rm", 0);
-    s.tm = readInt(read, "Printing", "tm", 0);
-    s.bm = readInt(read, "Printing", "bm", 0);
-    s.fn = readInt(read, "Printing", "fn", 0);
-    s.cd = readInt(read, "Printing", "cd", 0);
-    s.ct = readInt(read, "Printing", "ct", 0);
-    s.tt = readInt(read, "Printing", "tt", 0);
+    for (const PrintingKey& k : kPrintingKeys) s.*k.field = readInt(read, "Printing", k.key, s.*k.field);
     return s;
 }
 
@@ -111,7 +115,7 @@ std::array<std::optional<RecentItem>, 4> recentItems(const RecentFiles& files) {
     std::array<std::optional<RecentItem>, 4> out;
     for (size_t i = 0; i < files.size(); ++i)
         if (!files[i].empty())
-            out[i] = RecentItem{int(120 + i), "&" + std::to_string(i + 1) + ": " + files[i]};
+            out[i] = RecentItem{int(IDM_RECENT1 + i), "&" + std::to_string(i + 1) + ": " + files[i]};
     return out;
 }
 

@@ -8,15 +8,14 @@
 #include <string>
 #include <string_view>
 
-namespace kh {
+#include "reslib/resource_ids.h"
 
-// Content styles of the chart boxes (the configuration dialog's radio ids).
-enum : int { BoxStyle1160 = 1160, BoxStyle1161 = 1161, BoxStyle1162 = 1162, BoxStyle1163 = 1163, BoxStyle1145 = 1145 };
+namespace kh {
 
 struct Settings {
     // [Setup]
-    int iBoxStyle = 1160;        // df
-    int iMiddleMode = 1165;      // nf
+    int iBoxStyle = IDC_CFG_BOXDATES;     // df: a box-content radio id
+    int iMiddleMode = IDC_CFG_MIDDLENONE;  // nf: a middle-name radio id
     bool bShowId = false;        // ai
     bool bShowGettingStarted = true;  // gs
     int iGridRows = 1;           // gh, 1..99
@@ -29,8 +28,19 @@ struct Settings {
     std::string szUser1Label;    // c1, up to 25 characters
     bool bUser2On = true;        // f2
     std::string szUser2Label;    // c2
-    // [Printing]
-    int pb = 1, sp = 0, pp = 1, pt = 0, lm = 0, rm = 0, tm = 0, bm = 0, fn = 0, cd = 0, ct = 0, tt = 0;
+    // [Printing], as the file holds them; printSettingsOf checks them.
+    int bPrintPictures = 1;      // pb
+    int bContinuous = 0;         // sp
+    int bPortrait = 1;           // pp
+    int iPageType = 0;           // pt
+    int iMarginLeft = 0;         // lm
+    int iMarginRight = 0;        // rm
+    int iMarginTop = 0;          // tm
+    int iMarginBottom = 0;       // bm
+    int bFootFileName = 0;       // fn
+    int bFootDate = 0;           // cd
+    int bFootTime = 0;           // ct
+    int bChartCaption = 0;       // tt
 };
 
 // Reads a key's text; nullopt when the key is missing.
@@ -64,7 +74,7 @@ RecentFiles readRecentFiles(const ProfileReader& read);
 // and the fourth is dropped.
 void addRecent(RecentFiles& files, const std::string& path);
 // The File menu items after Exit: "&1: path" .. "&4: path" for the entries
-// that are not empty, with command ids 120..123 by entry number.
+// that are not empty, with command ids IDM_RECENT1..IDM_RECENT4 by entry number.
 struct RecentItem {
     int id;
     std::string text;

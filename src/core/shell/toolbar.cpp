@@ -10,7 +10,7 @@ std::array<int, kToolbarButtons + 1> toolbarPositions(int w, int wl) {
     for (size_t i = 0; i < kToolbar.size(); ++i) {
         if (kToolbar[i].gapBefore) next += kToolbarGap;
         x[i] = next;
-        next += kToolbar[i].id == kLstButtonId ? wl : w;
+        next += kToolbar[i].id == ID_BTN_LST ? wl : w;
     }
     x[kToolbarButtons] = next + kToolbarGap;
     return x;

@@ -7,10 +7,10 @@
 #include "core/data/collection.h"
 #include "core/port/date_settings.h"
 #include "core/port/strings.h"
+#include "core/port/ui.h"
+#include "reslib/resource_ids.h"
 
 namespace kh {
-
-enum ButtonState : int { BtnUp = 1, BtnDown = 2, BtnDisabled = 3 };
 
 struct ToolbarButton {
     int id;
@@ -25,25 +25,24 @@ constexpr int kToolbarButtons = 16;
 constexpr int kToolbarY = 3;
 constexpr int kToolbarLeft = 11;
 constexpr int kToolbarGap = 8;
-constexpr int kLstButtonId = 9009;
 
 constexpr std::array<ToolbarButton, kToolbarButtons> kToolbar{{
-    {9004, "NEW", false, BtnUp, 1059, false},
-    {9005, "OPN", false, BtnUp, 1060, false},
-    {9006, "SAV", false, BtnDisabled, 1061, false},
-    {9020, "PRT", false, BtnDisabled, 1072, false},
-    {9008, "IND", true, BtnDisabled, 1066, false},
-    {9009, "LST", false, BtnDisabled, 0, false},
-    {9014, "HID", false, BtnDisabled, 1029, false},
-    {9007, "AMD", false, BtnDisabled, 1067, false},
-    {9010, "MAR", true, BtnDisabled, 110, false},
-    {9019, "SEP", false, BtnDisabled, 1030, false},
-    {9011, "PAR", false, BtnDisabled, 109, false},
-    {9015, "INH", true, BtnDisabled, 0, true},
-    {9017, "DEH", false, BtnDisabled, 0, true},
-    {9016, "INV", false, BtnDisabled, 0, true},
-    {9018, "DEV", false, BtnDisabled, 0, true},
-    {9012, "HLP", true, BtnUp, 1078, false},
+    {ID_BTN_NEW, "NEW", false, BtnUp, IDM_NEW, false},
+    {ID_BTN_OPN, "OPN", false, BtnUp, IDM_OPEN, false},
+    {ID_BTN_SAV, "SAV", false, BtnDisabled, IDM_SAVE, false},
+    {ID_BTN_PRT, "PRT", false, BtnDisabled, IDM_PRINTCHART, false},
+    {ID_BTN_IND, "IND", true, BtnDisabled, IDM_ADDPERSON, false},
+    {ID_BTN_LST, "LST", false, BtnDisabled, 0, false},
+    {ID_BTN_HID, "HID", false, BtnDisabled, IDM_TAKEOFF, false},
+    {ID_BTN_AMD, "AMD", false, BtnDisabled, IDM_EDITPERSON, false},
+    {ID_BTN_MAR, "MAR", true, BtnDisabled, IDM_LINKMARRIAGE, false},
+    {ID_BTN_SEP, "SEP", false, BtnDisabled, IDM_SEPARATE, false},
+    {ID_BTN_PAR, "PAR", false, BtnDisabled, IDM_LINKPARENTS, false},
+    {ID_BTN_INH, "INH", true, BtnDisabled, 0, true},
+    {ID_BTN_DEH, "DEH", false, BtnDisabled, 0, true},
+    {ID_BTN_INV, "INV", false, BtnDisabled, 0, true},
+    {ID_BTN_DEV, "DEV", false, BtnDisabled, 0, true},
+    {ID_BTN_HLP, "HLP", true, BtnUp, IDM_HELPCONTENTS, false},
 }};
 
 // x of every button (w: width of "NEWUP", wl: width of "LSTUP"), and as the

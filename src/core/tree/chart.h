@@ -12,28 +12,18 @@
 #include "core/port/date_settings.h"
 #include "core/port/strings.h"
 #include "core/port/ui.h"
+#include "reslib/resource_ids.h"
 
 namespace kh {
 
-// Box content settings (the settings' radio button ids): the lines under
-// the name.
+// Box content settings: the lines under the name. The settings file keeps
+// the id of the configuration dialog's radio button.
 enum : int {
-    kBoxDates = 1160,               // dates
-    kBoxDatesOccupation = 1163,     // dates, occupation
-    kBoxDatesUser2 = 1162,          // dates, user field 2
-    kBoxDatesOccupationUser2 = 1145,  // dates, occupation, user field 2
-    kBoxDatesUser2Occupation = 1161,  // dates, user field 2, occupation
-};
-
-// Commands and toolbar buttons that follow the current person.
-enum : int {
-    kCmdEditPerson = 1067,
-    kCmdPrintPerson = 1073,
-    kCmdAhnentafel = 1094,
-    kCmdFamilyGroup = 1109,
-    kButtonLST = 9009,
-    kButtonHID = 9014,
-    kButtonSEP = 9019,
+    kBoxDates = IDC_CFG_BOXDATES,
+    kBoxDatesOccupation = IDC_CFG_BOXDATESOCCUPATION,
+    kBoxDatesUser2 = IDC_CFG_BOXDATESUSER2,
+    kBoxDatesOccupationUser2 = IDC_CFG_BOXDATESOCCUPATIONUSER2,
+    kBoxDatesUser2Occupation = IDC_CFG_BOXDATESUSER2OCCUPATION,
 };
 
 // Spacing values and line heights of the tree window, made with its fonts.

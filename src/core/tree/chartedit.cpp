@@ -158,7 +158,7 @@ int16_t placeFromList(Collection& c, TreeChart& t, int id, Point client) {
     try {
         buf = newRecordBuffer();
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "dragproc", 134, false);
+        c.errors.FatalError(IDS_NOMEMORY, "dragproc", 134, false);
         return 0;
     }
     if (!readkdf(c, *buf, id)) return 0;
@@ -183,7 +183,7 @@ void takeOffChart(Collection& c, TreeChart& t, Ui& ui, int id, const PersonListL
     e.iPosX = e.iPosY = 0;
     if (e.cSex == 'F' && e.iHusband != 0 && onChart(c, e.iHusband)) setwives(c, e.iHusband, t.metrics.iHGap);
     ui.addToPersonList(listLine(c, id), id);
-    ui.setButtonState(kButtonLST, 1);
+    ui.setButtonState(ID_BTN_LST, BtnUp);
     setcurid(c, ui, 0);
     setscrol(c, t, false);
 }

@@ -65,7 +65,7 @@ int16_t descend(Collection& c, TreeChart& t, Ui& ui, int root, const PersonListL
     ui.setInfo(2, "");
     ui.setInfo(3, "");
     ui.clearPersonList();
-    ui.setButtonState(kButtonLST, 3);
+    ui.setButtonState(ID_BTN_LST, BtnDisabled);
     for (int i = 1; i <= c.iMaxId; ++i) {
         PersonTableEntry& e = c.entry(i);
         e.iVisited = 0;
@@ -73,7 +73,7 @@ int16_t descend(Collection& c, TreeChart& t, Ui& ui, int root, const PersonListL
         e.lAhnenNo = 0;
         if (e.deleted() || e.placed()) continue;
         ui.addToPersonList(listLine(c, i), i);
-        ui.setButtonState(kButtonLST, 1);
+        ui.setButtonState(ID_BTN_LST, BtnUp);
         ui.setInfo(3, std::to_string(i));
     }
     ui.setInfo(1, "");

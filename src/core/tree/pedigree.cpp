@@ -96,7 +96,7 @@ int16_t pedigree(Collection& c, TreeChart& t, Ui& ui, int root, const PersonList
         rowWidth.assign(size_t(maxGeneration) + 1, 0);
         slots.assign(size_t(links) + 1, PedigreeSlot{});
     } catch (const std::bad_alloc&) {
-        c.errors.FatalError(34, "pedigree", 188, false);
+        c.errors.FatalError(IDS_NOMEMORY, "pedigree", 188, false);
         ui.setInfo(1, "");
         ui.setBusy(false);
         return 0;
@@ -228,12 +228,12 @@ int16_t pedigree(Collection& c, TreeChart& t, Ui& ui, int root, const PersonList
     ui.setInfo(1, "Adding remaining persons to toolbar list");
     clearPanes();
     ui.clearPersonList();
-    ui.setButtonState(kButtonLST, 3);
+    ui.setButtonState(ID_BTN_LST, BtnDisabled);
     for (int i = 1; i <= c.iMaxId; ++i) {
         const PersonTableEntry& e = c.entry(i);
         if (e.deleted() || e.placed()) continue;
         ui.addToPersonList(listLine(c, i), i);
-        ui.setButtonState(kButtonLST, 1);
+        ui.setButtonState(ID_BTN_LST, BtnUp);
     }
     for (int i = 1; i <= c.iMaxId; ++i) {
         c.entry(i).lAhnenNo = 0;

@@ -27,20 +27,20 @@ void setcurid(Collection& c, Ui& ui, int id) {
     c.iCurrent = int16_t(id);
     if (id == 0) {
         ui.setInfo(2, "");
-        for (int cmd : {kCmdEditPerson, kCmdFamilyGroup, kCmdPrintPerson, kCmdAhnentafel}) ui.enableCommand(cmd, false);
-        ui.setButtonState(kButtonHID, 3);
-        ui.setButtonState(kButtonSEP, 3);
+        for (int cmd : {IDM_EDITPERSON, IDM_PRINTGROUP, IDM_PRINTPERSON, IDM_PRINTAHNEN}) ui.enableCommand(cmd, false);
+        ui.setButtonState(ID_BTN_HID, BtnDisabled);
+        ui.setButtonState(ID_BTN_SEP, BtnDisabled);
         return;
     }
     const PersonTableEntry& e = c.entry(id);
     ui.setInfo(2, std::to_string(id));
-    ui.enableCommand(kCmdEditPerson, true);
-    ui.enableCommand(kCmdPrintPerson, true);
-    ui.enableCommand(kCmdAhnentafel, true);
-    ui.setButtonState(kButtonHID, 1);
+    ui.enableCommand(IDM_EDITPERSON, true);
+    ui.enableCommand(IDM_PRINTPERSON, true);
+    ui.enableCommand(IDM_PRINTAHNEN, true);
+    ui.setButtonState(ID_BTN_HID, BtnUp);
     bool family = e.cSex == 'F' || (e.cSex == 'M' && e.iWifeSlot <= 1);
-    ui.enableCommand(kCmdFamilyGroup, family);
-    ui.setButtonState(kButtonSEP, e.cSex == 'F' && e.iHusband != 0 ? 1 : 3);
+    ui.enableCommand(IDM_PRINTGROUP, family);
+    ui.setButtonState(ID_BTN_SEP, e.cSex == 'F' && e.iHusband != 0 ? BtnUp : BtnDisabled);
 }
 
 int snapToGrid(int v, int step) {

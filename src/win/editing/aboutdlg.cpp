@@ -11,7 +11,7 @@ namespace kh::win {
 INT_PTR CALLBACK ABTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
         case WM_INITDIALOG:
-            SetWindowTextA(hDlg, strings().get(12).c_str());
+            SetWindowTextA(hDlg, strings().get(IDS_ABOUT).c_str());
             setItemText(hDlg, IDC_ABT_VERSION, gApp->szVersion);
             centerdlg(hDlg);
             return TRUE;

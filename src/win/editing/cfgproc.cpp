@@ -37,9 +37,9 @@ void showUserField(HWND hDlg, int edit, int label, bool on, const std::string& t
 }
 
 void initDialog(HWND hDlg) {
-    enterDialog(hDlg, kConfigHelp, 16);
+    enterDialog(hDlg, kConfigHelp, IDS_CONFIGTITLE);
     const Settings& s = gApp->settings;
-    for (int id : {IDC_CFG_STYLE1145, IDC_CFG_STYLE1160, IDC_CFG_STYLE1161, IDC_CFG_STYLE1162, IDC_CFG_STYLE1163})
+    for (int id : {IDC_CFG_BOXDATESOCCUPATIONUSER2, IDC_CFG_BOXDATES, IDC_CFG_BOXDATESUSER2OCCUPATION, IDC_CFG_BOXDATESUSER2, IDC_CFG_BOXDATESOCCUPATION})
         check(hDlg, id, s.iBoxStyle == id);
     CheckRadioButton(hDlg, IDC_CFG_MIDDLENONE, IDC_CFG_MIDDLEFULL, s.iMiddleMode);
     check(hDlg, IDC_CFG_SHOWID, s.bShowId);
@@ -139,7 +139,7 @@ void pressOk(HWND hDlg) {
     gridSteps();
     if (gApp->hWndTree) InvalidateRect(gApp->hWndTree, nullptr, TRUE);
 
-    for (int id : {IDC_CFG_STYLE1160, IDC_CFG_STYLE1163, IDC_CFG_STYLE1162, IDC_CFG_STYLE1145, IDC_CFG_STYLE1161})
+    for (int id : {IDC_CFG_BOXDATES, IDC_CFG_BOXDATESOCCUPATION, IDC_CFG_BOXDATESUSER2, IDC_CFG_BOXDATESOCCUPATIONUSER2, IDC_CFG_BOXDATESUSER2OCCUPATION})
         if (isChecked(hDlg, id)) s.iBoxStyle = id;
     write("Setup", "df", std::to_string(s.iBoxStyle));
 
@@ -164,7 +164,7 @@ void pressOk(HWND hDlg) {
     if (gApp->hWndMain)
         ShowWindow(GetDlgItem(gApp->hWndMain, ID_GETTINGSTARTED), s.bShowGettingStarted ? SW_SHOW : SW_HIDE);
 
-    if (failed) MessageBoxA(hDlg, strings().get(57).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+    if (failed) MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
     EndDialog(hDlg, 1);
 }
 

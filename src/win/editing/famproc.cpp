@@ -45,12 +45,12 @@ bool attach(HWND hDlg, FamilyState& s, const std::string& name) {
     releasePicture(s);
     auto block = LoadPicture(name);
     if (!block) {
-        say(hDlg, 36);
+        say(hDlg, IDS_PICTUREREAD);
         return false;
     }
     HPALETTE pal = PicturePalette(*block);
     if (!pal) {
-        say(hDlg, 37);
+        say(hDlg, IDS_PICTURESHOW);
         return false;
     }
     s.block = std::move(block);
@@ -73,7 +73,7 @@ INT_PTR CALLBACK FAMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetWindowLongPtrA(hDlg, DWLP_USER, lParam);
             gApp->hDlgActive = hDlg;
             gApp->dwHelpContext = kFamilyHelp;
-            SetWindowTextA(hDlg, strings().get(s->bNew ? 5 : 6).c_str());
+            SetWindowTextA(hDlg, strings().get(s->bNew ? IDS_NEWFAMILY : IDS_EDITFAMILY).c_str());
             FamilyRecord f(*s->rec);
             SendDlgItemMessageA(hDlg, IDC_FAMNAME, EM_LIMITTEXT, 25, 0);
             SendDlgItemMessageA(hDlg, IDC_FAMTEXT1, EM_LIMITTEXT, 51, 0);
@@ -156,7 +156,7 @@ INT_PTR runFamilyDialog(HWND owner, bool bNew, RecordBuffer& rec) {
     s.rec = &rec;
     bool wasBusy = gApp->bBusy;
     gApp->bBusy = true;
-    setInfo(1, strings().get(26));
+    setInfo(1, strings().get(IDS_DIALOGHELP));
     INT_PTR r = DialogBoxParamA(gApp->hResLib, "FamilyDlg", owner, FAMPROC, reinterpret_cast<LPARAM>(&s));
     setInfo(1, "");
     gApp->bBusy = wasBusy;

@@ -112,13 +112,13 @@ bool attachPicture(HWND hDlg, PersonDlgState& s, const std::string& name, const 
     s.form.picture.clear();
     auto block = LoadPicture(name);
     if (!block) {
-        MessageBoxA(hDlg, strings().get(36).c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxA(hDlg, strings().get(IDS_PICTUREREAD).c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     HPALETTE pal = PicturePalette(*block);
     // A picture without a colour table needs no palette.
     if (!pal && block->colourCount() > 0) {
-        MessageBoxA(hDlg, strings().get(37).c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxA(hDlg, strings().get(IDS_PICTURESHOW).c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     s.block = std::move(block);
@@ -145,7 +145,7 @@ void paintPicture(HWND hDlg, PersonDlgState& s) {
 }
 
 bool initDialog(HWND hDlg, PersonDlgState& s) {
-    enterDialog(hDlg, kPersonHelp, s.bAdd ? 7 : 8);
+    enterDialog(hDlg, kPersonHelp, s.bAdd ? IDS_NEWPERSON : IDS_EDITPERSON);
     const Settings& st = gApp->settings;
     UserFieldSettings user{st.bUser1On, st.bUser2On, st.szUser1Label, st.szUser2Label};
     std::optional<PersonForm> form = openPersonForm(*gApp->collection, *s.rec, user, dateSettings(), strings());
@@ -154,7 +154,7 @@ bool initDialog(HWND hDlg, PersonDlgState& s) {
     PersonForm& f = s.form;
 
     setItemText(hDlg, IDC_IND_NUMBER, f.number);
-    enableItem(hDlg, IDC_IND_NUMBER, st.sp == 1);
+    enableItem(hDlg, IDC_IND_NUMBER, st.bContinuous == 1);
     if (!f.mother.empty()) setItemText(hDlg, IDC_IND_MOTHER, f.mother);
     if (!f.father.empty()) setItemText(hDlg, IDC_IND_FATHER, f.father);
     struct {

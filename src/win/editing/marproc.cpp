@@ -22,7 +22,7 @@ constexpr const char* kCaption = "Link Husband and Wife";
 LinkListColumns gColumns;
 
 void initDialog(HWND hDlg) {
-    enterDialog(hDlg, kMarriageHelp, 14);
+    enterDialog(hDlg, kMarriageHelp, IDS_MARRIAGETITLE);
     Collection& c = *gApp->collection;
     HWND men = GetDlgItem(hDlg, IDC_MAR_MEN), women = GetDlgItem(hDlg, IDC_MAR_WOMEN);
     int widest = 0;

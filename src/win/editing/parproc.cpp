@@ -46,7 +46,7 @@ void childChanged(HWND hDlg) {
 }
 
 void initDialog(HWND hDlg, int current) {
-    enterDialog(hDlg, kParentHelp, 15);
+    enterDialog(hDlg, kParentHelp, IDS_PARENTTITLE);
     gState = ParentDlgState{};
     Collection& c = *gApp->collection;
     HWND children = GetDlgItem(hDlg, IDC_PAR_CHILD);

@@ -38,7 +38,7 @@ void repaintTree() {
 std::unique_ptr<RecordBuffer> readRecord(int id) {
     std::unique_ptr<RecordBuffer> buf(new (std::nothrow) RecordBuffer());
     if (!buf) {
-        errors().FatalError(34, "mainproc", 0, false);
+        errors().FatalError(IDS_NOMEMORY, "mainproc", 41, false);
         return nullptr;
     }
     if (!readkdf(family(), *buf, id)) return nullptr;
@@ -74,7 +74,7 @@ void cmdEditFamily(HWND hWnd) {
 void cmdAddPerson(HWND hWnd) {
     Collection& c = family();
     if (!canAddPerson(c)) {
-        MessageBoxA(hWnd, strings().get(48).c_str(), "Add Person", MB_OKCANCEL | MB_ICONSTOP);
+        MessageBoxA(hWnd, strings().get(IDS_NOMOREPERSONS).c_str(), "Add Person", MB_OKCANCEL | MB_ICONSTOP);
         return;
     }
     NewPerson np = beginAddPerson(c);
@@ -122,7 +122,7 @@ void cmdEditPerson(HWND hWnd) {
 void cmdDeletePerson(HWND hWnd) {
     Collection& c = family();
     if (deletablePersons(c).empty()) {
-        MessageBoxA(hWnd, strings().get(30).c_str(), strings().get(9).c_str(), MB_OK);
+        MessageBoxA(hWnd, strings().get(IDS_NONETODELETE).c_str(), strings().get(IDS_DELETEPERSON).c_str(), MB_OK);
         return;
     }
     int id = runListDlg(hWnd, ListDelete);
@@ -138,7 +138,7 @@ void cmdDeletePerson(HWND hWnd) {
 void cmdRestorePerson(HWND hWnd) {
     Collection& c = family();
     if (restorablePersons(c).empty()) {
-        MessageBoxA(hWnd, strings().get(25).c_str(), strings().get(10).c_str(), MB_OK);
+        MessageBoxA(hWnd, strings().get(IDS_NODELETED).c_str(), strings().get(IDS_RESTOREPERSON).c_str(), MB_OK);
         return;
     }
     int id = runListDlg(hWnd, ListRestore);

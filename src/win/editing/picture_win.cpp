@@ -120,7 +120,7 @@ std::string choosePictureName(HWND hDlg) {
     ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
     if (!GetOpenFileNameA(&ofn)) {
         if (DWORD code = CommDlgExtendedError()) {
-            std::string text = strings().get(38) + std::to_string(code);
+            std::string text = strings().get(IDS_COMMDLGERROR) + std::to_string(code);
             MessageBoxA(hDlg, text.c_str(), "Kinhaven", MB_OK);
         }
         return {};
@@ -128,7 +128,7 @@ std::string choosePictureName(HWND hDlg) {
     std::string name = path + ofn.nFileOffset;
     if (name.size() > 13) {
         // The record's field holds 13 characters; a cut name would name another file.
-        MessageBoxA(hDlg, strings().get(36).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxA(hDlg, strings().get(IDS_PICTUREREAD).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
         return {};
     }
     return name;

@@ -20,7 +20,7 @@ int gWifeToSeparate = 0;
 
 void initDialog(HWND hDlg) {
     gWifeToSeparate = 0;
-    enterDialog(hDlg, kUnlinkHelp, 13);
+    enterDialog(hDlg, kUnlinkHelp, IDS_UNLINKTITLE);
     Collection& c = *gApp->collection;
     HWND first = GetDlgItem(hDlg, IDC_UNL_FIRST), second = GetDlgItem(hDlg, IDC_UNL_SECOND);
     int S = textWidth(first, kUnlinkListSample), B = textWidth(first, kUnlinkListBlank);

@@ -127,7 +127,7 @@ CommandHandler guarded(F f) {
         try {
             f(hWnd);
         } catch (const std::bad_alloc&) {
-            errors().FatalError(34, "mainproc", 0, false);
+            errors().FatalError(IDS_NOMEMORY, "mainproc", 130, false);
             enableWindows(true);
             gApp->bBusy = gApp->bImporting = false;
             setCursor(gApp->hCurArrow);

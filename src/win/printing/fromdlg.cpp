@@ -13,7 +13,6 @@
 namespace kh::win {
 
 namespace {
-constexpr int kRangeTitle = 31;
 constexpr int kRangeDigits = 4;
 PrintRange gRange;
 }  // namespace
@@ -21,7 +20,7 @@ PrintRange gRange;
 INT_PTR CALLBACK FROMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
         case WM_INITDIALOG: {
-            enterDialog(hDlg, 0, kRangeTitle);
+            enterDialog(hDlg, 0, IDS_RANGETITLE);
             SendDlgItemMessageA(hDlg, IDC_FROM_FIRST, EM_LIMITTEXT, kRangeDigits, 0);
             SendDlgItemMessageA(hDlg, IDC_FROM_LAST, EM_LIMITTEXT, kRangeDigits, 0);
             const int iMaxId = gApp->collection ? gApp->collection->iMaxId : 0;

@@ -19,7 +19,6 @@ namespace kh::win {
 namespace {
 
 constexpr DWORD kPageSetupHelp = 41005;
-constexpr int kPageSetupTitle = 61, kWriteFailed = 57;
 
 struct Margin {
     int spin, edit;
@@ -28,17 +27,17 @@ struct Margin {
 };
 // In the order the OK button takes them.
 constexpr Margin kMargins[] = {
-    {IDC_PGS_TOPSPIN, IDC_PGS_TOP, "tm", &Settings::tm},
-    {IDC_PGS_BOTTOMSPIN, IDC_PGS_BOTTOM, "bm", &Settings::bm},
-    {IDC_PGS_LEFTSPIN, IDC_PGS_LEFT, "lm", &Settings::lm},
-    {IDC_PGS_RIGHTSPIN, IDC_PGS_RIGHT, "rm", &Settings::rm},
+    {IDC_PGS_TOPSPIN, IDC_PGS_TOP, "tm", &Settings::iMarginTop},
+    {IDC_PGS_BOTTOMSPIN, IDC_PGS_BOTTOM, "bm", &Settings::iMarginBottom},
+    {IDC_PGS_LEFTSPIN, IDC_PGS_LEFT, "lm", &Settings::iMarginLeft},
+    {IDC_PGS_RIGHTSPIN, IDC_PGS_RIGHT, "rm", &Settings::iMarginRight},
 };
 
 void check(HWND hDlg, int id, bool on) { CheckDlgButton(hDlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
 bool notClear(HWND hDlg, int id) { return IsDlgButtonChecked(hDlg, id) != BST_UNCHECKED; }
 
 void initDialog(HWND hDlg) {
-    enterDialog(hDlg, kPageSetupHelp, kPageSetupTitle);
+    enterDialog(hDlg, kPageSetupHelp, IDS_PAGESETUPTITLE);
     const PrintSettings p = printSettingsOf(gApp->settings);
     CheckRadioButton(hDlg, IDC_PGS_LANDSCAPE, IDC_PGS_PORTRAIT, p.bPortrait ? IDC_PGS_PORTRAIT : IDC_PGS_LANDSCAPE);
     CheckRadioButton(hDlg, IDC_PGS_ORGANISER, IDC_PGS_WHOLE,
@@ -80,18 +79,18 @@ void pressOk(HWND hDlg) {
         field = value;
         if (!writeSetting("Printing", key, std::to_string(value))) failed = true;
     };
-    store("pp", s.pp, IsDlgButtonChecked(hDlg, IDC_PGS_PORTRAIT) == BST_CHECKED ? 1 : 0);
-    store("pt", s.pt,
+    store("pp", s.bPortrait, IsDlgButtonChecked(hDlg, IDC_PGS_PORTRAIT) == BST_CHECKED ? 1 : 0);
+    store("pt", s.iPageType,
           IsDlgButtonChecked(hDlg, IDC_PGS_ORGANISER) == BST_CHECKED ? 1
           : IsDlgButtonChecked(hDlg, IDC_PGS_A5) == BST_CHECKED      ? 2
                                                                       : 0);
-    store("pb", s.pb, notClear(hDlg, IDC_PGS_PICTURES));
-    store("sp", s.sp, IsDlgButtonChecked(hDlg, IDC_PGS_CONTINUOUS) == BST_CHECKED ? 1 : 0);
-    store("fn", s.fn, notClear(hDlg, IDC_PGS_FILENAME));
-    store("cd", s.cd, notClear(hDlg, IDC_PGS_DATE));
-    store("ct", s.ct, notClear(hDlg, IDC_PGS_TIME));
-    store("tt", s.tt, notClear(hDlg, IDC_PGS_CAPTION));
-    if (failed) MessageBoxA(hDlg, strings().get(kWriteFailed).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+    store("pb", s.bPrintPictures, notClear(hDlg, IDC_PGS_PICTURES));
+    store("sp", s.bContinuous, IsDlgButtonChecked(hDlg, IDC_PGS_CONTINUOUS) == BST_CHECKED ? 1 : 0);
+    store("fn", s.bFootFileName, notClear(hDlg, IDC_PGS_FILENAME));
+    store("cd", s.bFootDate, notClear(hDlg, IDC_PGS_DATE));
+    store("ct", s.bFootTime, notClear(hDlg, IDC_PGS_TIME));
+    store("tt", s.bChartCaption, notClear(hDlg, IDC_PGS_CAPTION));
+    if (failed) MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
     EndDialog(hDlg, 1);
 }
 

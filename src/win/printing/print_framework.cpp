@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "reslib/resource_ids.h"
 #include "win/printing/printer_canvas.h"
 #include "win/printing/printing.h"
 #include "win/shell/app_state.h"
@@ -26,7 +27,6 @@ HWND ghPrtAbortDlg = nullptr;
 
 namespace {
 
-constexpr int kAbortText = 1081;
 
 PageGeometry theGeometry;
 
@@ -292,7 +292,7 @@ INT_PTR CALLBACK BPRTPROC(HWND hDlg, UINT msg, WPARAM, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG:
             gbPrtAbort = false;
-            SetDlgItemTextA(hDlg, kAbortText, reinterpret_cast<const char*>(lParam));
+            SetDlgItemTextA(hDlg, IDC_PRT_ABORTTEXT, reinterpret_cast<const char*>(lParam));
             SetFocus(GetDlgItem(hDlg, IDCANCEL));
             centerdlg(hDlg);
             return FALSE;  // the focus is set
@@ -362,7 +362,7 @@ void devmode() {
         } catch (const std::bad_alloc&) {
             closePrinter(printer);
             FreeLibrary(spooler);
-            errors().FatalError(34, "devmode", 89, false);
+            errors().FatalError(IDS_NOMEMORY, "devmode", 89, false);
             return;
         }
     }

@@ -37,7 +37,7 @@ std::string extensionOf(const std::string& path) {
 
 bool askUnsaved(const char* caption) {
     if (!bModified) return true;
-    return MessageBoxA(gApp->hWndMain, strings().get(44).c_str(), caption, MB_OKCANCEL | MB_ICONSTOP) == IDOK;
+    return MessageBoxA(gApp->hWndMain, strings().get(IDS_UNSAVEDLOST).c_str(), caption, MB_OKCANCEL | MB_ICONSTOP) == IDOK;
 }
 
 void repaintTree() {
@@ -90,7 +90,7 @@ void cmdNew() {
     if (!askUnsaved("New File")) return;
     std::unique_ptr<RecordBuffer> buf(new (std::nothrow) RecordBuffer());
     if (!buf) {
-        errors().FatalError(34, "mainproc", 0, false);
+        errors().FatalError(IDS_NOMEMORY, "mainproc", 93, false);
         return;
     }
     if (runFamilyDialog(gApp->hWndMain, true, *buf) != 1) return;
@@ -137,7 +137,7 @@ void cmdOpen() {
     } else if (ext == ".KDF" || ext == ".BAK") {
         openDataFile(path);
     } else {
-        errors().FatalError(40, nullptr, 0, false);
+        errors().FatalError(IDS_WRONGFILETYPE, nullptr, 0, false);
     }
 }
 
@@ -149,7 +149,7 @@ void cmdRecent(int id) {
     size_t slash = path.find_last_of("\\/");
     if (slash != std::string::npos) SetCurrentDirectoryA(path.substr(0, slash + 1).c_str());
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        errors().FatalError(54, nullptr, 0, false);
+        errors().FatalError(IDS_NOTFOUND, nullptr, 0, false);
         return;
     }
     openDataFile(path);
@@ -157,7 +157,7 @@ void cmdRecent(int id) {
 
 void cmdSave() {
     if (!bModified && !bConverted) {
-        MessageBoxA(gApp->hWndMain, strings().get(46).c_str(), "Save File", MB_OK | MB_ICONINFORMATION);
+        MessageBoxA(gApp->hWndMain, strings().get(IDS_NOTHINGTOSAVE).c_str(), "Save File", MB_OK | MB_ICONINFORMATION);
         return;
     }
     if (bConverted) {
@@ -210,11 +210,11 @@ void cmdMerge() {
     }
     std::string path = d.path;
     if (extensionOf(path) != ".KDF") {
-        errors().FatalError(40, nullptr, 0, false);
+        errors().FatalError(IDS_WRONGFILETYPE, nullptr, 0, false);
         return;
     }
     if (lstrcmpiA(path.c_str(), szFileName.c_str()) == 0) {
-        errors().FatalError(93, nullptr, 0, false);
+        errors().FatalError(IDS_MERGEITSELF, nullptr, 0, false);
         return;
     }
     setInfo(1, "Merging " + path);
@@ -236,7 +236,7 @@ CommandHandler guarded(F f) {
         try {
             f();
         } catch (const std::bad_alloc&) {
-            errors().FatalError(34, "mainproc", 0, false);
+            errors().FatalError(IDS_NOMEMORY, "mainproc", 239, false);
             setCursor(gApp->hCurArrow);
         }
     };
@@ -329,7 +329,7 @@ void registerFileCommands() {
         try {
             openDataFile(path);
         } catch (const std::bad_alloc&) {
-            errors().FatalError(34, "mainproc", 0, false);
+            errors().FatalError(IDS_NOMEMORY, "mainproc", 332, false);
         }
     });
     registerCommand(IDM_SAVE, guarded(cmdSave));

@@ -16,7 +16,7 @@ void paintPane(HWND hWnd) {
     char* text = bufferOf(hWnd);
     if (!text) {
         EndPaint(hWnd, &ps);
-        errors().FatalError(95, "infoproc", 129, true);
+        errors().FatalError(IDS_WORKFILEREAD, "infoproc", 129, true);
         return;
     }
     RECT rc;
@@ -56,7 +56,7 @@ LRESULT CALLBACK INFOPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_CREATE: {
             char* buf = new (std::nothrow) char[kPaneTextMax + 1]();
             if (!buf) {
-                errors().FatalError(94, "infoproc", 22, true);
+                errors().FatalError(IDS_DATAFILEWRITE, "infoproc", 22, true);
                 return -1;
             }
             SetWindowLongPtrA(hWnd, kPaneBuffer, reinterpret_cast<LONG_PTR>(buf));
@@ -69,7 +69,7 @@ LRESULT CALLBACK INFOPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_SETSTATE: {
             char* buf = bufferOf(hWnd);
             if (!buf) {
-                errors().FatalError(95, "infoproc", 55, true);
+                errors().FatalError(IDS_WORKFILEREAD, "infoproc", 55, true);
                 return 0;
             }
             const char* text = reinterpret_cast<const char*>(lParam);

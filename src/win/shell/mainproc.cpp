@@ -103,7 +103,7 @@ void paintFrame(HWND hWnd) {
 
 void exitRoutine(HWND hWnd) {
     if (bModified &&
-        MessageBoxA(hWnd, strings().get(56).c_str(), "Kinhaven", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+        MessageBoxA(hWnd, strings().get(IDS_EXITANYWAY).c_str(), "Kinhaven", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
         return;
     DestroyWindow(hWnd);
     PostQuitMessage(0);
@@ -138,7 +138,7 @@ void enableFamilyCommands() {
     if (gApp && gApp->hWndMain) DrawMenuBar(gApp->hWndMain);
 }
 
-DialogStatus::DialogStatus() { setInfo(1, strings().get(26)); }
+DialogStatus::DialogStatus() { setInfo(1, strings().get(IDS_DIALOGHELP)); }
 DialogStatus::~DialogStatus() { setInfo(1, ""); }
 
 LRESULT CALLBACK MAINPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -243,19 +243,19 @@ bool startup(HINSTANCE hInstance, const char* cmdLine, int nCmdShow, int& exitCo
     GetVersionExA(&vi);
 #pragma GCC diagnostic pop
     if (vi.dwMajorVersion == 3 && vi.dwMinorVersion < 10) {
-        message(strings().get(42).c_str());
+        message(strings().get(IDS_NEEDWIN31).c_str());
         FreeLibrary(gApp->hResLib);
         gApp->hResLib = nullptr;
         return false;
     }
     if (!registerClasses(hInstance)) {
-        message(strings().get(33).c_str());
+        message(strings().get(IDS_NOCLASSES).c_str());
         FreeLibrary(gApp->hResLib);
         gApp->hResLib = nullptr;
         return false;
     }
     if (!buildWindows(cmdLine)) {
-        message(strings().get(32).c_str());
+        message(strings().get(IDS_NOWINDOWS).c_str());
         if (gApp->hWndMain) DestroyWindow(gApp->hWndMain);
         shutdown();
         exitCode = 32;

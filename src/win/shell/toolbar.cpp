@@ -30,7 +30,7 @@ void paintButton(HWND hWnd) {
     const ToolbarButton* b = buttonOf(GetDlgCtrlID(hWnd));
     int state = GetWindowWord(hWnd, kBtnState);
     if (b && gApp) {
-        std::string name = std::string(b->code) + (state == 1 ? "UP" : state == 2 ? "DN" : "DIS");
+        std::string name = std::string(b->code) + (state == BtnUp ? "UP" : state == BtnDown ? "DN" : "DIS");
         if (HBITMAP bmp = LoadBitmapA(gApp->hResLib, name.c_str())) {
             BITMAP bm;
             GetObject(bmp, sizeof bm, &bm);

@@ -11,12 +11,15 @@ bool makeTreeFonts() {
     HFONT* fonts[] = {&gApp->hFontName, &gApp->hFontDate, &gApp->hFontDetail};
     int* heights[] = {&gApp->chart.metrics.iNameLineHt, &gApp->chart.metrics.iDateLineHt,
                       &gApp->chart.metrics.iDetailLineHt};
+    // The name, date and detail font's message and the line it is reported with.
+    const int codes[] = {IDS_TREEFONT1, IDS_TREEFONT2, IDS_TREEFONT3};
+    const int lines[] = {84, 96, 105};
     HWND wnd = gApp->hWndTree ? gApp->hWndTree : gApp->hWndMain;
     for (int i = 0; i < 3; ++i) {
         LOGFONTA lf = toLogFontA(*descs[i]);
         HFONT font = CreateFontIndirectA(&lf);
         if (!font) {
-            errors().FatalError(67 + i, nullptr, 0, true);
+            errors().FatalError(codes[i], "dispproc", lines[i], true);
             return false;
         }
         if (*fonts[i]) DeleteObject(*fonts[i]);

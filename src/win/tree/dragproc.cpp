@@ -80,7 +80,7 @@ void leftDown(HWND hWnd, WPARAM wParam, LPARAM lParam) {
             if (drag.outside && drag.droppable) drop(hWnd, msg.lParam, sel);
             if (SendMessageA(hWnd, LB_GETCOUNT, 0, 0) <= 0) {
                 hidePersonList();
-                setButtonState(ID_BTN_LST, 3);
+                setButtonState(ID_BTN_LST, BtnDisabled);
             }
             setCursorTo(gApp->hCurArrow);
             drag.dragging = false;

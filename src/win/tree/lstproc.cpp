@@ -8,13 +8,13 @@
 #include "win/shell/commands.h"
 #include "win/shell/services.h"
 #include "win/shell/win_ports.h"
+#include "reslib/resource_ids.h"
 #include "win/tree/tree_procs.h"
 
 namespace kh::win {
 
 namespace {
 
-constexpr int kList = 1049;
 
 // Column ends of the open dialog (one list dialog at a time).
 LinkListColumns columns;
@@ -28,7 +28,7 @@ int textWidth(HDC dc, const std::string& s) {
 void init(HWND hDlg, int mode) {
     gApp->hDlgActive = hDlg;
     SetWindowTextA(hDlg, strings().get(listDlgCaption(mode)).c_str());
-    HWND list = GetDlgItem(hDlg, kList);
+    HWND list = GetDlgItem(hDlg, IDC_LST_LIST);
     HDC dc = GetDC(list);
     HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     int widest = 0;
@@ -118,7 +118,7 @@ INT_PTR CALLBACK LSTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case IDOK: {
-                    HWND list = GetDlgItem(hDlg, kList);
+                    HWND list = GetDlgItem(hDlg, IDC_LST_LIST);
                     LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
                     if (sel == LB_ERR) {
                         MessageBeep(0);

@@ -177,9 +177,9 @@ TEST_F(Marriage, RefusedChoicesAndDatesChangeNothing) {
     EXPECT_EQ(link(1, 3).message, 52) << "not on the chart: not offered";
     EXPECT_FALSE(offeredForMarriage(e(3)));
     LinkResult r = link(1, 2, true, "31/4/1870");
-    EXPECT_EQ(r.invalidControl, marriagedlg::kMarriageDate);
+    EXPECT_EQ(r.invalidControl, IDC_MAR_MARDATE);
     r = link(1, 2, true, "1870", "1/1/2025");
-    EXPECT_EQ(r.invalidControl, marriagedlg::kDivorceDate);
+    EXPECT_EQ(r.invalidControl, IDC_MAR_DIVDATE);
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(e(1).iWifeSlot, 0);
     EXPECT_EQ(e(2).iPosX, 500);

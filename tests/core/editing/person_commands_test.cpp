@@ -63,7 +63,7 @@ TEST_F(Commands, AddedPersonGoesToTheListWhenAsked) {
     EXPECT_FALSE(e(id).placed());
     EXPECT_EQ(e(id).iPosX, 0);
     EXPECT_EQ(ui.personList[id], "line Lee, Kim");
-    EXPECT_EQ(ui.buttons[kButtonLST], 1);
+    EXPECT_EQ(ui.buttons[ID_BTN_LST], 1);
     EXPECT_EQ(c.iCurrent, 0);
 }
 

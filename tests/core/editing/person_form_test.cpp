@@ -99,7 +99,7 @@ TEST_F(PersonDialog, SwitchingWithARefusedDateKeepsThePairAndStoresNothing) {
     ASSERT_FALSE(f.showBaptism);
     f.birth.date = "31/4/1850";
     f.birth.place = "Hull";
-    EXPECT_EQ(switchEventPair(f, *b, EventPair::Birth, true, dates, strings, &kNow), persondlg::kBirthDate);
+    EXPECT_EQ(switchEventPair(f, *b, EventPair::Birth, true, dates, strings, &kNow), IDC_IND_BIRTHDATE);
     EXPECT_FALSE(f.showBaptism);
     EXPECT_EQ(r.place(Event::Birth), "York");
 
@@ -121,9 +121,9 @@ TEST_F(PersonDialog, OkFillsEmptyNamesWithDotsThenAcceptsThem) {
     r.setIId(1);
     PersonForm f = open(*b);
     f.sex = 'M';
-    EXPECT_EQ(storePersonForm(f, *b, dates, &kNow), persondlg::kSurname);
+    EXPECT_EQ(storePersonForm(f, *b, dates, &kNow), IDC_IND_SURNAME);
     EXPECT_EQ(f.surname, "...");
-    EXPECT_EQ(storePersonForm(f, *b, dates, &kNow), persondlg::kForename);
+    EXPECT_EQ(storePersonForm(f, *b, dates, &kNow), IDC_IND_FORENAME);
     EXPECT_EQ(f.forename, "...");
     EXPECT_EQ(storePersonForm(f, *b, dates, &kNow), 0);
     EXPECT_EQ(r.surname(), "...");
@@ -138,16 +138,16 @@ TEST_F(PersonDialog, OkRefusesFieldsInTheDialogsOrder) {
     PersonForm f = open(*b);
     f.surname = "Smith";
     f.forename = "Ann";
-    EXPECT_EQ(storePersonForm(f, *b, dates, &kNow), persondlg::kMale);
+    EXPECT_EQ(storePersonForm(f, *b, dates, &kNow), IDC_IND_MALE);
     f.sex = 'F';
     f.birth.date = "30/2/1850";
     f.death.date = "1900";
     f.age = "151";
-    EXPECT_EQ(storePersonForm(f, *b, dates, &kNow), persondlg::kBirthDate);
+    EXPECT_EQ(storePersonForm(f, *b, dates, &kNow), IDC_IND_BIRTHDATE);
     f.birth.date = "2025";  // after today
-    EXPECT_EQ(storePersonForm(f, *b, dates, &kNow), persondlg::kBirthDate);
+    EXPECT_EQ(storePersonForm(f, *b, dates, &kNow), IDC_IND_BIRTHDATE);
     f.birth.date = "";
-    EXPECT_EQ(storePersonForm(f, *b, dates, &kNow), persondlg::kAge);
+    EXPECT_EQ(storePersonForm(f, *b, dates, &kNow), IDC_IND_AGE);
     EXPECT_EQ(r.date(Event::Death), makeDate(1900, 0, 0)) << "fields before the refused one are copied";
     f.age = "12m";
     f.cremated = true;

@@ -123,12 +123,12 @@ TEST(PrintSettingsKeys, TypedViewOfTheKeysAndTypedMargins) {
     EXPECT_EQ(p.iPageType, 0);
     EXPECT_FALSE(p.bFootFileName || p.bFootDate || p.bFootTime || p.bChartCaption);
 
-    raw.pt = 2;
-    raw.lm = 99;
-    raw.rm = -5;  // hand-edited file
-    raw.tm = 250;
-    raw.sp = 1;
-    raw.ct = 1;
+    raw.iPageType = 2;
+    raw.iMarginLeft = 99;
+    raw.iMarginRight = -5;  // hand-edited file
+    raw.iMarginTop = 250;
+    raw.bContinuous = 1;
+    raw.bFootTime = 1;
     p = printSettingsOf(raw);
     EXPECT_EQ(p.iPageType, 2);
     EXPECT_EQ(p.iMarginLeft, 99);
@@ -136,17 +136,17 @@ TEST(PrintSettingsKeys, TypedViewOfTheKeysAndTypedMargins) {
     EXPECT_EQ(p.iMarginTop, 0);
     EXPECT_TRUE(p.bContinuous);
     EXPECT_TRUE(p.bFootTime);
-    raw.pt = 7;
+    raw.iPageType = 7;
     EXPECT_EQ(printSettingsOf(raw).iPageType, 0);
 
     Settings back;
     p.bPortrait = false;
     storePrintSettings(p, back);
-    EXPECT_EQ(back.pp, 0);
-    EXPECT_EQ(back.pt, 2);
-    EXPECT_EQ(back.lm, 99);
-    EXPECT_EQ(back.sp, 1);
-    EXPECT_EQ(back.ct, 1);
+    EXPECT_EQ(back.bPortrait, 0);
+    EXPECT_EQ(back.iPageType, 2);
+    EXPECT_EQ(back.iMarginLeft, 99);
+    EXPECT_EQ(back.bContinuous, 1);
+    EXPECT_EQ(back.bFootTime, 1);
 
     EXPECT_EQ(parseMargin("99"), 99);
     EXPECT_EQ(parseMargin("120"), std::nullopt);

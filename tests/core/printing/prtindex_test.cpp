@@ -56,13 +56,13 @@ TEST_F(IndexReport, FourOrdersSkippingDeletedPersons) {
         Pages pages;
     };
     const Case cases[] = {
-        {CmdIndexById, {{"1", "2", "4", "5"}, {"6", "7", "8", "9"}, {"10"}}},
+        {IDM_INDEXID, {{"1", "2", "4", "5"}, {"6", "7", "8", "9"}, {"10"}}},
         // Names equal but for case keep id order.
-        {CmdIndexByName, {{"4", "5", "6", "7"}, {"8", "9", "10", "1"}, {"2"}}},
+        {IDM_INDEXNAME, {{"4", "5", "6", "7"}, {"8", "9", "10", "1"}, {"2"}}},
         // None first; then by year; before, circa, year only, months (the
         // quarter counts as its number), after; same month keeps id order.
-        {CmdIndexByBirth, {{"5", "2", "6", "4"}, {"9", "8", "1", "10"}, {"7"}}},
-        {CmdIndexByDeath, {{"5", "6", "7", "8"}, {"9", "10", "4", "2"}, {"1"}}},
+        {IDM_INDEXBIRTH, {{"5", "2", "6", "4"}, {"9", "8", "1", "10"}, {"7"}}},
+        {IDM_INDEXDEATH, {{"5", "6", "7", "8"}, {"9", "10", "4", "2"}, {"1"}}},
         {1234, {{"1", "2", "4", "5"}, {"6", "7", "8", "9"}, {"10"}}},
     };
     family();
@@ -79,7 +79,7 @@ TEST_F(IndexReport, FourOrdersSkippingDeletedPersons) {
 TEST_F(IndexReport, ColumnsFollowTheWidestNameAndYearsCarryTheirQualifier) {
     family();
     open(20);
-    ASSERT_EQ(prtindex(*ctx, CmdIndexById), 1);
+    ASSERT_EQ(prtindex(*ctx, IDM_INDEXID), 1);
     // W0 7, Wp 42, widest name "SMITH, JOHN" 77: slack 834 - 156 - 77 - 42.
     const int slack = 559;
     auto right = [&](const char* text, int line) {
@@ -110,7 +110,7 @@ TEST_F(IndexReport, NamesCarryTheirIdWhenTheSettingAsksForIt) {
     c.bShowId = true;
     open(20);
     ctx->bSurnameFirst = false;
-    ASSERT_EQ(prtindex(*ctx, CmdIndexByName), 1);
+    ASSERT_EQ(prtindex(*ctx, IDM_INDEXNAME), 1);
     EXPECT_TRUE(find("Al Brown (5)"));
     // "Zoe Adams (4)" now sorts last, after "john Smith (1)".
     EXPECT_EQ(idsByPage()[0].back(), "4");
@@ -120,7 +120,7 @@ TEST_F(IndexReport, WithoutBodyLinesEveryLineStartsAPage) {
     family();
     open(0);
     ASSERT_LE(job->giPrtLines, 0);
-    ASSERT_EQ(prtindex(*ctx, CmdIndexById), 1);
+    ASSERT_EQ(prtindex(*ctx, IDM_INDEXID), 1);
     EXPECT_EQ(dev.started, 9);
     EXPECT_EQ(idsByPage()[8], std::vector<std::string>{"10"});
 }
@@ -129,7 +129,7 @@ TEST_F(IndexReport, ALongNameLeavesTheColumnsAtTheRightEdge) {
     person(1, "Bartholomew Maximilian", "Featherstonehaugh", 'M',
            [](PersonRecord& r) { r.setDate(Event::Birth, makeDate(850, 0, 0)); });
     open(20, 300);
-    ASSERT_EQ(prtindex(*ctx, CmdIndexById), 1);
+    ASSERT_EQ(prtindex(*ctx, IDM_INDEXID), 1);
     EXPECT_EQ(find("850")->x + width("850"), 400 - 35 - 21 - 35 - 21 - 35 - 21 - 28 - 42);
 }
 

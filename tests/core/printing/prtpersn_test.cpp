@@ -155,9 +155,9 @@ TEST(PrintRangeDialog, ChecksBothNumbers) {
         int iFirst, iLast, bad;
     };
     const Case cases[] = {
-        {"3", "9999", 3, 20, 0},  {"0", "5", 1, 5, 0},    {"", "5", 0, 0, kRangeFirstEdit},
-        {"21", "25", 0, 0, kRangeFirstEdit}, {"3a", "5", 0, 0, kRangeFirstEdit}, {"5", "0", 0, 0, kRangeLastEdit},
-        {"5", "4", 0, 0, kRangeLastEdit},    {"5", "", 0, 0, kRangeLastEdit},    {"20", "20", 20, 20, 0},
+        {"3", "9999", 3, 20, 0},  {"0", "5", 1, 5, 0},    {"", "5", 0, 0, IDC_FROM_FIRST},
+        {"21", "25", 0, 0, IDC_FROM_FIRST}, {"3a", "5", 0, 0, IDC_FROM_FIRST}, {"5", "0", 0, 0, IDC_FROM_LAST},
+        {"5", "4", 0, 0, IDC_FROM_LAST},    {"5", "", 0, 0, IDC_FROM_LAST},    {"20", "20", 20, 20, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.first) + ".." + k.last);

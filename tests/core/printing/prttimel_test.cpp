@@ -50,7 +50,7 @@ struct Timeline : PrintFixture {
 TEST_F(Timeline, DateOrderColumnsAndWrappedSentences) {
     family();
     open(30, 400);  // the sentence column holds 25 characters
-    ASSERT_EQ(prttimel(*ctx, CmdTimelineAll), 1);
+    ASSERT_EQ(prttimel(*ctx, IDM_TIMELINE1), 1);
     EXPECT_EQ(pageLines(1), (std::vector<std::string>{
                                 "0:Family Timeline", "2:------ Date ------", "2:Event",
                                 "4:bef 850", "4:baptism of Ed Ancient (6)",
@@ -80,7 +80,7 @@ TEST_F(Timeline, PlacedScopeSmallPageGapAndPageBreaks) {
     family();
     settings.iPageType = 1;  // a 5 mm gap before the sentences
     open(6);
-    ASSERT_EQ(prttimel(*ctx, CmdTimelinePlaced), 1);
+    ASSERT_EQ(prttimel(*ctx, IDM_TIMELINE2), 1);
     // 12 events of placed persons, two a page (lines 4 and 5).
     EXPECT_EQ(dev.started, 6);
     EXPECT_EQ(dev.ended, 6);
@@ -98,7 +98,7 @@ TEST_F(Timeline, NothingDatedShowsTheBoxAndPrintsNoPage) {
         r.setDate(Event::Birth, makeDate(1850, 1, 1));
     });
     open(10);
-    EXPECT_EQ(prttimel(*ctx, CmdTimelinePlaced), 0);
+    EXPECT_EQ(prttimel(*ctx, IDM_TIMELINE2), 0);
     EXPECT_EQ(ui.boxes, std::vector<std::string>{"There are no dated events|Kinhaven Timeline"});
     EXPECT_EQ(dev.started, 0);
 }
@@ -107,7 +107,7 @@ TEST_F(Timeline, CancelStopsBeforeTheNextLine) {
     family();
     open(6);
     dev.abortAtEnd = 1;
-    EXPECT_EQ(prttimel(*ctx, CmdTimelineAll), 0);
+    EXPECT_EQ(prttimel(*ctx, IDM_TIMELINE1), 0);
     EXPECT_EQ(dev.started, 1);
 }
 

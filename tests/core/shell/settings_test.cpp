@@ -33,9 +33,9 @@ TEST(Settings, MissingKeysGiveTheDefaults) {
     EXPECT_TRUE(s.bUser1On);
     EXPECT_TRUE(s.bUser2On);
     EXPECT_EQ(s.szUser1Label, "");
-    EXPECT_EQ(s.pb, 1);
-    EXPECT_EQ(s.pp, 1);
-    EXPECT_EQ(s.sp + s.pt + s.lm + s.rm + s.tm + s.bm + s.fn + s.cd + s.ct + s.tt, 0);
+    EXPECT_EQ(s.bPrintPictures, 1);
+    EXPECT_EQ(s.bPortrait, 1);
+    EXPECT_EQ(s.bContinuous + s.iPageType + s.iMarginLeft + s.iMarginRight + s.iMarginTop + s.iMarginBottom + s.bFootFileName + s.bFootDate + s.bFootTime + s.bChartCaption, 0);
 }
 
 TEST(Settings, ValuesAndOutOfRangeReplacements) {
@@ -61,8 +61,8 @@ TEST(Settings, ValuesAndOutOfRangeReplacements) {
         {"Setup/bp", "80", &Settings::iBendPercent, 80},
         {"Setup/bp", "19", &Settings::iBendPercent, 50},
         {"Setup/bp", "81", &Settings::iBendPercent, 50},
-        {"Printing/lm", "12", &Settings::lm, 12},
-        {"Printing/pb", "0", &Settings::pb, 0},
+        {"Printing/lm", "12", &Settings::iMarginLeft, 12},
+        {"Printing/pb", "0", &Settings::bPrintPictures, 0},
     };
     for (const Case& c : cases) {
         Profile p;

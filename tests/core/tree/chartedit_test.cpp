@@ -141,7 +141,7 @@ TEST_F(Edit, TakingAWifeOffTheChartClosesHerHusbandsBox) {
     EXPECT_EQ(c.entry(1).iBoxWidth, 56);
     EXPECT_EQ(ui.listedIds(), std::vector<int>{2});
     EXPECT_EQ(ui.list[0].first, "line 2");
-    EXPECT_EQ(ui.buttons[kButtonLST], 1);
+    EXPECT_EQ(ui.buttons[ID_BTN_LST], 1);
     EXPECT_EQ(c.iCurrent, 0);
 }
 

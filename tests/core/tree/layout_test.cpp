@@ -36,7 +36,7 @@ struct Layout : treetest::ChartTest {
         EXPECT_EQ(c.entry(deleted).iPosY, 888);
         EXPECT_EQ(ui.listedIds(), std::vector<int>{unrelated});
         EXPECT_EQ(ui.list[0].first, "L" + std::to_string(unrelated));
-        EXPECT_EQ(ui.buttons[kButtonLST], 1);
+        EXPECT_EQ(ui.buttons[ID_BTN_LST], 1);
     }
 };
 

@@ -14,8 +14,8 @@ TEST_F(Current, NobodyEmptiesPaneTwoAndDisablesThePersonCommands) {
     EXPECT_EQ(c.iCurrent, 0);
     EXPECT_EQ(ui.panes[2], "");
     for (int cmd : {1067, 1109, 1073, 1094}) EXPECT_FALSE(ui.commands[cmd]) << cmd;
-    EXPECT_EQ(ui.buttons[kButtonHID], 3);
-    EXPECT_EQ(ui.buttons[kButtonSEP], 3);
+    EXPECT_EQ(ui.buttons[ID_BTN_HID], 3);
+    EXPECT_EQ(ui.buttons[ID_BTN_SEP], 3);
 }
 
 TEST_F(Current, FamilyGroupAndSeparateFollowSexAndMarriage) {
@@ -35,9 +35,9 @@ TEST_F(Current, FamilyGroupAndSeparateFollowSexAndMarriage) {
         EXPECT_EQ(c.iCurrent, k.id);
         EXPECT_EQ(ui.panes[2], std::to_string(k.id));
         EXPECT_TRUE(ui.commands[1067] && ui.commands[1073] && ui.commands[1094]);
-        EXPECT_EQ(ui.buttons[kButtonHID], 1);
+        EXPECT_EQ(ui.buttons[ID_BTN_HID], 1);
         EXPECT_EQ(ui.commands[1109], k.familyGroup) << k.id;
-        EXPECT_EQ(ui.buttons[kButtonSEP], k.sep) << k.id;
+        EXPECT_EQ(ui.buttons[ID_BTN_SEP], k.sep) << k.id;
     }
 }
 
