@@ -36,9 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::MemoryProfile ini(std::string_view(reinterpret_cast<const char*>(data), size));
     const ProfileReader read = ini.reader();
     Settings s = readSettings(read);
-    check(s.iBoxStyle == 1160 || s.iBoxStyle == 1161 || s.iBoxStyle == 1162 || s.iBoxStyle == 1163 ||
-          s.iBoxStyle == 1145);
-    check(s.iMiddleMode >= 1165 && s.iMiddleMode <= 1167);
+    check(s.iBoxStyle == IDC_CFG_BOXDATES || s.iBoxStyle == IDC_CFG_BOXDATESUSER2OCCUPATION ||
+          s.iBoxStyle == IDC_CFG_BOXDATESUSER2 || s.iBoxStyle == IDC_CFG_BOXDATESOCCUPATION ||
+          s.iBoxStyle == IDC_CFG_BOXDATESOCCUPATIONUSER2);
+    check(s.iMiddleMode == IDC_CFG_MIDDLENONE || s.iMiddleMode == IDC_CFG_MIDDLEINITIAL ||
+          s.iMiddleMode == IDC_CFG_MIDDLEFULL);
     check(s.iGridRows >= 1 && s.iGridRows <= 99 && s.iGridCols >= 1 && s.iGridCols <= 99);
     check(s.iBendPercent >= 20 && s.iBendPercent <= 80);
     check(s.szUser1Label.size() <= 25 && s.szUser2Label.size() <= 25);
