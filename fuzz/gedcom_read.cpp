@@ -1,6 +1,7 @@
 // Fuzzes the GEDCOM line reader and the three import passes alone, without
 // the export round trip, so that it runs fast enough to go far: whatever is
-// imported, completely or not, must keep its links within the family.
+// imported, completely or not, must keep its links within the family and
+// have a record for every person.
 #include <cstdint>
 
 #include "gedcom_seeds.h"
@@ -33,5 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A failed import keeps what it stored, so that too must hold together.
     h->import("/g/in.ged");
     fuzz::checkLinks(h->c);
+    // Every person in the table has its record in the store.
+    static auto record = newRecordBuffer();
+    for (int id = 1; id <= h->c.iMaxId; ++id) fuzz::check(readkdf(h->c, *record, id) == 1);
     return 0;
 }
