@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Exports collections with our GEDCOM export and imports each file into
-# Gramps (a peer program), then compares Gramps' count of people and
-# families with ours and lists every Gramps import warning.
+# Exports collections with our GEDCOM export (in UTF-8, and in the default
+# IBMPC for the counts) and imports each file into Gramps (a peer program).
+# Compares what Gramps read with what we wrote: people, families, names with
+# their accents, sexes, birth dates and parents (Gramps' own GEDCOM export of
+# the tree, through bench/gedcom_compare.py), and lists every Gramps import
+# warning by kind.
 # Usage: bench/gramps_interop.sh [BUILD_DIR]   (default build/native)
 # Needs: apt-get install -y gramps
 set -euo pipefail
@@ -14,31 +17,42 @@ work=$(mktemp -d /tmp/kh-gramps.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"   # Gramps keeps its trees and settings under HOME
 mkdir -p "$HOME"
+unset DISPLAY
 status=0
+warnings_of() {  # log: the count Gramps reports, then the kinds
+  local log=$1 n
+  n=$(grep -o 'GEDCOM import report: [0-9]* errors detected' "$log" | grep -o '[0-9]*' || echo 0)
+  echo "$n"
+  if [ "$n" != "0" ]; then
+    # The report: one warning a line (the first after the count), its text,
+    # blanks, then the line of the file.
+    tr '\r' '\n' <"$log" | sed -n '/import report: [0-9]* errors detected/,/^$/p' |
+      sed 's/.*errors detected *//; s/  .*//; /^$/d' | sort | uniq -c | sort -rn | sed 's/^/    /' >&2
+  fi
+}
 for src in ../shared/data/gedcom/bronte.ged ../shared/data/gedcom/kennedy.ged ../shared/data/gedcom/royal92.ged; do
   name=$(basename "$src" .ged)
   # The collection: the file imported by us and saved as a data file.
   "$cli" convert "$src" "$work/$name.kdf" 2>/dev/null
-  "$cli" convert "$work/$name.kdf" "$work/$name-out.ged"
-  our_people=$(grep -c '^0 @I[0-9]*@ INDI' "$work/$name-out.ged" || true)
-  our_families=$(grep -c '^0 @F[0-9]*@ FAM' "$work/$name-out.ged" || true)
-  gramps -y -C "kh_$name" -i "$work/$name-out.ged" >"$work/$name-import.log" 2>&1
-  gramps -O "kh_$name" -a report -p "name=summary,off=txt,of=$work/$name-summary.txt" >/dev/null 2>&1
-  g_people=$(sed -n 's/^Number of individuals: //p' "$work/$name-summary.txt")
-  g_families=$(sed -n 's/^Number of families: //p' "$work/$name-summary.txt")
-  warnings=$(grep -o 'GEDCOM import report: [0-9]* errors detected' "$work/$name-import.log" | grep -o '[0-9]*' || echo 0)
-  echo "$name: ours people=$our_people families=$our_families; gramps people=$g_people families=$g_families; gramps warnings=$warnings"
-  if [ "$warnings" != "0" ]; then
-    # Warnings by kind (the kinds Gramps reports for our files), and the rest.
-    known=0
-    for kind in "does not refer back to the family" "DEL or C1 control chars" "Empty note ignored" \
-                "Skipped subordinate line" "Line ignored as not understood"; do
-      n=$({ grep -o "$kind" "$work/$name-import.log" || true; } | wc -l)
-      known=$((known + n))
-      if [ "$n" -gt 0 ]; then printf '  %5d  %s\n' "$n" "$kind"; fi
-    done
-    printf '  %5d  other\n' $((warnings - known))
-  fi
-  [ "$our_people" = "$g_people" ] && [ "$our_families" = "$g_families" ] || status=1
+  for cs in ibmpc utf-8; do
+    out="$work/$name-$cs.ged"
+    "$cli" convert "$work/$name.kdf" "$out" --charset "$cs"
+    tree="kh_${name}_$cs"
+    gramps -y -C "$tree" -i "$out" >"$work/$tree-import.log" 2>&1
+    echo "$name ($cs):"
+    echo "  gramps warnings: $(warnings_of "$work/$tree-import.log")"
+    gramps -O "$tree" -e "$work/$tree-gramps.ged" >/dev/null 2>&1
+    if [ "$cs" = utf-8 ]; then
+      python3 bench/gedcom_compare.py "$out" "$work/$tree-gramps.ged" | sed 's/^/  /' || status=1
+    else
+      gramps -O "$tree" -a report -p "name=summary,off=txt,of=$work/$tree-summary.txt" >/dev/null 2>&1
+      g_people=$(sed -n 's/^Number of individuals: //p' "$work/$tree-summary.txt")
+      g_families=$(sed -n 's/^Number of families: //p' "$work/$tree-summary.txt")
+      our_people=$(grep -c '^0 @I[0-9]*@ INDI' "$out" || true)
+      our_families=$(grep -c '^0 @F[0-9]*@ FAM' "$out" || true)
+      echo "  people ours=$our_people gramps=$g_people; families ours=$our_families gramps=$g_families"
+      [ "$our_people" = "$g_people" ] && [ "$our_families" = "$g_families" ] || status=1
+    fi
+  done
 done
 exit $status

@@ -189,6 +189,8 @@ _kh_cups_undo() {
   return 0
 }
 
+kh_cups_has_default() { [ -n "$(_kh_cups_default)" ]; }
+
 kh_cups_start() {  # kh_cups_start [HOLDER_PID]
   local holder=${1:-$$} state rc
   state=$(_kh_cups_state_dir)

@@ -7,8 +7,9 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEARCH=win64
 
+# KH_WERROR=ON (set by CI) makes compiler warnings errors.
 kh_build() {  # kh_build PRESET
-  cmake --preset "$1" >/dev/null
+  cmake --preset "$1" -DKH_WERROR="${KH_WERROR:-OFF}" >/dev/null
   cmake --build --preset "$1" -j "$(nproc)"
 }
 
@@ -25,6 +26,39 @@ kh_wine_prefix() {
 # CTest's pipe and keep CTest waiting after the test has ended.
 kh_wine_start() {
   kh_wine_prefix
-  wineserver -p </dev/null >/dev/null 2>&1
+  # An already persistent server (a test run before this one) answers 2.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+# kh_xvfb_start: a virtual screen on a display nobody uses (no lock file, no
+# socket); exports DISPLAY and KH_XVFB_PID. Another run may take the same
+# number at the same moment, so a server that does not come up is followed
+# by the next number. On failure it shows what Xvfb said and returns 1.
+kh_xvfb_start() {
+  local n log i
+  log=$(mktemp)
+  n=$(( 90 + RANDOM % 100 ))
+  KH_XVFB_PID=""
+  for _ in $(seq 20); do
+    n=$(( n + 1 ))
+    if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$log" 2>&1 &
+    KH_XVFB_PID=$!
+    for ((i = 0; i < 50; i++)); do
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        rm -f "$log"
+        export DISPLAY=":$n" KH_XVFB_PID
+        return 0
+      fi
+      kill -0 "$KH_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$KH_XVFB_PID" 2>/dev/null || true
+    KH_XVFB_PID=""
+  done
+  echo "Xvfb could not start a virtual screen; it said:" >&2
+  cat "$log" >&2
+  rm -f "$log"
+  return 1
 }

@@ -1,8 +1,36 @@
 #!/usr/bin/env bash
-# Runs every test: the native core tests, the Windows tests under Wine on a
+# Runs the tests: the native core tests, the Windows tests under Wine on a
 # virtual screen, and short bounded fuzz runs. Installs what it needs.
+#
+#   scripts/test.sh                            everything (what CI runs)
+#   scripts/test.sh --only native 'Store.*'    one build's tests, optionally
+#   scripts/test.sh --only windows 'Tree.*'    only the tests matching a
+#   scripts/test.sh --only fuzz                GoogleTest filter
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+only=all
+filter=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --only)
+      only=${2:-}
+      shift 2 || { echo "usage: $0 [--only native|windows|fuzz] [FILTER]" >&2; exit 2; }
+      ;;
+    -h | --help)
+      sed -n '2,9p' "$0"
+      exit 0
+      ;;
+    -*) echo "usage: $0 [--only native|windows|fuzz] [FILTER]" >&2; exit 2 ;;
+    *) filter=$1; shift ;;
+  esac
+done
+case "$only" in
+  all | native | windows | fuzz) ;;
+  *) echo "$0: --only takes native, windows or fuzz" >&2; exit 2 ;;
+esac
+want() { [ "$only" = all ] || [ "$only" = "$1" ]; }
+
 bash scripts/deps.sh
 # The tests get a Wine prefix of their own, set up for running headless, so
 # the prefix that run.sh uses on the desktop keeps Wine's defaults.
@@ -12,35 +40,83 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 source scripts/env.sh
 source scripts/cups.sh
 
-echo "== native build"
-kh_build native
-echo "== windows build"
-kh_build windows
-
-# A private virtual screen and a persistent wineserver for the Windows tests.
-display_num=$(( 90 + RANDOM % 100 ))
-export DISPLAY=":$display_num"
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
-  kh_cups_stop || true
-}
-trap cleanup EXIT
-kh_cups_start || echo "CUPS with the PDF printer is not available: the printer tests will fail."
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-kh_wine_start
-# With no window manager on the virtual screen, Wine waits for one each time
-# a window is hidden; letting Wine manage its own windows avoids that.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
-
 status=0
-echo "== native tests"
-ctest --preset native || status=1
-echo "== windows tests (Wine)"
-ctest --preset windows || status=1
-if [ -x scripts/fuzz.sh ]; then
+
+if want native; then
+  echo "== native build"
+  kh_build native
+  echo "== native tests"
+  if [ -z "$filter" ]; then
+    ctest --preset native || status=1
+  else
+    while IFS= read -r t; do
+      "$t" --gtest_brief=1 --gtest_filter="$filter" || status=1
+    done < <(find build/native/tests -type f -name 'kh_*_tests' -perm -u+x | sort)
+  fi
+fi
+
+if want windows; then
+  echo "== windows build"
+  kh_build windows
+
+  xvfb_pid="" small_dir=""
+  cleanup() {
+    wineserver -k 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    kh_cups_stop || true
+    if [ -n "$small_dir" ]; then
+      rm -f "$WINEPREFIX/dosdevices/s:"
+      ${small_sudo:-} umount "$small_dir" 2>/dev/null && rmdir "$small_dir"
+    fi
+    return 0
+  }
+  trap cleanup EXIT
+
+  # A private virtual screen and a persistent wineserver for the tests.
+  kh_xvfb_start || exit 1
+  xvfb_pid=$KH_XVFB_PID
+  echo "virtual screen $DISPLAY"
+
+  # A server left running for this prefix would not see a new drive mapping.
+  wineserver -k 2>/dev/null || true
+  kh_wine_prefix
+  # Setup's disk-space test wants a small drive: Wine drive S: on a 1 MB
+  # tmpfs, mapped before Wine starts. Mounting needs root (or sudo without
+  # a password); without it that test is skipped, unless KH_SMALL_DRIVE
+  # names such a drive.
+  if [ -z "${KH_SMALL_DRIVE:-}" ]; then
+    # A run that was killed may have left its mapping behind.
+    [ -L "$WINEPREFIX/dosdevices/s:" ] && [ ! -e "$WINEPREFIX/dosdevices/s:" ] && rm -f "$WINEPREFIX/dosdevices/s:"
+    small_sudo=""
+    [ "$(id -u)" -eq 0 ] || small_sudo="sudo -n"
+    small_dir=$(mktemp -d)
+    if [ ! -e "$WINEPREFIX/dosdevices/s:" ] &&
+        $small_sudo mount -t tmpfs -o size=1m,mode=1777 kinhaven-small "$small_dir" 2>/dev/null; then
+      ln -s "$small_dir" "$WINEPREFIX/dosdevices/s:"
+      export KH_SMALL_DRIVE=S:
+    else
+      rmdir "$small_dir"
+      small_dir=""
+      echo "No small drive could be mounted: setup's disk-space test is skipped."
+    fi
+  fi
+
+  kh_cups_start || echo "CUPS with the PDF printer is not available: the printer tests will fail."
+  kh_wine_start
+  # With no window manager on the virtual screen, Wine waits for one each time
+  # a window is hidden; letting Wine manage its own windows avoids that.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
+
+  echo "== windows tests (Wine)"
+  if [ -z "$filter" ]; then
+    ctest --preset windows || status=1
+  else
+    (cd build/windows/dist &&
+      ../../../scripts/wine-run ../tests/win/kh_win_tests.exe --gtest_brief=1 --gtest_filter="$filter") || status=1
+  fi
+fi
+
+if want fuzz && [ -x scripts/fuzz.sh ]; then
   echo "== fuzz (bounded)"
   bash scripts/fuzz.sh short || status=1
 fi

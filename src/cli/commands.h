@@ -5,8 +5,6 @@
 
 namespace kh::cli {
 
-inline constexpr char kVersionText[] = "Kinhaven v1.4";
-
 struct Command {
     const char* name;
     const char* usage;

@@ -299,33 +299,43 @@ int32_t contextHash(std::string_view context) {
     return int32_t(hash);
 }
 
-std::vector<uint8_t> buildHelpFile(const HelpSource& src, std::string& error) {
-    // Context strings and numbers must be unique, jumps must land somewhere.
+namespace {
+
+// Topics by the hash of their context string and by their context numbers.
+struct TopicNames {
     std::map<int32_t, size_t> byHash;
     std::map<uint32_t, size_t> byMap;
+};
+
+// Context strings and numbers must be unique, jumps must land somewhere.
+bool nameTopics(const HelpSource& src, TopicNames& names, std::string& error) {
     for (size_t i = 0; i < src.topics.size(); ++i) {
         const Topic& t = src.topics[i];
-        auto [it, fresh] = byHash.emplace(contextHash(t.context), i);
+        auto [it, fresh] = names.byHash.emplace(contextHash(t.context), i);
         if (!fresh) {
             error = "topic " + t.context + ": context string clashes with " + src.topics[it->second].context;
-            return {};
+            return false;
         }
         for (uint32_t m : t.maps) {
-            if (!byMap.emplace(m, i).second) {
+            if (!names.byMap.emplace(m, i).second) {
                 error = "topic " + t.context + ": context number " + std::to_string(m) + " used twice";
-                return {};
+                return false;
             }
         }
     }
     for (const Topic& t : src.topics)
         for (const Paragraph& p : t.paragraphs)
             for (const Run& r : p.runs)
-                if (!r.link.empty() && !byHash.count(contextHash(r.link))) {
+                if (!r.link.empty() && !names.byHash.count(contextHash(r.link))) {
                     error = "topic " + t.context + ": jump to unknown topic " + r.link;
-                    return {};
+                    return false;
                 }
+    return true;
+}
 
-    // Records in order; the title heads each topic's text.
+// The records in order: each topic's header, its title as a heading, then
+// one record per paragraph.
+std::vector<Record> topicRecords(const HelpSource& src) {
     std::vector<Record> records;
     for (size_t i = 0; i < src.topics.size(); ++i) {
         const Topic& t = src.topics[i];
@@ -340,57 +350,69 @@ std::vector<uint8_t> buildHelpFile(const HelpSource& src, std::string& error) {
         records.push_back(paragraphRecord(heading, i));
         for (const Paragraph& p : t.paragraphs) records.push_back(paragraphRecord(p, i));
     }
+    return records;
+}
 
-    // Place the records one after another in the block data; the topic
-    // header's own data (49 bytes) refers to positions, so sizes come first.
+// Where the records lie in the block data, and the topic offsets that name
+// topics in |CONTEXT, |CTXOMAP and |KWDATA.
+struct TopicLayout {
+    std::vector<size_t> at;             // each record's position in the block data
+    size_t stream = 0;                  // the block data's length
+    std::vector<uint32_t> topicOffset;  // block number * 0x8000 + characters before the topic in its block
+    std::vector<size_t> headerRecord;   // each topic's header record
+};
+
+bool layOutTopics(const std::vector<Record>& records, size_t topics, TopicLayout& layout, std::string& error) {
+    // The topic header's own data refers to positions, so sizes come first.
     constexpr size_t kLinkHeader = 21;
     constexpr size_t kTopicHeaderData = 28;
-    std::vector<size_t> at(records.size());
-    size_t stream = 0;
+    layout.at.resize(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
-        at[i] = stream;
+        layout.at[i] = layout.stream;
         size_t data1 = records[i].type == 0x02 ? kTopicHeaderData : records[i].data1.size();
-        stream += kLinkHeader + data1 + records[i].data2.size();
+        layout.stream += kLinkHeader + data1 + records[i].data2.size();
     }
-
-    // Topic offsets (block number * 0x8000 plus the characters before the
-    // topic in its block) name topics in |CONTEXT, |CTXOMAP and |KWDATA.
-    std::vector<uint32_t> topicOffset(src.topics.size());
-    std::vector<size_t> headerRecord(src.topics.size());
-    {
-        size_t block = SIZE_MAX, chars = 0;
-        for (size_t i = 0; i < records.size(); ++i) {
-            size_t b = at[i] / kTopicBlockData;
-            if (b != block) {
-                block = b;
-                chars = 0;
-            }
-            if (records[i].type == 0x02) {
-                topicOffset[records[i].topic] = uint32_t(block * 0x8000 + chars);
-                headerRecord[records[i].topic] = i;
-            } else {
-                chars += records[i].charCount;
-            }
+    layout.topicOffset.assign(topics, 0);
+    layout.headerRecord.assign(topics, 0);
+    size_t block = SIZE_MAX, chars = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        size_t b = layout.at[i] / kTopicBlockData;
+        if (b != block) {
+            block = b;
+            chars = 0;
         }
-        if (chars >= 0x8000 || stream / kTopicBlockData >= 0x10000) {
-            error = "help text too long";
-            return {};
+        if (records[i].type == 0x02) {
+            layout.topicOffset[records[i].topic] = uint32_t(block * 0x8000 + chars);
+            layout.headerRecord[records[i].topic] = i;
+        } else {
+            chars += records[i].charCount;
         }
     }
+    if (chars >= 0x8000 || layout.stream / kTopicBlockData >= 0x10000) {
+        error = "help text too long";
+        return false;
+    }
+    return true;
+}
 
+// The records one after another, each behind its link header; a topic
+// header's data names its neighbours and its regions.
+Bytes topicStream(std::vector<Record>& records, size_t topics, const TopicLayout& layout) {
+    constexpr size_t kLinkHeader = 21;
+    const std::vector<size_t>& at = layout.at;
     Bytes topicData;
     for (size_t i = 0; i < records.size(); ++i) {
         Record& r = records[i];
         if (r.type == 0x02) {
             size_t t = r.topic;
-            size_t nextHeader = t + 1 < src.topics.size() ? headerRecord[t + 1] : records.size();
+            size_t nextHeader = t + 1 < topics ? layout.headerRecord[t + 1] : records.size();
             Bytes d;
-            put32(d, uint32_t((nextHeader < records.size() ? at[nextHeader] : stream) - at[i]));
-            put32(d, t > 0 ? topicOffset[t - 1] : 0xFFFFFFFF);                        // browse back
-            put32(d, t + 1 < src.topics.size() ? topicOffset[t + 1] : 0xFFFFFFFF);   // browse forward
-            put32(d, uint32_t(t));                                                     // topic number
-            put32(d, 0xFFFFFFFF);                                                      // no non-scrolling region
-            put32(d, topicPos(at[i + 1]));                                             // scrolling region
+            put32(d, uint32_t((nextHeader < records.size() ? at[nextHeader] : layout.stream) - at[i]));
+            put32(d, t > 0 ? layout.topicOffset[t - 1] : 0xFFFFFFFF);           // browse back
+            put32(d, t + 1 < topics ? layout.topicOffset[t + 1] : 0xFFFFFFFF);  // browse forward
+            put32(d, uint32_t(t));                                              // topic number
+            put32(d, 0xFFFFFFFF);                                               // no non-scrolling region
+            put32(d, topicPos(at[i + 1]));                                      // scrolling region
             put32(d, nextHeader < records.size() ? topicPos(at[nextHeader]) : 0xFFFFFFFF);
             r.data1 = std::move(d);
         }
@@ -405,80 +427,86 @@ std::vector<uint8_t> buildHelpFile(const HelpSource& src, std::string& error) {
         append(link, r.data2);
         topicData.insert(topicData.end(), link.begin(), link.end());
     }
+    return topicData;
+}
 
-    // Cut into blocks of 4096 bytes, each with its 12-byte header; the last
-    // block is padded so that readers may copy whole blocks.
-    Bytes topicFile;
+// |TOPIC: the stream cut into blocks of 4096 bytes, each with its 12-byte
+// header; the last block is padded so that readers may copy whole blocks.
+Bytes topicFile(const Bytes& topicData, const std::vector<Record>& records, const TopicLayout& layout) {
+    Bytes out;
     size_t nBlocks = (topicData.size() + kTopicBlockData - 1) / kTopicBlockData;
     for (size_t b = 0; b < nBlocks; ++b) {
         size_t start = b * kTopicBlockData, end = start + kTopicBlockData;
         uint32_t lastLink = 0xFFFFFFFF, firstLink = 0xFFFFFFFF, lastHeader = 0xFFFFFFFF;
         for (size_t i = 0; i < records.size(); ++i) {
-            if (at[i] < start) {
-                lastLink = topicPos(at[i]);
-                if (records[i].type == 0x02) lastHeader = topicPos(at[i]);
-            } else if (at[i] < end && firstLink == 0xFFFFFFFF) {
-                firstLink = topicPos(at[i]);
+            if (layout.at[i] < start) {
+                lastLink = topicPos(layout.at[i]);
+                if (records[i].type == 0x02) lastHeader = topicPos(layout.at[i]);
+            } else if (layout.at[i] < end && firstLink == 0xFFFFFFFF) {
+                firstLink = topicPos(layout.at[i]);
             }
         }
-        put32(topicFile, lastLink);
-        put32(topicFile, firstLink);
-        put32(topicFile, lastHeader);
+        put32(out, lastLink);
+        put32(out, firstLink);
+        put32(out, lastHeader);
         size_t n = std::min(end, topicData.size()) - start;
-        topicFile.insert(topicFile.end(), topicData.begin() + long(start), topicData.begin() + long(start + n));
-        topicFile.resize((b + 1) * kTopicBlockSize, 0);
+        out.insert(out.end(), topicData.begin() + long(start), topicData.begin() + long(start + n));
+        out.resize((b + 1) * kTopicBlockSize, 0);
     }
+    return out;
+}
 
-    std::map<std::string, Bytes> files;
-    files["|SYSTEM"] = systemFile(src.title, topicOffset[0]);
-    files["|TOPIC"] = std::move(topicFile);
-    files["|FONT"] = fontFile();
+// |CONTEXT: a B+ tree from the context strings' hashes to topic offsets.
+bool contextFile(const TopicNames& names, const TopicLayout& layout, Bytes& out, std::string& error) {
+    std::vector<TreeEntry> entries;
+    for (auto [hash, t] : names.byHash) {  // ascending signed hash order
+        TreeEntry e;
+        put32(e.leaf, uint32_t(hash));
+        put32(e.leaf, layout.topicOffset[t]);
+        put32(e.key, uint32_t(hash));
+        entries.push_back(std::move(e));
+    }
+    return buildBtree(entries, 2048, false, "L4", out, error);
+}
 
-    {
-        std::vector<TreeEntry> entries;
-        for (auto [hash, t] : byHash) {  // ascending signed hash order
-            TreeEntry e;
-            put32(e.leaf, uint32_t(hash));
-            put32(e.leaf, topicOffset[t]);
-            put32(e.key, uint32_t(hash));
-            entries.push_back(std::move(e));
-        }
-        if (!buildBtree(entries, 2048, false, "L4", files["|CONTEXT"], error)) return {};
+// |CTXOMAP: the context numbers and their topic offsets.
+Bytes contextMapFile(const TopicNames& names, const TopicLayout& layout) {
+    Bytes map;
+    put16(map, uint16_t(names.byMap.size()));
+    for (auto [number, t] : names.byMap) {
+        put32(map, number);
+        put32(map, layout.topicOffset[t]);
     }
-    {
-        Bytes map;
-        put16(map, uint16_t(byMap.size()));
-        for (auto [number, t] : byMap) {
-            put32(map, number);
-            put32(map, topicOffset[t]);
-        }
-        files["|CTXOMAP"] = std::move(map);
-    }
-    {
-        std::map<std::string, std::vector<size_t>, decltype(&lessKeyword)> keywords(&lessKeyword);
-        for (size_t i = 0; i < src.topics.size(); ++i)
-            for (const std::string& k : src.topics[i].keywords) {
-                auto& list = keywords[k];
-                if (std::find(list.begin(), list.end(), i) == list.end()) list.push_back(i);
-            }
-        Bytes kwdata;
-        std::vector<TreeEntry> entries;
-        for (const auto& [word, topics] : keywords) {
-            TreeEntry e;
-            putText(e.leaf, word);
-            put16(e.leaf, uint16_t(topics.size()));
-            put32(e.leaf, uint32_t(kwdata.size()));
-            putText(e.key, word);
-            for (size_t t : topics) put32(kwdata, topicOffset[t]);
-            entries.push_back(std::move(e));
-        }
-        if (!buildBtree(entries, 2048, false, "F24", files["|KWBTREE"], error)) return {};
-        files["|KWDATA"] = std::move(kwdata);
-    }
+    return map;
+}
 
-    // The file: header, each internal file with its 9-byte header, then the
-    // directory, whose leaf entries name each file and give its offset.
-    Bytes out(16, 0);
+// |KWBTREE and |KWDATA: the keyword index in the viewer's sort order, each
+// keyword with the offsets of its topics.
+bool keywordFiles(const HelpSource& src, const TopicLayout& layout, Bytes& tree, Bytes& data, std::string& error) {
+    std::map<std::string, std::vector<size_t>, decltype(&lessKeyword)> keywords(&lessKeyword);
+    for (size_t i = 0; i < src.topics.size(); ++i)
+        for (const std::string& k : src.topics[i].keywords) {
+            auto& list = keywords[k];
+            if (std::find(list.begin(), list.end(), i) == list.end()) list.push_back(i);
+        }
+    data.clear();
+    std::vector<TreeEntry> entries;
+    for (const auto& [word, topics] : keywords) {
+        TreeEntry e;
+        putText(e.leaf, word);
+        put16(e.leaf, uint16_t(topics.size()));
+        put32(e.leaf, uint32_t(data.size()));
+        putText(e.key, word);
+        for (size_t t : topics) put32(data, layout.topicOffset[t]);
+        entries.push_back(std::move(e));
+    }
+    return buildBtree(entries, 2048, false, "F24", tree, error);
+}
+
+// The file: header, each internal file with its 9-byte header, then the
+// directory, whose leaf entries name each file and give its offset.
+bool fileSystem(const std::map<std::string, Bytes>& files, Bytes& out, std::string& error) {
+    out.assign(16, 0);
     auto putInternal = [&](const Bytes& content) {
         size_t offset = out.size();
         put32(out, uint32_t(content.size() + 9));  // reserved space
@@ -497,13 +525,35 @@ std::vector<uint8_t> buildHelpFile(const HelpSource& src, std::string& error) {
         dir.push_back(std::move(e));
     }
     Bytes dirTree;
-    if (!buildBtree(dir, 1024, true, "z4", dirTree, error)) return {};
+    if (!buildBtree(dir, 1024, true, "z4", dirTree, error)) return false;
     size_t dirOffset = putInternal(dirTree);
     ByteWriter header(out.data(), 16);
     header.u32(0, kFileMagic);
     header.u32(4, uint32_t(dirOffset));
     header.u32(8, 0xFFFFFFFF);  // no free blocks
     header.u32(12, uint32_t(out.size()));
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> buildHelpFile(const HelpSource& src, std::string& error) {
+    TopicNames names;
+    if (!nameTopics(src, names, error)) return {};
+    std::vector<Record> records = topicRecords(src);
+    TopicLayout layout;
+    if (!layOutTopics(records, src.topics.size(), layout, error)) return {};
+    Bytes topicData = topicStream(records, src.topics.size(), layout);
+
+    std::map<std::string, Bytes> files;
+    files["|SYSTEM"] = systemFile(src.title, layout.topicOffset[0]);
+    files["|TOPIC"] = topicFile(topicData, records, layout);
+    files["|FONT"] = fontFile();
+    files["|CTXOMAP"] = contextMapFile(names, layout);
+    if (!contextFile(names, layout, files["|CONTEXT"], error)) return {};
+    if (!keywordFiles(src, layout, files["|KWBTREE"], files["|KWDATA"], error)) return {};
+    Bytes out;
+    if (!fileSystem(files, out, error)) return {};
     return out;
 }
 

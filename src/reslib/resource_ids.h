@@ -1,7 +1,37 @@
 /* Command and control ids shared by the resource library's templates and the
-   program's code. Plain #defines: read by windres and by C++. */
+   program's code. Plain #defines: read by windres and by C++, core included.
+   IDM_ menu commands, ID_BTN_ toolbar buttons, ID_ child windows of the main
+   window, IDC_<dialog>_ dialog controls, IDH_ help contexts. An id's number
+   is written here and nowhere else; string numbers live in string_list.inc. */
 #ifndef KH_RESOURCE_IDS_H
 #define KH_RESOURCE_IDS_H
+
+/* Help context numbers: the topic of KINHAVEN.HLP that F1 opens in each
+   dialog, the system's file, font and print dialogs included (kinhaven.hlt
+   maps its topics to them), and the Getting Started topic. The
+   configuration and the page setup dialogs share IDH_CONFIG. */
+#define IDH_GETTINGSTARTED 41000
+#define IDH_ABOUT 41001
+#define IDH_DELETE 41002
+#define IDH_DESCENDANTS 41003
+#define IDH_FIND 41004
+#define IDH_CONFIG 41005
+#define IDH_PEDIGREE 41006
+#define IDH_RESTORE 41007
+#define IDH_PRINT_RANGE 41008
+#define IDH_PICTURE 41009
+#define IDH_OPEN 41010
+#define IDH_SAVE_AS 41011
+#define IDH_FAMILY 41012
+#define IDH_MERGE 41013
+#define IDH_FONT 41014
+#define IDH_PRINT 41015
+#define IDH_PICTURE_FILE 41016
+#define IDH_MARRIAGE 41017
+#define IDH_PRINTING 41018
+#define IDH_PARENT 41021
+#define IDH_PERSON 41022
+#define IDH_UNLINK 41025
 
 /* File menu */
 #define IDM_EXIT 1064

@@ -8,6 +8,31 @@ uint64_t freeSpace(uint64_t freeClusters, uint64_t sectorsPerCluster, uint64_t b
     return freeClusters * sectorsPerCluster * bytesPerSector;
 }
 
+uint64_t requiredSpace(const std::vector<uint64_t>& fileBytes, uint64_t settingsBytes, uint64_t clusterBytes) {
+    if (clusterBytes == 0) clusterBytes = 1;
+    auto clusters = [&](uint64_t n) { return (n + clusterBytes - 1) / clusterBytes * clusterBytes; };
+    uint64_t need = 0;
+    for (uint64_t n : fileBytes) need += clusters(n);
+    // An old settings file may be copied over from the Windows directory,
+    // then grows a little as its keys are rewritten.
+    if (settingsBytes) need += clusters(settingsBytes) + clusterBytes;
+    return need > kRequiredSpace ? need : kRequiredSpace;
+}
+
+const char* writeTargetFile(TargetFile& file, const std::string& path, const std::vector<uint8_t>& bytes) {
+    if (!file.create(path)) return "Cannot create target file";
+    size_t done = 0;
+    while (done < bytes.size()) {
+        size_t put = 0;
+        if (!file.write(bytes.data() + done, bytes.size() - done, put) || put == 0) break;
+        done += put;
+    }
+    bool closed = file.close();
+    if (done == bytes.size() && closed) return nullptr;
+    file.remove(path);
+    return "Cannot write target file";
+}
+
 char driveLetter(std::string_view path) {
     if (path.size() < 2 || path[1] != ':') return 0;
     char c = path[0];

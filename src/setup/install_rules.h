@@ -26,7 +26,24 @@ inline constexpr uint64_t kRequiredSpace = 372000;
 // Free bytes from the drive's cluster figures, in 64 bits so that large
 // disks do not wrap around to a small number.
 uint64_t freeSpace(uint64_t freeClusters, uint64_t sectorsPerCluster, uint64_t bytesPerSector);
-inline bool enoughSpace(uint64_t freeBytes) { return freeBytes >= kRequiredSpace; }
+// The space the installation takes on the destination drive: each file to
+// copy (its real size on the disk, which the table's assumed sizes do not
+// bound) rounded up to whole clusters, the settings file's converted copy
+// when there is one to convert, and never less than the table's sum.
+uint64_t requiredSpace(const std::vector<uint64_t>& fileBytes, uint64_t settingsBytes, uint64_t clusterBytes);
+
+// Where setup writes a target file. Any failure after the target was
+// created removes it, so that no truncated program is left installed.
+class TargetFile {
+public:
+    virtual ~TargetFile() = default;
+    virtual bool create(const std::string& path) = 0;  // truncating
+    virtual bool write(const uint8_t* data, size_t size, size_t& written) = 0;
+    virtual bool close() = 0;
+    virtual void remove(const std::string& path) = 0;
+};
+// Null on success, else "Cannot create target file" or "Cannot write target file".
+const char* writeTargetFile(TargetFile& file, const std::string& path, const std::vector<uint8_t>& bytes);
 
 // The upper-case drive letter of "x:..." or 0 when the path names none.
 char driveLetter(std::string_view path);

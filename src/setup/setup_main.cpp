@@ -217,6 +217,36 @@ std::string systemDirectory() {
     return withTrailingBackslash(n > 0 && n < MAX_PATH ? dir : ".");
 }
 
+// The target file through the Win32 file calls.
+class Win32TargetFile : public TargetFile {
+public:
+    bool create(const std::string& path) override {
+        h_ = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return h_ != INVALID_HANDLE_VALUE;
+    }
+    bool write(const uint8_t* data, size_t size, size_t& written) override {
+        DWORD put = 0;
+        bool ok = WriteFile(h_, data, DWORD(size > 0x10000000 ? 0x10000000 : size), &put, nullptr);
+        written = put;
+        return ok;
+    }
+    bool close() override {
+        bool ok = CloseHandle(h_);
+        h_ = INVALID_HANDLE_VALUE;
+        return ok;
+    }
+    void remove(const std::string& path) override { DeleteFileA(path.c_str()); }
+
+private:
+    HANDLE h_ = INVALID_HANDLE_VALUE;
+};
+
+uint64_t fileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA a{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)) return 0;
+    return (uint64_t(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+}
+
 // Copies one file whole; null on success, else the failure's text.
 const char* copyFile(const std::string& source, const std::string& target, bool& first) {
     HANDLE in = CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -227,7 +257,7 @@ const char* copyFile(const std::string& source, const std::string& target, bool&
         CloseHandle(in);
         return "Cannot read source file";
     }
-    std::vector<char> block;
+    std::vector<uint8_t> block;
     try {
         block.resize(size_t(size.QuadPart));
     } catch (const std::bad_alloc&) {
@@ -247,17 +277,8 @@ const char* copyFile(const std::string& source, const std::string& target, bool&
         status("Copying files...");
         first = false;
     }
-    HANDLE out = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return "Cannot create target file";
-    done = 0;
-    while (done < block.size()) {
-        DWORD put = 0;
-        if (!WriteFile(out, block.data() + done, DWORD(block.size() - done), &put, nullptr) || put == 0) break;
-        done += put;
-    }
-    bool closed = CloseHandle(out);
-    if (done != block.size() || !closed) return "Cannot write target file";
-    return nullptr;
+    Win32TargetFile out;
+    return writeTargetFile(out, target, block);
 }
 
 // The private profile file through the Win32 profile calls.
@@ -292,19 +313,33 @@ private:
 
 // The settings file lives in the user's application-data folder; an older
 // installation kept it in the Windows directory, from where it is taken
-// over (the original stays where it was).
-void convertIniFile() {
+// over (the original stays where it was). The file to take over or to
+// convert, empty when there is none; fromWindows: it is still to be copied.
+std::string settingsToConvert(std::string& target, bool& fromWindows) {
+    fromWindows = false;
     char appData[MAX_PATH] = {};
-    if (SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData) != S_OK) return;
-    std::string folder = std::string(appData) + "\\Kinhaven";
-    std::string ini = folder + "\\kinhaven.ini";
-    if (!fileExists(ini)) {
+    if (SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData) != S_OK) return "";
+    target = std::string(appData) + "\\Kinhaven\\kinhaven.ini";
+    std::string found = target;
+    if (!fileExists(target)) {
         char win[MAX_PATH] = {};
         UINT n = GetWindowsDirectoryA(win, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH) return;
-        std::string old = withTrailingBackslash(win) + "kinhaven.ini";
-        if (!fileExists(old)) return;
-        CreateDirectoryA(folder.c_str(), nullptr);
+        if (n == 0 || n >= MAX_PATH) return "";
+        found = withTrailingBackslash(win) + "kinhaven.ini";
+        if (!fileExists(found)) return "";
+        fromWindows = true;
+    }
+    if (!fromWindows && !Win32Profile(found).hasKeys("General")) return "";
+    return found;
+}
+
+void convertIniFile() {
+    std::string ini;
+    bool fromWindows = false;
+    std::string old = settingsToConvert(ini, fromWindows);
+    if (old.empty()) return;
+    if (fromWindows) {
+        CreateDirectoryA(ini.substr(0, ini.find_last_of('\\')).c_str(), nullptr);
         if (!CopyFileA(old.c_str(), ini.c_str(), TRUE)) return;
     }
     Win32Profile profile(ini);
@@ -312,6 +347,20 @@ void convertIniFile() {
     status("Converting INI file.");
     convertSettings(profile);
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());  // flush
+}
+
+// What the installation will write: the files on this disk that are to be
+// copied and the settings file to convert.
+uint64_t spaceNeeded(uint64_t clusterBytes) {
+    std::vector<uint64_t> sizes;
+    for (const InstallFile& f : kInstallFiles) {
+        if (f.toSystemDirectory && fileExists(systemDirectory() + f.name)) continue;
+        sizes.push_back(fileSize(szSourceDir + f.name));
+    }
+    std::string ini;
+    bool fromWindows = false;
+    std::string old = settingsToConvert(ini, fromWindows);
+    return requiredSpace(sizes, old.empty() ? 0 : fileSize(old), clusterBytes);
 }
 
 void endSetup() {
@@ -341,7 +390,7 @@ void runInstall() {
     uint64_t freeBytes = 0;
     if (GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
         freeBytes = freeSpace(freeClusters, sectorsPerCluster, bytesPerSector);
-    if (!enoughSpace(freeBytes)) {
+    if (freeBytes < spaceNeeded(uint64_t(sectorsPerCluster) * bytesPerSector)) {
         DialogBoxA(hInst, "TOOBIGDLG", hWndMain, BOXPROC);
         endSetup();
         return;

@@ -4,8 +4,10 @@
 // number, context string and keyword.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "core/util/bytes.h"
@@ -216,7 +218,42 @@ std::string readText(const char* path) {
     return s.str();
 }
 
-TEST(HelpFile, ProgramHelpOpensAtContentsNumbersAndKeyword) {
+// The help context numbers the program passes: every IDH_ definition of the
+// resource header, so that a dialog given a new number is checked too.
+std::map<uint32_t, std::string> programContexts() {
+    std::map<uint32_t, std::string> out;
+    std::istringstream in(readText(KH_RESOURCE_IDS));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string define, name;
+        uint32_t number = 0;
+        if (words >> define >> name >> number && define == "#define" && name.rfind("IDH_", 0) == 0)
+            out.emplace(number, name);
+    }
+    return out;
+}
+
+// The text of every menu command of the resource library, without its
+// accelerator mark and dots.
+std::vector<std::string> menuCommands() {
+    std::vector<std::string> out;
+    std::istringstream in(readText(KH_MENU_RC));
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t at = line.find("MENUITEM \"");
+        if (at == std::string::npos) at = line.find("POPUP \"");
+        if (at == std::string::npos) continue;
+        size_t open = line.find('"', at), close = line.find('"', open + 1);
+        std::string text;
+        for (char c : line.substr(open + 1, close - open - 1))
+            if (c != '&' && c != '.') text += c;
+        out.push_back(text);
+    }
+    return out;
+}
+
+TEST(HelpFile, ProgramHelpAnswersEveryContextNumberAndKeyword) {
     std::string error;
     Bytes file = compile(readText(KH_HELP_TEXT), error);
     ASSERT_FALSE(file.empty()) << error;
@@ -225,44 +262,72 @@ TEST(HelpFile, ProgramHelpOpensAtContentsNumbersAndKeyword) {
     EXPECT_EQ(f.names, (std::vector<std::string>{"|CONTEXT", "|CTXOMAP", "|FONT", "|KWBTREE", "|KWDATA",
                                                  "|SYSTEM", "|TOPIC"}));
     EXPECT_EQ(f.title, "Kinhaven Help");
-    ASSERT_EQ(f.topics.size(), 8u);
-
     const ReadTopic* contents = topicAt(f, f.contents);
     ASSERT_TRUE(contents);
     EXPECT_EQ(contents->title, "Kinhaven Help Contents");
 
-    const std::map<uint32_t, std::string> byNumber = {
-        {41005, "Settings and Page Setup"}, {41012, "The Family Record"},
-        {41017, "Linking a Husband and Wife"}, {41021, "Linking Parents and a Child"},
-        {41022, "Entering a Person"}, {41025, "Removing a Link"}, {41000, "Getting Started"}};
-    EXPECT_EQ(f.map.size(), byNumber.size());
-    for (auto [number, title] : byNumber) {
-        ASSERT_TRUE(f.map.count(number)) << number;
+    // Each number the program uses opens the start of a topic with a body;
+    // the help maps no number that the program does not use.
+    std::map<uint32_t, std::string> used = programContexts();
+    ASSERT_GE(used.size(), 20u);
+    for (uint32_t fixed : {41005u, 41012u, 41017u, 41021u, 41022u, 41025u}) EXPECT_TRUE(used.count(fixed)) << fixed;
+    for (const auto& [number, name] : used) {
+        ASSERT_TRUE(f.map.count(number)) << name << " " << number << " opens no topic";
         const ReadTopic* t = topicAt(f, f.map[number]);
-        ASSERT_TRUE(t) << number;
-        EXPECT_EQ(t->title, title) << number;
-        EXPECT_EQ(t->offset, f.map[number]) << "context number points inside a topic: " << number;
-        // The body is there, starting with the title as its heading.
-        EXPECT_EQ(t->text.substr(0, title.size() + 1), title + "\n");
-        EXPECT_GT(t->text.size(), 300u) << number;
+        ASSERT_TRUE(t) << name;
+        EXPECT_EQ(t->offset, f.map[number]) << name << " points inside a topic";
+        EXPECT_EQ(t->text.substr(0, t->title.size() + 1), t->title + "\n") << name;
+        EXPECT_GT(t->text.size(), t->title.size() + 100) << name << ": " << t->title;
     }
+    for (const auto& [number, offset] : f.map) EXPECT_TRUE(used.count(number)) << number << " is not used";
+    EXPECT_EQ(topicAt(f, f.map[41000])->title, "Getting Started");
 
-    ASSERT_TRUE(f.keywords.count("getting started"));
-    ASSERT_EQ(f.keywords["getting started"].size(), 1u);
-    const ReadTopic* gs = topicAt(f, f.keywords["getting started"][0]);
-    ASSERT_TRUE(gs);
-    EXPECT_EQ(gs->title, "Getting Started");
-
-    // Every jump in the text lands on a topic through |CONTEXT.
-    size_t jumps = 0;
-    for (const ReadTopic& t : f.topics)
-        for (int32_t h : t.jumps) {
-            ++jumps;
-            ASSERT_TRUE(f.context.count(h)) << "jump in " << t.title;
-            EXPECT_EQ(topicAt(f, f.context[h])->offset, f.context[h]);
+    // Every keyword of the index leads to at least one topic, at its start.
+    ASSERT_GE(f.keywords.size(), 150u);
+    for (const auto& [word, offsets] : f.keywords) {
+        ASSERT_FALSE(offsets.empty()) << word;
+        for (uint32_t o : offsets) {
+            const ReadTopic* t = topicAt(f, o);
+            ASSERT_TRUE(t) << word;
+            EXPECT_EQ(t->offset, o) << word;
         }
-    EXPECT_GE(jumps, 7u);
-    EXPECT_EQ(topicAt(f, f.context[kh::help::contextHash("getting_started")])->title, "Getting Started");
+    }
+    ASSERT_EQ(f.keywords["getting started"].size(), 1u);
+    EXPECT_EQ(topicAt(f, f.keywords["getting started"][0])->title, "Getting Started");
+
+    // Every jump lands on a topic, and every topic is reachable from the
+    // contents by jumps.
+    std::map<uint32_t, const ReadTopic*> byOffset;
+    for (const ReadTopic& t : f.topics) byOffset[t.offset] = &t;
+    std::vector<const ReadTopic*> todo{contents};
+    std::set<uint32_t> reached{contents->offset};
+    while (!todo.empty()) {
+        const ReadTopic* t = todo.back();
+        todo.pop_back();
+        for (int32_t h : t->jumps) {
+            ASSERT_TRUE(f.context.count(h)) << "jump in " << t->title;
+            const ReadTopic* target = topicAt(f, f.context[h]);
+            ASSERT_TRUE(target && target->offset == f.context[h]) << "jump in " << t->title;
+            if (reached.insert(target->offset).second) todo.push_back(target);
+        }
+    }
+    for (const ReadTopic& t : f.topics) EXPECT_TRUE(reached.count(t.offset)) << t.title << " cannot be reached";
+
+    // The manual names every command of the menus, and the index has it.
+    std::string all;
+    for (const ReadTopic& t : f.topics) all += t.text;
+    auto lower = [](std::string s) {
+        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::set<std::string> index;
+    for (const auto& [word, offsets] : f.keywords) index.insert(lower(word));
+    std::vector<std::string> commands = menuCommands();
+    ASSERT_GE(commands.size(), 50u);
+    for (const std::string& c : commands) {
+        EXPECT_NE(all.find(c), std::string::npos) << "menu command " << c;
+        EXPECT_TRUE(index.count(lower(c))) << "menu command " << c << " is not in the index";
+    }
 }
 
 TEST(HelpFile, ContextHashFollowsTheViewersRule) {

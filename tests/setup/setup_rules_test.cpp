@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "setup/install_rules.h"
@@ -38,10 +39,70 @@ TEST(SetupRules, FileTableAndRequiredSpace) {
     EXPECT_STREQ(kInstallFiles[3].name, "ctl3dv2.dll");
     EXPECT_TRUE(kInstallFiles[3].toSystemDirectory);
 
-    EXPECT_FALSE(enoughSpace(freeSpace(90, 8, 512)));   // 368 640 bytes
-    EXPECT_TRUE(enoughSpace(freeSpace(91, 8, 512)));    // 372 736 bytes
+    EXPECT_EQ(freeSpace(91, 8, 512), 372736u);
     // A large disk must not wrap to a small number in 32 bits.
-    EXPECT_TRUE(enoughSpace(freeSpace(0x100000, 64, 4096)));
+    EXPECT_EQ(freeSpace(0x100000, 64, 4096), uint64_t(1) << 38);
+}
+
+// The need follows the files actually on the disk, in whole clusters, with
+// the settings file's copy; the table's sum stays the least it asks for.
+TEST(SetupRules, RequiredSpaceCoversWhatIsCopied) {
+    const struct {
+        std::vector<uint64_t> files;
+        uint64_t settings, cluster, need;
+    } cases[] = {
+        {{1651200, 166912, 20000, 12288}, 0, 4096, 1654784 + 167936 + 20480 + 12288},
+        {{1651200, 166912, 20000}, 0, 4096, 1654784 + 167936 + 20480},  // ctl3dv2.dll already there
+        {{1000, 1000}, 0, 4096, kRequiredSpace},                       // small files: the table's floor
+        {{1651200}, 300, 4096, 1654784 + 4096 + 4096},                 // settings to convert
+        {{1}, 0, 0, kRequiredSpace},                                   // no cluster size known
+        {{400000}, 0, 32768, 425984},
+    };
+    for (const auto& c : cases) EXPECT_EQ(requiredSpace(c.files, c.settings, c.cluster), c.need) << c.need;
+}
+
+// A write that fails part-way (a full disk) leaves no truncated target.
+TEST(SetupRules, FailedWriteRemovesThePartlyWrittenTarget) {
+    struct Disk : TargetFile {
+        size_t room = 0, createdBytes = 0;
+        bool created = false, failCreate = false, failClose = false;
+        std::vector<std::string> removed;
+        bool create(const std::string&) override { return created = !failCreate; }
+        bool write(const uint8_t*, size_t size, size_t& written) override {
+            written = std::min(size, room - createdBytes);
+            createdBytes += written;
+            return written > 0;
+        }
+        bool close() override { return !failClose; }
+        void remove(const std::string& path) override { removed.push_back(path); }
+    };
+    std::vector<uint8_t> bytes(1000, 7);
+    {
+        Disk d;
+        d.room = 600;
+        EXPECT_STREQ(writeTargetFile(d, "C:\\KH\\kinhaven.exe", bytes), "Cannot write target file");
+        EXPECT_EQ(d.removed, std::vector<std::string>{"C:\\KH\\kinhaven.exe"});
+    }
+    {
+        Disk d;
+        d.room = 1000;
+        d.failClose = true;  // the last buffers could not be flushed
+        EXPECT_STREQ(writeTargetFile(d, "t", bytes), "Cannot write target file");
+        EXPECT_EQ(d.removed.size(), 1u);
+    }
+    {
+        Disk d;
+        d.failCreate = true;
+        EXPECT_STREQ(writeTargetFile(d, "t", bytes), "Cannot create target file");
+        EXPECT_TRUE(d.removed.empty());
+    }
+    {
+        Disk d;
+        d.room = 1000;
+        EXPECT_EQ(writeTargetFile(d, "t", bytes), nullptr);
+        EXPECT_TRUE(d.removed.empty());
+        EXPECT_EQ(d.createdBytes, 1000u);
+    }
 }
 
 TEST(SetupRules, DestinationPaths) {

@@ -115,27 +115,14 @@ void choose(HWND hDlg, int id, int person) {
     SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(list));
 }
 
-class EditingDialogs : public ::testing::Test {
+class EditingDialogs : public ProgramTest {
 protected:
     void SetUp() override {
         char dir[MAX_PATH];
         GetTempPathA(MAX_PATH, dir);
-        ini = std::string(dir) + "kh_dialogs_test.ini";
-        DeleteFileA(ini.c_str());
-        win::setIniPath(ini);
-        int exitCode = 0;
-        ASSERT_TRUE(win::startup(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL, exitCode));
-        main = win::gApp->hWndMain;
+        freshSettings(std::string(dir) + "kh_dialogs_test.ini");
+        ASSERT_NO_FATAL_FAILURE(start());
         win::registerEditingCommands();
-    }
-    void TearDown() override {
-        win::bModified = false;
-        PostMessageA(main, WM_COMMAND, IDM_EXIT, 0);
-        MSG msg;
-        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
-        win::shutdown();
-        win::setIniPath("");
-        DeleteFileA(ini.c_str());
     }
 
     Collection& c() { return *win::gApp->collection; }
@@ -147,7 +134,7 @@ protected:
         bool placed = true;
         int mother = 0, father = 0, husband = 0, wifeSlot = 0;
         DateValue marriage = 0;
-        std::string marriagePlace;
+        std::string marriagePlace{};
     };
     void add(int id, const Person& p) {
         auto b = newRecordBuffer();
@@ -191,8 +178,6 @@ protected:
         h.join();
         ASSERT_TRUE(found) << "dialog " << title << " did not open";
     }
-    std::string ini;
-    HWND main = nullptr;
 };
 
 TEST_F(EditingDialogs, AddPersonChecksTheFieldsAndPlacesTheNewPerson) {
@@ -658,7 +643,88 @@ TEST_F(EditingDialogs, AboutBoxShowsTheVersion) {
         click(d, IDOK);
     }, [&] { win::cmdAbout(main); });
     EXPECT_EQ(version, "v1.4");
-    EXPECT_EQ(help, 0u) << "the About box offers no help topic";
+    EXPECT_EQ(help, DWORD(IDH_ABOUT));
+}
+
+// Every dialog the program opens, its own and the system's file, font and
+// print dialogs, gives F1 a help topic while it is up, and takes it away
+// when it closes.
+TEST_F(EditingDialogs, EveryDialogGivesF1ItsHelpTopic) {
+    add(1, {"Smith", "John", 'M'});
+    add(2, {"Abel", "Ann", 'F'});
+    add(3, {"Gone", "Gus"});
+    e(3).wFlags |= PF_DELETED;
+    --c().iPersons;
+    const struct {
+        int command;
+        const char* title;
+        DWORD context;
+    } dialogs[] = {
+        {IDM_EDITFAMILY, "Edit Family", IDH_FAMILY},
+        {IDM_EDITPERSON, "Edit Person", IDH_PERSON},
+        {IDM_DELETEPERSON, "Delete Person", IDH_DELETE},
+        {IDM_RESTOREPERSON, "Restore Deleted Person", IDH_RESTORE},
+        {IDM_FIND, "Find Person", IDH_FIND},
+        {IDM_PEDIGREE, "Show Pedigree of", IDH_PEDIGREE},
+        {IDM_DESCENDANTS, "Show Descendants of", IDH_DESCENDANTS},
+        {IDM_LINKMARRIAGE, "Link Husband and Wife", IDH_MARRIAGE},
+        {IDM_LINKPARENTS, "Link Parents and Child", IDH_PARENT},
+        {IDM_UNLINK, "Remove Link", IDH_UNLINK},
+        {IDM_CONFIG, "Configuration", IDH_CONFIG},
+        {IDM_PAGESETUP, "Page Setup", IDH_CONFIG},
+        {IDM_PRINTRANGE, "Print Range of Persons", IDH_PRINT_RANGE},
+        {IDM_ABOUT, "About Kinhaven", IDH_ABOUT},
+        {IDM_OPEN, "Open File", IDH_OPEN},
+        {IDM_SAVEAS, "Save File As", IDH_SAVE_AS},
+        {IDM_MERGE, "Merge File", IDH_MERGE},
+        {IDM_FONTNAME, "Font", IDH_FONT},
+        {IDM_PRINTCHART, "Print", IDH_PRINT},
+    };
+    // The file dialogs move the current folder, where the test finds the
+    // resource library.
+    char home[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, home);
+    for (const auto& d : dialogs) {
+        c().iCurrent = 1;
+        win::bModified = false;
+        DWORD seen = 0;
+        bool active = false;
+        drive(d.title, [&](HWND dlg) {
+            seen = win::gApp->dwHelpContext;
+            active = win::gApp->hDlgActive != nullptr;
+            (void)dlg;
+        }, [&] { SendMessageA(main, WM_COMMAND, WPARAM(d.command), 0); });
+        EXPECT_EQ(seen, d.context) << d.title;
+        EXPECT_TRUE(active) << d.title;
+        EXPECT_EQ(win::gApp->dwHelpContext, 0u) << "after " << d.title;
+        EXPECT_EQ(win::gApp->hDlgActive, nullptr) << "after " << d.title;
+        SetCurrentDirectoryA(home);
+    }
+}
+
+// A dialog opened over another hands F1 back to the one below when it closes.
+TEST_F(EditingDialogs, ClosingANestedDialogGivesF1BackToTheOneBelow) {
+    add(1, {"Smith", "John", 'M'});
+    c().iCurrent = 1;
+    char home[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, home);
+    DWORD inPicture = 0, afterPicture = 0;
+    drive("Edit Person", [&](HWND d) {
+        Helper chooser([&] {
+            HWND open = waitForTopLevel("#32770", "Open");
+            if (!open) return;
+            inPicture = win::gApp->dwHelpContext;
+            pressButton(open, IDCANCEL);
+        });
+        PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_IND_PICTURE, BN_CLICKED), LPARAM(GetDlgItem(d, IDC_IND_PICTURE)));
+        chooser.join();
+        waitFor([&] { return findTopLevel("#32770", "Open") == nullptr; }, 5000);
+        afterPicture = win::gApp->dwHelpContext;
+    }, [&] { SendMessageA(main, WM_COMMAND, WPARAM(IDM_EDITPERSON), 0); });
+    EXPECT_EQ(inPicture, DWORD(IDH_PICTURE_FILE));
+    EXPECT_EQ(afterPicture, DWORD(IDH_PERSON));
+    EXPECT_EQ(win::gApp->dwHelpContext, 0u);
+    SetCurrentDirectoryA(home);
 }
 
 }  // namespace

@@ -2,7 +2,52 @@
 
 #include <chrono>
 
+#include "win/shell/app_state.h"
+#include "win/shell/settings_file.h"
+#include "win/shell/startup.h"
+
 namespace kh::test {
+
+void pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+ProgramTest::ProgramTest() { GetCurrentDirectoryA(sizeof home, home); }
+
+void ProgramTest::freshSettings(const std::string& path) {
+    ini = path;
+    DeleteFileA(ini.c_str());
+    win::setIniPath(ini);
+}
+
+void ProgramTest::start(const char* cmdLine) {
+    SetCurrentDirectoryA(home);
+    int code = -1;
+    ASSERT_TRUE(win::startup(GetModuleHandleA(nullptr), cmdLine, SW_SHOWNORMAL, code));
+    main = win::gApp->hWndMain;
+}
+
+void ProgramTest::stop() {
+    if (main && IsWindow(main)) {
+        win::bModified = false;
+        DestroyWindow(main);
+    }
+    pump();
+    if (win::gApp && win::gApp->hMenu) win::shutdown();
+    main = nullptr;
+}
+
+void ProgramTest::TearDown() {
+    stop();
+    SetCurrentDirectoryA(home);
+    win::setIniPath("");
+    if (!ini.empty()) DeleteFileA(ini.c_str());
+}
 
 bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -5,11 +5,35 @@
 #pragma once
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <thread>
 
 namespace kh::test {
+
+// Dispatches the messages waiting for this thread; a quit message is dropped.
+void pump();
+
+// The program started as WinMain starts it, with a settings file of the
+// test's own, and stopped again after each test.
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest();
+    // Starts the settings file at path afresh and makes it the program's.
+    void freshSettings(const std::string& path);
+    // Runs the start-up from the folder the test started in, where the
+    // resource library is; the file dialogs change the current folder.
+    void start(const char* cmdLine = "");
+    // Closes the main window without asking about changes and shuts down.
+    void stop();
+    void TearDown() override;
+
+    HWND main = nullptr;
+    std::string ini;
+    char home[MAX_PATH] = {};
+};
 
 // Polls until pred() holds or the time runs out; pumps this thread's messages.
 bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000);

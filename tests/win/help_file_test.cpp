@@ -5,13 +5,12 @@
 #include <prsht.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
+#include "reslib/resource_ids.h"
 #include "win/harness.h"
 #include "win/remote_windows.h"
-#include "win/shell/app_state.h"
-#include "win/shell/settings_file.h"
-#include "win/shell/startup.h"
 
 using kh::test::remoteText;
 
@@ -53,7 +52,7 @@ bool showsTopic(const std::string& title, std::string& seen, int timeoutMs = 150
     return false;
 }
 
-class HelpViewer : public ::testing::Test {
+class HelpViewer : public kh::test::ProgramTest {
 protected:
     void SetUp() override {
         char cwd[MAX_PATH] = {};
@@ -69,6 +68,7 @@ protected:
         }
     }
     void TearDown() override {
+        ProgramTest::TearDown();
         if (HWND v = viewerWindow()) {
             WinHelpA(owner, help.c_str(), HELP_QUIT, 0);
             kh::test::waitFor([&] { return !IsWindow(v); }, 10000);
@@ -89,10 +89,18 @@ TEST_F(HelpViewer, OpensAtContentsAndAtEachDialogsContextNumber) {
         DWORD context;
         const char* title;
     } topics[] = {
-        {41005, "Settings and Page Setup"}, {41012, "The Family Record"},
-        {41017, "Linking a Husband and Wife"}, {41021, "Linking Parents and a Child"},
-        {41022, "Entering a Person"}, {41025, "Removing a Link"},
-        {41000, "Getting Started"},  // for viewers that ignore keyword requests
+        {IDH_CONFIG, "Configuration and Page Setup"}, {IDH_FAMILY, "The Family Record"},
+        {IDH_MARRIAGE, "Linking a Husband and Wife"}, {IDH_PARENT, "Linking Parents and a Child"},
+        {IDH_PERSON, "The Person Dialog"}, {IDH_UNLINK, "Removing a Link"},
+        {IDH_ABOUT, "About Kinhaven"}, {IDH_DELETE, "Delete Person"},
+        {IDH_DESCENDANTS, "Show Descendants of"}, {IDH_FIND, "Find Person"},
+        {IDH_PEDIGREE, "Show Pedigree of"}, {IDH_RESTORE, "Restore Deleted Person"},
+        {IDH_PRINT_RANGE, "Printing a Range of Persons"}, {IDH_PICTURE, "Pictures"},
+        {IDH_OPEN, "Opening a File"}, {IDH_SAVE_AS, "Save File As"},
+        {IDH_MERGE, "Merging a Second Family File"}, {IDH_FONT, "Chart Fonts"},
+        {IDH_PRINT, "The Print Dialog"}, {IDH_PICTURE_FILE, "Choosing a Picture File"},
+        {IDH_PRINTING, "While a Report Prints"},
+        {IDH_GETTINGSTARTED, "Getting Started"},  // for viewers that ignore keyword requests
     };
     for (const auto& t : topics) {
         ASSERT_TRUE(WinHelpA(owner, help.c_str(), HELP_CONTEXT, t.context)) << t.context;
@@ -161,26 +169,89 @@ TEST_F(HelpViewer, KeywordIndexLeadsToGettingStarted) {
 
 }  // namespace
 
-// The program's "Getting Started" button opens that topic.
-TEST_F(HelpViewer, GettingStartedButtonOpensItsTopic) {
-    char buf[MAX_PATH];
-    GetTempPathA(sizeof buf, buf);
-    std::string ini = std::string(buf) + "kh_help_test.ini";
-    DeleteFileA(ini.c_str());
-    kh::win::setIniPath(ini);
-    int code = -1;
-    ASSERT_TRUE(kh::win::startup(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL, code));
-    HWND main = kh::win::gApp->hWndMain;
-    SendMessageA(main, WM_COMMAND, MAKEWPARAM(9021, BN_CLICKED), 0);
-    std::string seen;
-    EXPECT_TRUE(showsTopic("Getting Started", seen)) << seen.substr(0, 80);
-    EXPECT_TRUE(kh::win::gApp->bHelpUsed);
-    kh::win::bModified = false;
-    DestroyWindow(main);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        if (msg.message != WM_QUIT) DispatchMessageA(&msg);
-    if (kh::win::gApp && kh::win::gApp->hMenu) kh::win::shutdown();
-    kh::win::setIniPath("");
-    DeleteFileA(ini.c_str());
+// kinhaven.exe started from another folder than its own (as from a menu
+// entry, or after a file dialog has moved the current folder) finds its help
+// file for the Help menu, the "Getting Started" button and F1 in a dialog of
+// its own and in a system dialog.
+TEST_F(HelpViewer, ProgramFindsItsHelpFileFromAnyCurrentFolder) {
+    char tmp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, tmp);
+    std::string elsewhere = std::string(tmp) + "kh_help_cwd";
+    CreateDirectoryA(elsewhere.c_str(), nullptr);
+    ASSERT_EQ(GetFileAttributesA((elsewhere + "\\kinhaven.hlp").c_str()), INVALID_FILE_ATTRIBUTES);
+    std::string dist = help.substr(0, help.find_last_of('\\'));
+
+    // The program writes its settings on exit; put back what was there.
+    char appData[MAX_PATH] = {};
+    GetEnvironmentVariableA("APPDATA", appData, MAX_PATH);
+    std::string ini = std::string(appData) + "\\Kinhaven\\kinhaven.ini";
+    std::string saved;
+    bool hadIni = false;
+    if (FILE* f = fopen(ini.c_str(), "rb")) {
+        hadIni = true;
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) saved.append(buf, n);
+        fclose(f);
+    }
+
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string exe = dist + "\\kinhaven.exe";
+    std::string cmd = "\"" + exe + "\"";
+    ASSERT_TRUE(CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, elsewhere.c_str(), &si,
+                               &pi));
+    HWND program = nullptr;
+    EXPECT_TRUE(kh::test::waitFor([&] {
+        program = FindWindowA("KINHAVEN", nullptr);
+        return program && IsWindowVisible(program);
+    }, 20000));
+    if (program) {
+        std::string seen;
+        PostMessageA(program, WM_COMMAND, MAKEWPARAM(IDM_HELPCONTENTS, 0), 0);  // also the HLP button
+        EXPECT_TRUE(showsTopic("Kinhaven Help Contents", seen)) << seen.substr(0, 80);
+        PostMessageA(program, WM_COMMAND, MAKEWPARAM(ID_GETTINGSTARTED, BN_CLICKED), 0);
+        EXPECT_TRUE(showsTopic("Getting Started", seen)) << seen.substr(0, 80);
+
+        // F1 in the configuration dialog, a modal dialog of the program.
+        PostMessageA(program, WM_COMMAND, MAKEWPARAM(IDM_CONFIG, 0), 0);
+        HWND dlg = nullptr;
+        EXPECT_TRUE(kh::test::waitFor([&] {
+            dlg = GetLastActivePopup(program);
+            return dlg && dlg != program && IsWindowVisible(dlg);
+        }, 15000));
+        if (dlg && dlg != program) {
+            PostMessageA(GetDlgItem(dlg, IDOK), WM_KEYDOWN, VK_F1, 0);
+            EXPECT_TRUE(showsTopic("Configuration and Page Setup", seen)) << seen.substr(0, 80);
+            kh::test::pressButton(dlg, IDCANCEL);
+        }
+        kh::test::waitFor([&] { return GetLastActivePopup(program) == program; }, 10000);
+
+        // F1 in the system's file dialog.
+        PostMessageA(program, WM_COMMAND, MAKEWPARAM(IDM_OPEN, 0), 0);
+        dlg = nullptr;
+        EXPECT_TRUE(kh::test::waitFor([&] {
+            dlg = GetLastActivePopup(program);
+            return dlg && dlg != program && IsWindowVisible(dlg);
+        }, 15000));
+        if (dlg && dlg != program) {
+            PostMessageA(GetDlgItem(dlg, IDOK), WM_KEYDOWN, VK_F1, 0);
+            EXPECT_TRUE(showsTopic("Opening a File", seen)) << seen.substr(0, 80);
+            kh::test::pressButton(dlg, IDCANCEL);
+        }
+        kh::test::waitFor([&] { return GetLastActivePopup(program) == program; }, 10000);
+        PostMessageA(program, WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0), 0);  // also closes the viewer
+    }
+    if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    if (hadIni) {
+        if (FILE* f = fopen(ini.c_str(), "wb")) {
+            fwrite(saved.data(), 1, saved.size(), f);
+            fclose(f);
+        }
+    } else {
+        DeleteFileA(ini.c_str());
+    }
+    RemoveDirectoryA(elsewhere.c_str());
 }

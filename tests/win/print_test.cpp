@@ -52,31 +52,18 @@ HWND focusOf(HWND hDlg) {
     return gti.hwndFocus;
 }
 
-class Printing : public ::testing::Test {
+class Printing : public ProgramTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(out.ready()) << out.error();
         char dir[MAX_PATH];
         GetTempPathA(MAX_PATH, dir);
-        ini = std::string(dir) + "kh_print_test.ini";
-        DeleteFileA(ini.c_str());
-        win::setIniPath(ini);
-        int exitCode = 0;
-        ASSERT_TRUE(win::startup(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL, exitCode));
-        main = win::gApp->hWndMain;
+        freshSettings(std::string(dir) + "kh_print_test.ini");
+        ASSERT_NO_FATAL_FAILURE(start());
         win::registerPrintCommands();
         win::printerAtStartup();
         surname = randomSurname();
         family();
-    }
-    void TearDown() override {
-        win::bModified = false;
-        PostMessageA(main, WM_COMMAND, IDM_EXIT, 0);
-        MSG msg;
-        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
-        win::shutdown();
-        win::setIniPath("");
-        DeleteFileA(ini.c_str());
     }
     Collection& c() { return *win::gApp->collection; }
 
@@ -171,8 +158,7 @@ protected:
     }
 
     PdfOutput out;
-    std::string ini, surname;
-    HWND main = nullptr;
+    std::string surname;
     bool seenPrint = false;
 };
 
@@ -285,8 +271,9 @@ TEST_F(Printing, CancelInTheAbortDialogEndsTheReportAndPrintsNothing) {
     EXPECT_EQ(pdf.text.find("abandoned"), std::string::npos) << pdf.text;
     for (const std::string& name : out.newFiles("Kinhaven")) {
         std::string text;
-        if (runUnix({"/usr/bin/pdftotext", out.unixDir() + "/" + name, "-"}, &text) == 0)
+        if (runUnix({"/usr/bin/pdftotext", out.unixDir() + "/" + name, "-"}, &text) == 0) {
             EXPECT_EQ(text.find("abandoned " + surname), std::string::npos) << name;
+        }
     }
     std::string ignored;
     runUnix({"/bin/rm", "-f", pdf.unixPath}, &ignored);

@@ -327,8 +327,11 @@ TEST_F(Setup, InvalidPathAndMissingSourceFile) {
     EXPECT_FALSE(exists(programs));
 }
 
-// Needs a drive with less than 372 000 bytes free, named by KH_SMALL_DRIVE
-// (for example "S:", a Wine drive on a small tmpfs).
+// Needs a drive with more than the 372 000 bytes of the file table free but
+// less than the disk's files take, named by KH_SMALL_DRIVE (scripts/test.sh
+// maps "S:" to a 1 MB tmpfs when it may mount one). The check must count the
+// real files: passing it and then running out of room would leave a
+// truncated kinhaven.exe behind.
 TEST_F(Setup, TooLittleSpaceEndsBeforeCopying) {
     std::string small = env("KH_SMALL_DRIVE");
     if (small.empty()) GTEST_SKIP() << "KH_SMALL_DRIVE not set";

@@ -11,6 +11,7 @@
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
 #include "win/editing/family_dialog.h"
+#include "core/data/kdf_fixtures.h"
 #include "win/harness.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
@@ -60,46 +61,11 @@ Helper answerFileDialog(const char* title, std::string path, bool* seen = nullpt
     });
 }
 
-class Shell : public ::testing::Test {
+class Shell : public ProgramTest {
 protected:
     void SetUp() override {
-        GetCurrentDirectoryA(sizeof home, home);
         dir = tempDir();
-        ini = dir + "kinhaven.ini";
-        DeleteFileA(ini.c_str());
-        win::setIniPath(ini);
-    }
-    void start(const char* cmdLine = "") {
-        // The file dialogs change the current directory, where the tests
-        // find the resource library.
-        SetCurrentDirectoryA(home);
-        int code = -1;
-        ASSERT_TRUE(win::startup(GetModuleHandleA(nullptr), cmdLine, SW_SHOWNORMAL, code));
-        main = win::gApp->hWndMain;
-    }
-    void stop() {
-        if (main && IsWindow(main)) {
-            win::bModified = false;
-            DestroyWindow(main);
-        }
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message != WM_QUIT) DispatchMessageA(&msg);
-        }
-        if (win::gApp && win::gApp->hMenu) win::shutdown();
-        main = nullptr;
-    }
-    void TearDown() override {
-        stop();
-        SetCurrentDirectoryA(home);
-        win::setIniPath("");
-    }
-    void pump() {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        freshSettings(dir + "kinhaven.ini");
     }
     void command(int id, LPARAM lParam = 0) { SendMessageA(main, WM_COMMAND, WPARAM(id), lParam); }
     // New family through the family dialog.
@@ -122,9 +88,7 @@ protected:
         ASSERT_TRUE(seen);
     }
 
-    std::string dir, ini;
-    char home[MAX_PATH] = {};
-    HWND main = nullptr;
+    std::string dir;
 };
 
 TEST_F(Shell, ChildWindowsClassesAndToolbar) {
@@ -408,7 +372,9 @@ TEST_F(Shell, LibraryHoldsEveryToolbarBitmapCursorAndTheLogo) {
             GetObject(h, sizeof bm, &bm);
             DeleteObject(h);
             EXPECT_EQ(bm.bmHeight, up.bmHeight) << name;
-            if (std::string(b.code) != "LST") EXPECT_EQ(bm.bmWidth, up.bmWidth) << name;
+            if (std::string(b.code) != "LST") {
+                EXPECT_EQ(bm.bmWidth, up.bmWidth) << name;
+            }
         }
     HBITMAP logo = LoadBitmapA(win::gApp->hResLib, "LOGO");
     EXPECT_NE(logo, nullptr);
@@ -459,6 +425,33 @@ TEST_F(Shell, BackupFileMakesSaveAskForANameAndOtherTypesAreRefused) {
     }
     EXPECT_EQ(box.text, "This file type cannot be opened here.");
     EXPECT_EQ(windowText(main), "Kinhaven - " + bak);
+}
+
+// A relative path on the command line is made absolute before the file is
+// opened: the index file of version 100 is then found beside the data file,
+// and the title and the recent files name the full path.
+TEST_F(Shell, RelativeCommandLinePathOpensAVersion100File) {
+    const std::string sub = std::string(home) + "\\khrel";
+    CreateDirectoryA(sub.c_str(), nullptr);
+    fixture::Bytes kif, kdf = fixture::dataFile(fixture::smallFamily(100), &kif);
+    for (auto [name, bytes] : {std::pair{"\\v100.kdf", &kdf}, {"\\v100.KIF", &kif}}) {
+        std::ofstream out(sub + name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+    }
+    SeenBox box;
+    {
+        Helper h = answerMessageBox(box, IDOK, 3000);
+        start(".\\khrel\\v100.kdf");
+        waitFor([&] { return windowText(main) != "Kinhaven"; }, 5000);
+        pump();
+    }
+    EXPECT_FALSE(box.seen) << box.text;
+    EXPECT_EQ(windowText(main), "Kinhaven - " + sub + "\\v100.kdf");
+    EXPECT_EQ(win::gApp->collection->iPersons, 4);
+    stop();
+    DeleteFileA((sub + "\\v100.kdf").c_str());
+    DeleteFileA((sub + "\\v100.KIF").c_str());
+    RemoveDirectoryA(sub.c_str());
 }
 
 TEST_F(Shell, RecentFileDeletedMeanwhileGivesError54) {
@@ -665,21 +658,13 @@ TEST_F(Shell, InfoPanesAndSpinControl) {
     DestroyWindow(edit);
 }
 
+// A window that offers no help topic, such as a message box over the main
+// window, answers F1 with a message.
 TEST_F(Shell, F1WithoutHelpContextSaysSo) {
     start();
-    PictureBlock p;
-    p.bytes.assign(40 + 8 + 4 * 2, 0);
-    ByteWriter w(p.bytes.data(), p.bytes.size());
-    w.u32(0, 40);
-    w.i32(4, 2);
-    w.i32(8, 2);
-    w.u16(12, 1);
-    w.u16(14, 1);
-    w.u32(20, 8);
-    w.u32(32, 2);
     SeenBox box;
     Helper h([&] {
-        HWND d = waitForTopLevel("#32770", "Picture");
+        HWND d = waitForTopLevel("#32770", "No topic here");
         if (!d) return;
         PostMessageA(GetDlgItem(d, IDOK), WM_KEYDOWN, VK_F1, 0);
         HWND m = nullptr;
@@ -692,9 +677,8 @@ TEST_F(Shell, F1WithoutHelpContextSaysSo) {
         waitFor([&] { return findTopLevel("#32770", "Kinhaven") == nullptr; }, 5000);
         pressButton(d, IDOK);
     });
-    INT_PTR r = win::runPictureWindow(main, p);
+    MessageBoxA(main, "A message", "No topic here", MB_OK);
     h.join();
-    EXPECT_EQ(r, 1);
     EXPECT_TRUE(box.seen);
     EXPECT_EQ(box.text, "Help topic not available");
 }

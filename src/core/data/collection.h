@@ -97,6 +97,10 @@ public:
 int16_t initkdf(Collection& c, bool bNew);
 int16_t readkdf(Collection& c, RecordBuffer& rec, int id);
 int16_t writekdf(Collection& c, const RecordBuffer& rec, int id);
+// Appends many person records to the work file in one stream, as writekdf
+// does one by one: recs[id] holds record id's bytes (empty: none). 1 when
+// all were written; on a failure the index keeps the previous images.
+int16_t appendkdf(Collection& c, const std::vector<std::vector<uint8_t>>& recs);
 // Closes and deletes the work file (program exit).
 void closekdf(Collection& c);
 

@@ -32,6 +32,11 @@ struct DataFileState {
     int screenPixelsPerInch = 96;
 };
 
+// The program's fonts for a family that brings none (New, a version-100
+// file): Arial, the names bold at 13 pixels, dates and details at 11, the
+// report font at 13.
+void setDefaultFonts(DataFileState& state);
+
 // Preconditions as for the GUI: the store has been emptied with initkdf(0).
 // On failure the store holds what had been built; the caller resets it.
 int16_t loadkdf(Collection& c, const std::string& path, DataFileState& state);

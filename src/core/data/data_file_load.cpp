@@ -134,6 +134,26 @@ LogFont reportFontFor(int pixelsPerInch) {
     return f;
 }
 
+}  // namespace
+
+void setDefaultFonts(DataFileState& st) {
+    constexpr uint8_t kAnsiCharset = 0, kVariablePitchSwiss = 0x02 | 0x20;
+    auto set = [](LogFont& f, int16_t height, int16_t weight) {
+        f = LogFont{};
+        f.lfHeight = height;
+        f.lfWeight = weight;
+        f.lfCharSet = kAnsiCharset;
+        f.lfPitchAndFamily = kVariablePitchSwiss;
+        std::memcpy(f.lfFaceName.data(), "Arial", 6);
+    };
+    set(st.lfName, -13, 700);
+    set(st.lfDate, -11, 400);
+    set(st.lfDetail, -11, 400);
+    set(st.lfReport, -13, 400);
+}
+
+namespace {
+
 class Loader {
 public:
     Loader(Collection& c, const std::string& path, DataFileState& st) : c_(c), path_(path), st_(st) {}
@@ -300,12 +320,7 @@ private:
 }  // namespace
 
 int16_t loadkdf(Collection& c, const std::string& path, DataFileState& state) {
-    int err;
-    try {
-        err = Loader(c, path, state).run();
-    } catch (const std::bad_alloc&) {
-        err = IDS_NOMEMORY;
-    }
+    int err = Loader(c, path, state).run();
     if (err == 0) return 1;
     if (err != ErrReported) c.errors.FatalError(err, nullptr, 0, false);
     return 0;

@@ -35,6 +35,10 @@ CivilDate today();
 // settings on every call, the month names from strings 89 and 90.
 std::string FormatDate(DateValue v, DateStyle style, const DateSettings& settings, const Strings& strings);
 
+// The year of a present date with its qualifier: "aft 1850", "bef 1850",
+// "c1850", "1850"; "" for an absent date.
+std::string yearText(DateValue v);
+
 // A typed date, or 0 when the text is not accepted. now: today's date (the
 // system clock when null); no accepted date lies after it.
 DateValue ParseDate(std::string_view text, const DateSettings& settings, const CivilDate* now = nullptr);
@@ -49,5 +53,11 @@ char DateSeparatorChar(const DateSettings& settings);
 // A GEDCOM DATE value, or 0 when the form is not recognised. The text is
 // converted to capitals in place, as the importer expects.
 DateValue ParseGedcomDate(std::string& text);
+
+// The DATE value the GEDCOM export writes: a text ParseGedcomDate reads
+// back to v, or, for a quarter and for a day without a month, to the
+// nearest form GEDCOM has (a quarter as BET JAN 1861 AND MAR 1861, read
+// back as the quarter; the year alone). "" when GEDCOM holds no such date.
+std::string GedcomDateText(DateValue v, const DateSettings& settings, const Strings& strings);
 
 }  // namespace kh

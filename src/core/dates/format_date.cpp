@@ -104,4 +104,16 @@ std::string FormatDate(DateValue v, DateStyle style, const DateSettings& setting
     }
 }
 
+std::string yearText(DateValue v) {
+    if (!datePresent(v)) return {};
+    std::string prefix;
+    switch (dateDay(v)) {
+        case DateAfter: prefix = "aft "; break;
+        case DateBefore: prefix = "bef "; break;
+        case DateCirca: prefix = "c"; break;
+        default: break;
+    }
+    return prefix + std::to_string(dateYear(v));
+}
+
 }  // namespace kh

@@ -1,40 +1,22 @@
-// ParseGedcomDate: the DATE values of GEDCOM import. The form is checked,
-// not the calendar.
+// ParseGedcomDate: the DATE values of GEDCOM import, and GedcomDateText,
+// the DATE values of the export. The form is checked, not the calendar.
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/dates/date.h"
+#include "core/util/text.h"
 
 namespace kh {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+const char* const kMonthWords[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-bool allDigits(std::string_view s) {
-    for (char c : s)
-        if (!isDigit(c)) return false;
-    return true;
-}
-
-// The largest year a present value can carry; a longer number is not a
-// year we can store, so the form is not recognised rather than wrapped.
-constexpr long kMaxYear = 32767;
-
-long leadingNumber(std::string_view s) {
-    long n = 0;
-    for (char c : s) {
-        if (!isDigit(c)) break;
-        n = n * 10 + (c - '0');
-        if (n > kMaxYear) return kMaxYear + 1;
-    }
-    return n;
-}
-
+// 1-12, 0 for a month left open, -1 for anything else.
 int monthNumber(std::string_view word) {
-    static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     for (int i = 0; i < 12; ++i)
-        if (word == kMonths[i]) return i + 1;
+        if (word == kMonthWords[i]) return i + 1;
     if (word == "___" || word == "---") return 0;
     return -1;
 }
@@ -53,50 +35,159 @@ std::vector<std::string_view> words(std::string_view s) {
     return out;
 }
 
+using Words = std::vector<std::string_view>;
+
+struct Ymd {
+    int year = 0, month = 0, day = 0;
+};
+
+// A year of one to four digits, optionally a dual year ("1699/00", whose
+// first year counts).
+std::optional<int> yearWord(std::string_view w) {
+    size_t n = 0;
+    while (n < w.size() && isDigit(w[n])) ++n;
+    if (n == 0 || n > 4) return std::nullopt;
+    if (n < w.size()) {
+        std::string_view dual = w.substr(n);
+        if (dual.size() != 3 || dual[0] != '/' || !isDigit(dual[1]) || !isDigit(dual[2])) return std::nullopt;
+    }
+    int year = 0;
+    for (size_t i = 0; i < n; ++i) year = year * 10 + (w[i] - '0');
+    if (year == 0) return std::nullopt;
+    return year;
+}
+
+// [day] [month] year; a day needs a month word beside it (which may be
+// "___" for a month left open). A year before Christ is not one we store.
+std::optional<Ymd> plainDate(const Words& w, size_t from, size_t to) {
+    size_t n = to - from;
+    if (n < 1 || n > 3) return std::nullopt;
+    std::optional<int> year = yearWord(w[to - 1]);
+    if (!year) return std::nullopt;
+    Ymd d;
+    d.year = *year;
+    if (n >= 2) {
+        d.month = monthNumber(w[to - 2]);
+        if (d.month < 0) return std::nullopt;
+    }
+    if (n == 3) {
+        std::string_view day = w[from];
+        if (day.size() > 2) return std::nullopt;
+        int value = 0;
+        size_t k = 0;
+        while (k < day.size() && isDigit(day[k])) value = value * 10 + (day[k++] - '0');
+        // A day word without digits ("_") leaves the day open.
+        if (k > 0 && (value < 1 || value > 31)) return std::nullopt;
+        d.day = value;
+    }
+    return d;
+}
+
+size_t find(const Words& w, size_t from, std::string_view word) {
+    for (size_t i = from; i < w.size(); ++i)
+        if (w[i] == word) return i;
+    return w.size();
+}
+
+// A quarter as the exporter writes it: BET JAN 1861 AND MAR 1861.
+int quarterOf(const Ymd& a, const Ymd& b) {
+    if (a.day || b.day || a.year != b.year || a.month < 1 || (a.month - 1) % 3 != 0 || b.month != a.month + 2)
+        return 0;
+    return (a.month - 1) / 3 + 1;
+}
+
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
 }  // namespace
 
 DateValue ParseGedcomDate(std::string& text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    std::string_view s = text;
-
-    if (s.size() == 4) {
-        if (!allDigits(s)) return 0;
-        return makeDate(int(leadingNumber(s)), 0, 0);
+    Words w = words(text);
+    size_t first = 0;
+    // A calendar escape; the line parser has already taken its leading "@".
+    if (!w.empty() && (startsWith(w[0], "@#D") || startsWith(w[0], "#D"))) {
+        std::string_view cal = w[0].substr(w[0][0] == '@' ? 3 : 2);
+        if (cal != "GREGORIAN@" && cal != "JULIAN@") return 0;  // another calendar's years are not ours
+        first = 1;
     }
+    // GEDCOM 7 names the calendar without the escape.
+    if (first < w.size() && (w[first] == "GREGORIAN" || w[first] == "JULIAN")) ++first;
+    else if (first < w.size() && (w[first] == "FRENCH_R" || w[first] == "HEBREW")) return 0;
+    if (first >= w.size()) return 0;
 
+    // "ABT1850", "AFTER 1850": a qualifier is its first three letters, and
+    // the rest of its word up to the first digit is skipped.
+    std::string_view head = w[first];
     static const struct {
         const char* word;
         uint8_t code;
-    } kQualifiers[] = {{"AFT", DateAfter}, {"BEF", DateBefore}, {"ABT", DateCirca}, {"EST", DateCirca}};
+    } kQualifiers[] = {{"AFT", DateAfter}, {"BEF", DateBefore}, {"ABT", DateCirca}, {"EST", DateCirca},
+                       {"CAL", DateCirca}};
     for (const auto& q : kQualifiers) {
-        if (s.substr(0, 3) != q.word) continue;
-        size_t first = 0;
-        while (first < s.size() && !isDigit(s[first])) ++first;
-        std::string_view digits = s.substr(first);
-        if (!allDigits(digits)) return 0;
-        long year = leadingNumber(digits);
-        if (year > kMaxYear) return 0;
-        return makeDate(int(year), 0, q.code);
+        if (!startsWith(head, q.word)) continue;
+        size_t k = 3;
+        while (k < head.size() && !isDigit(head[k])) ++k;
+        Words rest;
+        if (k < head.size()) rest.push_back(head.substr(k));
+        rest.insert(rest.end(), w.begin() + long(first) + 1, w.end());
+        std::optional<Ymd> d = plainDate(rest, 0, rest.size());
+        return d ? makeDate(d->year, 0, q.code) : 0;
     }
 
-    if (s.size() != 8 && s.size() != 10 && s.size() != 11) return 0;
-    std::vector<std::string_view> w = words(s);
-    size_t next = 0;
-    int day = 0;
-    if (s.size() != 8) {
-        if (w.empty() || w[0].size() > 2) return 0;
-        day = int(leadingNumber(w[0]));
-        next = 1;
+    if (head == "BET" || head == "FROM") {
+        // A range or a period reads as about its start; our quarter's range
+        // is the quarter again.
+        size_t sep = find(w, first + 1, head == "BET" ? "AND" : "TO");
+        std::optional<Ymd> a = plainDate(w, first + 1, sep);
+        if (!a) return 0;
+        if (sep < w.size()) {
+            std::optional<Ymd> b = plainDate(w, sep + 1, w.size());
+            if (!b) return 0;
+            if (int q = head == "BET" ? quarterOf(*a, *b) : 0) return makeDate(a->year, q, DateQuarter);
+        }
+        return makeDate(a->year, 0, DateCirca);
     }
-    if (next >= w.size() || w[next].size() != 3) return 0;
-    int month = monthNumber(w[next]);
-    if (month < 0) return 0;
-    ++next;
-    if (next >= w.size() || !allDigits(w[next])) return 0;
-    long year = leadingNumber(w[next]);
-    if (year > kMaxYear) return 0;
-    return makeDate(int(year), month, day);
+    if (head == "TO") {
+        std::optional<Ymd> d = plainDate(w, first + 1, w.size());
+        return d ? makeDate(d->year, 0, DateBefore) : 0;
+    }
+    size_t end = w.size();
+    if (head == "INT") {
+        // An interpreted date: the date, then its phrase in parentheses.
+        ++first;
+        end = first;
+        while (end < w.size() && w[end][0] != '(') ++end;
+    }
+    std::optional<Ymd> d = plainDate(w, first, end);
+    return d ? makeDate(d->year, d->month, d->day) : 0;
+}
+
+std::string GedcomDateText(DateValue v, const DateSettings& settings, const Strings& strings) {
+    const int code = dateDay(v), month = dateMonth(v), year = dateYear(v);
+    if (!datePresent(v) || year < 1 || year > 9999) return {};
+    switch (code) {
+        case DateAfter:
+        case DateBefore:
+        case DateCirca: return FormatDate(makeDate(year, 0, code), Gedcom, settings, strings);
+        case DateQuarter: {
+            if (month < 1 || month > 4) return {};
+            std::string y = std::to_string(year);
+            return std::string("BET ") + kMonthWords[3 * month - 3] + " " + y + " AND " + kMonthWords[3 * month - 1] +
+                   " " + y;
+        }
+        default: break;
+    }
+    if (code > 31 || month > 12) return {};
+    // A day without a month has no GEDCOM form: the year alone is the
+    // nearest one.
+    DateValue plain = month == 0 ? makeDate(year, 0, 0) : v;
+    std::string text = FormatDate(plain, Gedcom, settings, strings);
+    std::string probe = text;
+    if (ParseGedcomDate(probe) == plain) return text;
+    // Month names the import does not read: the GEDCOM words.
+    text = code ? std::to_string(code) + " " : std::string();
+    return text + kMonthWords[month - 1] + " " + std::to_string(year);
 }
 
 }  // namespace kh

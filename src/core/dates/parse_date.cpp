@@ -2,17 +2,10 @@
 #include <ctime>
 
 #include "core/dates/date.h"
+#include "core/util/text.h"
 
 namespace kh {
 namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool allDigits(std::string_view s) {
-    for (char c : s)
-        if (!isDigit(c)) return false;
-    return true;
-}
 
 // The value of the leading digits; large enough values saturate, so that
 // they fail the range checks rather than wrap into them.

@@ -7,18 +7,6 @@ namespace kh {
 
 namespace {
 
-// Qualifier word and year: "c1850", "aft 1850", "1850".
-std::string qualifiedYear(DateValue v) {
-    std::string out;
-    switch (dateDay(v)) {
-        case DateAfter: out = "aft "; break;
-        case DateBefore: out = "bef "; break;
-        case DateCirca: out = "c"; break;
-        default: break;
-    }
-    return out + std::to_string(dateYear(v));
-}
-
 bool validEntry(const Collection& c, int id) { return id >= 1 && size_t(id) < c.table.size(); }
 
 }  // namespace
@@ -28,13 +16,13 @@ std::string linkListItem(const Collection& c, int id, bool bSurnameFirst, int iM
     const PersonTableEntry& e = c.entry(id);
     std::string birth = "0", death = "0";
     if (datePresent(e.dtBirth))
-        birth = "b." + qualifiedYear(e.dtBirth);
+        birth = "b." + yearText(e.dtBirth);
     else if (datePresent(e.dtBaptism))
-        birth = "bap." + qualifiedYear(e.dtBaptism);
+        birth = "bap." + yearText(e.dtBaptism);
     if (datePresent(e.dtDeath))
-        death = "d." + qualifiedYear(e.dtDeath);
+        death = "d." + yearText(e.dtDeath);
     else if (datePresent(e.dtBurial))
-        death = ((e.wFlags & PF_BURIED) ? "bur." : "cr.") + qualifiedYear(e.dtBurial);
+        death = ((e.wFlags & PF_BURIED) ? "bur." : "cr.") + yearText(e.dtBurial);
     return getname(c, id, bSurnameFirst, iMiddleMode, true) + "/" + birth + "/" + death + "/";
 }
 
@@ -54,18 +42,18 @@ std::string unlinkListItem(const Collection& c, int id, bool bSurnameFirst, int 
 }
 
 std::string personListLine(const Collection& c, int id, bool bSurnameFirst, int iMiddleMode, bool bShowId,
-                           const DateSettings& dates, const Strings& strings) {
+                           const DateSettings& dates, const Strings& strings, DateStyle style) {
     if (!validEntry(c, id)) return {};
     const PersonTableEntry& e = c.entry(id);
     std::string out = getname(c, id, bSurnameFirst, iMiddleMode, bShowId) + "    ";
     if (datePresent(e.dtBirth))
-        out += "b. " + FormatDate(e.dtBirth, ShortMonth, dates, strings) + "  ";
+        out += "b. " + FormatDate(e.dtBirth, style, dates, strings) + "  ";
     else if (datePresent(e.dtBaptism))
-        out += "bap. " + FormatDate(e.dtBaptism, ShortMonth, dates, strings) + "  ";
+        out += "bap. " + FormatDate(e.dtBaptism, style, dates, strings) + "  ";
     if (datePresent(e.dtDeath))
-        out += "d. " + FormatDate(e.dtDeath, ShortMonth, dates, strings);
+        out += "d. " + FormatDate(e.dtDeath, style, dates, strings);
     else if (datePresent(e.dtBurial))
-        out += ((e.wFlags & PF_BURIED) ? "bur. " : "cre. ") + FormatDate(e.dtBurial, ShortMonth, dates, strings);
+        out += ((e.wFlags & PF_BURIED) ? "bur. " : "cre. ") + FormatDate(e.dtBurial, style, dates, strings);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/data/collection.h"
+#include "core/dates/date.h"
 #include "core/port/date_settings.h"
 #include "core/port/strings.h"
 
@@ -19,10 +20,12 @@ std::string linkListItem(const Collection& c, int id, bool bSurnameFirst, int iM
 // a missing part is empty.
 std::string unlinkListItem(const Collection& c, int id, bool bSurnameFirst, int iMiddleMode);
 
-// The toolbar person list line written by the person commands:
-// "Smith, John    b. Mar 5, 1850  d. Jan 2, 1901".
+// A toolbar person list line: the name, four blanks, the birth or baptism
+// part and two blanks, then the death or burial part. The person commands
+// write "Smith, John    b. Mar 5, 1850  d. Jan 2, 1901" (ShortMonth);
+// addtolst writes its lines with Numeric dates and the id.
 std::string personListLine(const Collection& c, int id, bool bSurnameFirst, int iMiddleMode, bool bShowId,
-                           const DateSettings& dates, const Strings& strings);
+                           const DateSettings& dates, const Strings& strings, DateStyle style = ShortMonth);
 
 // An item text split for drawing. hasTokens is false for a text without
 // "/" (the " --Not Known-- " item), which is drawn whole as the name.
@@ -53,11 +56,5 @@ constexpr const char* kUnlinkListBlank = "    ";
 constexpr int unlinkListWidth(int widestName, int sampleWidth, int blankWidth, int scrollBarWidth) {
     return scrollBarWidth + 2 * (blankWidth + sampleWidth + 2) + widestName;
 }
-// Right edges at which the two parts are right-aligned, given the item's
-// right edge.
-constexpr int unlinkBirthRight(int itemRight, int sampleWidth, int blankWidth) {
-    return itemRight - blankWidth / 2 - sampleWidth - 2;
-}
-constexpr int unlinkDeathRight(int itemRight) { return itemRight - 5; }
 
 }  // namespace kh

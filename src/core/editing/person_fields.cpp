@@ -1,6 +1,8 @@
 // Field rules of the person dialog.
 #include "core/editing/person_fields.h"
 
+#include "core/util/text.h"
+
 namespace kh {
 
 bool showsSecondEvent(DateValue firstDate, std::string_view firstPlace, DateValue secondDate,
@@ -22,12 +24,6 @@ std::string formatAge(uint16_t wAge) {
     char unit = char(wAge >> 8);
     if (unit == 'd' || unit == 'w' || unit == 'm') out += unit;
     return out;
-}
-
-static bool allDigits(std::string_view s) {
-    for (char ch : s)
-        if (ch < '0' || ch > '9') return false;
-    return !s.empty();
 }
 
 std::optional<uint16_t> parseAge(std::string_view text) {

@@ -11,7 +11,8 @@ namespace kh {
 
 class RecordBatch {
 public:
-    RecordBatch(Collection& c, const char* module) : c_(c), module_(module) {}
+    // readkdf and writekdf report their own failures; module is not needed.
+    RecordBatch(Collection& c, const char* /*module*/) : c_(c) {}
 
     // Reads record id; the record to change, or null after a reported failure.
     PersonRecord* read(int id);
@@ -26,7 +27,6 @@ private:
         std::unique_ptr<PersonRecord> view;
     };
     Collection& c_;
-    const char* module_;
     std::vector<Item> items_;
 };
 

@@ -34,6 +34,9 @@ std::string lineToAnsi(std::string_view line, GedCharset cs);
 // read as code page 437).
 GedCharset charsetFromName(std::string_view name);
 
+// Windows-1252 text as UTF-8.
+std::string ansiToUtf8(std::string_view s);
+
 // Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, uint32_t cp);
 

@@ -29,13 +29,15 @@ std::string ageText(uint16_t wAge) {
 
 namespace {
 
-// Writes lines with CR LF; remembers the first failure.
+// Writes lines with CR LF in the file's character set; remembers the first
+// failure.
 class LineWriter {
 public:
-    explicit LineWriter(File& f) : f_(f) {}
+    LineWriter(File& f, GedCharset charset) : f_(f), charset_(charset) {}
     bool line(std::string s) {
         if (!ok_) return false;
-        ansiToOem(s);
+        if (charset_ == GedCharset::Cp437) ansiToOem(s);
+        else if (charset_ == GedCharset::Utf8) s = ansiToUtf8(s);
         s += "\r\n";
         ok_ = f_.write(s.data(), s.size());
         return ok_;
@@ -44,7 +46,16 @@ public:
 
 private:
     File& f_;
+    GedCharset charset_;
     bool ok_ = true;
+};
+
+// The families as the export numbers them (@F1@, @F2@ ...): first every
+// wife's marriage, then the other parent groups.
+struct Family {
+    int husband = 0, wife = 0;  // 0: no such line
+    bool marriage = false;      // the wife's record holds the marriage
+    std::vector<int16_t> children;
 };
 
 struct Exporter {
@@ -54,13 +65,63 @@ struct Exporter {
     LineWriter out;
 
     std::string date(DateValue v, DateStyle style) { return FormatDate(v, style, ports.dates, ports.strings); }
+    // "" when GEDCOM has no form for the value: no DATE line is written.
+    std::string gedcomDate(DateValue v) { return GedcomDateText(v, ports.dates, ports.strings); }
     // A person who has an INDI record in the file.
     bool exported(int id) const { return c.livePerson(id); }
+    std::vector<Family> families;
+    // Each person's families as a spouse, and as a child (0: none).
+    std::vector<std::vector<int>> spouseIn;
+    std::vector<int> childIn;
+
     bool notes(const std::string& text);
+    void planFamilies();
     int16_t exphead();
     int16_t expindi();
     int16_t expfami();
 };
+
+// The same families as comparing every entry with every other, found through
+// the children by their (mother, father) pair: that comparison takes minutes
+// for a large family.
+void Exporter::planFamilies() {
+    std::unordered_map<uint32_t, std::vector<int16_t>> byParents;
+    auto key = [](int mother, int father) { return (uint32_t(uint16_t(mother)) << 16) | uint16_t(father); };
+    for (int id = 1; id <= c.iMaxId; ++id) {
+        const PersonTableEntry& e = c.entry(id);
+        if (!exported(id) || (!e.iMother && !e.iFather)) continue;
+        byParents[key(e.iMother, e.iFather)].push_back(int16_t(id));
+    }
+    auto children = [&](int mother, int father) {
+        auto it = byParents.find(key(mother, father));
+        return it == byParents.end() ? std::vector<int16_t>() : it->second;
+    };
+    std::vector<char> marked(size_t(c.iMaxId) + 1, 0);
+    for (int w = 1; w <= c.iMaxId; ++w) {
+        const PersonTableEntry& e = c.entry(w);
+        if (e.deleted() || !e.iHusband || !exported(e.iHusband)) continue;
+        Family f{e.iHusband, w, true, children(w, e.iHusband)};
+        for (int16_t ch : f.children) marked[size_t(ch)] = 1;
+        families.push_back(std::move(f));
+    }
+    for (int id = 1; id <= c.iMaxId; ++id) {
+        const PersonTableEntry& e = c.entry(id);
+        if (e.deleted() || marked[size_t(id)] || (!e.iMother && !e.iFather)) continue;
+        std::vector<int16_t> kids = children(e.iMother, e.iFather);
+        for (int16_t ch : kids) marked[size_t(ch)] = 1;
+        bool father = e.iFather && exported(e.iFather), mother = e.iMother && exported(e.iMother);
+        if (!father && !mother) continue;  // both parents deleted: nothing to link
+        families.push_back(Family{father ? e.iFather : 0, mother ? e.iMother : 0, false, std::move(kids)});
+    }
+    spouseIn.assign(size_t(c.iMaxId) + 1, {});
+    childIn.assign(size_t(c.iMaxId) + 1, 0);
+    for (size_t k = 0; k < families.size(); ++k) {
+        const Family& f = families[k];
+        for (int spouse : {f.husband, f.wife})
+            if (spouse) spouseIn[size_t(spouse)].push_back(int(k) + 1);
+        for (int16_t ch : f.children) childIn[size_t(ch)] = int(k) + 1;
+    }
+}
 
 bool Exporter::notes(const std::string& text) {
     std::string t = text;
@@ -102,7 +163,9 @@ int16_t Exporter::exphead() {
     out.line("2 VERS " + settings.szVersion);
     out.line("2 CORP Quillbrook");
     out.line("3 ADDR " + settings.szMakerAddress);
-    out.line("1 CHAR IBMPC");
+    out.line(settings.charset == GedCharset::Utf8          ? "1 CHAR UTF-8"
+             : settings.charset == GedCharset::Windows1252 ? "1 CHAR ANSI"
+                                                           : "1 CHAR IBMPC");
     out.line("1 DEST PAF");
     out.line("1 DATE " + date(makeDate(d.year, d.month, d.day), DayMonthYear));
     out.line("1 LANG ENGLISH");
@@ -110,27 +173,20 @@ int16_t Exporter::exphead() {
     out.line("1 NAME " + settings.szSubmitter);
     if (!out.ok()) return 0;
     std::unique_ptr<RecordBuffer> buf;
-    try {
-        buf = newRecordBuffer();
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "exphead", 116, false);
-        return 0;
-    }
+    buf = newRecordBuffer();
     if (!readkdf(c, *buf, 0)) return 0;
+    // The family's notes belong to the submitter's record: a NOTE record
+    // of its own would need its text on the record's first line, which our
+    // import does not read, and a NOTE under an empty NOTE record is not
+    // GEDCOM. Here both read them, ours exactly as from a record of its own.
     std::string text = FamilyRecord(*buf).notes();
     if (text.empty()) return 1;
-    if (!out.line("0 @N01@ NOTE")) return 0;
     return notes(text) ? 1 : 0;
 }
 
 int16_t Exporter::expindi() {
     std::unique_ptr<RecordBuffer> buf;
-    try {
-        buf = newRecordBuffer();
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "expindi", 131, false);
-        return 0;
-    }
+    buf = newRecordBuffer();
     static const struct {
         Event e;
         const char* tag;
@@ -145,14 +201,15 @@ int16_t Exporter::expindi() {
         PersonRecord r(*buf);
         out.line("0 @I" + std::to_string(id) + "@ INDI");
         out.line("1 NAME " + r.forename() + " " + r.middle() + " /" + r.surname() + "/");
-        if (r.cSex()) out.line(std::string("1 SEX ") + r.cSex());
+        // "?" (not known) is U in GEDCOM, which our import reads back as "?".
+        if (r.cSex()) out.line(std::string("1 SEX ") + (r.cSex() == 'M' || r.cSex() == 'F' ? r.cSex() : 'U'));
         for (const auto& ev : kEvents) {
-            DateValue dt = r.date(ev.e);
+            std::string dt = gedcomDate(r.date(ev.e));
             bool age = ev.e == Event::Death && r.wAge() != 0;
             std::string place = r.place(ev.e), source = r.source(ev.e);
-            if (!datePresent(dt) && !age && place.empty() && source.empty()) continue;
+            if (dt.empty() && !age && place.empty() && source.empty()) continue;
             out.line(ev.tag);
-            if (datePresent(dt)) out.line("2 DATE " + date(dt, Gedcom));
+            if (!dt.empty()) out.line("2 DATE " + dt);
             if (age) out.line("2 AGE " + ageText(r.wAge()));
             if (!place.empty()) out.line("2 PLAC " + place);
             if (!source.empty()) out.line("2 SOUR " + source);
@@ -160,6 +217,10 @@ int16_t Exporter::expindi() {
         // A parent deleted from the family has no record to point to.
         if (r.iMother() && exported(r.iMother())) out.line("1 MOTH @I" + std::to_string(r.iMother()) + "@");
         if (r.iFather() && exported(r.iFather())) out.line("1 FATH @I" + std::to_string(r.iFather()) + "@");
+        // The standard's links back to the families, which other programs
+        // need (ours reads the families themselves).
+        for (int k : spouseIn[size_t(id)]) out.line("1 FAMS @F" + std::to_string(k) + "@");
+        if (childIn[size_t(id)]) out.line("1 FAMC @F" + std::to_string(childIn[size_t(id)]) + "@");
         if (!r.occupation().empty()) out.line("1 OCCU " + r.occupation());
         std::string text = r.notes();
         if (!text.empty()) notes(text);
@@ -170,71 +231,32 @@ int16_t Exporter::expindi() {
 
 int16_t Exporter::expfami() {
     std::unique_ptr<RecordBuffer> buf;
-    std::vector<char> marked;
-    // Children by their (mother, father) pair, in PersonId order. The families
-    // are the same as from comparing every entry with every other, but that
-    // comparison takes minutes for a large family.
-    std::unordered_map<uint32_t, std::vector<int16_t>> byParents;
-    try {
-        buf = newRecordBuffer();
-        marked.assign(size_t(c.iMaxId) + 1, 0);
-        for (int id = 1; id <= c.iMaxId; ++id) {
-            const PersonTableEntry& e = c.entry(id);
-            if (!exported(id) || (!e.iMother && !e.iFather)) continue;
-            byParents[(uint32_t(uint16_t(e.iMother)) << 16) | uint16_t(e.iFather)].push_back(int16_t(id));
-        }
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "expfami", 187, false);
-        return 0;
-    }
-    auto children = [&](int mother, int father) -> const std::vector<int16_t>* {
-        auto it = byParents.find((uint32_t(uint16_t(mother)) << 16) | uint16_t(father));
-        return it == byParents.end() ? nullptr : &it->second;
-    };
+    buf = newRecordBuffer();
     auto ref = [](int id) { return "@I" + std::to_string(id) + "@"; };
     int k = 0, last = -1;
-    for (int w = 1; w <= c.iMaxId; ++w) {
-        const PersonTableEntry& e = c.entry(w);
-        if (e.deleted() || !e.iHusband || !exported(e.iHusband)) continue;
-        int h = e.iHusband;
-        clearRecord(c, *buf, last);
-        last = w;
-        if (!readkdf(c, *buf, w)) return 0;
-        PersonRecord r(*buf);
+    for (const Family& f : families) {
         out.line("0 @F" + std::to_string(++k) + "@ FAM");
-        out.line("1 HUSB " + ref(h));
-        out.line("1 WIFE " + ref(w));
-        if (const auto* kids = children(w, h))
-            for (int16_t ch : *kids) {
-                out.line("1 CHIL " + ref(ch));
-                marked[size_t(ch)] = 1;
+        if (f.husband) out.line("1 HUSB " + ref(f.husband));
+        if (f.wife) out.line("1 WIFE " + ref(f.wife));
+        for (int16_t ch : f.children) out.line("1 CHIL " + ref(ch));
+        if (f.marriage) {
+            clearRecord(c, *buf, last);
+            last = f.wife;
+            if (!readkdf(c, *buf, f.wife)) return 0;
+            PersonRecord r(*buf);
+            for (Event ev : {Event::Marriage, Event::Divorce}) {
+                // The GEDCOM form, as for individuals: the day-month-year style
+                // writes an about-date as "c1850", which no GEDCOM reader (ours
+                // included) takes as a date.
+                std::string dt = gedcomDate(r.date(ev));
+                std::string place = r.place(ev), source = r.source(ev);
+                if (dt.empty() && place.empty() && source.empty()) continue;
+                out.line(ev == Event::Marriage ? "1 MARR" : "1 DIV");
+                if (!dt.empty()) out.line("2 DATE " + dt);
+                if (!place.empty()) out.line("2 PLAC " + place);
+                if (!source.empty()) out.line("2 SOUR " + source);
             }
-        for (Event ev : {Event::Marriage, Event::Divorce}) {
-            DateValue dt = r.date(ev);
-            std::string place = r.place(ev), source = r.source(ev);
-            if (!datePresent(dt) && place.empty() && source.empty()) continue;
-            out.line(ev == Event::Marriage ? "1 MARR" : "1 DIV");
-            // The GEDCOM style: the day-month-year style writes an about-date as
-            // "c1850", which no GEDCOM reader (ours included) takes as a date.
-            if (datePresent(dt)) out.line("2 DATE " + date(dt, Gedcom));
-            if (!place.empty()) out.line("2 PLAC " + place);
-            if (!source.empty()) out.line("2 SOUR " + source);
         }
-        if (!out.ok()) return 0;
-    }
-    for (int id = 1; id <= c.iMaxId; ++id) {
-        const PersonTableEntry& e = c.entry(id);
-        if (e.deleted() || marked[size_t(id)] || (!e.iMother && !e.iFather)) continue;
-        bool father = e.iFather && exported(e.iFather), mother = e.iMother && exported(e.iMother);
-        const auto* kids = children(e.iMother, e.iFather);
-        if (kids)
-            for (int16_t ch : *kids) marked[size_t(ch)] = 1;
-        if (!father && !mother) continue;  // both parents deleted: nothing to link
-        out.line("0 @F" + std::to_string(++k) + "@ FAM");
-        if (father) out.line("1 HUSB " + ref(e.iFather));
-        if (mother) out.line("1 WIFE " + ref(e.iMother));
-        if (kids)
-            for (int16_t ch : *kids) out.line("1 CHIL " + ref(ch));
         if (!out.ok()) return 0;
     }
     return 1;
@@ -249,13 +271,9 @@ int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
         ports.ui.messageBox("Cannot open GEDCOM file", "Kinhaven", MsgIcon::Stop, MsgButtons::Ok);
         return 0;
     }
-    Exporter x{c, ports, settings, LineWriter(*file)};
-    try {
-        if (!x.exphead() || !x.expindi() || !x.expfami()) return 0;
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "expged", 256, false);
-        return 0;
-    }
+    Exporter x{c, ports, settings, LineWriter(*file, settings.charset), {}, {}, {}};
+    x.planFamilies();
+    if (!x.exphead() || !x.expindi() || !x.expfami()) return 0;
     if (!x.out.line("0 TRLR")) return 0;
     return file->flush() ? 1 : 0;
 }

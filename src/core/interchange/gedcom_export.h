@@ -4,9 +4,11 @@
 
 #include "core/data/collection.h"
 #include "core/dates/date.h"
+#include "core/interchange/charset.h"
 #include "core/port/date_settings.h"
 #include "core/port/strings.h"
 #include "core/port/ui.h"
+#include "core/shell/version.h"
 
 namespace kh {
 
@@ -16,11 +18,14 @@ inline constexpr char kExportFailedCaption[] = "Save As .CSV File";
 inline constexpr char kSavingPrefix[] = "Saving ";
 
 struct GedcomExportSettings {
-    std::string szVersion = "v1.4";
+    std::string szVersion = kVersion;
     std::string szSubmitter = "Kinhaven User";
     std::string szMakerAddress = "Quillbrook, 12 Mill Lane, Bradford";
     // The header date; a zero year takes today's date (universal time).
     CivilDate today{};
+    // The file's character set: Cp437 (CHAR IBMPC), Windows1252 (CHAR ANSI)
+    // or Utf8 (CHAR UTF-8).
+    GedCharset charset = GedCharset::Cp437;
 };
 
 // The ports and settings an export reads.

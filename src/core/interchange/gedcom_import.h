@@ -18,6 +18,10 @@
 
 namespace kh {
 
+// The longest INDI identifier imported; files of today's services use 12 to
+// 20 characters and more.
+inline constexpr size_t kMaxGedIdentifier = 255;
+
 // Texts of the import command around impged.
 inline constexpr int kImportFailedString = 47;
 inline constexpr char kImportFailedCaption[] = "Import GEDCOM";
@@ -83,19 +87,44 @@ struct GedImport {
     PendingRecords records;
 
     GedLine line;
-    std::string ansi;  // the current line in Windows-1252
     GedContext ctx;
-    // Identifier table (ghGEDRefs): entry n is the n-th INDI record's identifier.
-    std::vector<std::array<char, 8>> refs;
-    int giGedIndis = 0;
-    // First entry number for each identifier; findref's answers are the
-    // first match of a linear search, but looking one up must not cost a
-    // pass over every individual, or a large file takes minutes.
-    std::unordered_map<std::string, int> refIndex;
 
-    // Reads the next line into `line`, skipping lines that do not parse;
-    // false at end of file.
+    // Every line of the file, read and parsed once before the passes, which
+    // go over the file four times: parsing is most of what an import costs.
+    // Kept compact (the texts in one arena): a large file has a million lines.
+    struct CachedLine {
+        int16_t level = 0, tag = 0;
+        bool parsed = false, hasValue = false;
+        uint16_t tagLength = 0, valueLength = 0, rawLength = 0;
+        uint32_t text = 0;  // tag text, then the value, in `arena`
+        uint32_t raw = 0;   // the file's bytes of a line beyond ASCII, in `arena`
+    };
+    std::vector<CachedLine> lines;
+    std::string arena;
+    size_t nextCached = 0;
+    std::string_view tagText(const CachedLine& k) const { return std::string_view(arena).substr(k.text, k.tagLength); }
+    std::string_view value(const CachedLine& k) const {
+        return std::string_view(arena).substr(k.text + k.tagLength, k.valueLength);
+    }
+    // Identifier table (ghGEDRefs): the n-th INDI record's identifier names
+    // entry n, the first one of a duplicate. Kept as a hash index: a linear
+    // search for each reference takes minutes on a large file.
+    std::unordered_map<std::string, int> refIndex;
+    int giGedIndis = 0;
+
+    // Reads the whole file into `lines`, decoded in the reader's character
+    // set; false on a read error.
+    bool loadLines();
+    // Decodes the lines beyond ASCII again, in the character set now chosen.
+    void redecode();
+    // Parses an ANSI line into k.
+    void store(CachedLine& k, const std::string& ansi);
+    // The next line into `line`, skipping lines that do not parse; false at
+    // end of file.
     bool nextLine(bool bRewind);
+    // The file's first line into `line`; false when there is none or it does
+    // not parse. nextLine(false) goes on after it.
+    bool firstLine();
 };
 
 int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSettings& dates, const Strings& strings,

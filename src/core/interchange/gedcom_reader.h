@@ -38,6 +38,7 @@ public:
     // The same into a caller's buffer, without a new allocation per line.
     void ansiLine(std::string& out) const;
     int64_t position() const { return glGedPos_; }
+    int64_t length() const { return length_; }
 
 private:
     // Bytes from pos on, at most kGedWindow; n = 0 at end; false on a read error.

@@ -1,5 +1,6 @@
 // The GEDCOM import driver, the identifier table and the notes builder.
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "core/data/person_record.h"
@@ -38,70 +39,106 @@ bool PendingRecords::read(RecordBuffer& rec, int id) {
 }
 
 bool PendingRecords::flush() {
-    bool ok = true;
-    auto buf = newRecordBuffer();
-    for (size_t id = 1; id < recs_.size(); ++id) {
-        if (recs_[id].empty()) continue;
-        std::copy(recs_[id].begin(), recs_[id].end(), buf->bytes.begin());
-        if (ok && !writekdf(c_, *buf, int(id))) ok = false;
-        std::fill(buf->bytes.begin(), buf->bytes.begin() + long(recs_[id].size()), 0);
-    }
+    // One stream into the work file: a seek and a write for each record
+    // cost more than the whole import.
+    bool ok = appendkdf(c_, recs_) == 1;
     recs_.clear();
     bytes_ = 0;
     return ok;
 }
 
-bool GedImport::nextLine(bool bRewind) {
-    bool rewind = bRewind;
-    for (;;) {
-        if (!reader.readged(rewind)) return false;
-        rewind = false;
+void GedImport::store(CachedLine& k, const std::string& ansi) {
+    k.parsed = parsged(ansi, line) == 1;
+    if (!k.parsed) return;
+    k.level = line.level;
+    k.tag = line.tag;
+    k.hasValue = line.hasValue;
+    k.text = uint32_t(arena.size());
+    k.tagLength = uint16_t(line.tagText.size());
+    k.valueLength = uint16_t(line.value.size());
+    arena += line.tagText;
+    arena += line.value;
+}
+
+bool GedImport::loadLines() {
+    lines.clear();
+    arena.clear();
+    // The arena is addressed with 32 bits; a file that large is not a family
+    // that fits in memory anyway.
+    if (reader.length() >= int64_t(UINT32_MAX / 2)) throw std::bad_alloc();
+    // Lines of real files run 12 to 30 bytes, and a line keeps about as
+    // many bytes of text.
+    lines.reserve(size_t(reader.length() / 12));
+    arena.reserve(size_t(reader.length()));
+    std::string ansi;
+    for (bool more = reader.readged(true); more; more = reader.readged(false)) {
+        CachedLine& k = lines.emplace_back();
         reader.ansiLine(ansi);
-        if (parsged(ansi, line)) return true;
+        store(k, ansi);
+        for (char ch : reader.line)
+            if (uint8_t(ch) >= 0x80) {
+                k.raw = uint32_t(arena.size());
+                k.rawLength = uint16_t(reader.line.size());
+                arena += reader.line;
+                break;
+            }
     }
+    nextCached = 0;
+    return !reader.readError;
+}
+
+void GedImport::redecode() {
+    for (CachedLine& k : lines)
+        if (k.rawLength) store(k, lineToAnsi(std::string_view(arena).substr(k.raw, k.rawLength), reader.charset));
+}
+
+bool GedImport::nextLine(bool bRewind) {
+    if (bRewind) nextCached = 0;
+    while (nextCached < lines.size()) {
+        const CachedLine& k = lines[nextCached++];
+        if (!k.parsed) continue;
+        line.level = k.level;
+        line.tag = k.tag;
+        line.hasValue = k.hasValue;
+        line.tagText.assign(arena, k.text, k.tagLength);
+        line.value.assign(arena, k.text + k.tagLength, k.valueLength);
+        return true;
+    }
+    return false;
+}
+
+bool GedImport::firstLine() {
+    nextCached = 0;
+    if (lines.empty() || !lines[0].parsed) {
+        nextCached = lines.empty() ? 0 : 1;
+        return false;
+    }
+    return nextLine(false);
 }
 
 int findref(const GedImport& g, const std::string* identifier) {
     if (!identifier) return 0;
-    // Entries compare over at most 8 characters.
-    std::string key = identifier->substr(0, 8);
-    auto it = g.refIndex.find(key);
+    auto it = g.refIndex.find(*identifier);
     return it == g.refIndex.end() ? 0 : it->second;
 }
 
 int16_t scanrefs(GedImport& g) {
     g.giGedIndis = 0;
-    try {
-        g.refs.assign(1, std::array<char, 8>{});
-        g.refIndex.clear();
-        g.refIndex.emplace(std::string(), 0);  // the empty identifier matches entry 0
-    } catch (const std::bad_alloc&) {
-        g.c.errors.FatalError(IDS_NOMEMORY, "impindi", 79, false);
-        return 0;
-    }
-    for (bool more = g.nextLine(true); more; more = g.nextLine(false)) {
-        if (g.line.tag == GedTRLR) break;
-        if (g.line.level != 0 || g.line.tag != GedINDI) continue;
-        if (g.line.hasValue && g.line.value.size() > 8) {
+    g.refIndex.clear();
+    // The empty identifier (a record without one, or a pointer without
+    // a value) and GEDCOM's null pointer @VOID@ name nobody.
+    g.refIndex.emplace(std::string(), 0);
+    g.refIndex.emplace("VOID", 0);
+    for (const GedImport::CachedLine& k : g.lines) {
+        if (!k.parsed) continue;
+        if (k.tag == GedTRLR) break;
+        if (k.level != 0 || k.tag != GedINDI) continue;
+        if (k.hasValue && k.valueLength > kMaxGedIdentifier) {
             g.c.errors.FatalError(IDS_GEDIDTOOLONG, "impindi", 86, false);
             return 0;
         }
         ++g.giGedIndis;
-        try {
-            // The table grows 8 192 entries (64 KB) at a time.
-            if (g.refs.capacity() < size_t(g.giGedIndis) + 1) g.refs.reserve(g.refs.capacity() + 8192);
-            std::array<char, 8> entry{};
-            std::string id;
-            if (g.line.hasValue) {
-                id = g.line.value;
-                for (size_t k = 0; k < id.size(); ++k) entry[k] = id[k];
-            }
-            g.refs.push_back(entry);
-            g.refIndex.emplace(id, g.giGedIndis);  // keeps the first entry of a duplicate
-        } catch (const std::bad_alloc&) {
-            g.c.errors.FatalError(IDS_NOMEMORY, "impindi", 102, false);
-            return 0;
-        }
+        if (k.hasValue) g.refIndex.emplace(g.value(k), g.giGedIndis);  // keeps the first of a duplicate
         g.ui.setInfo(2, std::to_string(g.giGedIndis));
     }
     return 1;
@@ -114,18 +151,24 @@ namespace {
 // refused before anything is stored.
 void prescan(GedImport& g, int& indis) {
     indis = 0;
-    bool inHead = false;
+    bool inHead = false, inGedc = false, version7 = false;
     bool bom = g.reader.charset != GedCharset::Cp437;
-    for (bool more = g.nextLine(true); more; more = g.nextLine(false)) {
-        const GedLine& l = g.line;
-        if (l.tag == GedTRLR) break;
-        if (l.level == 0) {
-            inHead = l.tag == GedHEAD;
-            if (l.tag == GedINDI) ++indis;
-        } else if (inHead && l.level == 1 && l.tagText == "CHAR" && l.hasValue && !bom) {
-            g.reader.charset = charsetFromName(l.value);
+    for (const GedImport::CachedLine& k : g.lines) {
+        if (!k.parsed) continue;
+        if (k.tag == GedTRLR) break;
+        const std::string_view tag = g.tagText(k), value = g.value(k);
+        if (k.level == 0) {
+            inHead = k.tag == GedHEAD;
+            if (k.tag == GedINDI) ++indis;
+        } else if (inHead && k.level == 1) {
+            inGedc = tag == "GEDC";
+            if (tag == "CHAR" && k.hasValue && !bom) g.reader.charset = charsetFromName(value);
+        } else if (inGedc && k.level == 2 && tag == "VERS" && k.hasValue) {
+            version7 = value.size() >= 2 && value[0] == '7' && value[1] == '.';
         }
     }
+    // GEDCOM 7 is UTF-8 by definition and has no CHAR line.
+    if (version7 && !bom) g.reader.charset = GedCharset::Utf8;
 }
 
 void errorBox(Ui& ui, std::string_view text) { ui.messageBox(text, "Kinhaven", MsgIcon::Stop, MsgButtons::Ok); }
@@ -148,41 +191,36 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
         errorBox(ui, "Cannot read GEDCOM file");
         return 0;
     }
-    try {
-        GedcomReader reader(*file, length, ui);
-        if (reader.readError) return 0;
-        GedImport g(c, reader, ui, dates, strings);
-        g.options = options;
+    GedcomReader reader(*file, length, ui);
+    if (reader.readError) return 0;
+    GedImport g(c, reader, ui, dates, strings);
+    g.options = options;
 
-        int indis = 0;
-        prescan(g, indis);
-        if (reader.readError) return 0;
-        if (indis > kMaxPersonId) {
-            errorBox(ui, "This GEDCOM file holds " + std::to_string(indis) +
-                             " individuals, more than a family can hold (" + std::to_string(kMaxPersonId) +
-                             "). Nothing was imported.");
-            return 0;
-        }
-
-        g.ctx = {};
-        int16_t result = imphead(g);
-        if (result == 1) {
-            g.ctx = {};
-            result = impindi(g);
-        }
-        if (result == 1) {
-            g.ctx = {};
-            result = impfami(g);
-        }
-        // Whatever the passes stored stays, as after a failure of a pass.
-        if (!g.records.flush()) result = 0;
-        // A read error ends a pass as at end of file; the import has still failed.
-        if (reader.readError) result = 0;
-        return result;
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "impged", 183, false);
+    if (!g.loadLines()) return 0;
+    const GedCharset loaded = reader.charset;
+    int indis = 0;
+    prescan(g, indis);
+    if (reader.charset != loaded) g.redecode();
+    if (indis > kMaxPersonId) {
+        errorBox(ui, "This GEDCOM file holds " + std::to_string(indis) +
+                         " individuals, more than a family can hold (" + std::to_string(kMaxPersonId) +
+                         "). Nothing was imported.");
         return 0;
     }
+
+    g.ctx = {};
+    int16_t result = imphead(g);
+    if (result == 1) {
+        g.ctx = {};
+        result = impindi(g);
+    }
+    if (result == 1) {
+        g.ctx = {};
+        result = impfami(g);
+    }
+    // Whatever the passes stored stays, as after a failure of a pass.
+    if (!g.records.flush()) result = 0;
+    return result;
 }
 
 }  // namespace kh

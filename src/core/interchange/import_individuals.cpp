@@ -15,8 +15,7 @@ std::string cut(std::string_view s, size_t n) { return std::string(s.substr(0, n
 }  // namespace
 
 int16_t imphead(GedImport& g) {
-    if (!g.reader.readged(true)) return 0;
-    if (!parsged(g.reader.ansiLine(), g.line) || g.line.level != 0 || g.line.tag != GedHEAD) return 0;
+    if (!g.firstLine() || g.line.level != 0 || g.line.tag != GedHEAD) return 0;
     g.c.lCreated = g.options.lNow ? g.options.lNow : int32_t(std::time(nullptr));
     std::unique_ptr<RecordBuffer> hRec;
     try {
@@ -148,7 +147,14 @@ private:
             default: return Event::Burial;
         }
     }
+    // The phases of handle: the events and what stands under them, the
+    // descriptions of the person, the notes and parents, and every other line.
+    bool eventLine();
+    bool descriptiveLine();
+    bool noteLine();
     void other();
+    // A level-1 line that opens a paragraph under a label.
+    void labelled(const char* label, int16_t word, bool withValue = true);
 
     GedImport& g_;
     RecordBuffer& buf_;
@@ -157,29 +163,37 @@ private:
 };
 
 void IndividualsPass::handle() {
-    GedLine& l = g_.line;
-    GedContext& ctx = g_.ctx;
-    const bool L1 = l.level == 1, L2 = l.level == 2, hv = l.hasValue;
-    const std::string v = hv ? l.value : std::string();
-    const bool event = isEvent(ctx.level1);
+    const GedLine& l = g_.line;
     if (l.level == 0 && l.tag != GedFAM) {
         // Any other record ends the individual part, even one whose tag has
         // rows of its own (a level-0 NOTE): its lines are not this person's.
-        ctx.record = GedOther;
+        g_.ctx.record = GedOther;
         return;
     }
-    auto labelled = [&](const char* label, int16_t word, bool withValue = true) {
-        if (!L1) return;
-        notes_.paragraph(withValue ? label + v : std::string(label));
-        ctx.level1 = word;
-    };
+    if (!eventLine() && !descriptiveLine() && !noteLine()) other();
+}
+
+void IndividualsPass::labelled(const char* label, int16_t word, bool withValue) {
+    const GedLine& l = g_.line;
+    if (l.level != 1) return;
+    notes_.paragraph(withValue ? label + (l.hasValue ? l.value : std::string()) : std::string(label));
+    g_.ctx.level1 = word;
+}
+
+// The events and the lines under them; false for a tag of another kind.
+bool IndividualsPass::eventLine() {
+    GedLine& l = g_.line;
+    GedContext& ctx = g_.ctx;
+    const bool L2 = l.level == 2, hv = l.hasValue;
+    const std::string& v = l.value;  // empty without a value
+    const bool event = isEvent(ctx.level1);
     switch (l.tag) {
-        case GedBIRT: labelled("Born: ", GedBIRT, false); break;
-        case GedCHR: labelled("Baptized: ", GedCHR, false); break;
-        case GedDEAT: labelled("Died: ", GedDEAT, false); break;
-        case GedBURI: labelled("Buried: ", GedBURI, false); break;
+        case GedBIRT: labelled("Born: ", GedBIRT, false); return true;
+        case GedCHR: labelled("Baptized: ", GedCHR, false); return true;
+        case GedDEAT: labelled("Died: ", GedDEAT, false); return true;
+        case GedBURI: labelled("Buried: ", GedBURI, false); return true;
         case GedDATE:
-            if (!L2 || !hv) break;
+            if (!L2 || !hv) return true;
             if (event) {
                 Event e = slotOf(ctx.level1);
                 // Parsed in place: the notes get the value in capitals.
@@ -189,9 +203,9 @@ void IndividualsPass::handle() {
                 notes_.continuation(" " + v);
             }
             ctx.level2 = GedDATE;
-            break;
+            return true;
         case GedPLAC:
-            if (!L2 || !hv) break;
+            if (!L2 || !hv) return true;
             if (event) {
                 rec_.setPlace(slotOf(ctx.level1), v);
                 notes_.continuation(" " + v);
@@ -199,12 +213,12 @@ void IndividualsPass::handle() {
                 notes_.continuation(" at " + v);
             }
             ctx.level2 = GedPLAC;
-            break;
+            return true;
         case GedSOUR:
             if (L2 && hv && event) rec_.setSource(slotOf(ctx.level1), v);
             notes_.paragraph("Source: " + v);
             ctx.level2 = GedPLAC;
-            break;
+            return true;
         case GedAGE:
             if (L2 && hv && (ctx.level1 == GedDEAT || ctx.level1 == GedBURI)) {
                 int n = 0;
@@ -215,29 +229,35 @@ void IndividualsPass::handle() {
                 notes_.continuation(" aged " + v);
                 ctx.level2 = GedPLAC;
             }
-            break;
+            return true;
         case GedFROM:
-            if (L2) {
-                notes_.continuation(" from " + v);
-                ctx.level2 = GedFROM;
-            }
-            break;
         case GedTO:
             if (L2) {
-                notes_.continuation(" to " + v);
-                ctx.level2 = GedTO;
+                notes_.continuation((l.tag == GedFROM ? " from " : " to ") + v);
+                ctx.level2 = l.tag;
             }
-            break;
+            return true;
         case GedEVEN:
-            if (L1 && hv) {
+            if (l.level == 1 && hv) {
                 notes_.paragraph(v);
                 ctx.level1 = GedEVEN;
             }
-            break;
-        case GedFAM: ctx.record = GedFAM; break;
+            return true;
+        case GedFAM: ctx.record = GedFAM; return true;
+        default: return false;
+    }
+}
+
+// The name and the person's descriptions; false for a tag of another kind.
+bool IndividualsPass::descriptiveLine() {
+    const GedLine& l = g_.line;
+    GedContext& ctx = g_.ctx;
+    const bool L1 = l.level == 1, L2 = l.level == 2, hv = l.hasValue;
+    const std::string& v = l.value;  // empty without a value
+    switch (l.tag) {
         case GedNAME:
         case GedTITL:
-            if (!hv) break;
+            if (!hv) return true;
             if (L1) {
                 // A title goes into the notes only: it is not a forename.
                 if (l.tag == GedNAME) impname(v, rec_);
@@ -254,37 +274,48 @@ void IndividualsPass::handle() {
                 }
                 ctx.level2 = GedNAME;
             }
-            break;
+            return true;
         case GedSEX:
-            if (!hv) break;
+            if (!hv) return true;
             if (!v.empty() && (v[0] == 'm' || v[0] == 'M')) rec_.setCSex('M');
             else if (!v.empty() && (v[0] == 'f' || v[0] == 'F')) rec_.setCSex('F');
             ctx.level1 = GedSEX;
-            break;
+            return true;
         case GedOCCU:
-            if (!L1) break;
+            if (!L1) return true;
             if (hv) rec_.setOccupation(v);
             notes_.paragraph("Occupation: " + v);
             ctx.level1 = GedOCCU;
-            break;
-        case GedNATI: labelled("Nationality: ", GedNATI); break;
-        case GedNICK: labelled("Nickname: ", GedNICK); break;
-        case GedRELI: labelled("Religion: ", GedRELI); break;
-        case GedRESI: labelled("Residence: ", GedRESI); break;
-        case GedWILL: labelled("Will: ", GedWILL); break;
+            return true;
+        case GedNATI: labelled("Nationality: ", GedNATI); return true;
+        case GedNICK: labelled("Nickname: ", GedNICK); return true;
+        case GedRELI: labelled("Religion: ", GedRELI); return true;
+        case GedRESI: labelled("Residence: ", GedRESI); return true;
+        case GedWILL: labelled("Will: ", GedWILL); return true;
         case GedEDUC:
             notes_.paragraph("Educated: " + v);
             ctx.level1 = GedEDUC;
-            break;
-        case GedABOD: notes_.paragraph("Abode: " + v); break;
-        case GedDIV: notes_.paragraph("Divorced: " + v); break;
+            return true;
+        case GedABOD: notes_.paragraph("Abode: " + v); return true;
+        case GedDIV: notes_.paragraph("Divorced: " + v); return true;
         case GedCEME:
             notes_.paragraph("Cemetery: " + v);
             ctx.level3 = GedCEME;
-            break;
+            return true;
+        default: return false;
+    }
+}
+
+// Notes, addresses and the parents; false for a tag of another kind.
+bool IndividualsPass::noteLine() {
+    const GedLine& l = g_.line;
+    GedContext& ctx = g_.ctx;
+    const bool L1 = l.level == 1, L2 = l.level == 2, hv = l.hasValue;
+    const std::string& v = l.value;  // empty without a value
+    switch (l.tag) {
         case GedNOTE:
         case GedCOMM:
-            if (!hv) break;
+            if (!hv) return true;
             if (L1) {
                 if (notes_.empty()) notes_.set(v);
                 else notes_.paragraph(v);
@@ -293,46 +324,41 @@ void IndividualsPass::handle() {
                 notes_.continuation(" " + v);
                 ctx.level2 = GedNOTE;
             }
-            break;
+            return true;
         case GedCO: case GedCONT: case GedDWEL: case GedLOCA: case GedORG:
         case GedPOST: case GedROAD: case GedTOWN: case GedWHER:
             if (L2 && hv && (ctx.level1 == GedNOTE || ctx.level1 == GedRESI)) {
                 notes_.continuation(" " + v);
                 ctx.level2 = GedCONT;
             }
-            break;
+            return true;
         case GedADDR:
             if (L2 && hv) {
                 notes_.continuation(" " + v);
                 ctx.level2 = GedADDR;
             }
-            break;
+            return true;
         case GedPHON:
             if (hv) notes_.continuation(" " + v);
-            break;
+            return true;
         case GedFATH:
         case GedMOTH:
             if (hv) {
                 int parent = findref(g_, &l.value);
-                if (parent == rec_.iId()) break;  // nobody is his or her own parent
+                if (parent == rec_.iId()) return true;  // nobody is his or her own parent
                 if (l.tag == GedFATH) rec_.setIFather(int16_t(parent));
                 else rec_.setIMother(int16_t(parent));
             }
-            break;
-        default: other(); break;
+            return true;
+        default: return false;
     }
 }
 
-// Lines without handling of their own keep their text in the notes.
+// Lines without handling of their own keep their text in the notes; a
+// level-0 line never gets here.
 void IndividualsPass::other() {
-    GedLine& l = g_.line;
+    const GedLine& l = g_.line;
     GedContext& ctx = g_.ctx;
-    if (l.level == 0) {
-        // A record of another kind ends the individual part; its own lines
-        // are not this person's.
-        ctx.record = GedOther;
-        return;
-    }
     if (l.tag != GedFAMC && l.tag != GedFAMS) {
         if (l.level == 1) notes_.paragraph(l.tagText);
         else if (l.level == 2 || l.level == 3) notes_.continuation(" " + l.tagText);
@@ -347,13 +373,7 @@ void IndividualsPass::other() {
 
 int16_t impindi(GedImport& g) {
     if (!scanrefs(g)) return 0;
-    std::unique_ptr<RecordBuffer> hRec;
-    try {
-        hRec = newRecordBuffer();
-    } catch (const std::bad_alloc&) {
-        g.c.errors.FatalError(IDS_NOMEMORY, "impindi", 354, false);
-        return 0;
-    }
+    std::unique_ptr<RecordBuffer> hRec = newRecordBuffer();
     IndividualsPass pass(g, *hRec);
     for (bool more = g.nextLine(true); more; more = g.nextLine(false)) {
         const GedLine& l = g.line;

@@ -1,10 +1,10 @@
 #include "core/interchange/tag_table.h"
 
 #include <algorithm>
-#include <array>
-#include <climits>
 #include <cstdint>
+#include <climits>
 #include <utility>
+#include <vector>
 
 namespace kh {
 namespace {
@@ -14,8 +14,8 @@ struct TagEntry {
     int16_t code;
 };
 
-// Sorted by text, for the binary search.
-constexpr std::array<TagEntry, 54> kTags{{
+// A new tag is one more entry here, of any length and in any place.
+constexpr TagEntry kTags[] = {
     {"ABOD", GedABOD}, {"ADDR", GedADDR}, {"AGE", GedAGE},   {"AUTH", GedAUTH}, {"BIRT", GedBIRT},
     {"BURI", GedBURI}, {"CEME", GedCEME}, {"CHIL", GedCHIL}, {"CHR", GedCHR},   {"CHRI", GedCHR},
     {"CO", GedCO},     {"COMM", GedCOMM}, {"CONT", GedCONT}, {"CORP", GedCORP}, {"DATE", GedDATE},
@@ -27,28 +27,36 @@ constexpr std::array<TagEntry, 54> kTags{{
     {"POST", GedPOST}, {"RELI", GedRELI}, {"RESI", GedRESI}, {"ROAD", GedROAD}, {"SEX", GedSEX},
     {"SOUR", GedSOUR}, {"SUBM", GedSUBM}, {"TITL", GedTITL}, {"TO", GedTO},     {"TOWN", GedTOWN},
     {"TRLR", GedTRLR}, {"WHER", GedWHER}, {"WIFE", GedWIFE}, {"WILL", GedWILL},
-}};
+};
 
-constexpr uint32_t pack(std::string_view t) {
-    uint32_t v = 0;
+// Up to eight letters as one number, for a search without string compares;
+// tags hold no NUL, so texts of different lengths never collide.
+constexpr size_t kPacked = 8;
+constexpr uint64_t pack(std::string_view t) {
+    uint64_t v = 0;
     for (char ch : t) v = (v << 8) | uint8_t(ch);
-    return v;  // tags hold no NUL, so lengths cannot collide
+    return v;
 }
 
 }  // namespace
 
 int16_t gedTagCode(std::string_view tag) {
-    // Every tag has two to four letters; compare them as one number.
-    if (tag.size() < 2 || tag.size() > 4) return 0;
-    static const std::array<std::pair<uint32_t, int16_t>, 54> keys = [] {
-        std::array<std::pair<uint32_t, int16_t>, 54> k{};
-        for (size_t i = 0; i < kTags.size(); ++i) k[i] = {pack(kTags[i].text), kTags[i].code};
-        std::sort(k.begin(), k.end());
-        return k;
+    if (tag.size() > kPacked) {
+        for (const TagEntry& e : kTags)
+            if (e.text == tag) return e.code;
+        return 0;
+    }
+    // Looked up for every line of a file: sorted once, then searched.
+    static const std::vector<std::pair<uint64_t, int16_t>> sorted = [] {
+        std::vector<std::pair<uint64_t, int16_t>> v;
+        for (const TagEntry& e : kTags)
+            if (e.text.size() <= kPacked) v.emplace_back(pack(e.text), e.code);
+        std::sort(v.begin(), v.end());
+        return v;
     }();
-    uint32_t key = pack(tag);
-    auto it = std::lower_bound(keys.begin(), keys.end(), std::pair<uint32_t, int16_t>{key, INT16_MIN});
-    return (it != keys.end() && it->first == key) ? it->second : 0;
+    const uint64_t key = pack(tag);
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair<uint64_t, int16_t>{key, INT16_MIN});
+    return (it != sorted.end() && it->first == key) ? it->second : 0;
 }
 
 }  // namespace kh

@@ -21,6 +21,13 @@ void appendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
+std::string ansiToUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + s.size() / 8);
+    for (char ch : s) appendUtf8(out, unicodeFromCp1252(uint8_t(ch)));
+    return out;
+}
+
 std::string utf8ToAnsi(std::string_view s) {
     std::string out;
     out.reserve(s.size());

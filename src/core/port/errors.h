@@ -11,7 +11,11 @@ namespace kh {
 class Errors {
 public:
     virtual ~Errors() = default;
-    // szFile may be null; iLine 0 means no line.
+    // iCode is a message id (reslib/message_ids.h). szFile names the
+    // reporting routine, or is null for a report that names no place; iLine
+    // is then 0, otherwise a fixed number that tells the report apart within
+    // szFile. Never __LINE__: the number a user quotes must not move with
+    // every edit of the source.
     virtual void FatalError(int iCode, const char* szFile, int iLine, bool bFatal) = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "core/port/canvas.h"
 #include "core/printing/page_layout.h"
 #include "core/printing/print_settings.h"
+#include "core/shell/version.h"
 
 namespace kh {
 
@@ -70,7 +71,7 @@ public:
     PrintDevice& device;
     PageGeometry geo;
     PrintSettings settings;
-    std::string szVersion = "v1.4";
+    std::string szVersion = kVersion;
     std::string szFileName;  // the open data file's path, "" when none
 
     std::string gszPrtDate, gszPrtTime;

@@ -50,13 +50,7 @@ int16_t prtindex(ReportContext& ctx, int iCommand) {
     PrintJob& job = ctx.job;
     Canvas& cv = job.canvas;
     const int maxId = c.iMaxId;
-    std::vector<SortRecord> recs;
-    try {
-        recs.resize(size_t(maxId) + 1);
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "prtindex", 58, false);
-        return 0;
-    }
+    std::vector<SortRecord> recs(size_t(maxId) + 1);
     cv.selectFont(FontRole::Report);
     auto name = [&](int id) { return getname(c, id, ctx.bSurnameFirst, c.iMiddleMode, c.bShowId); };
 
@@ -112,9 +106,9 @@ int16_t prtindex(ReportContext& ctx, int iCommand) {
         int y = job.lineTop(job.giPrtLine);
         job.textRight(col[1], y, std::to_string(e.iId));
         cv.textOut(col[2], y, name(e.iId));
-        std::string born = report::yearText(datePresent(e.dtBirth) ? e.dtBirth : e.dtBaptism);
+        std::string born = yearText(datePresent(e.dtBirth) ? e.dtBirth : e.dtBaptism);
         if (!born.empty()) job.textRight(col[5], y, born);
-        std::string died = report::yearText(datePresent(e.dtDeath) ? e.dtDeath : e.dtBurial);
+        std::string died = yearText(datePresent(e.dtDeath) ? e.dtDeath : e.dtBurial);
         if (!died.empty()) job.textRight(col[7], y, died);
         if (e.iMother > 0) job.textRight(col[9], y, std::to_string(e.iMother));
         if (e.iFather > 0) job.textRight(col[11], y, std::to_string(e.iFather));

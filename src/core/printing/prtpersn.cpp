@@ -7,6 +7,7 @@
 #include "core/editing/person_fields.h"
 #include "core/editing/picture.h"
 #include "core/printing/reports.h"
+#include "core/util/text.h"
 
 namespace kh {
 
@@ -76,14 +77,7 @@ int16_t prtpersn(ReportContext& ctx, int id) {
     PrintJob& job = ctx.job;
     Canvas& cv = job.canvas;
     if (!c.validId(id)) return 0;
-    std::unique_ptr<RecordBuffer> buf, wifeBuf;
-    try {
-        buf = newRecordBuffer();
-        wifeBuf = newRecordBuffer();
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "prtpersn", 70, false);
-        return 0;
-    }
+    std::unique_ptr<RecordBuffer> buf = newRecordBuffer(), wifeBuf = newRecordBuffer();
     if (!readkdf(c, *buf, id)) return 0;
     PersonRecord p(*buf);
     PersonSheet sheet{ctx, job, cv, id, p.surname() + ", " + p.forename() + " " + p.middle()};
@@ -173,12 +167,6 @@ int16_t prtPersonRange(ReportContext& ctx, int first, int last) {
 }
 
 namespace {
-bool allDigits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char ch : s)
-        if (ch < '0' || ch > '9') return false;
-    return true;
-}
 int value(std::string_view s) {
     int v = 0;
     for (char ch : s) v = std::min(v * 10 + (ch - '0'), 99999);

@@ -1,20 +1,8 @@
-// Pieces shared by several reports: year texts and the notes layout.
+// Pieces shared by several reports: the notes layout.
 #include "core/dates/date.h"
 #include "core/printing/reports.h"
 
 namespace kh::report {
-
-std::string yearText(DateValue v) {
-    if (!datePresent(v)) return {};
-    std::string prefix;
-    switch (dateDay(v)) {
-        case DateAfter: prefix = "aft "; break;
-        case DateBefore: prefix = "bef "; break;
-        case DateCirca: prefix = "c"; break;
-        default: break;
-    }
-    return prefix + std::to_string(int16_t(dateYear(v)));
-}
 
 int printNotes(PrintJob& job, std::string_view notes, const std::function<int16_t()>& pageBreak) {
     Canvas& cv = job.canvas;

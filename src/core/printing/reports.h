@@ -36,7 +36,7 @@ struct ReportContext {
 
     bool bSurnameFirst = true;
     bool bUser1On = true, bUser2On = true;
-    std::string szUser1Label, szUser2Label;
+    std::string szUser1Label{}, szUser2Label{};
     int iBoxStyle = kBoxDates;
     int iBendPercent = 50;
     // iMiddleMode and bShowId are the collection's.
@@ -67,9 +67,6 @@ PrintRange checkPrintRange(std::string_view first, std::string_view last, int iM
 
 // Shared pieces of the reports.
 namespace report {
-// The year of a present date with its qualifier: "aft 1850", "bef 1850",
-// "c1850", "1850"; "" for an absent date.
-std::string yearText(DateValue v);
 // "Jan " .. "Dec " (monthAbbrev).
 // Notes printed line by line across the text area from the current line;
 // pageBreak is called when the next line would not fit and returns 0 to

@@ -74,6 +74,12 @@ Settings readSettings(const ProfileReader& read) {
     return s;
 }
 
+const char* printingKey(int Settings::*field) {
+    for (const PrintingKey& k : kPrintingKeys)
+        if (k.field == field) return k.key;
+    return nullptr;
+}
+
 WindowPos parseWindowPos(std::string_view text) {
     WindowPos p;
     int* fields[] = {&p.x, &p.y, &p.width, &p.height};

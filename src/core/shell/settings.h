@@ -54,6 +54,8 @@ int profileInt(std::string_view text);
 // with the defaults for missing keys and the replacement rules for values
 // out of their range.
 Settings readSettings(const ProfileReader& read);
+// The key of a field of section "Printing" ("pp" for bPortrait).
+const char* printingKey(int Settings::*field);
 
 // The window position "wp": left, top, width, height.
 struct WindowPos {

@@ -1,6 +1,6 @@
 #include "core/shell/toolbar.h"
 
-#include "core/dates/date.h"
+#include "core/editing/list_items.h"
 
 namespace kh {
 
@@ -18,18 +18,8 @@ std::array<int, kToolbarButtons + 1> toolbarPositions(int w, int wl) {
 
 std::string addtolstText(const Collection& c, int id, bool bSurnameFirst, int iMiddleMode,
                          const DateSettings& dates, const Strings& strings) {
-    if (!c.validId(id) || size_t(id) >= c.table.size()) return {};
-    const PersonTableEntry& e = c.entry(id);
-    std::string text = getname(c, id, bSurnameFirst, iMiddleMode, true) + "    ";
-    if (datePresent(e.dtBirth))
-        text += "b. " + FormatDate(e.dtBirth, Numeric, dates, strings) + "  ";
-    else if (datePresent(e.dtBaptism))
-        text += "bap. " + FormatDate(e.dtBaptism, Numeric, dates, strings) + "  ";
-    if (datePresent(e.dtDeath))
-        text += "d. " + FormatDate(e.dtDeath, Numeric, dates, strings);
-    else if (datePresent(e.dtBurial))
-        text += std::string((e.wFlags & PF_BURIED) ? "bur. " : "cre. ") + FormatDate(e.dtBurial, Numeric, dates, strings);
-    return text;
+    if (!c.validId(id)) return {};
+    return personListLine(c, id, bSurnameFirst, iMiddleMode, true, dates, strings, Numeric);
 }
 
 }  // namespace kh

@@ -11,7 +11,7 @@ namespace kh::win {
 INT_PTR CALLBACK ABTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
         case WM_INITDIALOG:
-            SetWindowTextA(hDlg, strings().get(IDS_ABOUT).c_str());
+            enterDialog(hDlg, IDH_ABOUT, IDS_ABOUT);
             setItemText(hDlg, IDC_ABT_VERSION, gApp->szVersion);
             centerdlg(hDlg);
             return TRUE;
@@ -38,6 +38,9 @@ INT_PTR CALLBACK ABTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
                 EndDialog(hDlg, 1);
                 return TRUE;
             }
+            return FALSE;
+        case WM_DESTROY:
+            leaveDialog();
             return FALSE;
     }
     return FALSE;

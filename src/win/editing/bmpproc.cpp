@@ -1,5 +1,8 @@
 // The picture window: a person's picture as large as the screen allows.
 #include "core/editing/picture.h"
+#include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
+#include "win/shell/boundary.h"
 #include "win/editing/family_dialog.h"
 #include "win/editing/picture_win.h"
 #include "win/shell/app_state.h"
@@ -21,6 +24,7 @@ INT_PTR CALLBACK BMPPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_INITDIALOG: {
             auto* s = reinterpret_cast<PictureWindow*>(lParam);
             SetWindowLongPtrA(hDlg, DWLP_USER, lParam);
+            enterDialog(hDlg, IDH_PICTURE, 0);
             int W = PictureWidth(*s->picture), H = PictureHeight(*s->picture);
             s->palette = PicturePalette(*s->picture);
             int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
@@ -64,6 +68,7 @@ INT_PTR CALLBACK BMPPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return FALSE;
         case WM_DESTROY:
+            leaveDialog();
             if (PictureWindow* s = stateOf(hDlg)) {
                 if (s->palette) DeleteObject(s->palette);
                 s->palette = nullptr;
@@ -76,7 +81,7 @@ INT_PTR CALLBACK BMPPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 INT_PTR runPictureWindow(HWND owner, const PictureBlock& picture) {
     PictureWindow s;
     s.picture = &picture;
-    return DialogBoxParamA(gApp->hResLib, "BmpDlg", owner, BMPPROC, reinterpret_cast<LPARAM>(&s));
+    return DialogBoxParamA(gApp->hResLib, "BmpDlg", owner, guardedDialog<BMPPROC>, reinterpret_cast<LPARAM>(&s));
 }
 
 }  // namespace kh::win

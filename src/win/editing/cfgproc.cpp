@@ -18,7 +18,6 @@ namespace kh::win {
 
 namespace {
 
-constexpr DWORD kConfigHelp = 41005;
 
 void check(HWND hDlg, int id, bool on) { CheckDlgButton(hDlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
@@ -37,7 +36,7 @@ void showUserField(HWND hDlg, int edit, int label, bool on, const std::string& t
 }
 
 void initDialog(HWND hDlg) {
-    enterDialog(hDlg, kConfigHelp, IDS_CONFIGTITLE);
+    enterDialog(hDlg, IDH_CONFIG, IDS_CONFIGTITLE);
     const Settings& s = gApp->settings;
     for (int id : {IDC_CFG_BOXDATESOCCUPATIONUSER2, IDC_CFG_BOXDATES, IDC_CFG_BOXDATESUSER2OCCUPATION, IDC_CFG_BOXDATESUSER2, IDC_CFG_BOXDATESOCCUPATION})
         check(hDlg, id, s.iBoxStyle == id);

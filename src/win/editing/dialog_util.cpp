@@ -1,5 +1,8 @@
 #include "win/editing/dialog_util.h"
 
+#include <utility>
+#include <vector>
+
 #include "core/editing/list_items.h"
 #include "win/shell/app_state.h"
 #include "win/shell/win_ports.h"
@@ -28,15 +31,27 @@ void rejectField(HWND hDlg, int id) {
     MessageBeep(0);
 }
 
+namespace {
+// Dialogs open one over another (the picture window over the person
+// dialog); each one closed hands F1 back to the one below.
+std::vector<std::pair<HWND, DWORD>>& openDialogs() {
+    static std::vector<std::pair<HWND, DWORD>> stack;
+    return stack;
+}
+}  // namespace
+
 void enterDialog(HWND hDlg, DWORD helpContext, int captionString) {
+    openDialogs().emplace_back(gApp->hDlgActive, gApp->dwHelpContext);
     gApp->hDlgActive = hDlg;
     gApp->dwHelpContext = helpContext;
     if (captionString) SetWindowTextA(hDlg, strings().get(captionString).c_str());
 }
 
 void leaveDialog() {
-    gApp->dwHelpContext = 0;
-    gApp->hDlgActive = nullptr;
+    auto& stack = openDialogs();
+    gApp->hDlgActive = stack.empty() ? nullptr : stack.back().first;
+    gApp->dwHelpContext = stack.empty() ? 0 : stack.back().second;
+    if (!stack.empty()) stack.pop_back();
 }
 
 void linkMessage(HWND hDlg, int stringId, const char* caption) {

@@ -20,9 +20,20 @@ void enableItem(HWND hDlg, int id, bool enable);
 void rejectField(HWND hDlg, int id);
 
 // The dialog becomes the active one for F1 with its help context and takes
-// its caption from the string table; leaveDialog clears both again.
+// its caption from the string table (none for 0); leaveDialog gives F1 back
+// to the dialog that opened it, or to none.
 void enterDialog(HWND hDlg, DWORD helpContext, int captionString);
 void leaveDialog();
+
+// While a system dialog (file, font, print) that owner opens is up, F1
+// opens the given help topic.
+class HelpTopicScope {
+public:
+    HelpTopicScope(HWND owner, DWORD helpContext) { enterDialog(owner, helpContext, 0); }
+    ~HelpTopicScope() { leaveDialog(); }
+    HelpTopicScope(const HelpTopicScope&) = delete;
+    HelpTopicScope& operator=(const HelpTopicScope&) = delete;
+};
 
 // A message box of a linking dialog with its own caption and an OK button.
 void linkMessage(HWND hDlg, int stringId, const char* caption);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "reslib/resource_ids.h"
+#include "win/shell/boundary.h"
 #include "win/editing/dialog_util.h"
 #include "win/editing/family_dialog.h"
 #include "win/editing/picture_win.h"
@@ -18,7 +19,6 @@ namespace kh::win {
 
 namespace {
 
-constexpr DWORD kFamilyHelp = 41012;
 
 struct FamilyState {
     bool bNew = false;
@@ -71,9 +71,7 @@ INT_PTR CALLBACK FAMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_INITDIALOG: {
             auto* s = reinterpret_cast<FamilyState*>(lParam);
             SetWindowLongPtrA(hDlg, DWLP_USER, lParam);
-            gApp->hDlgActive = hDlg;
-            gApp->dwHelpContext = kFamilyHelp;
-            SetWindowTextA(hDlg, strings().get(s->bNew ? IDS_NEWFAMILY : IDS_EDITFAMILY).c_str());
+            enterDialog(hDlg, IDH_FAMILY, s->bNew ? IDS_NEWFAMILY : IDS_EDITFAMILY);
             FamilyRecord f(*s->rec);
             SendDlgItemMessageA(hDlg, IDC_FAMNAME, EM_LIMITTEXT, 25, 0);
             SendDlgItemMessageA(hDlg, IDC_FAMTEXT1, EM_LIMITTEXT, 51, 0);
@@ -142,8 +140,7 @@ INT_PTR CALLBACK FAMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_DESTROY: {
             if (FamilyState* s = stateOf(hDlg)) releasePicture(*s);
-            gApp->dwHelpContext = 0;
-            gApp->hDlgActive = nullptr;
+            leaveDialog();
             return FALSE;
         }
     }
@@ -157,7 +154,7 @@ INT_PTR runFamilyDialog(HWND owner, bool bNew, RecordBuffer& rec) {
     bool wasBusy = gApp->bBusy;
     gApp->bBusy = true;
     setInfo(1, strings().get(IDS_DIALOGHELP));
-    INT_PTR r = DialogBoxParamA(gApp->hResLib, "FamilyDlg", owner, FAMPROC, reinterpret_cast<LPARAM>(&s));
+    INT_PTR r = DialogBoxParamA(gApp->hResLib, "FamilyDlg", owner, guardedDialog<FAMPROC>, reinterpret_cast<LPARAM>(&s));
     setInfo(1, "");
     gApp->bBusy = wasBusy;
     return r == 1 ? 1 : 0;

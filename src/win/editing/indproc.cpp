@@ -9,6 +9,7 @@
 
 #include "core/editing/person_form.h"
 #include "reslib/resource_ids.h"
+#include "win/shell/boundary.h"
 #include "win/editing/dialog_util.h"
 #include "win/editing/editing_commands.h"
 #include "win/editing/family_dialog.h"
@@ -21,7 +22,6 @@ namespace kh::win {
 
 namespace {
 
-constexpr DWORD kPersonHelp = 41022;
 
 struct PersonDlgState {
     bool bAdd = false;
@@ -145,7 +145,7 @@ void paintPicture(HWND hDlg, PersonDlgState& s) {
 }
 
 bool initDialog(HWND hDlg, PersonDlgState& s) {
-    enterDialog(hDlg, kPersonHelp, s.bAdd ? IDS_NEWPERSON : IDS_EDITPERSON);
+    enterDialog(hDlg, IDH_PERSON, s.bAdd ? IDS_NEWPERSON : IDS_EDITPERSON);
     const Settings& st = gApp->settings;
     UserFieldSettings user{st.bUser1On, st.bUser2On, st.szUser1Label, st.szUser2Label};
     std::optional<PersonForm> form = openPersonForm(*gApp->collection, *s.rec, user, dateSettings(), strings());
@@ -321,7 +321,7 @@ INT_PTR runPersonDialog(HWND owner, bool bAdd, RecordBuffer& rec) {
     PersonDlgState s;
     s.bAdd = bAdd;
     s.rec = &rec;
-    INT_PTR r = DialogBoxParamA(gApp->hResLib, "PersonDlg", owner, INDPROC, reinterpret_cast<LPARAM>(&s));
+    INT_PTR r = DialogBoxParamA(gApp->hResLib, "PersonDlg", owner, guardedDialog<INDPROC>, reinterpret_cast<LPARAM>(&s));
     return r == 1 ? 1 : 0;
 }
 

@@ -15,14 +15,13 @@ namespace kh::win {
 
 namespace {
 
-constexpr DWORD kMarriageHelp = 41017;
 constexpr const char* kCaption = "Link Husband and Wife";
 
 // Column ends of both lists; one dialog is open at a time.
 LinkListColumns gColumns;
 
 void initDialog(HWND hDlg) {
-    enterDialog(hDlg, kMarriageHelp, IDS_MARRIAGETITLE);
+    enterDialog(hDlg, IDH_MARRIAGE, IDS_MARRIAGETITLE);
     Collection& c = *gApp->collection;
     HWND men = GetDlgItem(hDlg, IDC_MAR_MEN), women = GetDlgItem(hDlg, IDC_MAR_WOMEN);
     int widest = 0;

@@ -15,7 +15,6 @@ namespace kh::win {
 
 namespace {
 
-constexpr DWORD kParentHelp = 41021;
 constexpr const char* kCaption = "Link Parents and Child";
 
 struct ParentDlgState {
@@ -46,7 +45,7 @@ void childChanged(HWND hDlg) {
 }
 
 void initDialog(HWND hDlg, int current) {
-    enterDialog(hDlg, kParentHelp, IDS_PARENTTITLE);
+    enterDialog(hDlg, IDH_PARENT, IDS_PARENTTITLE);
     gState = ParentDlgState{};
     Collection& c = *gApp->collection;
     HWND children = GetDlgItem(hDlg, IDC_PAR_CHILD);

@@ -9,6 +9,7 @@
 #include "core/shell/toolbar.h"
 #include "core/tree/chart.h"
 #include "reslib/resource_ids.h"
+#include "win/shell/boundary.h"
 #include "win/editing/editing_commands.h"
 #include "win/editing/family_dialog.h"
 #include "win/shell/app_state.h"
@@ -24,23 +25,14 @@ namespace {
 
 Collection& family() { return *gApp->collection; }
 
-std::string listLine(const Collection& c, int id) {
-    return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
-}
-
-void repaintTree() {
+// The person commands change the chart's extent as well as its boxes.
+void showChart() {
     applyScrollBars();
-    if (!gApp->hWndTree) return;
-    InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-    UpdateWindow(gApp->hWndTree);
+    repaintTree();
 }
 
 std::unique_ptr<RecordBuffer> readRecord(int id) {
-    std::unique_ptr<RecordBuffer> buf(new (std::nothrow) RecordBuffer());
-    if (!buf) {
-        errors().FatalError(IDS_NOMEMORY, "mainproc", 41, false);
-        return nullptr;
-    }
+    auto buf = newRecordBuffer();
     if (!readkdf(family(), *buf, id)) return nullptr;
     return buf;
 }
@@ -59,7 +51,7 @@ void runLinkDialog(HWND hWnd, const char* templ, DLGPROC proc, LPARAM param) {
     // person's commands are brought up to date here.
     setscrol(c, gApp->chart, false);
     setcurid(c, windowUi(), c.iCurrent);
-    repaintTree();
+    showChart();
 }
 
 }  // namespace
@@ -88,10 +80,10 @@ void cmdAddPerson(HWND hWnd) {
         cancelAddPerson(c, windowUi());
         return;
     }
-    if (!finishAddPerson(c, gApp->chart, windowUi(), *np.rec, gApp->settings.bAddToList, listLine)) return;
+    if (!finishAddPerson(c, gApp->chart, windowUi(), *np.rec, gApp->settings.bAddToList, addtolstLine)) return;
     bModified = true;
     setscrol(c, gApp->chart, false);
-    repaintTree();
+    showChart();
     for (int id : {IDM_PRINTCHART, IDM_DELETEPERSON, IDM_RESTOREPERSON, IDM_LINKPARENTS, IDM_LINKMARRIAGE, IDM_UNLINK})
         enableCommand(id, true);
     for (int id : {ID_BTN_PRT, ID_BTN_AMD, ID_BTN_MAR, ID_BTN_PAR, ID_BTN_INH, ID_BTN_DEH, ID_BTN_INV, ID_BTN_DEV})
@@ -116,7 +108,7 @@ void cmdEditPerson(HWND hWnd) {
     if (!finishEditPerson(c, gApp->chart, *buf)) return;
     bModified = true;
     setcurid(c, windowUi(), c.iCurrent);  // the SEP button follows a changed sex
-    repaintTree();
+    showChart();
 }
 
 void cmdDeletePerson(HWND hWnd) {
@@ -132,7 +124,7 @@ void cmdDeletePerson(HWND hWnd) {
     // A deleted person must not be dragged back onto the chart.
     if (listed) windowUi().removeFromPersonList(id);
     bModified = true;
-    repaintTree();
+    showChart();
 }
 
 void cmdRestorePerson(HWND hWnd) {
@@ -145,11 +137,11 @@ void cmdRestorePerson(HWND hWnd) {
     if (!id) return;
     if (!restorePerson(c, gApp->chart, id)) return;
     if (!c.entry(id).placed()) {
-        windowUi().addToPersonList(listLine(c, id), id);
+        windowUi().addToPersonList(addtolstLine(c, id), id);
         setButtonState(ID_BTN_LST, BtnUp);
     }
     bModified = true;
-    repaintTree();
+    showChart();
 }
 
 void cmdSeparateWife(HWND, int wife) {
@@ -161,17 +153,17 @@ void cmdSeparateWife(HWND, int wife) {
     if (!ok) return;
     bModified = true;
     setscrol(c, gApp->chart, false);
-    repaintTree();
+    showChart();
 }
 
 void cmdLinkParents(HWND hWnd) {
-    runLinkDialog(hWnd, "ParentDlg", PARPROC, LPARAM(family().iCurrent));
+    runLinkDialog(hWnd, "ParentDlg", guardedDialog<PARPROC>, LPARAM(family().iCurrent));
 }
 
-void cmdLinkMarriage(HWND hWnd) { runLinkDialog(hWnd, "MarriageDlg", MARPROC, 0); }
+void cmdLinkMarriage(HWND hWnd) { runLinkDialog(hWnd, "MarriageDlg", guardedDialog<MARPROC>, 0); }
 
 void cmdUnlink(HWND hWnd) {
-    runLinkDialog(hWnd, "UnlinkDlg", UNLPROC, 0);
+    runLinkDialog(hWnd, "UnlinkDlg", guardedDialog<UNLPROC>, 0);
     if (int wife = unlinkedWife()) PostMessageA(hWnd, WM_COMMAND, IDM_SEPARATE, LPARAM(wife));
 }
 
@@ -179,34 +171,33 @@ void cmdConfigure(HWND hWnd) {
     INT_PTR r;
     {
         DialogStatus status;
-        r = DialogBoxParamA(gApp->hResLib, "ConfigDlg", hWnd, CFGPROC, 0);
+        r = DialogBoxParamA(gApp->hResLib, "ConfigDlg", hWnd, guardedDialog<CFGPROC>, 0);
     }
     if (r != 1) return;
     SendMessageA(hWnd, WM_WININICHANGE, 0, 0);
-    if (gApp->hWndTree) {
-        InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-        UpdateWindow(gApp->hWndTree);
-    }
+    repaintTree();
 }
 
 void cmdAbout(HWND hWnd) {
     DialogStatus status;
-    DialogBoxParamA(gApp->hResLib, "AboutDlg", hWnd, ABTPROC, 0);
+    DialogBoxParamA(gApp->hResLib, "AboutDlg", hWnd, guardedDialog<ABTPROC>, 0);
 }
 
 void registerEditingCommands() {
     auto plain = [](void (*cmd)(HWND)) { return [cmd](HWND h, WPARAM, LPARAM) { cmd(h); }; };
-    registerCommand(IDM_EDITFAMILY, plain(cmdEditFamily));
-    registerCommand(IDM_ADDPERSON, plain(cmdAddPerson));
-    registerCommand(IDM_EDITPERSON, plain(cmdEditPerson));
-    registerCommand(IDM_DELETEPERSON, plain(cmdDeletePerson));
-    registerCommand(IDM_RESTOREPERSON, plain(cmdRestorePerson));
-    registerCommand(IDM_SEPARATE, [](HWND h, WPARAM, LPARAM l) { cmdSeparateWife(h, int(l)); });
-    registerCommand(IDM_LINKPARENTS, plain(cmdLinkParents));
-    registerCommand(IDM_LINKMARRIAGE, plain(cmdLinkMarriage));
-    registerCommand(IDM_UNLINK, plain(cmdUnlink));
-    registerCommand(IDM_CONFIG, plain(cmdConfigure));
-    registerCommand(IDM_ABOUT, plain(cmdAbout));
+    registerCommands({
+        {IDM_LINKPARENTS, plain(cmdLinkParents), Needs::Family},
+        {IDM_LINKMARRIAGE, plain(cmdLinkMarriage), Needs::Family},
+        {IDM_UNLINK, plain(cmdUnlink), Needs::Family},
+        {IDM_SEPARATE, [](HWND h, WPARAM, LPARAM l) { cmdSeparateWife(h, int(l)); }},
+        {IDM_EDITFAMILY, plain(cmdEditFamily), Needs::Family},
+        {IDM_ADDPERSON, plain(cmdAddPerson), Needs::Family},
+        {IDM_EDITPERSON, plain(cmdEditPerson)},
+        {IDM_DELETEPERSON, plain(cmdDeletePerson), Needs::Family},
+        {IDM_RESTOREPERSON, plain(cmdRestorePerson), Needs::Family},
+        {IDM_CONFIG, plain(cmdConfigure)},
+        {IDM_ABOUT, plain(cmdAbout)},
+    });
 }
 
 }  // namespace kh::win

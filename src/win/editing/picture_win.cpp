@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
 #include "win/shell/app_state.h"
 #include "win/shell/win_ports.h"
 
@@ -15,10 +17,6 @@ std::string bareName(const std::string& name) {
     return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
-bool isFile(const std::string& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
 }  // namespace
 
 std::string findPictureFile(const std::string& name) {
@@ -49,7 +47,7 @@ std::string findPictureFile(const std::string& name) {
     }
     for (const std::string& d : dirs) {
         std::string full = d + (d.back() == '\\' || d.back() == '/' ? "" : "\\") + file;
-        if (isFile(full)) return full;
+        if (fileSystem().exists(full)) return full;
     }
     return {};
 }
@@ -118,7 +116,7 @@ std::string choosePictureName(HWND hDlg) {
     ofn.lpstrInitialDir = "c:";
     ofn.lpstrDefExt = "bmp";
     ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    if (!GetOpenFileNameA(&ofn)) {
+    if (HelpTopicScope help(hDlg, IDH_PICTURE_FILE); !GetOpenFileNameA(&ofn)) {
         if (DWORD code = CommDlgExtendedError()) {
             std::string text = strings().get(IDS_COMMDLGERROR) + std::to_string(code);
             MessageBoxA(hDlg, text.c_str(), "Kinhaven", MB_OK);

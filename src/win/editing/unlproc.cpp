@@ -14,13 +14,12 @@ namespace kh::win {
 
 namespace {
 
-constexpr DWORD kUnlinkHelp = 41025;
 constexpr const char* kCaption = "Remove Link";
 int gWifeToSeparate = 0;
 
 void initDialog(HWND hDlg) {
     gWifeToSeparate = 0;
-    enterDialog(hDlg, kUnlinkHelp, IDS_UNLINKTITLE);
+    enterDialog(hDlg, IDH_UNLINK, IDS_UNLINKTITLE);
     Collection& c = *gApp->collection;
     HWND first = GetDlgItem(hDlg, IDC_UNL_FIRST), second = GetDlgItem(hDlg, IDC_UNL_SECOND);
     int S = textWidth(first, kUnlinkListSample), B = textWidth(first, kUnlinkListBlank);

@@ -5,6 +5,7 @@
 
 #include "core/printing/print_settings.h"
 #include "reslib/resource_ids.h"
+#include "win/shell/boundary.h"
 #include "win/editing/dialog_util.h"
 #include "win/printing/printing.h"
 #include "win/shell/app_state.h"
@@ -18,26 +19,24 @@ namespace kh::win {
 
 namespace {
 
-constexpr DWORD kPageSetupHelp = 41005;
 
 struct Margin {
     int spin, edit;
-    const char* key;
     int Settings::*field;
 };
 // In the order the OK button takes them.
 constexpr Margin kMargins[] = {
-    {IDC_PGS_TOPSPIN, IDC_PGS_TOP, "tm", &Settings::iMarginTop},
-    {IDC_PGS_BOTTOMSPIN, IDC_PGS_BOTTOM, "bm", &Settings::iMarginBottom},
-    {IDC_PGS_LEFTSPIN, IDC_PGS_LEFT, "lm", &Settings::iMarginLeft},
-    {IDC_PGS_RIGHTSPIN, IDC_PGS_RIGHT, "rm", &Settings::iMarginRight},
+    {IDC_PGS_TOPSPIN, IDC_PGS_TOP, &Settings::iMarginTop},
+    {IDC_PGS_BOTTOMSPIN, IDC_PGS_BOTTOM, &Settings::iMarginBottom},
+    {IDC_PGS_LEFTSPIN, IDC_PGS_LEFT, &Settings::iMarginLeft},
+    {IDC_PGS_RIGHTSPIN, IDC_PGS_RIGHT, &Settings::iMarginRight},
 };
 
 void check(HWND hDlg, int id, bool on) { CheckDlgButton(hDlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
 bool notClear(HWND hDlg, int id) { return IsDlgButtonChecked(hDlg, id) != BST_UNCHECKED; }
 
 void initDialog(HWND hDlg) {
-    enterDialog(hDlg, kPageSetupHelp, IDS_PAGESETUPTITLE);
+    enterDialog(hDlg, IDH_CONFIG, IDS_PAGESETUPTITLE);
     const PrintSettings p = printSettingsOf(gApp->settings);
     CheckRadioButton(hDlg, IDC_PGS_LANDSCAPE, IDC_PGS_PORTRAIT, p.bPortrait ? IDC_PGS_PORTRAIT : IDC_PGS_LANDSCAPE);
     CheckRadioButton(hDlg, IDC_PGS_ORGANISER, IDC_PGS_WHOLE,
@@ -70,26 +69,25 @@ void pressOk(HWND hDlg) {
             rejectField(hDlg, m.edit);
             return;
         }
-        if (!writeSetting("Printing", m.key, text)) failed = true;
+        if (!writeSetting("Printing", printingKey(m.field), text)) failed = true;
         values[i] = *v;
     }
     for (int i = 0; i < 4; ++i) s.*kMargins[i].field = values[i];
 
-    auto store = [&](const char* key, int& field, int value) {
-        field = value;
-        if (!writeSetting("Printing", key, std::to_string(value))) failed = true;
+    auto store = [&](int Settings::*field, int value) {
+        s.*field = value;
+        if (!writeSetting("Printing", printingKey(field), std::to_string(value))) failed = true;
     };
-    store("pp", s.bPortrait, IsDlgButtonChecked(hDlg, IDC_PGS_PORTRAIT) == BST_CHECKED ? 1 : 0);
-    store("pt", s.iPageType,
-          IsDlgButtonChecked(hDlg, IDC_PGS_ORGANISER) == BST_CHECKED ? 1
-          : IsDlgButtonChecked(hDlg, IDC_PGS_A5) == BST_CHECKED      ? 2
-                                                                      : 0);
-    store("pb", s.bPrintPictures, notClear(hDlg, IDC_PGS_PICTURES));
-    store("sp", s.bContinuous, IsDlgButtonChecked(hDlg, IDC_PGS_CONTINUOUS) == BST_CHECKED ? 1 : 0);
-    store("fn", s.bFootFileName, notClear(hDlg, IDC_PGS_FILENAME));
-    store("cd", s.bFootDate, notClear(hDlg, IDC_PGS_DATE));
-    store("ct", s.bFootTime, notClear(hDlg, IDC_PGS_TIME));
-    store("tt", s.bChartCaption, notClear(hDlg, IDC_PGS_CAPTION));
+    store(&Settings::bPortrait, IsDlgButtonChecked(hDlg, IDC_PGS_PORTRAIT) == BST_CHECKED ? 1 : 0);
+    store(&Settings::iPageType, IsDlgButtonChecked(hDlg, IDC_PGS_ORGANISER) == BST_CHECKED ? 1
+                                : IsDlgButtonChecked(hDlg, IDC_PGS_A5) == BST_CHECKED      ? 2
+                                                                                            : 0);
+    store(&Settings::bPrintPictures, notClear(hDlg, IDC_PGS_PICTURES));
+    store(&Settings::bContinuous, IsDlgButtonChecked(hDlg, IDC_PGS_CONTINUOUS) == BST_CHECKED ? 1 : 0);
+    store(&Settings::bFootFileName, notClear(hDlg, IDC_PGS_FILENAME));
+    store(&Settings::bFootDate, notClear(hDlg, IDC_PGS_DATE));
+    store(&Settings::bFootTime, notClear(hDlg, IDC_PGS_TIME));
+    store(&Settings::bChartCaption, notClear(hDlg, IDC_PGS_CAPTION));
     if (failed) MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
     EndDialog(hDlg, 1);
 }
@@ -122,7 +120,7 @@ INT_PTR CALLBACK PAGEPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
 
 int runPageSetup(HWND owner) {
     DialogStatus status;
-    return int(DialogBoxParamA(gApp->hResLib, "PAGESETUPDLG", owner, PAGEPROC, 0));
+    return int(DialogBoxParamA(gApp->hResLib, "PAGESETUPDLG", owner, guardedDialog<PAGEPROC>, 0));
 }
 
 }  // namespace kh::win

@@ -27,11 +27,19 @@ void printReport(const Report& report) {
     if (!c) return;
     setCursor(gApp->hCurWait);
     if (bPrtInit()) {
+        const ProfileDateSettings::Hold sameDates;
         const Settings& s = gApp->settings;
         ReportContext ctx{*c,           *printJob(),    windowUi(),     dateSettings(), strings(),
                           &pictures(),  s.bSurnameFirst, s.bUser1On,    s.bUser2On,     s.szUser1Label,
                           s.szUser2Label, s.iBoxStyle,   s.iBendPercent};
-        bPrtEnd(runCopies(printCopies(), [&] { return report(ctx); }));
+        int16_t ok = 0;
+        try {
+            ok = runCopies(printCopies(), [&] { return report(ctx); });
+        } catch (...) {
+            bPrtEnd(0);  // the job is ended and the main window enabled again before the report
+            throw;
+        }
+        bPrtEnd(ok);
     }
     setCursor(gApp->hCurArrow);
 }
@@ -67,24 +75,27 @@ void pageSetup(HWND hWnd, WPARAM, LPARAM) {
 }  // namespace
 
 void registerPrintCommands() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     auto report = [](Report r) { return [r](HWND, WPARAM, LPARAM) { printReport(r); }; };
-    registerCommand(IDM_PRINTCHART, report(prtchart));
-    registerCommand(IDM_PRINTPERSON, printCurrent);
-    registerCommand(IDM_PRINTALL, printAll);
-    registerCommand(IDM_PRINTRANGE, printRange);
-    registerCommand(IDM_PRINTFAMILY, report(prtfamly));
-    registerCommand(IDM_PRINTGROUP, report(prtgroup));
-    for (int id : {IDM_INDEXID, IDM_INDEXNAME, IDM_INDEXBIRTH, IDM_INDEXDEATH})
-        registerCommand(id, report([id](ReportContext& ctx) { return prtindex(ctx, id); }));
-    for (int id : {IDM_TIMELINE1, IDM_TIMELINE2})
-        registerCommand(id, report([id](ReportContext& ctx) { return prttimel(ctx, id); }));
-    registerCommand(IDM_PRINTAHNEN, report(prtahnen));
-    registerCommand(IDM_PRINTCALENDAR, report(prtcalnd));
-    registerCommand(IDM_PAGESETUP, pageSetup);
-    onSettingsChanged([](HWND, WPARAM, LPARAM) { devmode(); });
+    auto index = [&](int id) { return report([id](ReportContext& ctx) { return prtindex(ctx, id); }); };
+    auto timeline = [&](int id) { return report([id](ReportContext& ctx) { return prttimel(ctx, id); }); };
+    registerCommands({
+        {IDM_PRINTALL, printAll, Needs::Family},
+        {IDM_PRINTCHART, report(prtchart), Needs::Family},
+        {IDM_PRINTPERSON, printCurrent},
+        {IDM_PRINTFAMILY, report(prtfamly), Needs::Family},
+        {IDM_INDEXID, index(IDM_INDEXID), Needs::Family},
+        {IDM_INDEXNAME, index(IDM_INDEXNAME), Needs::Family},
+        {IDM_INDEXBIRTH, index(IDM_INDEXBIRTH), Needs::Family},
+        {IDM_INDEXDEATH, index(IDM_INDEXDEATH), Needs::Family},
+        {IDM_TIMELINE1, timeline(IDM_TIMELINE1), Needs::Family},
+        {IDM_PRINTAHNEN, report(prtahnen)},
+        {IDM_PRINTCALENDAR, report(prtcalnd), Needs::Family},
+        {IDM_PRINTRANGE, printRange, Needs::Family},
+        {IDM_PAGESETUP, pageSetup},
+        {IDM_TIMELINE2, timeline(IDM_TIMELINE2), Needs::Family},
+        {IDM_PRINTGROUP, report(prtgroup)},
+    });
+    onSettingsChanged([] { devmode(); });
 }
 
 }  // namespace kh::win

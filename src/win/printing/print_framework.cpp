@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
 #include "win/printing/printer_canvas.h"
 #include "win/printing/printing.h"
 #include "win/shell/app_state.h"
@@ -252,7 +253,7 @@ int16_t bPrtInit() {
     }
     pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS;
     pd.nCopies = 1;
-    if (!PrintDlgA(&pd)) {
+    if (HelpTopicScope help(pd.hwndOwner, IDH_PRINT); !PrintDlgA(&pd)) {
         if (DWORD code = CommDlgExtendedError()) commonDialogError(code);
         return 0;
     }
@@ -292,6 +293,7 @@ INT_PTR CALLBACK BPRTPROC(HWND hDlg, UINT msg, WPARAM, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG:
             gbPrtAbort = false;
+            enterDialog(hDlg, IDH_PRINTING, 0);
             SetDlgItemTextA(hDlg, IDC_PRT_ABORTTEXT, reinterpret_cast<const char*>(lParam));
             SetFocus(GetDlgItem(hDlg, IDCANCEL));
             centerdlg(hDlg);
@@ -305,6 +307,9 @@ INT_PTR CALLBACK BPRTPROC(HWND hDlg, UINT msg, WPARAM, LPARAM lParam) {
         case WM_MOUSEMOVE:
             SetCursor(LoadCursor(nullptr, IDC_ARROW));
             return TRUE;
+        case WM_DESTROY:
+            leaveDialog();
+            return FALSE;
         default:
             return FALSE;
     }

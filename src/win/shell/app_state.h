@@ -7,8 +7,10 @@
 
 #include "core/data/collection.h"
 #include "core/data/data_file.h"
+#include "core/interchange/charset.h"
 #include "core/shell/settings.h"
 #include "core/tree/chart.h"
+#include "core/shell/version.h"
 
 namespace kh::win {
 
@@ -24,9 +26,8 @@ struct AppState {
     DWORD dwHelpContext = 0;
     bool bHelpUsed = false;
     bool bBusy = false;
-    bool bFileFlag10 = false;
     bool bImporting = false;  // a GEDCOM import runs
-    const char* szVersion = "v1.4";
+    const char* szVersion = kVersion;
     std::string szSubmitter;  // the user's name for the GEDCOM header
 
     // Settings of sections "Setup", "UserFields" and "Printing".
@@ -45,8 +46,10 @@ struct AppState {
 
     // The four fonts of the data file and the file's own flags.
     DataFileState fileState;
-    // Paths chosen for GEDCOM import/export and CSV export.
+    // Paths chosen for GEDCOM import/export and CSV export, and the
+    // character set of the GEDCOM export (the Save As file type).
     std::string szGedcomFile, szCsvFile;
+    GedCharset gedcomCharset = GedCharset::Cp437;
 
     std::unique_ptr<Collection> collection;
 };

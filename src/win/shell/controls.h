@@ -3,7 +3,11 @@
 #pragma once
 #include <windows.h>
 
+#include <initializer_list>
+#include <string>
 #include <string_view>
+
+#include "core/data/collection.h"
 
 #include "core/port/ui.h"
 
@@ -33,12 +37,25 @@ LRESULT CALLBACK SPINPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void setButtonState(int id, int state);
 int buttonState(int id);
 int buttonLatch(int id);
+void setButtonStates(std::initializer_list<int> ids, int state);
 // Info pane 1..3; an empty text clears it.
 void setInfo(int pane, std::string_view text);
-// The toolbar person list.
+// The toolbar person list; addtolstLine is the line addtolst writes for a
+// person, with the user's name and date settings.
+std::string addtolstLine(const Collection& c, int id);
 int addtolst(int id);
 void emptyPersonList();
 void hidePersonList();
+// While one lives, the lines added to the toolbar person list are kept and
+// go in together, in the list's order, when the last one ends: a sorted
+// list box moves every line after the place of each new one.
+class PersonListBatch {
+public:
+    PersonListBatch();
+    ~PersonListBatch();
+    PersonListBatch(const PersonListBatch&) = delete;
+    PersonListBatch& operator=(const PersonListBatch&) = delete;
+};
 
 // The core's Ui port over these windows.
 class WindowUi : public Ui {

@@ -4,13 +4,14 @@
 
 #include <ctime>
 #include <memory>
-#include <new>
 
 #include "core/data/data_file.h"
 #include "core/shell/settings.h"
 #include "core/shell/toolbar.h"
 #include "core/tree/chart.h"
+#include "core/tree/wives_index.h"
 #include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
 #include "win/editing/family_dialog.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
@@ -18,7 +19,10 @@
 #include "win/shell/services.h"
 #include "win/shell/settings_file.h"
 #include "win/shell/tree_fonts.h"
+#include "win/printing/printing.h"
 #include "win/shell/win_ports.h"
+#include "core/util/text.h"
+#include "win/tree/tree_procs.h"
 
 namespace kh::win {
 
@@ -26,24 +30,9 @@ namespace {
 
 std::string gCommandLinePath;
 
-std::string extensionOf(const std::string& path) {
-    size_t dot = path.find_last_of('.');
-    size_t slash = path.find_last_of("\\/");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot);
-    for (char& ch : ext) ch = char(toupper(static_cast<unsigned char>(ch)));
-    return ext;
-}
-
 bool askUnsaved(const char* caption) {
     if (!bModified) return true;
     return MessageBoxA(gApp->hWndMain, strings().get(IDS_UNSAVEDLOST).c_str(), caption, MB_OKCANCEL | MB_ICONSTOP) == IDOK;
-}
-
-void repaintTree() {
-    if (!gApp->hWndTree) return;
-    InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-    UpdateWindow(gApp->hWndTree);
 }
 
 void scrollToOrigin() {
@@ -57,12 +46,14 @@ void updateClientSize() {
     gApp->chart.view.iClientHeight = int(rc.bottom);
 }
 
-std::string listLine(const Collection& c, int id) {
-    return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
-}
-
-void buttons(std::initializer_list<int> ids, int state) {
-    for (int id : ids) setButtonState(id, state);
+// The print orientation is one setting: a file that asks for portrait
+// switches it on, and the page data follow.
+void usePortraitOf(const DataFileState& st) {
+    const int pp = st.bPortrait ? 1 : 0;
+    if (gApp->settings.bPortrait == pp) return;
+    gApp->settings.bPortrait = pp;
+    writeSetting("Printing", "pp", std::to_string(pp));
+    devmode();
 }
 
 // The file dialogs keep the path in this buffer.
@@ -83,16 +74,16 @@ struct FileDialog {
 };
 
 const char kOpenFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0GEDCOM Files (*.ged)\0*.ged\0";
-const char kSaveFilter[] = "Kinhaven File (*.kdf)\0*.kdf\0GEDCOM File (*.ged)\0*.ged\0CSV File (*.csv)\0*.csv\0";
+const char kSaveFilter[] =
+    "Kinhaven File (*.kdf)\0*.kdf\0GEDCOM File (*.ged)\0*.ged\0GEDCOM UTF-8 File (*.ged)\0*.ged\0"
+    "CSV File (*.csv)\0*.csv\0";
+// The file type of kSaveFilter that writes GEDCOM in UTF-8 (1-based).
+constexpr DWORD kSaveGedcomUtf8 = 3;
 const char kMergeFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0";
 
 void cmdNew() {
     if (!askUnsaved("New File")) return;
-    std::unique_ptr<RecordBuffer> buf(new (std::nothrow) RecordBuffer());
-    if (!buf) {
-        errors().FatalError(IDS_NOMEMORY, "mainproc", 93, false);
-        return;
-    }
+    auto buf = newRecordBuffer();
     if (runFamilyDialog(gApp->hWndMain, true, *buf) != 1) return;
     Collection& c = *gApp->collection;
     setCursor(gApp->hCurWait);
@@ -115,24 +106,25 @@ void cmdNew() {
     applyScrollBars();
     repaintTree();
     setTitle("");
-    buttons({ID_BTN_SAV, ID_BTN_AMD, ID_BTN_IND}, BtnUp);
+    setButtonStates({ID_BTN_SAV, ID_BTN_AMD, ID_BTN_IND}, BtnUp);
     enableFamilyCommands();
     for (int id : {IDM_LINKPARENTS, IDM_LINKMARRIAGE, IDM_UNLINK}) enableCommand(id, false);
-    buttons({ID_BTN_MAR, ID_BTN_PAR}, BtnDisabled);
-    buttons({ID_BTN_INH, ID_BTN_DEH, ID_BTN_INV, ID_BTN_DEV}, BtnUp);
+    setButtonStates({ID_BTN_MAR, ID_BTN_PAR}, BtnDisabled);
+    setButtonStates({ID_BTN_INH, ID_BTN_DEH, ID_BTN_INV, ID_BTN_DEV}, BtnUp);
     setCursor(gApp->hCurArrow);
 }
 
 void cmdOpen() {
     if (!askUnsaved("Open File")) return;
     FileDialog d(kOpenFilter, "Open File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (!GetOpenFileNameA(&d.ofn)) {
+    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_OPEN); !GetOpenFileNameA(&d.ofn)) {
         commdlgerr();
         return;
     }
     std::string path = d.path, ext = extensionOf(path);
     if (ext == ".GED") {
         gApp->szGedcomFile = path;
+        gApp->gedcomCharset = d.ofn.nFilterIndex == kSaveGedcomUtf8 ? GedCharset::Utf8 : GedCharset::Cp437;
         SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_IMPORTGED, 0);
     } else if (ext == ".KDF" || ext == ".BAK") {
         openDataFile(path);
@@ -148,7 +140,7 @@ void cmdRecent(int id) {
     std::string path = recentPath(text);
     size_t slash = path.find_last_of("\\/");
     if (slash != std::string::npos) SetCurrentDirectoryA(path.substr(0, slash + 1).c_str());
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (!fileSystem().exists(path)) {
         errors().FatalError(IDS_NOTFOUND, nullptr, 0, false);
         return;
     }
@@ -166,20 +158,21 @@ void cmdSave() {
     }
     setCursor(gApp->hCurWait);
     setInfo(1, "Saving file");
-    if (savekdf(*gApp->collection, szFileName, gApp->fileState, true)) bModified = false;
+    if (saveDataFile(szFileName, true)) bModified = false;
     setInfo(1, "");
     setCursor(gApp->hCurArrow);
 }
 
 void cmdSaveAs() {
     FileDialog d(kSaveFilter, "Save File As", OFN_OVERWRITEPROMPT);
-    if (!GetSaveFileNameA(&d.ofn)) {
+    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_SAVE_AS); !GetSaveFileNameA(&d.ofn)) {
         commdlgerr();
         return;
     }
     std::string path = d.path, ext = extensionOf(path);
     if (ext == ".GED") {
         gApp->szGedcomFile = path;
+        gApp->gedcomCharset = d.ofn.nFilterIndex == kSaveGedcomUtf8 ? GedCharset::Utf8 : GedCharset::Cp437;
         SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_EXPORTGED, 0);
         return;
     }
@@ -190,7 +183,7 @@ void cmdSaveAs() {
     }
     setCursor(gApp->hCurWait);
     setInfo(1, "Saving file");
-    bool ok = savekdf(*gApp->collection, path, gApp->fileState, false) != 0;
+    bool ok = saveDataFile(path, false);
     setInfo(1, "");
     if (ok) {
         szFileName = path;
@@ -204,7 +197,7 @@ void cmdSaveAs() {
 
 void cmdMerge() {
     FileDialog d(kMergeFilter, "Merge File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (!GetOpenFileNameA(&d.ofn)) {
+    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_MERGE); !GetOpenFileNameA(&d.ofn)) {
         commdlgerr();
         return;
     }
@@ -219,27 +212,25 @@ void cmdMerge() {
     }
     setInfo(1, "Merging " + path);
     setCursor(gApp->hCurWait);
-    int16_t ok = mergekdf(*gApp->collection, path, windowUi(), listLine);
+    Collection& c = *gApp->collection;
+    // A merge refused before anything was merged leaves the family as it
+    // was; once the new ids exist the family has changed, even when the
+    // merge stopped midway (the persons merged so far stay).
+    const int16_t maxIdBefore = c.iMaxId;
+    int16_t ok = 0;
+    try {
+        ok = mergekdf(c, path, windowUi(), addtolstLine);
+    } catch (...) {
+        if (c.iMaxId != maxIdBefore) bModified = true;
+        throw;
+    }
     setInfo(1, "");
-    // Persons merged before a failure stay, so the family has changed either way.
-    bModified = true;
+    if (ok || c.iMaxId != maxIdBefore) bModified = true;
     if (ok) {
         gApp->bBusy = false;
         repaintTree();
     }
     setCursor(gApp->hCurArrow);
-}
-
-template <typename F>
-CommandHandler guarded(F f) {
-    return [f](HWND, WPARAM, LPARAM) {
-        try {
-            f();
-        } catch (const std::bad_alloc&) {
-            errors().FatalError(IDS_NOMEMORY, "mainproc", 239, false);
-            setCursor(gApp->hCurArrow);
-        }
-    };
 }
 
 }  // namespace
@@ -251,6 +242,7 @@ void setTitle(const std::string& path) {
 
 bool openDataFile(const std::string& path) {
     Collection& c = *gApp->collection;
+    const ProfileDateSettings::Hold sameDates;
     setInfo(1, "Opening " + path);
     setCursor(gApp->hCurWait);
     initkdf(c, false);
@@ -259,9 +251,11 @@ bool openDataFile(const std::string& path) {
         gApp->fileState.screenPixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
         ReleaseDC(nullptr, screen);
     }
-    if (!loadkdf(c, path, gApp->fileState)) {
-        // The family that remains is empty. It must not be saved over the
-        // previous family's file, so it has no file name any more.
+    // The orientation of the page set-up, unless the file says portrait.
+    gApp->fileState.bPortrait = gApp->settings.bPortrait != 0;
+    // The family that remains after a failure is empty. It must not be saved
+    // over the previous family's file, so it has no file name any more.
+    auto failed = [&] {
         initkdf(c, false);
         emptyPersonList();
         szFileName.clear();
@@ -270,22 +264,38 @@ bool openDataFile(const std::string& path) {
         setInfo(1, "");
         setCursor(gApp->hCurArrow);
         repaintTree();
+    };
+    int16_t loaded = 0;
+    try {
+        loaded = loadkdf(c, path, gApp->fileState);
+    } catch (...) {
+        failed();
+        throw;
+    }
+    if (!loaded) {
+        failed();
         return false;
     }
+    usePortraitOf(gApp->fileState);
     emptyPersonList();
     gApp->bBusy = true;
     if (!makeTreeFonts()) return false;
     syncChartSettings();
-    for (int id = 1; id <= c.iMaxId; ++id) {
-        PersonTableEntry& e = c.entry(id);
-        uint32_t ext = getnamext(c, getname(c, id, false, c.iMiddleMode, c.bShowId));
-        e.iBoxWidth = int16_t(ext & 0xFFFF);
-        e.iBoxHeight = int16_t(ext >> 16);
-        if (!e.deleted() && !e.placed()) addtolst(id);
+    {
+        const PersonListBatch listed;
+        for (int id = 1; id <= c.iMaxId; ++id) {
+            PersonTableEntry& e = c.entry(id);
+            uint32_t ext = getnamext(c, getname(c, id, false, c.iMiddleMode, c.bShowId));
+            e.iBoxWidth = int16_t(ext & 0xFFFF);
+            e.iBoxHeight = int16_t(ext >> 16);
+            if (!e.deleted() && !e.placed()) addtolst(id);
+        }
     }
+    const WivesIndex wives(c);
     for (int id = 1; id <= c.iMaxId; ++id) {
         const PersonTableEntry& e = c.entry(id);
-        if (!e.deleted() && e.placed() && e.iWifeSlot > 0 && e.cSex != 'F') setwives(c, id, gApp->chart.metrics.iHGap);
+        if (!e.deleted() && e.placed() && e.iWifeSlot > 0 && e.cSex != 'F')
+            setwives(c, id, gApp->chart.metrics.iHGap, wives);
     }
     setInfo(1, "");
     setTitle(path);
@@ -295,7 +305,7 @@ bool openDataFile(const std::string& path) {
     applyScrollBars();
     enableCommand(IDM_SAVE, true);
     enableFamilyCommands();
-    buttons({ID_BTN_SAV, ID_BTN_PRT, ID_BTN_AMD, ID_BTN_IND, ID_BTN_MAR, ID_BTN_PAR, ID_BTN_INH, ID_BTN_DEH,
+    setButtonStates({ID_BTN_SAV, ID_BTN_PRT, ID_BTN_AMD, ID_BTN_IND, ID_BTN_MAR, ID_BTN_PAR, ID_BTN_INH, ID_BTN_DEH,
              ID_BTN_INV, ID_BTN_DEV},
             BtnUp);
     szFileName = path;
@@ -309,32 +319,46 @@ bool openDataFile(const std::string& path) {
     return true;
 }
 
+bool saveDataFile(const std::string& path, bool bBackup) {
+    gApp->fileState.bPortrait = gApp->settings.bPortrait != 0;
+    return savekdf(*gApp->collection, path, gApp->fileState, bBackup) != 0;
+}
+
 void postOpenCommand(const char* cmdLine) {
     std::string path = cmdLine;
     while (!path.empty() && path.front() == ' ') path.erase(0, 1);
     while (!path.empty() && path.back() == ' ') path.pop_back();
     if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
     if (path.empty()) return;
+    // Absolute, so that what is derived from the name (the index file of an
+    // old version, the backup) does not depend on the current directory,
+    // which the file dialogs change.
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (n > 0 && n < sizeof full) path = full;
     gCommandLinePath = path;
     PostMessageA(gApp->hWndMain, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(gCommandLinePath.c_str()));
 }
 
 void registerFileCommands() {
-    registerCommand(IDM_NEW, guarded(cmdNew));
-    registerCommand(IDM_OPEN, guarded(cmdOpen));
-    for (int id = IDM_RECENT1; id <= IDM_RECENT4; ++id) registerCommand(id, guarded([id] { cmdRecent(id); }));
-    registerCommand(IDM_OPENFILE, [](HWND, WPARAM, LPARAM lParam) {
-        if (!lParam) return;
-        std::string path = reinterpret_cast<const char*>(lParam);
-        try {
-            openDataFile(path);
-        } catch (const std::bad_alloc&) {
-            errors().FatalError(IDS_NOMEMORY, "mainproc", 332, false);
-        }
+    // What a command throws is reported where commands run (runCommand).
+    auto plain = [](void (*f)()) { return [f](HWND, WPARAM, LPARAM) { f(); }; };
+    auto recent = [](int id) { return [id](HWND, WPARAM, LPARAM) { cmdRecent(id); }; };
+    auto openFile = [](HWND, WPARAM, LPARAM lParam) {
+        if (lParam) openDataFile(reinterpret_cast<const char*>(lParam));
+    };
+    registerCommands({
+        {IDM_RECENT1, recent(IDM_RECENT1)},
+        {IDM_RECENT2, recent(IDM_RECENT2)},
+        {IDM_RECENT3, recent(IDM_RECENT3)},
+        {IDM_RECENT4, recent(IDM_RECENT4)},
+        {IDM_OPENFILE, openFile},
+        {IDM_NEW, plain(cmdNew)},
+        {IDM_OPEN, plain(cmdOpen)},
+        {IDM_SAVE, plain(cmdSave)},
+        {IDM_SAVEAS, plain(cmdSaveAs), Needs::Family},
+        {IDM_MERGE, plain(cmdMerge), Needs::Family},
     });
-    registerCommand(IDM_SAVE, guarded(cmdSave));
-    registerCommand(IDM_SAVEAS, guarded(cmdSaveAs));
-    registerCommand(IDM_MERGE, guarded(cmdMerge));
 }
 
 }  // namespace kh::win

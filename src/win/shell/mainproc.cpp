@@ -1,4 +1,5 @@
 // The main window: layout, frame lines, exit, menu and command dispatch.
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "win/interchange/interchange_commands.h"
 #include "win/printing/printing.h"
 #include "win/shell/app_state.h"
+#include "win/shell/boundary.h"
 #include "win/shell/commands.h"
 #include "win/shell/controls.h"
 #include "win/shell/file_commands.h"
@@ -20,24 +22,22 @@ namespace kh::win {
 
 namespace {
 
-std::map<int, CommandHandler>& table() {
-    static std::map<int, CommandHandler> t;
+std::map<int, Command>& table() {
+    static std::map<int, Command> t;
     return t;
 }
 
-std::vector<CommandHandler>& settingsHandlers() {
-    static std::vector<CommandHandler> v;
+std::vector<void (*)()>& settingsHandlers() {
+    static std::vector<void (*)()> v;
     return v;
 }
-
-// The topic "Getting Started" also has this context number in kinhaven.hlp.
-constexpr DWORD kGettingStartedContext = 41000;
 
 bool runningOnWine() {
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
+// Every subsystem's commands; the table is filled once, at first use.
 void registerShellCommands() {
     static bool done = false;
     if (done) return;
@@ -47,24 +47,27 @@ void registerShellCommands() {
     registerEditingCommands();
     registerPrintCommands();
     registerInterchangeCommands();
-    registerCommand(IDM_HELPCONTENTS, [](HWND hWnd, WPARAM, LPARAM) {
-        WinHelpA(hWnd, kHelpFile, HELP_CONTENTS, 0);
+    auto helpContents = [](HWND hWnd, WPARAM, LPARAM) {
+        WinHelpA(hWnd, helpFilePath().c_str(), HELP_CONTENTS, 0);
         gApp->bHelpUsed = true;
-    });
+    };
     auto gettingStarted = [](HWND hWnd, WPARAM, LPARAM) {
         // Wine's help viewer ignores keyword requests; there the topic is
         // opened by the context number the help file gives it as well.
         if (runningOnWine())
-            WinHelpA(hWnd, kHelpFile, HELP_CONTEXT, kGettingStartedContext);
+            WinHelpA(hWnd, helpFilePath().c_str(), HELP_CONTEXT, IDH_GETTINGSTARTED);
         else
-            WinHelpA(hWnd, kHelpFile, HELP_KEY, reinterpret_cast<ULONG_PTR>("getting started"));
+            WinHelpA(hWnd, helpFilePath().c_str(), HELP_KEY, reinterpret_cast<ULONG_PTR>("getting started"));
         gApp->bHelpUsed = true;
     };
-    registerCommand(IDM_GETTINGSTARTED, gettingStarted);
-    registerCommand(ID_GETTINGSTARTED, gettingStarted);
+    registerCommands({
+        {IDM_HELPCONTENTS, helpContents},
+        {IDM_GETTINGSTARTED, gettingStarted},
+        {ID_GETTINGSTARTED, gettingStarted},
+    });
 }
 
-void layout(HWND hWnd, int W, int H) {
+void layout(int W, int H) {
     int T = GetSystemMetrics(SM_CYCAPTION);
     if (gApp->hWndTree) MoveWindow(gApp->hWndTree, 0, 30, W + 1, H - T - 35, TRUE);
     int y = H - T - 2;
@@ -111,15 +114,23 @@ void exitRoutine(HWND hWnd) {
 
 }  // namespace
 
-void onSettingsChanged(CommandHandler handler) { settingsHandlers().push_back(std::move(handler)); }
+void onSettingsChanged(void (*handler)()) {
+    auto& v = settingsHandlers();
+    if (std::find(v.begin(), v.end(), handler) == v.end()) v.push_back(handler);
+}
 
-void registerCommand(int id, CommandHandler handler) { table()[id] = std::move(handler); }
+void registerCommand(int id, CommandHandler handler, Needs needs) { table()[id] = Command{id, std::move(handler), needs}; }
+
+void registerCommands(std::initializer_list<Command> commands) {
+    for (const Command& c : commands) table()[c.id] = c;
+}
 
 bool runCommand(HWND hWnd, int id, WPARAM wParam, LPARAM lParam) {
     registerShellCommands();
     auto it = table().find(id);
-    if (it == table().end() || !it->second) return false;
-    it->second(hWnd, wParam, lParam);
+    if (it == table().end() || !it->second.handler) return false;
+    // The command boundary: whatever a command throws ends here.
+    guarded([&] { it->second.handler(hWnd, wParam, lParam); });
     return true;
 }
 
@@ -128,13 +139,9 @@ void enableCommand(int id, bool enabled) {
 }
 
 void enableFamilyCommands() {
-    static const int ids[] = {IDM_SAVEAS,      IDM_MERGE,      IDM_EDITFAMILY,   IDM_ADDPERSON,    IDM_DELETEPERSON,
-                              IDM_RESTOREPERSON, IDM_LINKPARENTS, IDM_LINKMARRIAGE, IDM_UNLINK,      IDM_INDEXID,
-                              IDM_INDEXNAME,   IDM_INDEXBIRTH, IDM_INDEXDEATH,   IDM_PRINTFAMILY,  IDM_PRINTCHART,
-                              IDM_PRINTALL,    IDM_PRINTRANGE, IDM_TIMELINE1,    IDM_TIMELINE2,    IDM_PRINTCALENDAR,
-                              IDM_FIND,        IDM_PEDIGREE,   IDM_DESCENDANTS,  IDM_REARRANGE,    IDM_FONTNAME,
-                              IDM_FONTDATE,    IDM_FONTDETAIL, IDM_FONTREPORT};
-    for (int id : ids) enableCommand(id, true);
+    registerShellCommands();
+    for (const auto& [id, c] : table())
+        if (c.needs == Needs::Family) enableCommand(id, true);
     if (gApp && gApp->hWndMain) DrawMenuBar(gApp->hWndMain);
 }
 
@@ -145,7 +152,7 @@ LRESULT CALLBACK MAINPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_SIZE:
             if (wParam == SIZE_MINIMIZED) break;
-            layout(hWnd, LOWORD(lParam), HIWORD(lParam));
+            layout(LOWORD(lParam), HIWORD(lParam));
             saveWinPos(hWnd);
             return 0;
         case WM_MOVE:
@@ -160,7 +167,7 @@ LRESULT CALLBACK MAINPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_WININICHANGE:
             // The page data of the printer is refreshed by the printing code's
             // handler for this message; the chart is repainted here.
-            for (auto& h : settingsHandlers()) h(hWnd, wParam, lParam);
+            for (auto h : settingsHandlers()) h();
             if (gApp->hWndTree) InvalidateRect(gApp->hWndTree, nullptr, TRUE);
             return 0;
         case WM_GETMINMAXINFO: {

@@ -23,6 +23,21 @@ void centerdlg(HWND hDlg) {
     SetWindowPos(hDlg, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+std::string helpFilePath() {
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameA(nullptr, path.data(), DWORD(path.size()));
+        if (n == 0) return "KINHAVEN.HLP";
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);  // truncated: try a longer buffer
+    }
+    size_t slash = path.find_last_of("\\/");
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "KINHAVEN.HLP";
+}
+
 void commdlgerr() {
     std::string text = commdlgerrText(strings(), CommDlgExtendedError());
     if (!text.empty()) MessageBoxA(gApp ? gApp->hWndMain : nullptr, text.c_str(), "Kinhaven", MB_OK);
@@ -37,7 +52,7 @@ LRESULT CALLBACK MSGHOOKPROC(int code, WPARAM wParam, LPARAM lParam) {
     while (top && (GetWindowLongPtrA(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
     if (!top) return CallNextHookEx(next, code, wParam, lParam);
     if (gApp->hDlgActive && gApp->dwHelpContext) {
-        WinHelpA(gApp->hDlgActive, kHelpFile, HELP_CONTEXT, gApp->dwHelpContext);
+        WinHelpA(gApp->hDlgActive, helpFilePath().c_str(), HELP_CONTEXT, gApp->dwHelpContext);
         gApp->bHelpUsed = true;
     } else {
         MessageBoxA(gApp->hDlgActive ? gApp->hDlgActive : top, "Help topic not available", "Kinhaven", MB_OK);

@@ -3,9 +3,13 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 namespace kh::win {
 
-constexpr const char* kHelpFile = "KINHAVEN.HLP";
+// KINHAVEN.HLP in the program's own folder. A bare name would be looked
+// for in the current folder, which every file dialog moves.
+std::string helpFilePath();
 
 // Centres a dialog over its parent's client area, kept on the screen.
 void centerdlg(HWND hDlg);

@@ -5,6 +5,7 @@
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
 #include "win/shell/app_state.h"
+#include "win/shell/boundary.h"
 #include "win/shell/controls.h"
 #include "win/shell/file_commands.h"
 #include "win/shell/tree_fonts.h"
@@ -32,12 +33,12 @@ constexpr UINT kRedraw = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
 
 const ClassDef* classes() {
     static const ClassDef defs[] = {
-        {"KINHAVEN", MAINPROC, kRedraw, 0, HBRUSH(GetStockObject(LTGRAY_BRUSH)), true, false},
-        {"KINHAVEN03", BTNPROC, kRedraw, kBtnExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
-        {"KINHAVEN02", DRAGPROC, kRedraw, 0, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
-        {"KINHAVEN01", DISPPROC, CS_DBLCLKS | CS_BYTEALIGNWINDOW, 4, HBRUSH(COLOR_WINDOW + 1), false, false},
-        {"KINHAVEN04", INFOPROC, kRedraw, kPaneExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
-        {"KINHAVEN05", SPINPROC, kRedraw | CS_GLOBALCLASS, kSpinExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false,
+        {"KINHAVEN", guardedWindow<MAINPROC>, kRedraw, 0, HBRUSH(GetStockObject(LTGRAY_BRUSH)), true, false},
+        {"KINHAVEN03", guardedWindow<BTNPROC>, kRedraw, kBtnExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
+        {"KINHAVEN02", guardedWindow<DRAGPROC>, kRedraw, 0, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
+        {"KINHAVEN01", guardedWindow<DISPPROC>, CS_DBLCLKS | CS_BYTEALIGNWINDOW, 4, HBRUSH(COLOR_WINDOW + 1), false, false},
+        {"KINHAVEN04", guardedWindow<INFOPROC>, kRedraw, kPaneExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
+        {"KINHAVEN05", guardedWindow<SPINPROC>, kRedraw | CS_GLOBALCLASS, kSpinExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false,
          true},
     };
     return defs;
@@ -104,43 +105,19 @@ static SIZE bitmapSize(HDC dc, const char* name) {
     return s;
 }
 
-static void defaultFonts(DataFileState& st) {
-    auto set = [](LogFont& f, int16_t height, int16_t weight) {
-        f = LogFont{};
-        f.lfHeight = height;
-        f.lfWeight = weight;
-        f.lfCharSet = ANSI_CHARSET;
-        f.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-        std::snprintf(f.lfFaceName.data(), f.lfFaceName.size(), "Arial");
-    };
-    set(st.lfName, -13, 700);
-    set(st.lfDate, -11, 400);
-    set(st.lfDetail, -11, 400);
-    set(st.lfReport, -13, 400);
+// The main window where the settings keep it ("sw", "wp"), else a size in
+// dialog units.
+static WindowPos mainWindowPos() {
+    if (readSettingInt("Setup", "sw", 0))
+        return parseWindowPos(readSetting("Setup", "wp").value_or(kDefaultWindowPos));
+    LONG units = GetDialogBaseUnits();
+    int u = LOWORD(units), v = HIWORD(units);
+    return WindowPos{8 * u, 5 * v, 246 * u / 4, 141 * v / 8};
 }
 
-static bool buildWindows(const char* /*cmdLine*/) {
-    gApp->bFileFlag10 = true;
-    loadSettings();
-    defaultFonts(gApp->fileState);
-    // The collection exists before the tree window, which measures names for it;
-    // its work file is made after the windows.
-    gApp->collection = std::make_unique<Collection>(fileSystem(), errors());
-
-    int x, y, w, h;
-    if (readSettingInt("Setup", "sw", 0)) {
-        WindowPos p = parseWindowPos(readSetting("Setup", "wp").value_or(kDefaultWindowPos));
-        x = p.x, y = p.y, w = p.width, h = p.height;
-    } else {
-        LONG units = GetDialogBaseUnits();
-        int u = LOWORD(units), v = HIWORD(units);
-        x = 8 * u, y = 5 * v, w = 246 * u / 4, h = 141 * v / 8;
-    }
-    HWND main = CreateWindowA("KINHAVEN", "Kinhaven", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, w, h, nullptr,
-                              nullptr, gApp->hInstance, nullptr);
-    gApp->hWndMain = main;
-    if (!main) return false;
-
+// The toolbar buttons, the person list under LST and the "Getting Started"
+// button, sized from the bitmaps and the system font.
+static bool createToolbar(HWND main) {
     HDC dc = GetDC(main);
     SIZE btn = bitmapSize(dc, "NEWUP"), lst = bitmapSize(dc, "LSTUP");
     TEXTMETRICA tm{};
@@ -179,9 +156,15 @@ static bool buildWindows(const char* /*cmdLine*/) {
                                  HMENU(INT_PTR(ID_GETTINGSTARTED)), gApp->hInstance, nullptr);
     if (!started) return false;
     if (gApp->settings.bShowGettingStarted) ShowWindow(started, SW_SHOW);
+    return true;
+}
 
-    gApp->hWndTree = CreateWindowA("KINHAVEN01", "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0, 0, 0,
-                                   main, HMENU(INT_PTR(ID_TREE)), gApp->hInstance, nullptr);
+// The tree window, told the main window's client size, and the three info panes.
+static bool createTreeAndPanes(HWND main) {
+    // The toolbar person list lies over the chart when it is open: the chart
+    // must not paint over it.
+    gApp->hWndTree = CreateWindowA("KINHAVEN01", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_HSCROLL | WS_VSCROLL,
+                                   0, 0, 0, 0, main, HMENU(INT_PTR(ID_TREE)), gApp->hInstance, nullptr);
     if (!gApp->hWndTree) return false;
     RECT mr;
     GetClientRect(main, &mr);
@@ -194,19 +177,18 @@ static bool buildWindows(const char* /*cmdLine*/) {
                                   HMENU(INT_PTR(ID_INFO1 + i)), gApp->hInstance, nullptr);
         if (!*panes[i]) return false;
     }
+    return true;
+}
 
-    gApp->collection->iMiddleMode = gApp->settings.iMiddleMode;
-    gApp->collection->bShowId = gApp->settings.bShowId;
-    if (!initkdf(*gApp->collection, true)) return false;
-
+static void loadCursors() {
     gApp->hCurArrow = LoadCursor(nullptr, IDC_ARROW);
     gApp->hCurWait = LoadCursor(nullptr, IDC_WAIT);
     gApp->hCurDrop = LoadCursorA(gApp->hResLib, "DROP");
     gApp->hCurNoDrop = LoadCursorA(gApp->hResLib, "NODROP");
-    setCursor(gApp->hCurWait);
+}
 
-    if (readSettingInt("Setup", "mp", 0)) EnumWindows(ENUMWINPROC, 1);
-
+// No family yet: an empty chart at the origin and the program-wide flags down.
+static void startEmpty() {
     gApp->chart.view = TreeView{};
     syncChartSettings();
     SetScrollPos(gApp->hWndTree, SB_HORZ, 0, FALSE);
@@ -218,6 +200,29 @@ static bool buildWindows(const char* /*cmdLine*/) {
     gApp->bBusy = false;
     gApp->bImporting = false;
     szFileName.clear();
+}
+
+static bool buildWindows(const char* /*cmdLine*/) {
+    loadSettings();
+    setDefaultFonts(gApp->fileState);
+    // The collection exists before the tree window, which measures names for it;
+    // its work file is made after the windows.
+    gApp->collection = std::make_unique<Collection>(fileSystem(), errors());
+
+    WindowPos p = mainWindowPos();
+    HWND main = CreateWindowA("KINHAVEN", "Kinhaven", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, p.x, p.y, p.width, p.height,
+                              nullptr, nullptr, gApp->hInstance, nullptr);
+    gApp->hWndMain = main;
+    if (!main || !createToolbar(main) || !createTreeAndPanes(main)) return false;
+
+    gApp->collection->iMiddleMode = gApp->settings.iMiddleMode;
+    gApp->collection->bShowId = gApp->settings.bShowId;
+    if (!initkdf(*gApp->collection, true)) return false;
+
+    loadCursors();
+    setCursor(gApp->hCurWait);
+    if (readSettingInt("Setup", "mp", 0)) EnumWindows(ENUMWINPROC, 1);
+    startEmpty();
     return true;
 }
 
@@ -282,7 +287,7 @@ bool startup(HINSTANCE hInstance, const char* cmdLine, int nCmdShow, int& exitCo
 
 void shutdown() {
     if (!gApp) return;
-    if (gApp->bHelpUsed) WinHelpA(gApp->hWndMain, kHelpFile, HELP_QUIT, 0);
+    if (gApp->bHelpUsed) WinHelpA(gApp->hWndMain, helpFilePath().c_str(), HELP_QUIT, 0);
     gApp->bHelpUsed = false;
     removeHelpHook();
     if (readSettingInt("Setup", "mp", 0)) EnumWindows(ENUMWINPROC, 2);

@@ -4,7 +4,7 @@
 
 #include "core/port/date_settings.h"
 #include "core/port/errors.h"
-#include "core/port/std_files.h"
+#include "win/shell/win_files.h"
 #include "core/port/strings.h"
 
 namespace kh::win {
@@ -19,24 +19,34 @@ private:
     HINSTANCE lib_;
 };
 
-// [intl] iDate and sDate of the Windows profile, read on every call.
+// [intl] iDate and sDate of the Windows profile, read on every call, or
+// once while a Hold lives: a long command that writes thousands of dates
+// would otherwise spend most of its time reading the profile, and its
+// dates all follow the same settings either way.
 class ProfileDateSettings : public DateSettings {
 public:
     int dateOrder() const override;
     std::string dateSeparator() const override;
+
+    class Hold {
+    public:
+        Hold();
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    };
+
+private:
+    int holds_ = 0;
+    mutable bool read_ = false;
+    mutable int order_ = 0;
+    mutable std::string separator_;
 };
 
 // Message box owned by the main window; a fatal report ends the program.
 class MessageBoxErrors : public Errors {
 public:
     void FatalError(int iCode, const char* szFile, int iLine, bool bFatal) override;
-};
-
-// Temporary files from the system (GetTempFileName), the rest from the
-// standard library.
-class WinFileSystem : public StdFileSystem {
-public:
-    std::string createTempFile(const std::string& prefix) override;
 };
 
 LibraryStrings& strings();

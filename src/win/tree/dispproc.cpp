@@ -17,6 +17,12 @@ namespace kh::win {
 ScreenPage gScreenPage;
 TreeMouse gTreeMouse;
 
+void repaintTree() {
+    if (!gApp->hWndTree) return;
+    InvalidateRect(gApp->hWndTree, nullptr, TRUE);
+    UpdateWindow(gApp->hWndTree);
+}
+
 namespace {
 
 HPEN penBackground = nullptr, penMark = nullptr, penDotted = nullptr, penSolid = nullptr;
@@ -61,7 +67,6 @@ void create(HWND hWnd) {
     penMark = CreatePen(PS_DOT, 1, RGB(5, 0, 0));
     penDotted = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
     penSolid = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
-    registerTreeCommands();
     // The default printer's page, for the page marks.
     printerAtStartup();
 }

@@ -4,6 +4,9 @@
 
 #include "core/editing/list_dialog.h"
 #include "core/editing/list_items.h"
+#include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
+#include "win/shell/boundary.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
 #include "win/shell/services.h"
@@ -26,8 +29,9 @@ int textWidth(HDC dc, const std::string& s) {
 }
 
 void init(HWND hDlg, int mode) {
-    gApp->hDlgActive = hDlg;
-    SetWindowTextA(hDlg, strings().get(listDlgCaption(mode)).c_str());
+    // Each use of the list has its own help topic.
+    static const DWORD kHelp[] = {0, IDH_DELETE, IDH_DESCENDANTS, IDH_FIND, IDH_PEDIGREE, IDH_RESTORE};
+    enterDialog(hDlg, mode >= 1 && mode <= 5 ? kHelp[mode] : 0, listDlgCaption(mode));
     HWND list = GetDlgItem(hDlg, IDC_LST_LIST);
     HDC dc = GetDC(list);
     HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
@@ -131,8 +135,7 @@ INT_PTR CALLBACK LSTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return FALSE;
         case WM_DESTROY:
-            gApp->hDlgActive = nullptr;
-            gApp->dwHelpContext = 0;
+            leaveDialog();
             return FALSE;
     }
     return FALSE;
@@ -140,7 +143,7 @@ INT_PTR CALLBACK LSTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int runListDlg(HWND owner, int mode) {
     DialogStatus status;
-    INT_PTR r = DialogBoxParamA(gApp->hResLib, "ListDlg", owner, LSTPROC, LPARAM(mode));
+    INT_PTR r = DialogBoxParamA(gApp->hResLib, "ListDlg", owner, guardedDialog<LSTPROC>, LPARAM(mode));
     return r > 0 ? int(r) : 0;
 }
 

@@ -7,6 +7,7 @@
 #include "core/editing/list_items.h"
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
 #include "win/shell/controls.h"
@@ -20,12 +21,6 @@
 namespace kh::win {
 
 namespace {
-
-void repaintTree() {
-    if (!gApp->hWndTree) return;
-    InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-    UpdateWindow(gApp->hWndTree);
-}
 
 // The toolbar list line of the person commands.
 std::string commandLine(const Collection& c, int id) {
@@ -66,24 +61,7 @@ void layout(HWND hWnd, int mode) {
     if (!c) return;
     const int id = runListDlg(hWnd, mode);
     if (!id) return;
-    setCursor(gApp->hCurWait);
-    EnableWindow(gApp->hWndMain, FALSE);
-    EnableWindow(gApp->hWndTree, FALSE);
-    setcurid(*c, windowUi(), 0);
-    const bool pedigreeMode = mode == ListPedigree;
-    const int16_t ok = pedigreeMode ? pedigree(*c, chart(), windowUi(), id, layoutLine)
-                                    : descend(*c, chart(), windowUi(), id, layoutLine);
-    // After a failure the window must come back usable all the same.
-    gApp->bBusy = false;
-    setCursor(gApp->hCurArrow);
-    if (!ok)
-        MessageBoxA(hWnd, "Unable to reorganize!", pedigreeMode ? "Show Pedigree of" : "Show Descendants of", MB_OK);
-    bModified = true;
-    EnableWindow(gApp->hWndMain, TRUE);
-    EnableWindow(gApp->hWndTree, TRUE);
-    setInfo(1, "");
-    applyScrollBars();
-    repaintTree();
+    runLayout(hWnd, mode == ListPedigree, id);
 }
 
 void rearrange(HWND, WPARAM, LPARAM) {
@@ -132,7 +110,7 @@ void chooseFont(HWND hWnd, int id) {
     cf.hwndOwner = hWnd;
     cf.lpLogFont = &lf;
     cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_SCRIPTSONLY;
-    if (!ChooseFontA(&cf)) {
+    if (HelpTopicScope help(hWnd, IDH_FONT); !ChooseFontA(&cf)) {
         commdlgerr();
         return;
     }
@@ -175,6 +153,33 @@ void chooseFont(HWND hWnd, int id) {
 
 }  // namespace
 
+void runLayout(HWND hWnd, bool pedigreeMode, int id) {
+    Collection* c = gApp->collection.get();
+    if (!c) return;
+    setCursor(gApp->hCurWait);
+    EnableWindow(gApp->hWndMain, FALSE);
+    EnableWindow(gApp->hWndTree, FALSE);
+    setcurid(*c, windowUi(), 0);
+    const ProfileDateSettings::Hold sameDates;
+    int16_t ok = 0;
+    {
+        const PersonListBatch listed;
+        ok = pedigreeMode ? pedigree(*c, chart(), windowUi(), id, addtolstLine)
+                          : descend(*c, chart(), windowUi(), id, addtolstLine);
+    }
+    // After a failure the window must come back usable all the same.
+    gApp->bBusy = false;
+    setCursor(gApp->hCurArrow);
+    if (!ok)
+        MessageBoxA(hWnd, "Unable to reorganize!", pedigreeMode ? "Show Pedigree of" : "Show Descendants of", MB_OK);
+    bModified = true;
+    EnableWindow(gApp->hWndMain, TRUE);
+    EnableWindow(gApp->hWndTree, TRUE);
+    setInfo(1, "");
+    applyScrollBars();
+    repaintTree();
+}
+
 TreeChart& chart() {
     RECT rc{};
     if (gApp->hWndTree) GetClientRect(gApp->hWndTree, &rc);
@@ -184,24 +189,22 @@ TreeChart& chart() {
     return gApp->chart;
 }
 
-std::string layoutLine(const Collection& c, int id) {
-    return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
-}
-
 void registerTreeCommands() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    registerCommand(IDM_TAKEOFF, takeOff);
-    registerCommand(IDM_FIND, find);
-    registerCommand(IDM_PEDIGREE, [](HWND h, WPARAM, LPARAM) { layout(h, ListPedigree); });
-    registerCommand(IDM_DESCENDANTS, [](HWND h, WPARAM, LPARAM) { layout(h, ListDescendants); });
-    registerCommand(IDM_REARRANGE, rearrange);
-    registerCommand(IDM_SHOWGRID, [](HWND, WPARAM, LPARAM) { toggleMarks(IDM_SHOWGRID, IDM_SHOWPAGES); });
-    registerCommand(IDM_SHOWPAGES, [](HWND, WPARAM, LPARAM) { toggleMarks(IDM_SHOWPAGES, IDM_SHOWGRID); });
-    registerCommand(IDM_SNAPTOGRID, toggleSnap);
-    for (int id : {IDM_FONTNAME, IDM_FONTDATE, IDM_FONTDETAIL, IDM_FONTREPORT})
-        registerCommand(id, [id](HWND h, WPARAM, LPARAM) { chooseFont(h, id); });
+    auto font = [](int id) { return [id](HWND h, WPARAM, LPARAM) { chooseFont(h, id); }; };
+    registerCommands({
+        {IDM_TAKEOFF, takeOff},
+        {IDM_FIND, find, Needs::Family},
+        {IDM_PEDIGREE, [](HWND h, WPARAM, LPARAM) { layout(h, ListPedigree); }, Needs::Family},
+        {IDM_REARRANGE, rearrange, Needs::Family},
+        {IDM_SHOWGRID, [](HWND, WPARAM, LPARAM) { toggleMarks(IDM_SHOWGRID, IDM_SHOWPAGES); }},
+        {IDM_FONTNAME, font(IDM_FONTNAME), Needs::Family},
+        {IDM_FONTDATE, font(IDM_FONTDATE), Needs::Family},
+        {IDM_FONTDETAIL, font(IDM_FONTDETAIL), Needs::Family},
+        {IDM_SHOWPAGES, [](HWND, WPARAM, LPARAM) { toggleMarks(IDM_SHOWPAGES, IDM_SHOWGRID); }},
+        {IDM_SNAPTOGRID, toggleSnap},
+        {IDM_FONTREPORT, font(IDM_FONTREPORT), Needs::Family},
+        {IDM_DESCENDANTS, [](HWND h, WPARAM, LPARAM) { layout(h, ListDescendants); }, Needs::Family},
+    });
 }
 
 }  // namespace kh::win

@@ -17,11 +17,15 @@ LRESULT CALLBACK DISPPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK DRAGPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 extern WNDPROC gPersonListProc;
 
+// Invalidates the tree window and paints it at once.
+void repaintTree();
+
 // The chart of the tree window, with its client size and snapping brought
 // up to date, for the core's layouts and chart rules.
 TreeChart& chart();
-// The toolbar person list's line for a person the layouts take off the chart.
-std::string layoutLine(const Collection& c, int id);
+// Shows the pedigree (or the descendants) of id as the chart commands do
+// once the person is chosen.
+void runLayout(HWND hWnd, bool pedigreeMode, int id);
 
 // "ListDlg": lParam is the mode; the dialog ends with the chosen PersonId or 0.
 INT_PTR CALLBACK LSTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -49,8 +53,7 @@ extern TreeMouse gTreeMouse;
 void resetTreeMouse();
 
 // Registers the chart commands (take off, find, pedigree, descendants,
-// rearrange, the display toggles and the fonts) with the main window; done
-// when the tree window is created, once.
+// rearrange, the display toggles and the fonts) with the main window.
 void registerTreeCommands();
 
 }  // namespace kh::win

@@ -14,16 +14,13 @@
 using namespace kh;
 namespace fs = std::filesystem;
 using fixture::Bytes;
+using fixture::writeFile;
 
 namespace {
 
 Bytes readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-void writeFile(const fs::path& p, const Bytes& b) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 int16_t get16(const Bytes& b, size_t off) { return int16_t(b[off] | (b[off + 1] << 8)); }
 
@@ -123,7 +120,9 @@ TEST_P(EveryVersion, ConvertsEveryFieldAndSurvivesARoundTrip) {
         int notes = int(p.notes.size());
         EXPECT_EQ(get16(got, 2), (version == 140 ? 464 : 463) + notes);
         for (size_t i = 0; i < 462 + size_t(notes) + 1; ++i)
-            if (i != 2 && i != 3) ASSERT_EQ(got[i], want[i]) << "offset " << i;
+            if (i != 2 && i != 3) {
+                ASSERT_EQ(got[i], want[i]) << "offset " << i;
+            }
         const PersonTableEntry& e = c.entry(p.id);
         EXPECT_EQ(e.wFlags, converted(p, version).flags);
         EXPECT_EQ(e.iMother, p.mother);
@@ -668,16 +667,3 @@ TEST_F(Merging, EveryFailedReadIsAnError) {
 
 }  // namespace
 
-// Lays down the files of the command-line tests (src/cli/CMakeLists.txt),
-// which run it explicitly; not part of the suite itself.
-TEST(CliFixture, DISABLED_WriteFiles) {
-    const char* dirName = std::getenv("KH_CLI_FIXTURE_DIR");
-    ASSERT_NE(dirName, nullptr) << "KH_CLI_FIXTURE_DIR not set";
-    fs::path dir(dirName);
-    fs::create_directories(dir);
-    writeFile(dir / "fam110.kdf", fixture::dataFile(fixture::smallFamily(110)));
-    Bytes kif;
-    writeFile(dir / "fam100.kdf", fixture::dataFile(fixture::smallFamily(100), &kif));
-    writeFile(dir / "fam100.KIF", kif);
-    writeFile(dir / "bad.kdf", Bytes(110, 0));
-}

@@ -5,12 +5,20 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace kh::fixture {
 
 using Bytes = std::vector<uint8_t>;
+
+inline bool writeFile(const std::filesystem::path& p, const Bytes& b) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    return bool(out);
+}
 
 inline void put16(Bytes& b, size_t off, int v) {
     if (b.size() < off + 2) b.resize(off + 2);

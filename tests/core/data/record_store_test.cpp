@@ -163,3 +163,47 @@ TEST_F(Store, FailedSeekIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const RecordBuffer& b, int id) {
+    return std::vector<uint8_t>(b.bytes.begin(), b.bytes.begin() + recordLength(b, id));
+}
+
+// Many records in one stream: each reads back as after writekdf, a rewrite
+// included, and the work file holds them end to end.
+TEST_F(Store, AppendingManyRecordsInOneStream) {
+    ASSERT_EQ(writekdf(c, *person(1, "first image"), 1), 1);
+    const int64_t before = c.workFile->size();
+    std::vector<std::vector<uint8_t>> recs(5);
+    recs[1] = bytesOf(*person(1, "second image of one"), 1);
+    recs[2] = bytesOf(*person(2, "two"), 2);
+    recs[4] = bytesOf(*person(4, std::string(3000, 'x')), 4);
+    ASSERT_EQ(appendkdf(c, recs), 1);
+    EXPECT_EQ(c.workFile->size(), before + int64_t(recs[1].size() + recs[2].size() + recs[4].size()));
+    ASSERT_EQ(c.index.size(), 5u);
+    EXPECT_EQ(c.index[3].iLength, 0);
+    for (int id : {1, 2, 4}) {
+        auto out = newRecordBuffer();
+        ASSERT_EQ(readkdf(c, *out, id), 1) << id;
+        EXPECT_EQ(bytesOf(*out, id), recs[size_t(id)]) << id;
+        EXPECT_EQ(c.index[size_t(id)].iLength, int16_t(recs[size_t(id)].size()));
+    }
+}
+
+TEST_F(Store, AFailedAppendKeepsEveryPreviousImage) {
+    ASSERT_EQ(writekdf(c, *person(1, "old"), 1), 1);
+    std::vector<std::vector<uint8_t>> recs(3);
+    recs[1] = bytesOf(*person(1, "new"), 1);
+    recs[2] = bytesOf(*person(2, "two"), 2);
+    files.failWrite = files.writes + 1;
+    EXPECT_EQ(appendkdf(c, recs), 0);
+    EXPECT_EQ(errors.lastCode(), 58);
+    files.failWrite = 0;
+    auto out = newRecordBuffer();
+    ASSERT_EQ(readkdf(c, *out, 1), 1);
+    EXPECT_EQ(PersonRecord(*out).notes(), "old");
+    EXPECT_EQ(c.index[2].iLength, 0);
+}
+
+}  // namespace

@@ -162,7 +162,9 @@ TEST(FormatDate, BuiltinMonthListsFitTheirForm) {
             std::string name = list.substr(pos, end - pos);
             ASSERT_GE(name.size(), 2u) << id;
             EXPECT_EQ(name.back(), ' ') << id << " " << name;
-            if (id == 89) EXPECT_EQ(name.size(), 4u) << name;
+            if (id == 89) {
+                EXPECT_EQ(name.size(), 4u) << name;
+            }
             ++names;
             pos = end + 1;
         }

@@ -81,3 +81,51 @@ TEST(DateRoundTrip, QualifierAndQuarterTextsReadBackFromEveryStyleButGedcom) {
 }
 
 }  // namespace
+
+// Every value a record can hold with a year GEDCOM can write (1-9999): the
+// export's DATE text reads back to the same value. A day without a month has
+// no GEDCOM form and comes back as its year; a quarter comes back from its
+// BET ... AND ... range.
+TEST(DateRoundTrip, GedcomTextReadsBackForEveryYear) {
+    BuiltinStrings strings;
+    FixedDateSettings settings(0, "-");
+    int failures = 0;
+    auto check = [&](DateValue v, DateValue expected) {
+        std::string text = GedcomDateText(v, settings, strings);
+        std::string probe = text;
+        DateValue back = ParseGedcomDate(probe);
+        if (back != expected && ++failures <= 5)
+            ADD_FAILURE() << std::hex << v << " -> '" << text << "' -> " << back << std::dec;
+    };
+    for (int year = 1; year <= 9999; ++year) {
+        check(makeDate(year, 0, 0), makeDate(year, 0, 0));
+        for (uint8_t code : {DateAfter, DateBefore, DateCirca}) check(makeDate(year, 0, code), makeDate(year, 0, code));
+        for (int q = 1; q <= 4; ++q) check(makeDate(year, q, DateQuarter), makeDate(year, q, DateQuarter));
+        for (int day : {1, 9, 10, 31}) check(makeDate(year, 0, day), makeDate(year, 0, 0));
+        for (int month = 1; month <= 12; ++month) {
+            check(makeDate(year, month, 0), makeDate(year, month, 0));
+            for (int day : {1, 2 + year % 7, 10 + year % 19, 29, 30, 31})
+                check(makeDate(year, month, day), makeDate(year, month, day));
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    // What GEDCOM cannot hold is not written at all.
+    for (DateValue v : {DateValue(0), makeDate(0, 3, 5), makeDate(10000, 0, 0), makeDate(1850, 13, 1),
+                        makeDate(1850, 5, DateQuarter), makeDate(1850, 0, 0x40), DateValue(0x80000000u)})
+        EXPECT_EQ(GedcomDateText(v, settings, strings), "") << std::hex << v;
+}
+
+// Month names the importer does not read fall back to the GEDCOM words.
+TEST(DateRoundTrip, GedcomTextWithOtherMonthNames) {
+    struct Names : Strings {
+        std::string get(int id) const override { return id == 89 ? "ja /fe /mr /ap /my /jn /jl /au /se /oc /no /de " : ""; }
+    } strings;
+    FixedDateSettings settings(1, "/");
+    EXPECT_EQ(GedcomDateText(makeDate(1850, 3, 5), settings, strings), "5 MAR 1850");
+    EXPECT_EQ(GedcomDateText(makeDate(1850, 12, 0), settings, strings), "DEC 1850");
+    EXPECT_EQ(GedcomDateText(makeDate(1850, 0, DateCirca), settings, strings), "ABT 1850");
+    BuiltinStrings builtin;
+    EXPECT_EQ(GedcomDateText(makeDate(850, 3, 5), settings, builtin), "5 Mar 850");
+    EXPECT_EQ(GedcomDateText(makeDate(850, 0, DateAfter), settings, builtin), "AFT 0850");
+    EXPECT_EQ(GedcomDateText(makeDate(1861, 2, DateQuarter), settings, builtin), "BET APR 1861 AND JUN 1861");
+}

@@ -47,7 +47,9 @@ TEST_F(Pictures, AcceptedBitCounts) {
         ASSERT_EQ(p->bytes.size(), 40 + 4 * colours + row * 3);
         EXPECT_EQ(p->pixels()[0], 1);                 // bottom row first
         EXPECT_EQ(p->pixels()[2 * row], 3);
-        if (colours) EXPECT_EQ(p->colour(1)[2], 254);  // red of entry 1
+        if (colours) {
+            EXPECT_EQ(p->colour(1)[2], 254);  // red of entry 1
+        }
     }
 }
 

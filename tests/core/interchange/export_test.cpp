@@ -93,7 +93,9 @@ TEST_F(Export, NotesAreChunkedAtBlanks) {
     std::string joined;
     for (size_t i = 0; i < note.size(); ++i) {
         EXPECT_LE(note[i].size(), 78u) << note[i];
-        if (i) EXPECT_NE(note[i][7], ' ') << note[i];
+        if (i) {
+            EXPECT_NE(note[i][7], ' ') << note[i];
+        }
         joined += (i ? " " : "") + note[i].substr(7);
     }
     EXPECT_NE(joined.find("word7    word8"), std::string::npos);  // paragraph break: four blanks
@@ -119,10 +121,17 @@ TEST_F(Export, IndividualsAndFamilies) {
     auto all = exportLines();
     EXPECT_EQ(section(all, "0 @I1@ INDI"),
               (std::vector<std::string>{"0 @I1@ INDI", "1 NAME John  /Smith/", "1 SEX M", "1 DEAT",
-                                        "2 DATE 5 Mar 1900", "2 AGE 45", "1 OCCU Weaver"}));
+                                        "2 DATE 5 Mar 1900", "2 AGE 45", "1 FAMS @F1@", "1 FAMS @F2@",
+                                        "1 OCCU Weaver"}));
     EXPECT_EQ(section(all, "0 @I3@ INDI"),
               (std::vector<std::string>{"0 @I3@ INDI", "1 NAME Kid  /Smith/", "1 SEX M", "1 DEAT", "2 DATE 1851",
-                                        "2 AGE 3m", "1 MOTH @I2@", "1 FATH @I1@"}));
+                                        "2 AGE 3m", "1 MOTH @I2@", "1 FATH @I1@", "1 FAMC @F1@"}));
+    // Back links name the same families as the FAM records.
+    EXPECT_EQ(section(all, "0 @I4@ INDI"),
+              (std::vector<std::string>{"0 @I4@ INDI", "1 NAME Eve  /Free/", "1 SEX F", "1 FAMS @F2@",
+                                        "1 FAMS @F3@"}));
+    EXPECT_EQ(section(all, "0 @I7@ INDI").back(), "1 FAMC @F2@");
+    EXPECT_EQ(section(all, "0 @I6@ INDI").back(), "1 FAMC @F3@");
     EXPECT_EQ(section(all, "0 @I9@ INDI"),
               (std::vector<std::string>{"0 @I9@ INDI", "1 NAME O  /X/", "1 SEX M", "1 BIRT", "2 DATE ABT 1850",
                                         "2 PLAC Ely", "2 SOUR Reg"}));
@@ -165,7 +174,13 @@ TEST_F(Export, FileNotesAndOemText) {
     ASSERT_EQ(writekdf(c, *b, 0), 1);
     add({.fore = "Ren\xE9", .sur = "Bront\xEB"});
     auto all = exportLines();
-    EXPECT_EQ(section(all, "0 @N01@ NOTE"), (std::vector<std::string>{"0 @N01@ NOTE", "1 NOTE Family notes"}));
+    EXPECT_EQ(section(all, "0 @S1@ SUBM"),
+              (std::vector<std::string>{"0 @S1@ SUBM", "1 NAME A. Writer", "1 NOTE Family notes"}));
+    // Our import reads them back after the submitter, as from a note record.
+    ASSERT_EQ(impged(c, path("out.ged"), ui, dates, strings), 1);
+    auto back = record(0);
+    const std::string imported = FamilyRecord(*back).notes();
+    EXPECT_TRUE(imported.ends_with("\r\n\r\nSubmitted by:  A. Writer\r\n\r\nFamily notes")) << imported;
     EXPECT_EQ(section(all, "0 @I1@ INDI")[1], "1 NAME Ren\x82  /Bront\x89/");
 }
 
@@ -181,6 +196,11 @@ TEST_F(Export, RoundTrip) {
          .death = makeDate(1853, 0, 0), .age = uint16_t('w' << 8 | 3), .place = "York"});
     add({.fore = "Lone", .sur = "Grey", .sex = 'F', .mother = 3, .birth = makeDate(1870, 0, DateBefore),
          .notes = "A note."});
+    add({.fore = "Who", .sur = "Knows", .sex = '?'});
+    // Medieval and quarter dates, for a person and for a marriage.
+    int old = add({.fore = "Ealdred", .sur = "York", .slot = 1, .birth = makeDate(850, 3, 5), .death = makeDate(901, 0, 0)});
+    add({.fore = "Aelfgifu", .sur = "Wessex", .sex = 'F', .husband = old, .slot = 1,
+         .birth = makeDate(855, 0, DateAfter), .marriage = makeDate(880, 2, DateQuarter)});
     std::string p = path("rt.ged");
     ASSERT_EQ(expged(c, p, ports(), settings), 1);
     std::vector<PersonTableEntry> before(c.table.begin(), c.table.begin() + c.iMaxId + 1);
@@ -220,6 +240,68 @@ TEST_F(Export, RoundTrip) {
     }
     EXPECT_NE(notes(5).find("A note."), std::string::npos);
     EXPECT_NE(notes(5).find("Born: BEF 1870"), std::string::npos);
+    EXPECT_EQ(c.entry(8).dtMarriage, makeDate(880, 2, DateQuarter));
+    EXPECT_NE(read(p).find("0 @I6@ INDI\r\n1 NAME Who  /Knows/\r\n1 SEX U\r\n"), std::string::npos);
+}
+
+// The back links change nothing in our own import: the same file without
+// them gives the same records, byte for byte.
+TEST_F(Export, BackLinksLeaveTheRoundTripUnchanged) {
+    int h = add({.fore = "John", .sur = "Smith", .slot = 2, .notes = "Notes of John."});
+    add({.fore = "Mary", .sur = "Brown", .sex = 'F', .husband = h, .slot = 1, .marriage = makeDate(1850, 6, 12)});
+    add({.fore = "Ann", .sur = "Grey", .sex = 'F', .husband = h, .slot = 2});
+    add({.fore = "Kid", .sur = "Smith", .mother = 2, .father = 1});
+    add({.fore = "Lone", .sur = "Grey", .sex = 'F', .mother = 3});
+    std::string with = read((exportLines(), path("out.ged")));
+    ASSERT_NE(with.find("1 FAMS @F1@\r\n"), std::string::npos);
+    ASSERT_NE(with.find("1 FAMC @F3@\r\n"), std::string::npos);
+    std::string without;
+    for (const std::string& l : lines(with))
+        if (l.rfind("1 FAMS ", 0) != 0 && l.rfind("1 FAMC ", 0) != 0) without += l + "\r\n";
+    auto snapshot = [&](const std::string& text) {
+        EXPECT_EQ(import(text), 1);
+        std::vector<std::vector<uint8_t>> recs;
+        for (int id = 0; id <= c.iMaxId; ++id) {
+            auto b = record(id);
+            recs.emplace_back(b->bytes.begin(), b->bytes.begin() + c.index[size_t(id)].iLength);
+        }
+        return recs;
+    };
+    auto a = snapshot(with), b = snapshot(without);
+    ASSERT_EQ(a.size(), 6u);
+    EXPECT_EQ(a, b);
+}
+
+// The three character sets of the export, each read back by our import.
+TEST_F(Export, CharacterSets) {
+    struct Case {
+        GedCharset cs;
+        const char *charLine, *name, *place;
+    } cases[] = {
+        {GedCharset::Cp437, "1 CHAR IBMPC", "1 NAME Ren\x82  /Skoda/", "2 PLAC Z\x81rich \"Old\""},
+        {GedCharset::Windows1252, "1 CHAR ANSI", "1 NAME Ren\xE9  /\x8Akoda/", "2 PLAC Z\xFCrich \x93Old\x94"},
+        {GedCharset::Utf8, "1 CHAR UTF-8", "1 NAME Ren\xC3\xA9  /\xC5\xA0koda/",
+         "2 PLAC Z\xC3\xBCrich \xE2\x80\x9COld\xE2\x80\x9D"},
+    };
+    for (const Case& k : cases) {
+        SetUp();  // a fresh family: the previous case's import replaced it
+        add({.fore = "Ren\xE9", .sur = "\x8Akoda", .place = "Z\xFCrich \x93Old\x94"});
+        settings.charset = k.cs;
+        auto all = exportLines();
+        EXPECT_NE(std::find(all.begin(), all.end(), k.charLine), all.end()) << k.charLine;
+        auto indi = section(all, "0 @I1@ INDI");
+        ASSERT_GE(indi.size(), 5u);
+        EXPECT_EQ(indi[1], k.name);
+        EXPECT_EQ(indi[4], k.place);
+        ASSERT_EQ(impged(c, path("out.ged"), ui, dates, strings), 1) << k.charLine;
+        auto b = record(1);
+        PersonRecord r(*b);
+        EXPECT_EQ(r.forename(), "Ren\xE9") << k.charLine;
+        if (k.cs != GedCharset::Cp437) {  // code page 437 has no S with caron and no typographic quotes
+            EXPECT_EQ(r.surname(), "\x8Akoda") << k.charLine;
+            EXPECT_EQ(r.place(Event::Birth), "Z\xFCrich \x93Old\x94") << k.charLine;
+        }
+    }
 }
 
 }  // namespace
@@ -260,6 +342,67 @@ TEST_F(Csv, HeaderRowsAndEdgeCases) {
     EXPECT_EQ(r[5], "4,\"Who Knows\",\"?\",,,,,,,,,,,,,,,,,,,,,,,,,");
     EXPECT_EQ(std::count(r[5].begin(), r[5].end(), ','), 27);
     EXPECT_EQ(r[6].substr(0, 4), "6,\"L");  // the deleted person leaves a gap
+}
+
+// The fields of one CSV record as a spreadsheet reads them (RFC 4180: a
+// field in quotes may hold commas, and "" inside it is one quote).
+std::vector<std::string> csvRecord(const std::string& row, bool& wellFormed) {
+    std::vector<std::string> fields(1);
+    wellFormed = true;
+    size_t i = 0;
+    bool start = true;
+    while (i < row.size()) {
+        char ch = row[i];
+        if (start && ch == '"') {
+            ++i;
+            for (;;) {
+                if (i >= row.size()) {
+                    wellFormed = false;
+                    return fields;
+                }
+                if (row[i] == '"') {
+                    if (i + 1 < row.size() && row[i + 1] == '"') {
+                        fields.back() += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                fields.back() += row[i++];
+            }
+            if (i < row.size() && row[i] != ',') wellFormed = false;  // text after the closing quote
+            start = false;
+            continue;
+        }
+        if (ch == ',') {
+            fields.emplace_back();
+            start = true;
+        } else {
+            if (ch == '"') wellFormed = false;  // a quote inside an unquoted field
+            fields.back() += ch;
+            start = false;
+        }
+        ++i;
+    }
+    return fields;
+}
+
+// Quotes are doubled after the conversion to code page 437, which turns the
+// typographic quotes of Windows-1252 into plain ones.
+TEST_F(Csv, QuotesReadBackAfterTheConversion) {
+    add({.fore = "Jan", .sur = "Nov\xE1k", .place = "\x8Akola \x96 \x93q\x94", .source = "\x84low\x93 \"x\"",
+         .occupation = "a, b"});
+    auto r = rows();
+    ASSERT_EQ(r.size(), 3u);
+    bool ok = false;
+    std::vector<std::string> f = csvRecord(r[2], ok);
+    EXPECT_TRUE(ok) << r[2];
+    ASSERT_EQ(f.size(), 28u) << r[2];
+    EXPECT_EQ(f[1], "Jan Nov\xA0k");
+    EXPECT_EQ(f[5], "a, b");
+    EXPECT_EQ(f[7], "Skola - \"q\"");
+    EXPECT_EQ(f[8], "\"low\" \"x\"");
 }
 
 TEST_F(Csv, UserFieldsNeedTheirLabelsAndNamesFollowTheSettings) {

@@ -169,12 +169,54 @@ TEST_F(Import, FamilyBeforeAnIndividualAndWithoutTrailerIsStillFinished) {
     EXPECT_EQ(c.entry(3).iWifeSlot, 1);
 }
 
-TEST_F(Import, IdentifiersOfEightCharactersAndErrors) {
-    ASSERT_EQ(import(ged({"0 HEAD", "0 @ABCDEFGH@ INDI", "0 @X@ INDI", "1 FATH @ABCDEFGH@", "0 TRLR"})), 1);
+TEST_F(Import, IdentifiersOfUpTo255Characters) {
+    const std::string id255(255, 'X'), id256(256, 'Y');
+    const std::string indi255 = "0 @" + id255 + "@ INDI", fath255 = "1 FATH @" + id255 + "@";
+    ASSERT_EQ(import(ged({"0 HEAD", "0 @I232413791316@ INDI", "0 @I232413791317@ INDI", "1 FATH @I232413791316@",
+                          indi255.c_str(), "0 @ABCDEFGH@ INDI", fath255.c_str(), "0 @F1@ FAM",
+                          "1 HUSB @I232413791317@", "1 WIFE @" "ABCDEFGH@", "1 CHIL @I232413791316@", "0 TRLR"})),
+              1);
     EXPECT_EQ(c.entry(2).iFather, 1);
-    ASSERT_EQ(import(ged({"0 HEAD", "0 @ABCDEFGHI@ INDI", "0 TRLR"})), 0);
+    EXPECT_EQ(c.entry(4).iFather, 3);
+    EXPECT_EQ(c.entry(4).iHusband, 2);
+    EXPECT_EQ(c.entry(1).iFather, 2);
+    EXPECT_EQ(c.entry(1).iMother, 4);
+    // Identifiers are compared whole: a longer one that shares the first
+    // characters is another identifier.
+    ASSERT_EQ(import(ged({"0 HEAD", "0 @ABCDEFGH@ INDI", "0 @X@ INDI", "1 FATH @ABCDEFGHI@", "0 TRLR"})), 1);
+    EXPECT_EQ(c.entry(2).iFather, 0);
+    const std::string indi256 = "0 @" + id256 + "@ INDI";
+    ASSERT_EQ(import(ged({"0 HEAD", indi256.c_str(), "0 TRLR"})), 0);
     EXPECT_EQ(errors.lastCode(), 97);
     EXPECT_EQ(errors.reports.back().file, "impindi");
+    EXPECT_NE(strings.get(97).find("255"), std::string::npos);
+}
+
+// A GEDCOM 7 file: UTF-8 without a CHAR line, with or without a byte-order
+// mark; @VOID@ pointers and a record without an identifier name nobody.
+TEST_F(Import, Gedcom7) {
+    const std::string body = ged({"0 HEAD", "1 SOUR X", "2 VERS 5.5.1", "1 GEDC", "2 VERS 7.0",
+                                  "0 @I1@ INDI", "1 NAME Ren\xC3\xA9 /M\xC3\xBCller/", "1 SEX M", "1 FAMS @F1@",
+                                  "1 FAMC @VOID@", "0 INDI", "1 NAME Zo\xC3\xAB /Nobody/", "0 @I2@ INDI",
+                                  "1 NAME J\xC3\xB3zef /\xC5\xA0koda/", "1 BIRT", "2 DATE JULIAN 5 MAR 1650",
+                                  "0 @I3@ INDI", "1 NAME Kid /M\xC3\xBCller/", "0 @F1@ FAM", "1 HUSB @I1@",
+                                  "1 WIFE @VOID@", "1 CHIL @I3@", "1 CHIL @VOID@", "0 @F2@ FAM",
+                                  "1 HUSB @VOID@", "1 WIFE @I2@", "0 TRLR"});
+    for (const std::string& bytes : {body, "\xEF\xBB\xBF" + body}) {
+        errors.reports.clear();
+        ASSERT_EQ(import(bytes), 1);
+        EXPECT_TRUE(errors.reports.empty());
+        ASSERT_EQ(c.iMaxId, 4);
+        EXPECT_EQ(fieldText(c.entry(1).szForename), "Ren\xE9");
+        EXPECT_EQ(fieldText(c.entry(1).szSurname), "M\xFCller");
+        EXPECT_EQ(fieldText(c.entry(2).szForename), "Zo\xEB");  // imported, though nothing can point to it
+        EXPECT_EQ(fieldText(c.entry(3).szForename), "J\xF3zef");
+        EXPECT_EQ(fieldText(c.entry(3).szSurname), "\x8Akoda");
+        EXPECT_EQ(c.entry(3).dtBirth, makeDate(1650, 3, 5));
+        EXPECT_EQ(c.entry(4).iFather, 1);
+        EXPECT_EQ(c.entry(4).iMother, 0);
+        for (int id = 1; id <= 3; ++id) EXPECT_EQ(c.entry(id).iHusband, 0) << id;
+    }
 }
 
 TEST_F(Import, RefusedFiles) {
@@ -203,10 +245,12 @@ TEST_F(Import, AReadErrorFailsTheImport) {
     std::string text = ged({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/"});
     for (int i = 0; i < 3000; ++i) text += "1 NOTE some text to make the file long\r\n";
     std::string p = write("long.ged", text + "0 TRLR\r\n");
-    files.failRead = 6;  // within a later pass
+    // The file is read once, in blocks: a failure in its second block.
+    files.failRead = 3;
     EXPECT_EQ(impged(c, p, ui, dates, strings), 0);
     ASSERT_FALSE(ui.boxes.empty());
     EXPECT_EQ(ui.boxes.back().text, "Cannot read GEDCOM file");
+    EXPECT_EQ(c.iMaxId, 0);  // nothing was stored
 }
 
 TEST_F(Import, CharacterSetsOfTheHeader) {
@@ -252,7 +296,8 @@ TEST_F(Import, RealFilesFromOtherPrograms) {
     };
     for (const Case& k : cases) {
         std::string p = std::string(KH_SHARED_DATA) + "/gedcom/" + k.file;
-        if (!std::filesystem::exists(p)) GTEST_SKIP() << p;
+        ASSERT_TRUE(std::filesystem::exists(p))
+            << p << " is missing: this test reads the GEDCOM samples of the shared data folder beside the tree";
         ASSERT_EQ(impged(c, p, ui, dates, strings), 1) << k.file;
         EXPECT_EQ(c.iMaxId, k.persons) << k.file;
         EXPECT_EQ(ui.panes[2], std::to_string(k.linked)) << k.file;

@@ -94,7 +94,9 @@ TEST_F(Reader, ParserExamples) {
         EXPECT_EQ(l.tagText, k.tagText) << k.line;
         EXPECT_EQ(l.tag, k.tag) << k.line;
         EXPECT_EQ(l.hasValue, k.hasValue) << k.line;
-        if (k.hasValue) EXPECT_EQ(l.value, k.value) << k.line;
+        if (k.hasValue) {
+            EXPECT_EQ(l.value, k.value) << k.line;
+        }
     }
     GedLine l;
     EXPECT_EQ(parsged("", l), 0);

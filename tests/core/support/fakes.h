@@ -19,7 +19,7 @@ public:
     struct Call {
         std::string op;  // "text", "move", "line", "font", "pen", "rect"
         int x = 0, y = 0;
-        std::string text;
+        std::string text{};
         int arg = 0;
     };
 
