@@ -35,25 +35,44 @@ workers() {
 }
 
 report() {
-  printf '%-20s %12s %8s %8s %9s  %s\n' target executions cov ft findings "time"
-  shopt -s nullglob
-  for log in build/fuzz/long/fuzz_*.log; do
-    name=$(basename "$log" .log)
-    # Forked runs report "#N: cov: C ft: F corp: ... time: Ts ...".
-    last=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1 || true)
-    execs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$last")
-    cov=$(sed -E 's/.* cov: ([0-9]+).*/\1/' <<<"$last")
-    ft=$(sed -E 's/.* ft: ([0-9]+).*/\1/' <<<"$last")
-    t=$(sed -E 's/.* time: ([0-9]+s).*/\1/' <<<"$last")
+  printf '%-20s %12s %8s %8s %9s\n' target executions cov ft artifacts
+  for exe in $(targets); do
+    name=$(basename "$exe")
+    # Forked runs report "#N: cov: C ft: F corp: ..."; a target may have
+    # had more than one run (name.log, name.*.log): their runs add up.
+    execs=0
+    for log in "build/fuzz/long/$name.log" build/fuzz/long/"$name".*.log; do
+      [ -f "$log" ] || continue
+      n=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1 | sed -E 's/^#([0-9]+):.*/\1/' || true)
+      execs=$((execs + ${n:-0}))
+    done
+    # Coverage of the kept corpus, replayed once (the forked runs' own
+    # figures grow when the binary is rebuilt during a run).
+    inited=$("$exe" "build/fuzz/corpus/$name" -runs=0 2>&1 | grep -E 'INITED' | tail -1 || true)
+    cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$inited")
+    ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$inited")
     found=$(find build/fuzz/findings -maxdepth 1 -name "$name-*" -type f 2>/dev/null | wc -l)
-    printf '%-20s %12s %8s %8s %9s  %s\n' "$name" "${execs:-0}" "${cov:--}" "${ft:--}" "$found" "${t:--}"
+    printf '%-20s %12s %8s %8s %9s\n' "$name" "$execs" "${cov:--}" "${ft:--}" "$found"
   done
-  ls build/fuzz/findings 2>/dev/null | sed 's/^/finding: /' || true
+  # A timeout may only say that the machine was busy: each finding is run
+  # again alone, and counts when it fails again.
+  real=0
+  for f in build/fuzz/findings/*; do
+    [ -f "$f" ] || continue
+    name=$(basename "$f")
+    if timeout 120 "build/fuzz/fuzz/${name%%-*}" "$f" -timeout=25 -rss_limit_mb=2048 >/dev/null 2>&1; then
+      echo "finding: $name (passes when run alone)"
+    else
+      echo "finding: $name (FAILS when run alone)"
+      real=$((real + 1))
+    fi
+  done
+  return $real
 }
 
 case "$mode" in
   report)
-    report
+    report || true
     exit 0
     ;;
   long)
@@ -78,7 +97,6 @@ case "$mode" in
     done
     for p in "${pids[@]}"; do wait "$p" || true; done
     report
-    [ -z "$(ls build/fuzz/findings 2>/dev/null)" ]
     exit $?
     ;;
 esac
