@@ -212,6 +212,24 @@ TEST_F(Tree, RightClickEditsSpaceWhileASpaceButtonIsLatched) {
     SetWindowWord(dev, win::kBtnLatch, 0);
 }
 
+TEST_F(Tree, TakeOffAndSeparateFollowTheirButtons) {
+    person(1, 'M', "Adam", "Ash", 100, 100);
+    person(2, 'F', "Eve", "Ash", 300, 100);
+    c->entry(2).iHusband = 1;
+    auto enabled = [](int id) { return !(GetMenuState(win::gApp->hMenu, UINT(id), MF_BYCOMMAND) & MF_GRAYED); };
+    struct {
+        int current;
+        bool takeOff, separate;
+    } cases[] = {{2, true, true}, {1, true, false}, {0, false, false}};
+    for (auto& k : cases) {
+        setcurid(*c, win::windowUi(), k.current);
+        EXPECT_EQ(win::buttonState(ID_BTN_HID) == 1, k.takeOff) << k.current;
+        EXPECT_EQ(enabled(IDM_TAKEOFF), k.takeOff) << k.current;
+        EXPECT_EQ(win::buttonState(ID_BTN_SEP) == 1, k.separate) << k.current;
+        EXPECT_EQ(enabled(IDM_SEPARATE), k.separate) << k.current;
+    }
+}
+
 TEST_F(Tree, DraggingFromThePersonListPlacesThePerson) {
     person(1, 'M', "Adam", "Ash");
     person(2, 'M', "Bob", "Bell");
@@ -487,6 +505,70 @@ TEST_F(Tree, PaintsBoxesMarkersUnderlineAndDropLines) {
     // (The window reaches a pixel past the main window's edge: leave the border out.)
     EXPECT_EQ(busy.darkIn(0, 0, busy.w - 20, busy.h - 20), 0);
     win::gApp->bBusy = false;
+}
+
+// The toolbar person list lies over the tree window: painting the chart,
+// after a drop or when scrolling with the list open, leaves the list alone.
+TEST_F(Tree, PaintingTheChartLeavesTheOpenPersonListAlone) {
+    HWND list = win::gApp->hWndList;
+    ASSERT_NE(list, nullptr);
+    RECT lr;
+    GetWindowRect(list, &lr);
+    MapWindowPoints(nullptr, tree, reinterpret_cast<POINT*>(&lr), 2);
+    // Boxes all over the part of the chart that the list covers.
+    int id = 0;
+    for (int y = std::max<int>(0, lr.top) - 20; y < lr.bottom + 20; y += 16)
+        for (int x = std::max<int>(0, lr.left) - 40; x < lr.right + 40; x += 60)
+            person(++id, 'M', "Wwwwwwww", "Mmmmmmmm", x, y);
+    ASSERT_GT(id, 10);
+    refresh();
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Listed, Person"));
+    ShowWindow(list, SW_SHOW);
+    UpdateWindow(list);
+    pump();
+    const Shot before = grab(list);
+    refresh();
+    const Shot after = grab(list);
+    ShowWindow(list, SW_HIDE);
+    after.save(dir + "list_over_chart.bmp");
+    ASSERT_EQ(before.px.size(), after.px.size());
+    size_t changed = 0;
+    for (size_t k = 0; k < before.px.size(); ++k) changed += before.px[k] != after.px[k];
+    EXPECT_EQ(changed, 0u) << "the chart painted over the list";
+    EXPECT_TRUE(GetWindowLongA(tree, GWL_STYLE) & WS_CLIPSIBLINGS);
+}
+
+// Lines added in one go come out in the order and with the ids they get
+// when added one by one, whatever is in the list already.
+TEST_F(Tree, PersonListLinesAddedTogetherSortAsOneByOne) {
+    const std::vector<std::string> lines{"smith, anna (4)", "Smith, Anna (3)", "O'Neil, Sean (7)", "Oneil, Sam (8)",
+                                         "\xC9mile, Zola (9)", "Emile, Zola (10)", "Zz (11)", "Aa (12)", "aa (13)",
+                                         "Aa (12)", "-Dash (14)", "Smith-Jones, Al (15)", "Smith Jones, Al (16)"};
+    HWND list = win::gApp->hWndList;
+    auto contents = [&] {
+        std::vector<std::string> out;
+        const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char buf[128] = {};
+            SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buf));
+            out.push_back(std::string(buf) + "|" + std::to_string(SendMessageA(list, LB_GETITEMDATA, WPARAM(i), 0)));
+        }
+        return out;
+    };
+    for (const char* already : {"", "Mmm (1)", "Zzz (2)"}) {
+        auto fill = [&](bool together) {
+            win::emptyPersonList();
+            if (*already) win::windowUi().addToPersonList(already, 1);
+            std::unique_ptr<win::PersonListBatch> batch;
+            if (together) batch = std::make_unique<win::PersonListBatch>();
+            for (size_t k = 0; k < lines.size(); ++k) win::windowUi().addToPersonList(lines[k], int(k) + 100);
+            batch.reset();
+            return contents();
+        };
+        const std::vector<std::string> oneByOne = fill(false);
+        EXPECT_EQ(fill(true), oneByOne) << "with \"" << already << "\" listed before";
+        EXPECT_EQ(win::buttonState(ID_BTN_LST), 1);
+    }
 }
 
 TEST_F(Tree, ALargerTreeFontOneScalesTheChart) {

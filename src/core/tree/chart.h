@@ -12,6 +12,7 @@
 #include "core/port/date_settings.h"
 #include "core/port/strings.h"
 #include "core/port/ui.h"
+#include "core/tree/chart_text_cache.h"
 #include "reslib/resource_ids.h"
 
 namespace kh {
@@ -56,6 +57,8 @@ struct TreeChart {
     TreeMetrics metrics;
     TreeView view;
     TreeSettings settings;
+    // The widths dropline measured, for the next paint.
+    mutable ChartTextCache texts;
 };
 
 // ---- Current person, scroll ranges, spouse row ----------------------------
@@ -127,7 +130,9 @@ std::string marriageLabel(const PersonTableEntry& e, const DateSettings& ds, con
 
 // Paints every placed, non-deleted person in id order: names, dates and
 // detail lines, the marriage markers, the current person's underline and the
-// drop lines to the parents (clipped against the canvas's paint area).
+// drop lines to the parents. What lies wholly outside the canvas's paint
+// area is left out: drop lines always, persons once t.texts knows their
+// widths from an earlier paint.
 void dropline(const Collection& c, const TreeChart& t, Canvas& canvas, const DateSettings& ds,
               const Strings& strings, const DroplineFonts& fonts = {});
 

@@ -74,6 +74,26 @@ std::string marriageLabel(const PersonTableEntry& e, const DateSettings& ds, con
     return {};
 }
 
+namespace {
+
+// The lines under a person's name, from the table's fields: dates when any
+// date of the dates line is set, a detail line for each listed field that
+// holds text.
+int linesUnder(const PersonTableEntry& e, const std::vector<Line>& lines, const TreeSettings& st,
+               const TreeMetrics& m) {
+    int h = 0;
+    for (Line l : lines) {
+        if (l == Line::Dates) {
+            if (hasDates(e)) h += m.iDateLineHt;
+        } else if (l == Line::Occupation ? e.szOccupation[0] != 0 : st.bUser2On && e.szUser2[0] != 0) {
+            h += m.iDetailLineHt;
+        }
+    }
+    return h;
+}
+
+}  // namespace
+
 // The persons are drawn font by font (names, then dates, then details, then
 // the drop lines): black text and lines on the background come out the same
 // in any order, and every change of font costs the device dearly.
@@ -89,21 +109,59 @@ void dropline(const Collection& c, const TreeChart& t, Canvas& cv, const DateSet
     const int halfGap = m.iHGap / 2;
     cv.selectPen(PenKind::Solid);
 
+    ChartTextCache& cache = t.texts;
+    cache.begin(c, {c.iMiddleMode, c.bShowId, ds.dateOrder(), ds.dateSeparator(),
+                    {nameFont.height, nameFont.ascent, nameFont.descent, nameFont.externalLeading,
+                     nameFont.aveCharWidth},
+                    eqWidth});
+    const std::vector<Line> lines = styleLines(st.iBoxStyle);
     const size_t n = size_t(std::max<int>(c.iMaxId, 0)) + 1;
-    std::vector<int> nameWidth(n, 0);   // this paint's name widths
-    std::vector<int> linesHeight(n, 0); // height of the lines under each name
+    std::vector<ChartTextCache::Widths> width(n);
+    std::vector<char> known(n, 0);      // widths from an earlier paint
+    std::vector<char> shown(n, 0);      // the person's texts are drawn
+    std::vector<int> linesHeight(n, 0);  // height of the lines under each name
     auto drawn = [&](int i) { return c.entry(i).placed() && !c.entry(i).deleted(); };
     auto left = [&](const PersonTableEntry& e) { return e.iPosX - v.iHScrollPos; };
     auto top = [&](const PersonTableEntry& e) { return e.iPosY - v.iVScrollPos; };
+    auto married = [&](const PersonTableEntry& e) { return e.iHusband != 0 && onChart(c, e.iHusband); };
 
-    // Names, "=" markers and the current person's underline.
+    // Everything a person draws lies in this rectangle, with a character's
+    // width to spare for overhanging glyphs.
+    auto extent = [&](const PersonTableEntry& e, const ChartTextCache::Widths& w, int under) {
+        const int l = left(e), tp = top(e), widest = std::max({w.dates, w.occupation, w.user2});
+        Rect r{std::min(l, l + (w.name - widest) / 2), tp, std::max(l + w.name, l + (w.name + widest + 1) / 2),
+               tp + std::max<int>(e.iBoxHeight, nameFont.height) + e.iBoxHeight / 5 + under};
+        if (e.iHusband != 0) {
+            r.left = std::min(r.left, l - halfGap - std::max(eqWidth, w.label) / 2 - 1);
+            r.top = tp - (3 * m.iDateLineHt) / 2;
+        }
+        const int spare = nameFont.aveCharWidth + 2;
+        return Rect{r.left - spare, r.top - spare, r.right + spare, r.bottom + spare};
+    };
     for (int i = 1; i <= c.iMaxId; ++i) {
         if (!drawn(i)) continue;
         const PersonTableEntry& e = c.entry(i);
-        if (e.iHusband != 0 && onChart(c, e.iHusband)) cv.textOut(left(e) - eqWidth / 2 - halfGap, top(e), "=");
+        linesHeight[size_t(i)] = linesUnder(e, lines, st, m);
+        if (const ChartTextCache::Widths* w = cache.find(c, i)) {
+            width[size_t(i)] = *w;
+            known[size_t(i)] = 1;
+            shown[size_t(i)] = cv.rectVisible(extent(e, *w, linesHeight[size_t(i)]));
+        } else {
+            shown[size_t(i)] = 1;
+        }
+    }
+    auto measure = [&](int i, int ChartTextCache::Widths::*field, const std::string& text) {
+        if (!known[size_t(i)]) width[size_t(i)].*field = text.empty() ? 0 : cv.textExtent(text).cx;
+        return width[size_t(i)].*field;
+    };
+
+    // Names, "=" markers and the current person's underline.
+    for (int i = 1; i <= c.iMaxId; ++i) {
+        if (!drawn(i) || !shown[size_t(i)]) continue;
+        const PersonTableEntry& e = c.entry(i);
+        if (married(e)) cv.textOut(left(e) - eqWidth / 2 - halfGap, top(e), "=");
         const std::string name = treeName(c, i);
-        const int nw = cv.textExtent(name).cx;
-        nameWidth[size_t(i)] = nw;
+        const int nw = measure(i, &ChartTextCache::Widths::name, name);
         cv.textOut(left(e), top(e), name);
         if (c.iCurrent == i) {
             const int bottom = top(e) + e.iBoxHeight;
@@ -115,41 +173,51 @@ void dropline(const Collection& c, const TreeChart& t, Canvas& cv, const DateSet
     // Marriage labels and dates lines.
     cv.selectFont(fonts.date);
     for (int i = 1; i <= c.iMaxId; ++i) {
-        if (!drawn(i)) continue;
+        if (!drawn(i) || !shown[size_t(i)]) continue;
         const PersonTableEntry& e = c.entry(i);
-        if (e.iHusband != 0 && onChart(c, e.iHusband)) {
-            std::string label = marriageLabel(e, ds, strings);
-            if (!label.empty()) {
-                int w = cv.textExtent(label).cx;
-                cv.textOut(left(e) - w / 2 - halfGap, top(e) - (3 * m.iDateLineHt) / 2, label);
-            }
-        }
-        std::string d = datesLine(e, ds, strings);
+        const std::string label = marriageLabel(e, ds, strings);
+        const int lw = measure(i, &ChartTextCache::Widths::label, label);
+        if (married(e) && !label.empty())
+            cv.textOut(left(e) - lw / 2 - halfGap, top(e) - (3 * m.iDateLineHt) / 2, label);
+        const std::string d = datesLine(e, ds, strings);
+        const int dw = measure(i, &ChartTextCache::Widths::dates, d);
         if (d.empty()) continue;
-        int w = cv.textExtent(d).cx;
-        cv.textOut(left(e) + (nameWidth[size_t(i)] - w) / 2, top(e) + e.iBoxHeight + e.iBoxHeight / 5, d);
-        linesHeight[size_t(i)] = m.iDateLineHt;
+        cv.textOut(left(e) + (width[size_t(i)].name - dw) / 2, top(e) + e.iBoxHeight + e.iBoxHeight / 5, d);
     }
 
     // Detail lines, under the dates line in the order of the box style.
     bool detailFont = false;
+    auto useDetailFont = [&] {
+        if (!detailFont) cv.selectFont(fonts.detail);
+        detailFont = true;
+    };
     for (int i = 1; i <= c.iMaxId; ++i) {
-        if (!drawn(i)) continue;
+        if (!drawn(i) || !shown[size_t(i)]) continue;
         const PersonTableEntry& e = c.entry(i);
-        int y = top(e) + e.iBoxHeight + e.iBoxHeight / 5 + linesHeight[size_t(i)];
-        for (Line l : styleLines(st.iBoxStyle)) {
+        int y = top(e) + e.iBoxHeight + e.iBoxHeight / 5 + (hasDates(e) ? m.iDateLineHt : 0);
+        for (Line l : lines) {
             if (l == Line::Dates || (l == Line::User2 && !st.bUser2On)) continue;
             const std::string text = l == Line::Occupation ? getoccpn(c, i) : getuser2(c, i);
             if (text.empty()) continue;
-            if (!detailFont) {
-                cv.selectFont(fonts.detail);
-                detailFont = true;
-            }
-            int w = cv.textExtent(text).cx;
-            cv.textOut(left(e) + (nameWidth[size_t(i)] - w) / 2, y, text);
+            useDetailFont();
+            const int w = measure(i, l == Line::Occupation ? &ChartTextCache::Widths::occupation
+                                                           : &ChartTextCache::Widths::user2, text);
+            cv.textOut(left(e) + (width[size_t(i)].name - w) / 2, y, text);
             y += m.iDetailLineHt;
-            linesHeight[size_t(i)] += m.iDetailLineHt;
         }
+        if (known[size_t(i)]) continue;
+        // The detail texts the style leaves out are measured for the cache
+        // all the same.
+        const std::string occ = getoccpn(c, i), user2 = getuser2(c, i);
+        if (!occ.empty() && width[size_t(i)].occupation == 0) {
+            useDetailFont();
+            width[size_t(i)].occupation = cv.textExtent(occ).cx;
+        }
+        if (!user2.empty() && width[size_t(i)].user2 == 0) {
+            useDetailFont();
+            width[size_t(i)].user2 = cv.textExtent(user2).cx;
+        }
+        cache.store(c, i, width[size_t(i)]);
     }
 
     // Drop lines from each child up to its parents.
@@ -164,7 +232,7 @@ void dropline(const Collection& c, const TreeChart& t, Canvas& cv, const DateSet
         const bool mother = e.iMother != 0 && onChart(c, e.iMother);
         const bool father = e.iFather != 0 && onChart(c, e.iFather);
         if (!mother && !father) continue;
-        int cx = left(e) + nameWidth[size_t(i)] / 2;
+        int cx = left(e) + width[size_t(i)].name / 2;
         const int cy = top(e) - e.iBoxHeight / 8;
         int px, py;
         if (mother) {
@@ -177,7 +245,7 @@ void dropline(const Collection& c, const TreeChart& t, Canvas& cv, const DateSet
                 py = parentBottom(e.iMother);
             }
         } else {
-            px = left(c.entry(e.iFather)) + nameWidth[size_t(e.iFather)] / 2;
+            px = left(c.entry(e.iFather)) + width[size_t(e.iFather)].name / 2;
             py = parentBottom(e.iFather);
         }
         if (std::abs(px - cx) <= 3) cx = px;

@@ -1,9 +1,12 @@
 // pedigree: the root's ancestors in generation rows, the oldest at the top.
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "core/tree/chart.h"
+#include "core/tree/layout_steps.h"
 #include "core/tree/wives_index.h"
 
 namespace kh {
@@ -12,226 +15,275 @@ namespace {
 
 constexpr long kRowStart = 25;
 constexpr long kRowEnd = 32700;
+constexpr uint64_t kNumberMax = std::numeric_limits<uint64_t>::max();
 
 struct PedigreeSlot {
     int16_t iGeneration = 0;
-    int32_t lAhnenNo = 0;
+    uint64_t lAhnenNo = 0;
     int16_t iId = 0;
 };
 
-// Ahnentafel numbers double with each generation; past 31 generations they
-// wrap instead of overflowing.
-int32_t father(int32_t n) { return int32_t(uint32_t(n) * 2u); }
-int32_t mother(int32_t n) { return int32_t(uint32_t(n) * 2u + 1u); }
+// Ahnentafel numbers double with each generation and fill 64 bits after 63
+// generations above the root. Further up they stay at the largest number:
+// the parents are still followed, and the rows of those generations keep
+// id order, since the number only orders a row.
+uint64_t parentNumber(uint64_t child, unsigned mother) {
+    if (child > (kNumberMax - mother) / 2) return kNumberMax;
+    return 2 * child + mother;
+}
 
 int16_t clamp16(long v) { return int16_t(std::clamp<long>(v, -32768, 32767)); }
 
-}  // namespace
+// One run of the layout: the phases in the order they run, sharing the
+// table, the spacing and the working storage.
+class PedigreeLayout {
+public:
+    PedigreeLayout(Collection& c, const TreeChart& t, ProgressPanes& progress, int root)
+        : c_(c), progress_(progress), root_(root), gap_(t.metrics.iHGap), pitch_(t.metrics.iRowPitch) {}
 
-int16_t pedigree(Collection& c, TreeChart& t, Ui& ui, int root, const PersonListLineFn& listLine) {
-    const int gap = t.metrics.iHGap, pitch = t.metrics.iRowPitch;
-    auto clearPanes = [&] {
-        ui.setInfo(2, "");
-        ui.setInfo(3, "");
-    };
-    auto isMan = [&](int id) { return c.entry(id).cSex == 'M' && c.entry(id).iWifeSlot > 0; };
-    auto link = [&](int id) { return c.validId(id) ? id : 0; };
+    void findAntecedents();
+    bool calculatePositions();
+    void positionWidestRow();
+    void positionRowsBelowWidest();
+    void positionRowsAboveWidest();
+    void clearNumbers();
+
+private:
+    bool isMan(int id) const { return c_.entry(id).cSex == 'M' && c_.entry(id).iWifeSlot > 0; }
+    int link(int id) const { return c_.validId(id) ? id : 0; }
     // Deleted entries are never placed, even when a link still names them.
-    auto live = [&](int id) { return c.livePerson(id) ? id : 0; };
-
-    ui.setBusy(true);
-    ui.setInfo(1, "Finding antecedents");
-    clearPanes();
-
-    for (int i = 1; i <= c.iMaxId; ++i) {
-        PersonTableEntry& e = c.entry(i);
-        if (e.deleted()) continue;
-        e.wFlags &= uint16_t(~PF_PLACED);
-        e.iVisited = 0;
-        e.lAhnenNo = 0;
-        e.iGeneration = 0;
-        e.iPosX = e.iPosY = 0;
+    int live(int id) const { return c_.livePerson(id) ? id : 0; }
+    void number(int id, uint64_t n, int16_t generation);
+    void lineUp(int id) {
+        if (isMan(id)) setwives(c_, id, gap_, *wives_);
     }
-    ui.repaintMain();
-
-    long links = 1;
-    int maxGeneration = 1;
-    if (c.livePerson(root)) {
-        c.entry(root).lAhnenNo = 1;
-        c.entry(root).iGeneration = 1;
+    long advance(int id) const {
+        return std::min(kRowEnd, long(c_.entry(id).iPosX) + c_.entry(id).iBoxWidth + gap_);
     }
+    void sortSlots(bool youngestFirst);
+    size_t firstOfWidest() const {
+        size_t s = 0;
+        while (s < slots_.size() && slots_[s].iGeneration != widest_) ++s;
+        return s;
+    }
+
+    Collection& c_;
+    ProgressPanes& progress_;
+    const int root_;
+    const int gap_, pitch_;
+    // Each id's Ahnentafel number; the table's lAhnenNo only marks the
+    // ancestors (setwives lines up a wife so marked).
+    std::vector<uint64_t> numbers_;
+    long links_ = 1;
+    int maxGeneration_ = 1;
+    std::vector<PedigreeSlot> slots_;
+    int widest_ = 1;
+    std::unique_ptr<WivesIndex> wives_;
+    long x_ = kRowStart;
+    long rowY_ = 0;
+    size_t next_ = 0;  // the slot after the widest row
+};
+
+void PedigreeLayout::number(int id, uint64_t n, int16_t generation) {
+    numbers_[size_t(id)] = n;
+    c_.entry(id).lAhnenNo = 1;
+    c_.entry(id).iGeneration = generation;
+}
+
+void PedigreeLayout::findAntecedents() {
+    numbers_.assign(size_t(std::max<int>(c_.iMaxId, 0)) + 1, 0);
+    if (c_.livePerson(root_)) number(root_, 1, 1);
     for (int pass = 1;; ++pass) {
-        ui.setInfo(2, std::to_string(pass));
+        progress_.number(2, pass);
         bool assigned = false;
-        for (int i = 1; i <= c.iMaxId; ++i) {
-            ui.setInfo(3, std::to_string(i));
-            PersonTableEntry& e = c.entry(i);
-            if (e.deleted() || e.iVisited || e.lAhnenNo == 0) continue;
+        for (int i = 1; i <= c_.iMaxId; ++i) {
+            progress_.number(3, i);
+            PersonTableEntry& e = c_.entry(i);
+            if (e.deleted() || e.iVisited || numbers_[size_t(i)] == 0) continue;
             e.iVisited = 1;
+            const uint64_t n = numbers_[size_t(i)];
             const int16_t next = int16_t(e.iGeneration + 1);
-            if (int f = link(e.iFather)) {
-                c.entry(f).lAhnenNo = father(e.lAhnenNo);
-                c.entry(f).iGeneration = next;
-                ++links;
-                maxGeneration = std::max<int>(maxGeneration, next);
+            auto follow = [&] {
+                ++links_;
+                maxGeneration_ = std::max<int>(maxGeneration_, next);
                 assigned = true;
+            };
+            if (int f = link(e.iFather)) {
+                number(f, parentNumber(n, 0), next);
+                follow();
             }
             if (int m = link(e.iMother)) {
-                if (int h = link(c.entry(m).iHusband)) c.entry(h).iGeneration = next;
-                c.entry(m).lAhnenNo = mother(e.lAhnenNo);
-                c.entry(m).iGeneration = next;
-                ++links;
-                maxGeneration = std::max<int>(maxGeneration, next);
-                assigned = true;
+                if (int h = link(c_.entry(m).iHusband)) c_.entry(h).iGeneration = next;
+                number(m, parentNumber(n, 1), next);
+                follow();
             }
         }
         if (!assigned) break;
     }
+}
 
-    ui.setInfo(1, "Calculating positions");
-    clearPanes();
-    std::vector<int32_t> rowWidth(size_t(maxGeneration) + 1, 0);
-    std::vector<PedigreeSlot> slots(size_t(links) + 1, PedigreeSlot{});
-    int widest = 1;
+bool PedigreeLayout::calculatePositions() {
+    std::vector<int32_t> rowWidth;
+    rowWidth.assign(size_t(maxGeneration_) + 1, 0);
+    slots_.assign(size_t(links_) + 1, PedigreeSlot{});
     int32_t largest = 0;
     size_t n = 1;
-    for (int i = 1; i <= c.iMaxId && n < slots.size(); ++i) {
-        const PersonTableEntry& e = c.entry(i);
-        if (e.deleted() || e.lAhnenNo == 0) continue;
-        slots[n++] = {e.iGeneration, e.lAhnenNo, e.iId};
-        if (e.iGeneration < 1 || e.iGeneration > maxGeneration) continue;
+    for (int i = 1; i <= c_.iMaxId && n < slots_.size(); ++i) {
+        const PersonTableEntry& e = c_.entry(i);
+        if (e.deleted() || numbers_[size_t(i)] == 0) continue;
+        slots_[n++] = {e.iGeneration, numbers_[size_t(i)], e.iId};
+        if (e.iGeneration < 1 || e.iGeneration > maxGeneration_) continue;
         int32_t& w = rowWidth[size_t(e.iGeneration)];
-        w += e.iBoxWidth + gap;
+        w += e.iBoxWidth + gap_;
         if (w > largest) {
             largest = w;
-            widest = e.iGeneration;
+            widest_ = e.iGeneration;
         }
     }
-    // A stable sort gives exactly the order of repeated adjacent exchanges.
-    std::stable_sort(slots.begin(), slots.end(), [](const PedigreeSlot& a, const PedigreeSlot& b) {
-        if (a.iGeneration != b.iGeneration) return a.iGeneration > b.iGeneration;
+    sortSlots(true);
+    wives_ = std::make_unique<WivesIndex>(c_);
+    return true;
+}
+
+// A stable sort gives exactly the order of repeated adjacent exchanges.
+void PedigreeLayout::sortSlots(bool youngestFirst) {
+    std::stable_sort(slots_.begin(), slots_.end(), [youngestFirst](const PedigreeSlot& a, const PedigreeSlot& b) {
+        if (a.iGeneration != b.iGeneration)
+            return youngestFirst ? a.iGeneration > b.iGeneration : a.iGeneration < b.iGeneration;
         return a.lAhnenNo < b.lAhnenNo;
     });
+}
 
-    const WivesIndex wives(c);
-    auto lineUp = [&](int id) {
-        if (isMan(id)) setwives(c, id, gap, wives);
-    };
-    auto advance = [&](int id) {
-        return std::min(kRowEnd, long(c.entry(id).iPosX) + c.entry(id).iBoxWidth + gap);
-    };
-
-    ui.setInfo(1, "Positioning widest row");
-    ui.setInfo(2, std::to_string(widest));
-    ui.setInfo(3, "");
-    long x = kRowStart;
-    long rowY = pitch;
-    size_t s = 0;
-    while (s < slots.size() && slots[s].iGeneration != widest) ++s;
-    for (; s < slots.size() && slots[s].iGeneration == widest; ++s) {
-        const int p = slots[s].iId;
-        if (c.entry(p).placed()) continue;
-        ui.setInfo(3, std::to_string(p));
+void PedigreeLayout::positionWidestRow() {
+    progress_.set(2, std::to_string(widest_));
+    progress_.set(3, "");
+    x_ = kRowStart;
+    rowY_ = pitch_;
+    size_t s = firstOfWidest();
+    for (; s < slots_.size() && slots_[s].iGeneration == widest_; ++s) {
+        const int p = slots_[s].iId;
+        if (c_.entry(p).placed()) continue;
+        progress_.number(3, p);
         int target = p;
-        if (int h = live(c.entry(p).iHusband)) {
-            if (c.entry(h).placed()) continue;
+        if (int h = live(c_.entry(p).iHusband)) {
+            if (c_.entry(h).placed()) continue;
             target = h;
         }
-        PersonTableEntry& e = c.entry(target);
-        e.iPosX = int16_t(x);
-        e.iPosY = clamp16(rowY);
+        PersonTableEntry& e = c_.entry(target);
+        e.iPosX = int16_t(x_);
+        e.iPosY = clamp16(rowY_);
         e.wFlags |= PF_PLACED;
         lineUp(target);
-        x = advance(target);
+        x_ = advance(target);
     }
+    next_ = s;
+}
 
-    ui.setInfo(1, "Positioning rows below widest");
-    clearPanes();
-    for (int previous = widest; s < slots.size() && slots[s].iGeneration > 0; ++s) {
-        const int p = slots[s].iId;
-        if (slots[s].iGeneration != previous) {
-            previous = slots[s].iGeneration;
-            ui.setInfo(2, std::to_string(previous));
-            x = kRowStart;
-            rowY += pitch;
+void PedigreeLayout::positionRowsBelowWidest() {
+    for (int previous = widest_; next_ < slots_.size() && slots_[next_].iGeneration > 0; ++next_) {
+        const int p = slots_[next_].iId;
+        if (slots_[next_].iGeneration != previous) {
+            previous = slots_[next_].iGeneration;
+            progress_.number(2, previous);
+            x_ = kRowStart;
+            rowY_ += pitch_;
         }
-        PersonTableEntry& e = c.entry(p);
+        PersonTableEntry& e = c_.entry(p);
         if (e.placed()) continue;
-        ui.setInfo(3, std::to_string(p));
-        if (int h = link(e.iHusband); h && c.entry(h).lAhnenNo != 0) continue;
-        long px = x, py = rowY;
+        progress_.number(3, p);
+        if (int h = link(e.iHusband); h && numbers_[size_t(h)] != 0) continue;
+        long px = x_, py = rowY_;
         const int m = link(e.iMother), f = link(e.iFather);
         if (m && f) {
-            px = c.entry(f).iPosX + (c.entry(m).iPosX - c.entry(f).iPosX) / 2;
-            py = c.entry(f).iPosY + pitch;
+            px = c_.entry(f).iPosX + (c_.entry(m).iPosX - c_.entry(f).iPosX) / 2;
+            py = c_.entry(f).iPosY + pitch_;
         } else if (m) {
-            px = c.entry(m).iPosX;
-            py = c.entry(m).iPosY + pitch;
+            px = c_.entry(m).iPosX;
+            py = c_.entry(m).iPosY + pitch_;
         } else if (f) {
-            px = c.entry(f).iPosX;
-            py = c.entry(f).iPosY + pitch;
+            px = c_.entry(f).iPosX;
+            py = c_.entry(f).iPosY + pitch_;
         }
-        if (px < x) px = x;
+        if (px < x_) px = x_;
         e.iPosX = clamp16(px);
         e.iPosY = clamp16(py);
         e.wFlags |= PF_PLACED;
         lineUp(p);
-        x = advance(p);
-        if (p == root && e.iHusband > 0 && live(e.iHusband)) {
-            PersonTableEntry& h = c.entry(e.iHusband);
+        x_ = advance(p);
+        if (p == root_ && e.iHusband > 0 && live(e.iHusband)) {
+            PersonTableEntry& h = c_.entry(e.iHusband);
             h.wFlags |= PF_PLACED;
-            h.iPosX = clamp16(long(e.iPosX) - e.iBoxWidth - gap);
+            h.iPosX = clamp16(long(e.iPosX) - e.iBoxWidth - gap_);
             h.iPosY = e.iPosY;
-            setwives(c, e.iHusband, gap, wives);
+            setwives(c_, e.iHusband, gap_, *wives_);
         }
     }
+}
 
-    ui.setInfo(1, "Positioning rows above widest");
-    clearPanes();
-    std::stable_sort(slots.begin(), slots.end(), [](const PedigreeSlot& a, const PedigreeSlot& b) {
-        if (a.iGeneration != b.iGeneration) return a.iGeneration < b.iGeneration;
-        return a.lAhnenNo < b.lAhnenNo;
-    });
-    s = 0;
-    while (s < slots.size() && slots[s].iGeneration != widest) ++s;
-    for (int previous = -1; s < slots.size(); ++s) {
-        if (slots[s].iGeneration != previous) {
-            previous = slots[s].iGeneration;
-            ui.setInfo(2, std::to_string(previous + 1));
-            x = kRowStart;
+void PedigreeLayout::positionRowsAboveWidest() {
+    sortSlots(false);
+    for (int previous = -1, s = int(firstOfWidest()); size_t(s) < slots_.size(); ++s) {
+        if (slots_[size_t(s)].iGeneration != previous) {
+            previous = slots_[size_t(s)].iGeneration;
+            progress_.number(2, previous + 1);
+            x_ = kRowStart;
         }
-        const PersonTableEntry& e = c.entry(slots[s].iId);
+        const PersonTableEntry& e = c_.entry(slots_[size_t(s)].iId);
         const int m = link(e.iMother), f = link(e.iFather);
         if (!m && !f) continue;
         int target = f;
-        if (!target) target = link(c.entry(m).iHusband) ? c.entry(m).iHusband : m;
+        if (!target) target = link(c_.entry(m).iHusband) ? c_.entry(m).iHusband : m;
         if (!live(target)) continue;
-        PersonTableEntry& tg = c.entry(target);
+        PersonTableEntry& tg = c_.entry(target);
         long tx = e.iPosX;
-        tg.iPosY = clamp16(long(e.iPosY) - pitch);
+        tg.iPosY = clamp16(long(e.iPosY) - pitch_);
         tg.wFlags |= PF_PLACED;
-        if (tx < x) tx = x;
+        if (tx < x_) tx = x_;
         tg.iPosX = clamp16(tx);
         lineUp(target);
-        x = advance(target);
+        x_ = advance(target);
+    }
+}
+
+void PedigreeLayout::clearNumbers() {
+    for (int i = 1; i <= c_.iMaxId; ++i) {
+        c_.entry(i).lAhnenNo = 0;
+        c_.entry(i).iGeneration = 0;
+    }
+}
+
+}  // namespace
+
+int16_t pedigree(Collection& c, TreeChart& t, Ui& ui, int root, const PersonListLineFn& listLine) {
+    ProgressPanes progress(ui);
+    ui.setBusy(true);
+    progress.phase("Finding antecedents");
+    clearLayoutMarks(c);
+    ui.repaintMain();
+
+    PedigreeLayout layout(c, t, progress, root);
+    layout.findAntecedents();
+
+    progress.phase("Calculating positions");
+    if (!layout.calculatePositions()) {
+        progress.phase("", false);
+        ui.setBusy(false);
+        return 0;
     }
 
-    ui.setInfo(1, "Adding remaining persons to toolbar list");
-    clearPanes();
-    ui.clearPersonList();
-    ui.setButtonState(ID_BTN_LST, BtnDisabled);
-    for (int i = 1; i <= c.iMaxId; ++i) {
-        const PersonTableEntry& e = c.entry(i);
-        if (e.deleted() || e.placed()) continue;
-        ui.addToPersonList(listLine(c, i), i);
-        ui.setButtonState(ID_BTN_LST, BtnUp);
-    }
-    for (int i = 1; i <= c.iMaxId; ++i) {
-        c.entry(i).lAhnenNo = 0;
-        c.entry(i).iGeneration = 0;
-    }
-    ui.setInfo(1, "");
-    clearPanes();
+    progress.phase("Positioning widest row", false);
+    layout.positionWidestRow();
+
+    progress.phase("Positioning rows below widest");
+    layout.positionRowsBelowWidest();
+
+    progress.phase("Positioning rows above widest");
+    layout.positionRowsAboveWidest();
+
+    progress.phase("Adding remaining persons to toolbar list");
+    listUnplaced(c, ui, listLine, [](int) {});
+    layout.clearNumbers();
+    progress.phase("");
     ui.setBusy(false);
     setscrol(c, t, true);
     // The view goes back to the origin; the caller moves the scroll bars.

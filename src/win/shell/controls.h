@@ -43,9 +43,22 @@ void setInfo(int pane, std::string_view text);
 // The toolbar person list; addtolstLine is the line addtolst writes for a
 // person, with the user's name and date settings.
 std::string addtolstLine(const Collection& c, int id);
+// The person list line of the person and chart commands (Add Person, Take
+// Off the Chart ...): the id only when shown, dates with month names.
+std::string commandListLine(const Collection& c, int id);
 int addtolst(int id);
 void emptyPersonList();
 void hidePersonList();
+// While one lives, the lines added to the toolbar person list are kept and
+// go in together, in the list's order, when the last one ends: a sorted
+// list box moves every line after the place of each new one.
+class PersonListBatch {
+public:
+    PersonListBatch();
+    ~PersonListBatch();
+    PersonListBatch(const PersonListBatch&) = delete;
+    PersonListBatch& operator=(const PersonListBatch&) = delete;
+};
 
 // The core's Ui port over these windows.
 class WindowUi : public Ui {

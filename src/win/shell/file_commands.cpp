@@ -9,6 +9,7 @@
 #include "core/shell/settings.h"
 #include "core/shell/toolbar.h"
 #include "core/tree/chart.h"
+#include "core/tree/wives_index.h"
 #include "reslib/resource_ids.h"
 #include "win/editing/dialog_util.h"
 #include "win/editing/family_dialog.h"
@@ -70,6 +71,15 @@ struct FileDialog {
         ofn.Flags = flags;
         ofn.lpstrDefExt = "kdf";
     }
+    // Runs the dialog with the status text and its help topic; a failure is
+    // reported.
+    bool run(bool save, DWORD helpContext) {
+        DialogStatus status;
+        HelpTopicScope help(ofn.hwndOwner, helpContext);
+        if (save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)) return true;
+        commdlgerr();
+        return false;
+    }
 };
 
 const char kOpenFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0GEDCOM Files (*.ged)\0*.ged\0";
@@ -116,10 +126,7 @@ void cmdNew() {
 void cmdOpen() {
     if (!askUnsaved("Open File")) return;
     FileDialog d(kOpenFilter, "Open File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_OPEN); !GetOpenFileNameA(&d.ofn)) {
-        commdlgerr();
-        return;
-    }
+    if (!d.run(false, IDH_OPEN)) return;
     std::string path = d.path, ext = extensionOf(path);
     if (ext == ".GED") {
         gApp->szGedcomFile = path;
@@ -164,10 +171,7 @@ void cmdSave() {
 
 void cmdSaveAs() {
     FileDialog d(kSaveFilter, "Save File As", OFN_OVERWRITEPROMPT);
-    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_SAVE_AS); !GetSaveFileNameA(&d.ofn)) {
-        commdlgerr();
-        return;
-    }
+    if (!d.run(true, IDH_SAVE_AS)) return;
     std::string path = d.path, ext = extensionOf(path);
     if (ext == ".GED") {
         gApp->szGedcomFile = path;
@@ -196,10 +200,7 @@ void cmdSaveAs() {
 
 void cmdMerge() {
     FileDialog d(kMergeFilter, "Merge File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_MERGE); !GetOpenFileNameA(&d.ofn)) {
-        commdlgerr();
-        return;
-    }
+    if (!d.run(false, IDH_MERGE)) return;
     std::string path = d.path;
     if (extensionOf(path) != ".KDF") {
         errors().FatalError(IDS_WRONGFILETYPE, nullptr, 0, false);
@@ -241,6 +242,7 @@ void setTitle(const std::string& path) {
 
 bool openDataFile(const std::string& path) {
     Collection& c = *gApp->collection;
+    const ProfileDateSettings::Hold sameDates;
     setInfo(1, "Opening " + path);
     setCursor(gApp->hCurWait);
     initkdf(c, false);
@@ -279,16 +281,21 @@ bool openDataFile(const std::string& path) {
     gApp->bBusy = true;
     if (!makeTreeFonts()) return false;
     syncChartSettings();
-    for (int id = 1; id <= c.iMaxId; ++id) {
-        PersonTableEntry& e = c.entry(id);
-        uint32_t ext = getnamext(c, getname(c, id, false, c.iMiddleMode, c.bShowId));
-        e.iBoxWidth = int16_t(ext & 0xFFFF);
-        e.iBoxHeight = int16_t(ext >> 16);
-        if (!e.deleted() && !e.placed()) addtolst(id);
+    {
+        const PersonListBatch listed;
+        for (int id = 1; id <= c.iMaxId; ++id) {
+            PersonTableEntry& e = c.entry(id);
+            uint32_t ext = getnamext(c, getname(c, id, false, c.iMiddleMode, c.bShowId));
+            e.iBoxWidth = int16_t(ext & 0xFFFF);
+            e.iBoxHeight = int16_t(ext >> 16);
+            if (!e.deleted() && !e.placed()) addtolst(id);
+        }
     }
+    const WivesIndex wives(c);
     for (int id = 1; id <= c.iMaxId; ++id) {
         const PersonTableEntry& e = c.entry(id);
-        if (!e.deleted() && e.placed() && e.iWifeSlot > 0 && e.cSex != 'F') setwives(c, id, gApp->chart.metrics.iHGap);
+        if (!e.deleted() && e.placed() && e.iWifeSlot > 0 && e.cSex != 'F')
+            setwives(c, id, gApp->chart.metrics.iHGap, wives);
     }
     setInfo(1, "");
     setTitle(path);

@@ -1,6 +1,11 @@
 // Toolbar buttons and the toolbar person list.
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "core/editing/list_items.h"
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
 #include "win/shell/app_state.h"
@@ -68,7 +73,84 @@ void hidePersonList() {
     if (gApp && gApp->hWndList) ShowWindow(gApp->hWndList, SW_HIDE);
 }
 
+namespace {
+
+int gBatches = 0;
+std::vector<std::pair<std::string, int>> gPending;
+
+void insertLine(const std::string& text, int id) {
+    LRESULT at = SendMessageA(gApp->hWndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (at >= 0) SendMessageA(gApp->hWndList, LB_SETITEMDATA, WPARAM(at), LPARAM(id));
+}
+
+// Adds a line to the list, or keeps it for the batch; the list's button
+// comes up with the first line (repainting it when it is up already would
+// only cost time).
+void addLine(std::string text, int id) {
+    if (gBatches > 0)
+        gPending.emplace_back(std::move(text), id);
+    else
+        insertLine(text, id);
+    if (buttonState(ID_BTN_LST) != BtnUp) setButtonState(ID_BTN_LST, BtnUp);
+}
+
+// The order of a sorted list box: case-blind, in the user's locale.
+bool sortsBefore(const std::string& a, const std::string& b) {
+    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_LESS_THAN;
+}
+
+void flushPending() {
+    if (gPending.empty() || !gApp || !gApp->hWndList) {
+        gPending.clear();
+        return;
+    }
+    // In the list's own order each line goes in at the end.
+    std::stable_sort(gPending.begin(), gPending.end(),
+                     [](const auto& a, const auto& b) { return sortsBefore(a.first, b.first); });
+    size_t bytes = 0;
+    for (const auto& p : gPending) bytes += p.first.size() + 1;
+    SendMessageA(gApp->hWndList, LB_INITSTORAGE, WPARAM(gPending.size()), LPARAM(bytes));
+    // The list is brought up to date once, when every line is in.
+    SendMessageA(gApp->hWndList, WM_SETREDRAW, FALSE, 0);
+    // A line that sorts after every line of the list goes at its end without
+    // the list's search; the others the list places itself.
+    auto last = [] {
+        const LRESULT n = SendMessageA(gApp->hWndList, LB_GETCOUNT, 0, 0);
+        std::string text;
+        if (n > 0) {
+            text.resize(size_t(SendMessageA(gApp->hWndList, LB_GETTEXTLEN, WPARAM(n - 1), 0)) + 1);
+            SendMessageA(gApp->hWndList, LB_GETTEXT, WPARAM(n - 1), reinterpret_cast<LPARAM>(text.data()));
+            text.resize(std::strlen(text.c_str()));
+        }
+        return std::make_pair(n > 0, text);
+    };
+    auto [any, tail] = last();
+    for (const auto& [text, id] : gPending) {
+        if (any && !sortsBefore(tail, text)) {
+            insertLine(text, id);
+            std::tie(any, tail) = last();
+            continue;
+        }
+        const LRESULT at =
+            SendMessageA(gApp->hWndList, LB_INSERTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str()));
+        if (at >= 0) SendMessageA(gApp->hWndList, LB_SETITEMDATA, WPARAM(at), LPARAM(id));
+        any = true;
+        tail = text;
+    }
+    SendMessageA(gApp->hWndList, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(gApp->hWndList, nullptr, TRUE);
+    gPending.clear();
+}
+
+}  // namespace
+
+PersonListBatch::PersonListBatch() { ++gBatches; }
+PersonListBatch::~PersonListBatch() {
+    if (--gBatches == 0) flushPending();
+}
+
 void emptyPersonList() {
+    gPending.clear();
     if (gApp && gApp->hWndList) SendMessageA(gApp->hWndList, LB_RESETCONTENT, 0, 0);
     setButtonState(ID_BTN_LST, BtnDisabled);
 }
@@ -81,12 +163,14 @@ std::string addtolstLine(const Collection& c, int id) {
     return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
 }
 
+std::string commandListLine(const Collection& c, int id) {
+    return personListLine(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, gApp->settings.bShowId,
+                          dateSettings(), strings());
+}
+
 int addtolst(int id) {
     if (!gApp || !gApp->collection || !gApp->hWndList) return 0;
-    std::string text = addtolstLine(*gApp->collection, id);
-    LRESULT at = SendMessageA(gApp->hWndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    if (at >= 0) SendMessageA(gApp->hWndList, LB_SETITEMDATA, WPARAM(at), LPARAM(id));
-    setButtonState(ID_BTN_LST, BtnUp);
+    addLine(addtolstLine(*gApp->collection, id), id);
     return 1;
 }
 
@@ -98,6 +182,11 @@ LRESULT CALLBACK BTNPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             paintButton(hWnd);
             return 0;
         case WM_SETSTATE:
+            // A space button set up or disabled from outside is no longer latched.
+            if (me && me->latching && wParam != BtnDown) setLatch(hWnd, 0);
+            // Their menu items follow HID and SEP.
+            if ((id == ID_BTN_HID || id == ID_BTN_SEP) && gApp && gApp->hMenu)
+                EnableMenuItem(gApp->hMenu, UINT(me->command), MF_BYCOMMAND | (wParam == BtnDisabled ? MF_GRAYED : MF_ENABLED));
             if (GetWindowWord(hWnd, kBtnState) != WORD(wParam)) {
                 SetWindowWord(hWnd, kBtnState, WORD(wParam));
                 repaintNow(hWnd);
@@ -169,13 +258,11 @@ void WindowUi::setInfo(int pane, std::string_view text) { win::setInfo(pane, tex
 void WindowUi::clearPersonList() { emptyPersonList(); }
 void WindowUi::addToPersonList(std::string_view line, int personId) {
     if (!gApp || !gApp->hWndList) return;
-    std::string text(line);
-    LRESULT at = SendMessageA(gApp->hWndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    if (at >= 0) SendMessageA(gApp->hWndList, LB_SETITEMDATA, WPARAM(at), LPARAM(personId));
-    win::setButtonState(ID_BTN_LST, BtnUp);
+    addLine(std::string(line), personId);
 }
 void WindowUi::removeFromPersonList(int personId) {
     if (!gApp || !gApp->hWndList) return;
+    flushPending();
     LRESULT n = SendMessageA(gApp->hWndList, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i)
         if (SendMessageA(gApp->hWndList, LB_GETITEMDATA, WPARAM(i), 0) == personId) {

@@ -15,6 +15,8 @@ bool makeTreeFonts() {
     const int codes[] = {IDS_TREEFONT1, IDS_TREEFONT2, IDS_TREEFONT3};
     const int lines[] = {84, 96, 105};
     HWND wnd = gApp->hWndTree ? gApp->hWndTree : gApp->hWndMain;
+    // Widths measured in the old fonts are of no use any more.
+    gApp->chart.texts.clear();
     for (int i = 0; i < 3; ++i) {
         LOGFONTA lf = toLogFontA(*descs[i]);
         HFONT font = CreateFontIndirectA(&lf);

@@ -11,12 +11,34 @@ std::string LibraryStrings::get(int id) const {
     return n > 0 ? std::string(buf, size_t(n)) : std::string();
 }
 
-int ProfileDateSettings::dateOrder() const { return int(GetProfileIntA("intl", "iDate", 1)); }
-
-std::string ProfileDateSettings::dateSeparator() const {
+namespace {
+int profileDateOrder() { return int(GetProfileIntA("intl", "iDate", 1)); }
+std::string profileDateSeparator() {
     char buf[2] = {};
     GetProfileStringA("intl", "sDate", "/", buf, sizeof buf);
     return buf;
+}
+}  // namespace
+
+int ProfileDateSettings::dateOrder() const {
+    if (!holds_) return profileDateOrder();
+    if (!read_) {
+        order_ = profileDateOrder();
+        separator_ = profileDateSeparator();
+        read_ = true;
+    }
+    return order_;
+}
+
+std::string ProfileDateSettings::dateSeparator() const {
+    if (!holds_) return profileDateSeparator();
+    dateOrder();
+    return separator_;
+}
+
+ProfileDateSettings::Hold::Hold() { ++dateSettings().holds_; }
+ProfileDateSettings::Hold::~Hold() {
+    if (--dateSettings().holds_ == 0) dateSettings().read_ = false;
 }
 
 void MessageBoxErrors::FatalError(int iCode, const char* szFile, int iLine, bool bFatal) {

@@ -19,11 +19,28 @@ private:
     HINSTANCE lib_;
 };
 
-// [intl] iDate and sDate of the Windows profile, read on every call.
+// [intl] iDate and sDate of the Windows profile, read on every call, or
+// once while a Hold lives: a long command that writes thousands of dates
+// would otherwise spend most of its time reading the profile, and its
+// dates all follow the same settings either way.
 class ProfileDateSettings : public DateSettings {
 public:
     int dateOrder() const override;
     std::string dateSeparator() const override;
+
+    class Hold {
+    public:
+        Hold();
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    };
+
+private:
+    int holds_ = 0;
+    mutable bool read_ = false;
+    mutable int order_ = 0;
+    mutable std::string separator_;
 };
 
 // Message box owned by the main window; a fatal report ends the program.

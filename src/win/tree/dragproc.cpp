@@ -42,8 +42,7 @@ void drop(HWND hWnd, LPARAM lParam, LRESULT sel) {
     guarded([&] { placed = c && placeFromList(*c, gApp->chart, id, {int(p.x), int(p.y)}); });
     if (!placed) return;
     bModified = true;
-    InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-    UpdateWindow(gApp->hWndTree);
+    repaintTree();
 }
 
 // Takes the next message for the drag: mouse first, then keyboard, then

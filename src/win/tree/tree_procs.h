@@ -23,6 +23,9 @@ void repaintTree();
 // The chart of the tree window, with its client size and snapping brought
 // up to date, for the core's layouts and chart rules.
 TreeChart& chart();
+// Shows the pedigree (or the descendants) of id as the chart commands do
+// once the person is chosen.
+void runLayout(HWND hWnd, bool pedigreeMode, int id);
 
 // "ListDlg": lParam is the mode; the dialog ends with the chosen PersonId or 0.
 INT_PTR CALLBACK LSTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -104,8 +104,59 @@ TEST_F(ChartPrint, TwoPagesAcrossWithCaptionAndFooterOnTheFirst) {
     EXPECT_FALSE(find("Smith family tree", 2));
     EXPECT_EQ(find("Kinhaven v1.4  09:05", 1)->y, 1050 - 13);
     EXPECT_FALSE(find("Kinhaven v1.4  09:05", 2));
-    // A box straddling the edge prints on both pages (cut by the printer).
-    EXPECT_EQ(find("John Smith", 2)->x, 30 - 1900);
+    // John lies wholly on the left page and is not drawn on the right one.
+    EXPECT_FALSE(find("John Smith", 2));
+}
+
+// Each page draws the persons and drop lines that reach it, the sheet's
+// margins included, at the same places as ever, and nobody else.
+TEST_F(ChartPrint, EachPageDrawsOnlyWhatReachesIt) {
+    openChart();
+    // Printer x = 3 x screen x; pages 1900 wide; what lies more than 25 mm
+    // (250 pixels) outside a page cannot show on it.
+    const struct {
+        const char* fore;
+        int screenX;
+        int pages;  // 1 left, 2 right, 3 both
+    } cases[] = {
+        {"Left", 10, 1},     // 30 .. 86
+        {"Edge", 625, 3},    // 1875 .. 1931: across the edge
+        {"Margin", 680, 3},  // 2040 .. 2110: right page, within the left page's margin
+        {"Right", 800, 2},   // 2400 ..
+        {"Far", 1200, 2},
+    };
+    int id = 0;
+    for (const auto& k : cases)
+        person(++id, k.fore, "Xx", 'M', [&](PersonRecord& r) {
+            r.setIPosX(int16_t(k.screenX));
+            r.setIPosY(20);
+        });
+    // Far's son, on the left page: his drop line runs over both pages.
+    person(++id, "Son", "Xx", 'M', [&](PersonRecord& r) {
+        r.setIPosX(10);
+        r.setIPosY(200);
+        r.setIFather(5);
+    });
+    ASSERT_EQ(prtchart(*ctx), 1);
+    ASSERT_EQ(dev.started, 2);
+    for (const auto& k : cases) {
+        const std::string name = std::string(k.fore) + " Xx";
+        for (int page : {1, 2}) {
+            const std::optional<Drawn> d = find(name, page);
+            EXPECT_EQ(bool(d), bool(k.pages & page)) << name << " on page " << page;
+            if (d) {
+                EXPECT_EQ(d->x, 3 * k.screenX - (page - 1) * 1900) << name;
+            }
+        }
+    }
+    const int sonX = 30 + 42 / 2, farX = 3600 + 42 / 2;  // the middles of the names
+    for (int page : {1, 2}) {
+        const int dx = (page - 1) * 1900;
+        const std::vector<std::string> s = strokes(page);
+        ASSERT_GE(s.size(), 4u) << "page " << page;
+        EXPECT_EQ(s[0], "move " + std::to_string(sonX - dx) + ",662") << "page " << page;
+        EXPECT_EQ(s[2].substr(0, 5 + std::to_string(farX - dx).size()), "line " + std::to_string(farX - dx));
+    }
 }
 
 TEST_F(ChartPrint, AChartThatFitsAndAnEmptyChartPrintOnePage) {

@@ -3,6 +3,7 @@
 // font shows.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "core/dates/date.h"
 #include "tree/tree_fixture.h"
@@ -16,8 +17,13 @@ class RoleCanvas : public test::RecordingCanvas {
 public:
     static int charWidth(FontRole r) { return r == FontRole::TreeDate ? 5 : r == FontRole::TreeDetail ? 6 : 7; }
     static int height(FontRole r) { return r == FontRole::TreeDate ? 10 : r == FontRole::TreeDetail ? 11 : 13; }
-    FontMetrics fontMetrics() override { return {height(font), 10, 3, 0, charWidth(font)}; }
-    TextSize textExtent(std::string_view s) override { return {int(s.size()) * charWidth(font), height(font)}; }
+    // Wider fonts, as the user may choose them.
+    int scaled(FontRole r) const {
+        return charWidth(r) * (r == FontRole::TreeDate ? dateScale : r == FontRole::TreeName ? nameScale : 1);
+    }
+    FontMetrics fontMetrics() override { return {height(font), 10, 3, 0, scaled(font)}; }
+    TextSize textExtent(std::string_view s) override { return {int(s.size()) * scaled(font), height(font)}; }
+    int nameScale = 1, dateScale = 1;
     void textOut(int x, int y, std::string_view s) override {
         texts.push_back({std::string(s), x, y, font});
         RecordingCanvas::textOut(x, y, s);
@@ -223,6 +229,84 @@ TEST_F(Dropline, OnlyDropLinesAreClippedAndDeletedPersonsAreLeftOut) {
     for (const std::string& s : rc.path) {
         EXPECT_NE(s.rfind("SM" + std::to_string(181 + 24), 0), 0u) << "Kid's line is outside the paint area";
         EXPECT_NE(s.rfind("DM" + std::to_string(left(7) + 24), 0), 0u) << "no line to a deleted father";
+    }
+}
+
+// Once the widths are known, a paint leaves out the persons that lie wholly
+// outside the paint area, and draws the others exactly as a full paint does.
+TEST_F(Dropline, ARepaintDrawsOnlyWhatReachesThePaintArea) {
+    draw();
+    const std::vector<RoleCanvas::Text> full = rc.texts;
+    const std::vector<std::string> fullPath = rc.path;
+    draw();
+    ASSERT_EQ(rc.texts.size(), full.size());
+    for (size_t k = 0; k < full.size(); ++k) {
+        EXPECT_EQ(rc.texts[k].s, full[k].s);
+        EXPECT_EQ(rc.texts[k].x, full[k].x) << full[k].s;
+        EXPECT_EQ(rc.texts[k].y, full[k].y) << full[k].s;
+    }
+    EXPECT_EQ(rc.path, fullPath) << "the stored widths give the same drawing";
+
+    for (const Rect clip : {Rect{0, 0, 190, 250}, Rect{560, 380, 700, 420}, Rect{100, 0, 180, 40}}) {
+        rc.clip = clip;
+        draw();
+        auto reaches = [&](const RoleCanvas::Text& x) {
+            const int w = int(x.s.size()) * RoleCanvas::charWidth(x.font), h = RoleCanvas::height(x.font);
+            return x.x < clip.right && x.x + w > clip.left && x.y < clip.bottom && x.y + h > clip.top;
+        };
+        size_t kept = 0;
+        for (const RoleCanvas::Text& x : full) {
+            const bool drawnNow = std::any_of(rc.texts.begin(), rc.texts.end(), [&](const RoleCanvas::Text& y) {
+                return y.s == x.s && y.x == x.x && y.y == x.y && y.font == x.font;
+            });
+            if (reaches(x)) {
+                EXPECT_TRUE(drawnNow) << x.s << " reaches the paint area";
+            }
+            kept += drawnNow;
+        }
+        EXPECT_EQ(kept, rc.texts.size()) << "nothing is drawn that a full paint does not draw";
+        EXPECT_LT(rc.texts.size(), full.size()) << "persons far from the paint area are left out";
+    }
+}
+
+// Every change that alters a text or its font is measured again.
+TEST_F(Dropline, StoredWidthsFollowEveryChangeOfTheTexts) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string text;
+        std::function<int()> x;
+    };
+    const std::vector<Case> cases{
+        {"forename", [&] { copy(c.entry(1).szForename, "Adalbert"); }, "b.1840   d.1900",
+         [&] { return left(1) + (width("Adalbert Ash") - 75) / 2; }},
+        {"middle name shown", [&] { copy(c.entry(1).szMiddle, "Quincy"); c.iMiddleMode = MiddleFull; },
+         "b.1840   d.1900", [&] { return left(1) + (width("Adam Quincy Ash") - 75) / 2; }},
+        {"id shown", [&] { c.bShowId = true; }, "b.1840   d.1900",
+         [&] { return left(1) + (width("Adam Ash (1)") - 75) / 2; }},
+        {"death date", [&] { c.entry(1).dtDeath = 0; }, "b.1840", [&] { return left(1) + (56 - 30) / 2; }},
+        {"occupation", [&] { copy(c.entry(2).szOccupation, "Blacksmith"); }, "Blacksmith",
+         [&] { return left(2) + (49 - 60) / 2; }},
+        {"marriage", [&] { c.entry(2).dtMarriage = 0; c.entry(2).dtDivorce = makeDate(1890, 0, 0); }, "div.1890",
+         [&] { return left(2) - 40 / 2 - kHalfGap; }},
+        {"date font", [&] { rc.dateScale = 2; t.texts.clear(); }, "b.1840   d.1900",
+         [&] { return left(1) + (56 - 150) / 2; }},
+        {"name font", [&] { rc.nameScale = 2; }, "b.1840   d.1900", [&] { return left(1) + (112 - 75) / 2; }},
+        {"position", [&] { c.entry(1).iPosX = 3000; }, "b.1840   d.1900",
+         [&] { return 3000 - kScrollX + (56 - 75) / 2; }},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        rc.clip = {-1000, -1000, 4000, 4000};
+        draw();
+        k.change();
+        draw();
+        const RoleCanvas::Text* hit = rc.find(k.text);
+        ASSERT_NE(hit, nullptr) << k.what;
+        EXPECT_EQ(hit->x, k.x()) << k.what;
+        rc.nameScale = rc.dateScale = 1;
+        c.bShowId = false;
+        c.iMiddleMode = MiddleNone;
     }
 }
 

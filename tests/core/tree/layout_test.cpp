@@ -137,6 +137,25 @@ TEST_F(Layout, PedigreeRowsStopAt32700) {
     EXPECT_EQ(c.entry(1).iPosY, 39 + 8 * kPitch);
 }
 
+TEST_F(Layout, PedigreeFollowsALineOfSeventyGenerations) {
+    // A straight line of fathers, 1 the youngest, 70 the oldest, who has a
+    // wife: past 32 and past 64 generations the numbers outgrow 32 and 64
+    // bits, and every ancestor must still be found and placed.
+    const int n = 70;
+    for (int i = 1; i <= n; ++i) p(i);
+    p(n + 1, 'F');
+    marry(n, n + 1);
+    for (int i = 1; i < n; ++i) parents(i, 0, i + 1);
+    parents(n - 1, n + 1, n);
+    ASSERT_EQ(pedigree(c, t, ui, 1, line), 1);
+    EXPECT_TRUE(ui.list.empty()) << "nobody is left over";
+    // The oldest couple's son stands centred under the couple, and every
+    // younger man under his father.
+    for (int i = 1; i <= n && !HasFailure(); ++i) expectAt(i, i == n ? 14 : 14 + (28 + kGap) / 2, 39 + (n - i) * kPitch);
+    expectAt(n + 1, 14 + 28 + kGap, 39);
+    expectScratchCleared();
+}
+
 TEST_F(Layout, DescendantsOneRowPerGeneration) {
     p(1, 'F');       // root
     p(2, 'F');       // daughter
