@@ -14,21 +14,6 @@
 
 namespace kh {
 
-void setDefaultFonts(DataFileState& st) {
-    auto set = [](LogFont& f, int16_t height, int16_t weight) {
-        f = LogFont{};
-        f.lfHeight = height;
-        f.lfWeight = weight;
-        f.lfCharSet = 0;                 // ANSI_CHARSET
-        f.lfPitchAndFamily = 0x02 | 0x20;  // VARIABLE_PITCH | FF_SWISS
-        std::snprintf(f.lfFaceName.data(), f.lfFaceName.size(), "Arial");
-    };
-    set(st.lfName, -13, 700);
-    set(st.lfDate, -11, 400);
-    set(st.lfDetail, -11, 400);
-    set(st.lfReport, -13, 400);
-}
-
 std::string indexFileName(const std::string& path) {
     size_t dot = path.find('.');
     return (dot == std::string::npos ? path : path.substr(0, dot)) + ".KIF";

@@ -1,5 +1,7 @@
 // The chart of a freshly imported family: measured boxes, wives beside their
 // husbands, and without a pedigree everybody in one column.
+#include <algorithm>
+
 #include "core/tree/chart.h"
 
 namespace kh {
@@ -30,13 +32,16 @@ void measureImported(Collection& c, const TreeChart& t) {
 }
 
 void singleColumn(Collection& c, TreeChart& t) {
-    int y = 10;
+    // Positions are 16 bits: as in the pedigree, boxes past the end of the
+    // chart pile up there instead of wrapping round to the top.
+    constexpr long kColumnEnd = 32700;
+    long y = 10;
     for (int id = 1; id <= c.iMaxId; ++id) {
         PersonTableEntry& e = c.entry(id);
         if (e.deleted() || !e.placed()) continue;
         if (c.livePerson(e.iHusband) && c.entry(e.iHusband).placed()) continue;
         e.iPosX = 0;
-        e.iPosY = int16_t(y);
+        e.iPosY = int16_t(std::min(y, kColumnEnd));
         y += t.metrics.iRowPitch;
         boxSize(c, id);
     }

@@ -227,3 +227,20 @@ TEST_F(Layout, ImportedFamilyWithoutAPedigreeStandsInOneColumn) {
     EXPECT_EQ(t.view.iHScrollPos, 0);
     EXPECT_EQ(t.view.iVScrollPos, 0);
 }
+
+// A large family in one column: the boxes past the end of the 16-bit chart
+// stay at its end instead of wrapping round to the top (and overlapping it).
+TEST_F(Layout, ASingleColumnPastTheEndOfTheChartNeverWrapsRound) {
+    const int n = 600;  // 600 x 65 pixels
+    for (int id = 1; id <= n; ++id) {
+        p(id);
+        place(id, 0, 0);
+    }
+    arrangeImported(c, t);
+    for (int id = 2; id <= n; ++id) {
+        EXPECT_GE(c.entry(id).iPosY, c.entry(id - 1).iPosY) << id;
+        EXPECT_LE(c.entry(id).iPosY, 32767) << id;
+    }
+    EXPECT_EQ(c.entry(2).iPosY - c.entry(1).iPosY, kPitch);
+    EXPECT_GT(c.entry(n).iPosY, 32000);
+}
