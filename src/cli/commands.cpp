@@ -4,14 +4,32 @@ namespace kh::cli {
 
 int runInfo(const std::vector<std::string>& args);
 int runConvert(const std::vector<std::string>& args);
+int runMerge(const std::vector<std::string>& args);
+#ifdef KH_CLI_CAIRO
+int runPrint(const std::vector<std::string>& args);
+int runChart(const std::vector<std::string>& args);
+#endif
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> list = {
-        {"info", "info FILE.kdf", "print the version, creation time, ids, persons and family name", runInfo},
+        {"info", "info FILE.kdf",
+         "print the version, creation time, ids, persons and family name\n"
+         "FILE: a data file of version 100 to 140 (100 with its .KIF beside it)",
+         runInfo},
         {"convert", "convert IN OUT [--charset CS]",
-         "convert a family: .kdf or .ged in; .kdf, .ged or .csv out; a .ged in the character set CS: ibmpc "
-         "(the default), ansi or utf-8",
+         "convert a family by the files' extensions\n"
+         "IN: .kdf (versions 100 to 140) or .ged; OUT: .kdf (version 140), .ged or .csv\n"
+         "a .ged is written in the character set CS: ibmpc (the default), ansi or utf-8\n"
+         "a .ged read is laid out as the program's import without a pedigree",
          runConvert},
+        {"merge", "merge BASE OTHER OUT",
+         "merge the persons of OTHER into BASE and save the result as OUT\n"
+         "BASE, OUT: .kdf (OUT version 140); OTHER: a version-140 .kdf",
+         runMerge},
+#ifdef KH_CLI_CAIRO
+        {"print", "print REPORT FAMILY OUT.pdf", "print a report to PDF (print --help for the reports)", runPrint},
+        {"chart", "chart FAMILY OUT", "draw the chart to PDF pages, an SVG or a PNG picture", runChart},
+#endif
     };
     return list;
 }

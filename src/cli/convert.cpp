@@ -2,11 +2,10 @@
 // another, by the files' extensions. Each format is one small function, so
 // that more readers and writers slot in beside the data files.
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "cli/commands.h"
 #include "cli/family_session.h"
+#include "cli/paths.h"
 
 namespace kh::cli {
 
@@ -17,8 +16,9 @@ bool writeCsv(FamilySession& s, const std::string& path);
 
 namespace {
 
-// A data file of any version, opened exactly as the program's Open does.
-bool readKdf(FamilySession& s, const std::string& path) { return loadkdf(s.c, path, s.state) == 1; }
+// A data file of any version, opened exactly as the program's Open does;
+// it keeps its own print orientation.
+bool readKdf(FamilySession& s, const std::string& path) { return s.load(path); }
 
 // A version-140 data file, written as Save As does (no backup).
 bool writeKdf(FamilySession& s, const std::string& path) { return savekdf(s.c, path, s.state, false) == 1; }
@@ -37,13 +37,6 @@ const Format* find(const Format (&list)[N], const std::string& path) {
     for (const Format& f : list)
         if (ext == f.extension) return &f;
     return nullptr;
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::equivalent(fs::u8path(a), fs::u8path(b), ec)) return true;
-    return fs::weakly_canonical(fs::u8path(a), ec) == fs::weakly_canonical(fs::u8path(b), ec);
 }
 
 // --charset of a GEDCOM file written: ibmpc (the default), ansi or utf-8.
@@ -73,18 +66,18 @@ int runConvert(const std::vector<std::string>& given) {
         std::fputs("usage: kinhaven-cli convert IN OUT [--charset ibmpc|ansi|utf-8]\n", stderr);
         return 2;
     }
-    const std::string &in = args[0], &out = args[1];
+    const std::string in = absolutePath(args[0]), out = absolutePath(args[1]);
     const Format* reader = find(kReaders, in);
     const Format* writer = find(kWriters, out);
     if (!reader || !writer) {
-        std::fprintf(stderr, "kinhaven-cli convert: cannot convert '%s' to '%s' (read: .kdf .ged; write: .kdf .ged .csv)\n", in.c_str(),
-                     out.c_str());
+        std::fprintf(stderr, "kinhaven-cli convert: cannot convert '%s' to '%s' (read: .kdf .ged; write: .kdf .ged .csv)\n",
+                     args[0].c_str(), args[1].c_str());
         return 2;
     }
     if (sameFile(in, out)) {
         std::fprintf(stderr, "kinhaven-cli convert: '%s' is the input file; it is never overwritten\n",
-                     out.c_str());
-        return 2;
+                     args[1].c_str());
+        return 1;
     }
     FamilySession s;
     s.gedcomCharset = charset;

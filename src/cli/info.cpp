@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/family_session.h"
+#include "cli/paths.h"
 
 namespace kh::cli {
 
@@ -13,7 +14,7 @@ int runInfo(const std::vector<std::string>& args) {
         return 2;
     }
     FamilySession s;
-    if (!initkdf(s.c, true) || !loadkdf(s.c, args[0], s.state)) return s.fail("info");
+    if (!initkdf(s.c, true) || !s.load(absolutePath(args[0]))) return s.fail("info");
     auto rec = newRecordBuffer();
     if (!readkdf(s.c, *rec, 0)) return s.fail("info");
     std::printf("version: %d\n", s.state.iVersion);

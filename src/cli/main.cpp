@@ -1,10 +1,13 @@
 // kinhaven-cli: batch work over the core, beside the GUI.
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "core/port/strings.h"
 #include "core/shell/version.h"
 
 namespace {
@@ -12,9 +15,42 @@ namespace {
 const char kUsage[] =
     "Usage: kinhaven-cli COMMAND [ARGUMENTS]\n"
     "\n"
+    "Relative paths are taken from the current directory. Failures print the\n"
+    "program's message on standard error and exit with status 1; a wrong\n"
+    "command line exits with status 2.\n"
+    "\n"
     "Commands:\n"
     "  --version              print the program version\n"
     "  --help                 print this text\n";
+
+void printHelp() {
+    std::fputs(kUsage, stdout);
+    for (const kh::cli::Command& c : kh::cli::commands()) {
+        std::string summary = c.summary;
+        size_t start = 0;
+        bool first = true;
+        while (start <= summary.size()) {
+            size_t end = summary.find('\n', start);
+            if (end == std::string::npos) end = summary.size();
+            std::printf("  %-22s %s\n", first ? c.usage : "", summary.substr(start, end - start).c_str());
+            first = false;
+            start = end + 1;
+        }
+    }
+}
+
+// The one place where anything a command throws ends: the command has
+// failed, and says so as the program would.
+int runGuarded(const kh::cli::Command& c, const std::vector<std::string>& args) {
+    try {
+        return c.run(args);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "kinhaven-cli %s: %s\n", c.name, kh::BuiltinStrings().get(34).c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kinhaven-cli %s: %s\n", c.name, e.what());
+    }
+    return 1;
+}
 
 }  // namespace
 
@@ -30,12 +66,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cmd == "--help" || cmd == "-h") {
-        std::fputs(kUsage, stdout);
-        for (const kh::cli::Command& c : kh::cli::commands()) std::printf("  %-22s %s\n", c.usage, c.summary);
+        printHelp();
         return 0;
     }
     for (const kh::cli::Command& c : kh::cli::commands())
-        if (cmd == c.name) return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
+        if (cmd == c.name) return runGuarded(c, std::vector<std::string>(args.begin() + 1, args.end()));
     std::fprintf(stderr, "kinhaven-cli: unknown command '%s'; try --help\n", cmd.c_str());
     return 2;
 }

@@ -6,16 +6,23 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
+#include <stdexcept>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/data/collection.h"
+#include "core/data/data_file.h"
 #include "core/editing/list_dialog.h"
 #include "reslib/resource_ids.h"
 #include "win/harness.h"
+#include "win/editing/picture_win.h"
 #include "win/interchange/interchange_commands.h"
+#include "win/shell/commands.h"
+#include "win/shell/file_commands.h"
+#include "win/shell/win_files.h"
 #include "win/shell/app_state.h"
 #include "win/shell/settings_file.h"
 #include "win/shell/startup.h"
@@ -415,6 +422,270 @@ TEST_F(Interchange, AFailedExportSaysSoAndKeepsTheFamily) {
     }
     EXPECT_EQ(c->iMaxId, 3);
     EXPECT_TRUE(win::bModified);
+}
+
+// kinhaven-cli.exe of the same build, run with an ANSI command line; its
+// standard output and error go to err. Returns its exit status.
+int runCli(const std::string& home, const std::string& args, std::string* err = nullptr) {
+    const std::string exe = home + "\\..\\kinhaven-cli.exe";
+    std::string cmd = "\"" + exe + "\" " + args;
+    char tmp[MAX_PATH], name[MAX_PATH];
+    GetTempPathA(sizeof tmp, tmp);
+    GetTempFileNameA(tmp, "khc", 0, name);
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE out = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = si.hStdError = out;
+    PROCESS_INFORMATION pi{};
+    DWORD code = 99;
+    if (CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+        if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 98);
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(out);
+    if (err) *err = readFile(name);
+    DeleteFileA(name);
+    return int(code);
+}
+
+// The positions of the persons of a data file, as opened.
+std::vector<PersonTableEntry> entriesOf(const std::string& path) {
+    win::WinFileSystem files;
+    RecordingErrors errors;
+    Collection fam(files, errors);
+    DataFileState st;
+    std::vector<PersonTableEntry> out;
+    if (!initkdf(fam, true) || !loadkdf(fam, path, st)) return out;
+    for (int id = 1; id <= fam.iMaxId; ++id) out.push_back(fam.entry(id));
+    closekdf(fam);
+    return out;
+}
+
+// A 2 x 2 picture of 24 bits.
+std::string smallBitmap() {
+    std::string b(70, '\0');
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + size_t(i)] = char(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(2, 70, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, 2, 4);
+    put(22, 2, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, 16, 4);
+    return b;
+}
+
+// Folders and names as users have them (Windows-1252): é, ü, ß, &, blanks,
+// and a path of 200 characters; the temporary folder accented too. Every
+// file command works on them, the previous data file survives each save,
+// and kinhaven-cli.exe takes the same names.
+TEST_F(Interchange, EveryFileCommandTakesAnyFileName) {
+    char oldTmp[MAX_PATH] = {}, oldTemp[MAX_PATH] = {};
+    GetEnvironmentVariableA("TMP", oldTmp, sizeof oldTmp);
+    GetEnvironmentVariableA("TEMP", oldTemp, sizeof oldTemp);
+    const std::string temp = dir + "T\xE9mp J\xFCrgen\\";
+    CreateDirectoryA(temp.c_str(), nullptr);
+    SetEnvironmentVariableA("TMP", temp.c_str());
+    SetEnvironmentVariableA("TEMP", temp.c_str());
+    ASSERT_EQ(initkdf(*c, true), 1);
+    EXPECT_EQ(c->workFileName.rfind(temp, 0), 0u) << c->workFileName;
+
+    std::string longFolder = dir + "d\xE9p\xF4t ";
+    const std::string longFile = "l\xE9ngthy & long.kdf";
+    longFolder += std::string(200 - longFolder.size() - 1 - longFile.size(), 'x') + "\\";
+    const struct {
+        std::string folder, kdf;
+    } cases[] = {
+        {dir + "My Fam\xEDlia\\", "M\xFCller.kdf"},
+        {dir + "Stra\xDF" "e & Co\\", "Jos\xE9 & Ren\xE9" "e.kdf"},
+        {longFolder, longFile},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.folder + k.kdf);
+        CreateDirectoryA(k.folder.c_str(), nullptr);
+        const std::string ged = k.folder + "J\xE9r\xF4me M\xFCller.ged", kdf = k.folder + k.kdf;
+        if (k.kdf == longFile) {
+            ASSERT_EQ(kdf.size(), 200u);
+        }
+        writeFile(ged, kMunozCp437);
+        importWith(ged, 0);
+        ASSERT_EQ(c->iMaxId, 3);
+        saveAs(kdf);
+        ASSERT_EQ(win::szFileName, kdf);
+        ASSERT_FALSE(win::bModified);
+        const std::string previous = readFile(kdf);
+        ASSERT_FALSE(previous.empty());
+
+        // Save keeps the previous file as the backup.
+        win::bModified = true;
+        SendMessageA(main, WM_COMMAND, IDM_SAVE, 0);
+        EXPECT_FALSE(win::bModified);
+        EXPECT_EQ(readFile(backupName(kdf)), previous);
+        ASSERT_TRUE(win::openDataFile(kdf));
+        EXPECT_EQ(c->iMaxId, 3);
+        EXPECT_EQ(forename(1), "Jos\xE9");
+
+        const std::string other = k.folder + "\xC6rger & S\xF6hne.kdf";
+        ASSERT_TRUE(CopyFileA(kdf.c_str(), other.c_str(), FALSE));
+        bool seen = false;
+        {
+            Helper h([&] { fillFileDialog("Merge File", other, seen); });
+            SendMessageA(main, WM_COMMAND, IDM_MERGE, 0);
+        }
+        SetCurrentDirectoryA(home);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(c->iMaxId, 6);
+        EXPECT_TRUE(win::bModified);
+
+        saveAs(k.folder + "expo\xDF.ged");
+        saveAs(k.folder + "expo\xDF.csv");
+        EXPECT_NE(readFile(k.folder + "expo\xDF.ged").find("0 TRLR"), std::string::npos);
+        EXPECT_NE(readFile(k.folder + "expo\xDF.csv").find("Jos\x82"), std::string::npos);
+
+        const std::string picture = "Bild \xFC & \xDF.bmp";
+        writeFile(k.folder + picture, smallBitmap());
+        SetCurrentDirectoryA(k.folder.c_str());
+        EXPECT_NE(win::LoadPicture(picture), nullptr);
+        SetCurrentDirectoryA(home);
+
+        // The Windows CLI on the same names.
+        std::string err;
+        const std::string cli = k.folder + "cli \xE9.kdf";
+        EXPECT_EQ(runCli(home, "convert \"" + ged + "\" \"" + cli + "\"", &err), 0) << err;
+        EXPECT_EQ(runCli(home, "info \"" + cli + "\"", &err), 0) << err;
+        EXPECT_NE(err.find("persons: 3"), std::string::npos) << err;
+        const std::string base = readFile(kdf);
+        EXPECT_EQ(runCli(home, "merge \"" + kdf + "\" \"" + other + "\" \"" + k.folder + "m\xFC.kdf\"", &err), 0)
+            << err;
+        EXPECT_EQ(readFile(kdf), base) << "the inputs stay as they were";
+        EXPECT_EQ(runCli(home, "info \"" + k.folder + "m\xFC.kdf\"", &err), 0) << err;
+        EXPECT_NE(err.find("persons: 6"), std::string::npos) << err;
+    }
+    win::bModified = false;
+    SetEnvironmentVariableA("TMP", oldTmp[0] ? oldTmp : nullptr);
+    SetEnvironmentVariableA("TEMP", oldTemp[0] ? oldTemp : nullptr);
+    initkdf(*c, true);
+}
+
+// The CLI's import puts every person in the same row and order as the
+// import command then Save, with x within a few pixels (the CLI measures
+// names with the default tree font's nominal widths).
+TEST_F(Interchange, CliImportLaysOutTheFamilyAsTheImportCommand) {
+    for (const char* text : {kBronteUtf8, kMunozCp437}) {
+        const std::string ged = dir + "rows.ged", gui = dir + "gui.kdf", cli = dir + "cli.kdf";
+        writeFile(ged, text);
+        importWith(ged, 0);
+        saveAs(gui);
+        DeleteFileA(cli.c_str());
+        std::string err;
+        ASSERT_EQ(runCli(home, "convert \"" + ged + "\" \"" + cli + "\"", &err), 0) << err;
+        std::vector<PersonTableEntry> a = entriesOf(gui), b = entriesOf(cli);
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_FALSE(a.empty());
+        std::set<int> rows;
+        for (size_t i = 0; i < a.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            EXPECT_EQ(a[i].placed(), b[i].placed());
+            EXPECT_EQ(a[i].iPosY, b[i].iPosY);
+            EXPECT_NEAR(a[i].iPosX, b[i].iPosX, 4);
+            rows.insert(b[i].iPosY);
+        }
+        EXPECT_GT(rows.size(), 1u) << "not every person at the same place";
+    }
+}
+
+// A merge refused before anything is merged leaves the family unchanged,
+// so Save does not rewrite the file; a merge that stops midway has changed it.
+TEST_F(Interchange, RefusedMergeLeavesTheFamilyUnmodified) {
+    writeFile(dir + "m.ged", kMunozCp437);
+    importWith(dir + "m.ged", 0);
+    saveAs(dir + "base.kdf");
+    ASSERT_FALSE(win::bModified);
+    std::string old = readFile(dir + "base.kdf");
+    old[10] = char(130);  // version 130: another version
+    writeFile(dir + "old.kdf", old);
+    writeFile(dir + "bad.kdf", std::string(300, 'x'));
+    for (const char* name : {"old.kdf", "bad.kdf"}) {
+        SeenBox box;
+        bool seen = false;
+        {
+            Helper h([&] {
+                fillFileDialog("Merge File", dir + name, seen);
+                answerMessageBox(box, IDOK).join();
+            });
+            SendMessageA(main, WM_COMMAND, IDM_MERGE, 0);
+        }
+        SetCurrentDirectoryA(home);
+        EXPECT_TRUE(seen) << name;
+        EXPECT_TRUE(box.seen) << name;
+        EXPECT_FALSE(win::bModified) << name << ": " << box.text;
+        EXPECT_EQ(c->iMaxId, 3);
+    }
+}
+
+// The print orientation is one setting: a file saved in landscape has no
+// portrait flag; opening a file that asks for portrait switches to it; a
+// file without the flag leaves the setting as it is.
+TEST_F(Interchange, PrintOrientationComesFromAndGoesToTheDataFile) {
+    writeFile(dir + "o.ged", kMunozCp437);
+    importWith(dir + "o.ged", 0);
+    auto flags = [&](const std::string& p) {
+        std::string b = readFile(p);
+        return b.size() > 22 ? (uint8_t(b[20]) | uint8_t(b[21]) << 8) : -1;
+    };
+    win::gApp->settings.bPortrait = 0;
+    saveAs(dir + "landscape.kdf");
+    EXPECT_EQ(flags(dir + "landscape.kdf"), 0x10);
+    win::gApp->settings.bPortrait = 1;
+    saveAs(dir + "portrait.kdf");
+    EXPECT_EQ(flags(dir + "portrait.kdf"), 0x50);
+
+    win::gApp->settings.bPortrait = 0;
+    ASSERT_TRUE(win::openDataFile(dir + "portrait.kdf"));
+    EXPECT_EQ(win::gApp->settings.bPortrait, 1);
+    EXPECT_EQ(win::readSetting("Printing", "pp").value_or(""), "1");
+    ASSERT_TRUE(win::openDataFile(dir + "landscape.kdf"));
+    EXPECT_EQ(win::gApp->settings.bPortrait, 1) << "a clear flag leaves the setting";
+}
+
+// Whatever a command throws ends at the command boundary: reported (memory
+// as string 34), the program running, the family as it was.
+TEST_F(Interchange, ACommandThatThrowsIsReportedAndTheProgramGoesOn) {
+    writeFile(dir + "t.ged", kMunozCp437);
+    importWith(dir + "t.ged", 0);
+    const int kThrowMemory = 0x7E01, kThrowOther = 0x7E02;
+    win::registerCommand(kThrowMemory, [](HWND, WPARAM, LPARAM) {
+        win::gApp->bBusy = true;
+        throw std::bad_alloc();
+    });
+    win::registerCommand(kThrowOther, [](HWND, WPARAM, LPARAM) { throw std::runtime_error("disk on fire"); });
+    for (int id : {kThrowMemory, kThrowOther}) {
+        std::vector<SeenBox> boxes;
+        std::atomic<bool> finished{false};
+        {
+            Helper b = answerBoxes(boxes, IDOK, finished);
+            SendMessageA(main, WM_COMMAND, WPARAM(id), 0);
+            finished = true;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Kinhaven");
+        if (id == kThrowMemory) {
+            EXPECT_EQ(boxes[0].text, "Not enough memory: a memory block cannot be allocated.");
+        } else {
+            EXPECT_NE(boxes[0].text.find("disk on fire"), std::string::npos) << boxes[0].text;
+        }
+        EXPECT_TRUE(IsWindow(main));
+        EXPECT_FALSE(win::gApp->bBusy);
+        EXPECT_EQ(c->iMaxId, 3);
+    }
 }
 
 // Not a check: imports a real file made by another program with Anne's

@@ -32,6 +32,11 @@ struct DataFileState {
     int screenPixelsPerInch = 96;
 };
 
+// The program's fonts for a family that brings none (New, a version-100
+// file): 10-point Arial for names and reports, 8-point for dates and
+// details, at the screen's pixels per inch.
+void setDefaultFonts(DataFileState& state, int pixelsPerInch = 96);
+
 // Preconditions as for the GUI: the store has been emptied with initkdf(0).
 // On failure the store holds what had been built; the caller resets it.
 int16_t loadkdf(Collection& c, const std::string& path, DataFileState& state);

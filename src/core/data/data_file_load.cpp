@@ -1,6 +1,7 @@
 // loadkdf: opens a data file of any version, converts older records and
 // builds the record store and the person table from it.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -12,6 +13,21 @@
 #include "core/dates/date.h"
 
 namespace kh {
+
+void setDefaultFonts(DataFileState& st) {
+    auto set = [](LogFont& f, int16_t height, int16_t weight) {
+        f = LogFont{};
+        f.lfHeight = height;
+        f.lfWeight = weight;
+        f.lfCharSet = 0;                 // ANSI_CHARSET
+        f.lfPitchAndFamily = 0x02 | 0x20;  // VARIABLE_PITCH | FF_SWISS
+        std::snprintf(f.lfFaceName.data(), f.lfFaceName.size(), "Arial");
+    };
+    set(st.lfName, -13, 700);
+    set(st.lfDate, -11, 400);
+    set(st.lfDetail, -11, 400);
+    set(st.lfReport, -13, 400);
+}
 
 std::string indexFileName(const std::string& path) {
     size_t dot = path.find('.');
@@ -133,6 +149,21 @@ LogFont reportFontFor(int pixelsPerInch) {
     std::memcpy(f.lfFaceName.data(), "Arial", 6);
     return f;
 }
+
+}  // namespace
+
+void setDefaultFonts(DataFileState& st, int pixelsPerInch) {
+    // 10-point Arial for names and reports, 8-point for dates and details.
+    LogFont f{};
+    f.lfHeight = int16_t(-(10 * pixelsPerInch / 72));
+    f.lfWeight = 400;
+    std::memcpy(f.lfFaceName.data(), "Arial", 6);
+    st.lfName = st.lfReport = f;
+    f.lfHeight = int16_t(-(8 * pixelsPerInch / 72));
+    st.lfDate = st.lfDetail = f;
+}
+
+namespace {
 
 class Loader {
 public:
@@ -300,12 +331,7 @@ private:
 }  // namespace
 
 int16_t loadkdf(Collection& c, const std::string& path, DataFileState& state) {
-    int err;
-    try {
-        err = Loader(c, path, state).run();
-    } catch (const std::bad_alloc&) {
-        err = IDS_NOMEMORY;
-    }
+    int err = Loader(c, path, state).run();
     if (err == 0) return 1;
     if (err != ErrReported) c.errors.FatalError(err, nullptr, 0, false);
     return 0;

@@ -93,12 +93,7 @@ int merge(Collection& c, const std::string& path, Ui& ui, const PersonListText& 
 }  // namespace
 
 int16_t mergekdf(Collection& c, const std::string& path, Ui& ui, const PersonListText& listText) {
-    int err;
-    try {
-        err = merge(c, path, ui, listText);
-    } catch (const std::bad_alloc&) {
-        err = IDS_NOMEMORY;
-    }
+    int err = merge(c, path, ui, listText);
     if (err == 0) return 1;
     if (err != ErrReported) c.errors.FatalError(err, nullptr, 0, false);
     return 0;

@@ -202,17 +202,10 @@ private:
 }  // namespace
 
 int16_t savekdf(Collection& c, const std::string& path, const DataFileState& state, bool bBackup) {
-    int err, line = 0;
-    try {
-        Saver s(c, path, state, bBackup);
-        err = s.run();
-        line = s.line();
-    } catch (const std::bad_alloc&) {
-        err = IDS_NOMEMORY;
-        line = 212;
-    }
+    Saver s(c, path, state, bBackup);
+    int err = s.run();
     if (err == 0) return 1;
-    c.errors.FatalError(err, "savekdf", line, false);
+    c.errors.FatalError(err, "savekdf", s.line(), false);
     return 0;
 }
 

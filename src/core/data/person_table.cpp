@@ -34,15 +34,10 @@ std::string fieldText(const NameField& f) {
     return std::string(f.data(), n);
 }
 
-bool growTable(Collection& c, int id, const char* module, int line) {
-    try {
-        // The block grows 256 entries at a time once it is no longer larger
-        // than the entries up to id.
-        while (c.table.size() <= size_t(id)) c.table.resize(c.table.size() + kTableGrowEntries);
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, module, line, false);
-        return false;
-    }
+bool growTable(Collection& c, int id, const char* /*module*/, int /*line*/) {
+    // The block grows 256 entries at a time once it is no longer larger
+    // than the entries up to id.
+    while (c.table.size() <= size_t(id)) c.table.resize(c.table.size() + kTableGrowEntries);
     return true;
 }
 

@@ -17,27 +17,22 @@ void closekdf(Collection& c) {
 }
 
 int16_t initkdf(Collection& c, bool bNew) {
-    try {
-        if (bNew || !c.workFile) {
-            closekdf(c);
-            c.workFileName = c.files.createTempFile("qbw");
-            if (!c.workFileName.empty()) c.workFile = c.files.openReadWrite(c.workFileName);
-            if (!c.workFile) {
-                if (!c.workFileName.empty()) c.files.remove(c.workFileName);
-                c.workFileName.clear();
-                c.errors.FatalError(IDS_WORKFILEWRITE, "initkdf", 38, false);
-                return 0;
-            }
-        } else if (!c.workFile->truncate(0)) {
-            c.errors.FatalError(IDS_WORKFILEWRITE, "initkdf", 52, false);
+    if (bNew || !c.workFile) {
+        closekdf(c);
+        c.workFileName = c.files.createTempFile("qbw");
+        if (!c.workFileName.empty()) c.workFile = c.files.openReadWrite(c.workFileName);
+        if (!c.workFile) {
+            if (!c.workFileName.empty()) c.files.remove(c.workFileName);
+            c.workFileName.clear();
+            c.errors.FatalError(IDS_WORKFILEWRITE, "initkdf", 38, false);
             return 0;
         }
-        c.index.assign(1, RecordIndexEntry{});
-        c.table.assign(1, PersonTableEntry{});
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "initkdf", 60, false);
+    } else if (!c.workFile->truncate(0)) {
+        c.errors.FatalError(IDS_WORKFILEWRITE, "initkdf", 52, false);
         return 0;
     }
+    c.index.assign(1, RecordIndexEntry{});
+    c.table.assign(1, PersonTableEntry{});
     c.iCurrent = 0;
     c.iMaxId = 0;
     c.iPersons = 0;
@@ -69,17 +64,12 @@ int16_t writekdf(Collection& c, const RecordBuffer& rec, int id) {
         c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 36, false);
         return 0;
     }
-    try {
-        // Grown from the index's own size, so that writing a lower id before
-        // settabid has raised iMaxId never cuts off entries written before.
-        if (size_t(id) >= c.index.size()) {
-            size_t old = c.index.size();
-            c.index.resize(size_t(id) + 1);
-            for (size_t i = old; i < c.index.size(); ++i) c.index[i] = {int16_t(i), 0, 0};
-        }
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "writekdf", 42, false);
-        return 0;
+    // Grown from the index's own size, so that writing a lower id before
+    // settabid has raised iMaxId never cuts off entries written before.
+    if (size_t(id) >= c.index.size()) {
+        size_t old = c.index.size();
+        c.index.resize(size_t(id) + 1);
+        for (size_t i = old; i < c.index.size(); ++i) c.index[i] = {int16_t(i), 0, 0};
     }
     RecordIndexEntry& e = c.index[size_t(id)];
     int64_t offset = e.lOffset;
@@ -107,41 +97,36 @@ int16_t appendkdf(Collection& c, const std::vector<std::vector<uint8_t>>& recs) 
         c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 30, false);
         return 0;
     }
-    try {
-        if (recs.size() > c.index.size()) {
-            size_t old = c.index.size();
-            c.index.resize(recs.size());
-            for (size_t i = old; i < c.index.size(); ++i) c.index[i] = {int16_t(i), 0, 0};
-        }
-        if (!c.workFile->seekEnd()) {
-            c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 58, false);
-            return 0;
-        }
-        int64_t offset = c.workFile->tell();
-        // The new places are taken only once every record is in the file.
-        std::vector<RecordIndexEntry> placed(recs.size());
-        kdf::SequentialWriter out(*c.workFile);
-        for (size_t id = 1; id < recs.size(); ++id) {
-            const std::vector<uint8_t>& r = recs[id];
-            if (r.empty()) continue;
-            if (r.size() > kRecordBufferSize || offset < 0 || offset > INT32_MAX - int64_t(r.size())) {
-                c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 36, false);
-                return 0;
-            }
-            placed[id] = {int16_t(id), int32_t(offset), int16_t(r.size())};
-            offset += int64_t(r.size());
-            if (!out.write(r.data(), r.size())) break;
-        }
-        if (!out.flush()) {
-            c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 58, false);
-            return 0;
-        }
-        for (size_t id = 1; id < recs.size(); ++id)
-            if (!recs[id].empty()) c.index[id] = placed[id];
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "writekdf", 42, false);
+    if (recs.size() > c.index.size()) {
+        size_t old = c.index.size();
+        c.index.resize(recs.size());
+        for (size_t i = old; i < c.index.size(); ++i) c.index[i] = {int16_t(i), 0, 0};
+    }
+    if (!c.workFile->seekEnd()) {
+        c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 58, false);
         return 0;
     }
+    int64_t offset = c.workFile->tell();
+    // The new places are taken only once every record is in the file.
+    std::vector<RecordIndexEntry> placed(recs.size());
+    kdf::SequentialWriter out(*c.workFile);
+    for (size_t id = 1; id < recs.size(); ++id) {
+        const std::vector<uint8_t>& r = recs[id];
+        if (r.empty()) continue;
+        if (r.size() > kRecordBufferSize || offset < 0 || offset > INT32_MAX - int64_t(r.size())) {
+            c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 36, false);
+            return 0;
+        }
+        placed[id] = {int16_t(id), int32_t(offset), int16_t(r.size())};
+        offset += int64_t(r.size());
+        if (!out.write(r.data(), r.size())) break;
+    }
+    if (!out.flush()) {
+        c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 58, false);
+        return 0;
+    }
+    for (size_t id = 1; id < recs.size(); ++id)
+        if (!recs[id].empty()) c.index[id] = placed[id];
     return 1;
 }
 

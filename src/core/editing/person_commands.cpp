@@ -13,12 +13,7 @@ NewPerson beginAddPerson(Collection& c) {
     NewPerson np;
     int16_t id = newtabid(c);
     if (id == 0) return np;
-    try {
-        np.rec = newRecordBuffer();
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "mainproc", 20, false);
-        return np;
-    }
+    np.rec = newRecordBuffer();
     PersonRecord r(*np.rec);
     r.setIId(id);
     r.setWFlags(PF_BURIED);

@@ -6,16 +6,11 @@
 namespace kh {
 
 PersonRecord* RecordBatch::read(int id) {
-    try {
-        Item item{id, newRecordBuffer(), nullptr, nullptr};
-        if (!readkdf(c_, *item.before, id)) return nullptr;
-        item.after = std::make_unique<RecordBuffer>(*item.before);
-        item.view = std::make_unique<PersonRecord>(*item.after);
-        items_.push_back(std::move(item));
-    } catch (const std::bad_alloc&) {
-        c_.errors.FatalError(IDS_NOMEMORY, module_, 22, false);
-        return nullptr;
-    }
+    Item item{id, newRecordBuffer(), nullptr, nullptr};
+    if (!readkdf(c_, *item.before, id)) return nullptr;
+    item.after = std::make_unique<RecordBuffer>(*item.before);
+    item.view = std::make_unique<PersonRecord>(*item.after);
+    items_.push_back(std::move(item));
     return items_.back().view.get();
 }
 

@@ -51,95 +51,90 @@ int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports
         row += "\r\n";
         return file->write(row.data(), row.size());
     };
-    try {
-        auto person = newRecordBuffer();
-        auto wifeBuf = newRecordBuffer();
-        // A man's wives in PersonId order: his columns search them once per
-        // wife slot, not the whole table.
-        std::unordered_map<int, std::vector<int16_t>> wivesOf;
-        for (int id = 1; id <= c.iMaxId; ++id) {
-            const PersonTableEntry& e = c.entry(id);
-            if (!e.deleted() && e.iHusband) wivesOf[e.iHusband].push_back(int16_t(id));
+    auto person = newRecordBuffer();
+    auto wifeBuf = newRecordBuffer();
+    // A man's wives in PersonId order: his columns search them once per
+    // wife slot, not the whole table.
+    std::unordered_map<int, std::vector<int16_t>> wivesOf;
+    for (int id = 1; id <= c.iMaxId; ++id) {
+        const PersonTableEntry& e = c.entry(id);
+        if (!e.deleted() && e.iHusband) wivesOf[e.iHusband].push_back(int16_t(id));
+    }
+    if (!write(kHeaderRow) || !file->write("\r\n", 2)) return 0;
+    int lastPerson = -1, lastWife = -1;
+    for (int id = 1; id <= c.iMaxId; ++id) {
+        if (c.entry(id).deleted()) continue;
+        clearRecord(c, *person, lastPerson);
+        lastPerson = id;
+        if (!readkdf(c, *person, id)) return 0;
+        PersonRecord r(*person);
+        std::vector<std::string> f;
+        f.reserve(28);
+        f.push_back(number(id));
+        f.push_back(text(getname(c, id, settings.bSurnameFirst, settings.iMiddleMode, false)));
+        f.push_back(quoted(r.cSex() ? std::string(1, r.cSex()) : std::string()));
+        f.push_back(number(r.iMother()));
+        f.push_back(number(r.iFather()));
+        f.push_back(text(r.occupation()));
+        for (Event ev : {Event::Birth, Event::Baptism}) {
+            f.push_back(date(r.date(ev)));
+            f.push_back(text(r.place(ev)));
+            f.push_back(text(r.source(ev)));
         }
-        if (!write(kHeaderRow) || !file->write("\r\n", 2)) return 0;
-        int lastPerson = -1, lastWife = -1;
-        for (int id = 1; id <= c.iMaxId; ++id) {
-            if (c.entry(id).deleted()) continue;
-            clearRecord(c, *person, lastPerson);
-            lastPerson = id;
-            if (!readkdf(c, *person, id)) return 0;
-            PersonRecord r(*person);
-            std::vector<std::string> f;
-            f.reserve(28);
-            f.push_back(number(id));
-            f.push_back(text(getname(c, id, settings.bSurnameFirst, settings.iMiddleMode, false)));
-            f.push_back(quoted(r.cSex() ? std::string(1, r.cSex()) : std::string()));
-            f.push_back(number(r.iMother()));
-            f.push_back(number(r.iFather()));
-            f.push_back(text(r.occupation()));
-            for (Event ev : {Event::Birth, Event::Baptism}) {
-                f.push_back(date(r.date(ev)));
-                f.push_back(text(r.place(ev)));
-                f.push_back(text(r.source(ev)));
-            }
-            if (r.cSex() == 'F') {
-                f.push_back(date(r.date(Event::Marriage)));
-                f.push_back(number(r.iHusband()));
-                f.push_back(text(r.place(Event::Marriage)));
-                f.push_back(text(r.source(Event::Marriage)));
-                f.push_back(date(r.date(Event::Divorce)));
-                f.push_back(text(r.place(Event::Divorce)));
-                f.push_back(text(r.source(Event::Divorce)));
-            } else if (r.cSex() == 'M' && r.iWifeSlot() > 0) {
-                // Marriage, To, Place, Source, Divorce, Place, Source.
-                std::string col[7];
-                static const size_t kCap[7] = {127, 31, 255, 255, 127, 255, 255};
-                auto it = wivesOf.find(id);
-                for (int k = 1; k <= r.iWifeSlot(); ++k) {
-                    if (k > 1)
-                        for (int i = 0; i < 7; ++i) appendCut(col[i], " / ", kCap[i]);
-                    if (it == wivesOf.end()) continue;
-                    for (int16_t w : it->second) {
-                        if (c.entry(w).iWifeSlot != k) continue;
-                        clearRecord(c, *wifeBuf, lastWife);
-                        lastWife = w;
-                        if (!readkdf(c, *wifeBuf, w)) return 0;
-                        PersonRecord wr(*wifeBuf);
-                        DateValue m = wr.date(Event::Marriage), d = wr.date(Event::Divorce);
-                        const std::string v[7] = {
-                            datePresent(m) ? FormatDate(m, DayMonthYear, ports.dates, ports.strings) : "",
-                            std::to_string(w),
-                            wr.place(Event::Marriage),
-                            wr.source(Event::Marriage),
-                            datePresent(d) ? FormatDate(d, DayMonthYear, ports.dates, ports.strings) : "",
-                            wr.place(Event::Divorce),
-                            wr.source(Event::Divorce)};
-                        for (int i = 0; i < 7; ++i) appendCut(col[i], v[i], kCap[i]);
-                    }
+        if (r.cSex() == 'F') {
+            f.push_back(date(r.date(Event::Marriage)));
+            f.push_back(number(r.iHusband()));
+            f.push_back(text(r.place(Event::Marriage)));
+            f.push_back(text(r.source(Event::Marriage)));
+            f.push_back(date(r.date(Event::Divorce)));
+            f.push_back(text(r.place(Event::Divorce)));
+            f.push_back(text(r.source(Event::Divorce)));
+        } else if (r.cSex() == 'M' && r.iWifeSlot() > 0) {
+            // Marriage, To, Place, Source, Divorce, Place, Source.
+            std::string col[7];
+            static const size_t kCap[7] = {127, 31, 255, 255, 127, 255, 255};
+            auto it = wivesOf.find(id);
+            for (int k = 1; k <= r.iWifeSlot(); ++k) {
+                if (k > 1)
+                    for (int i = 0; i < 7; ++i) appendCut(col[i], " / ", kCap[i]);
+                if (it == wivesOf.end()) continue;
+                for (int16_t w : it->second) {
+                    if (c.entry(w).iWifeSlot != k) continue;
+                    clearRecord(c, *wifeBuf, lastWife);
+                    lastWife = w;
+                    if (!readkdf(c, *wifeBuf, w)) return 0;
+                    PersonRecord wr(*wifeBuf);
+                    DateValue m = wr.date(Event::Marriage), d = wr.date(Event::Divorce);
+                    const std::string v[7] = {
+                        datePresent(m) ? FormatDate(m, DayMonthYear, ports.dates, ports.strings) : "",
+                        std::to_string(w),
+                        wr.place(Event::Marriage),
+                        wr.source(Event::Marriage),
+                        datePresent(d) ? FormatDate(d, DayMonthYear, ports.dates, ports.strings) : "",
+                        wr.place(Event::Divorce),
+                        wr.source(Event::Divorce)};
+                    for (int i = 0; i < 7; ++i) appendCut(col[i], v[i], kCap[i]);
                 }
-                for (const std::string& s : col) f.push_back(text(s));
-            } else {
-                for (int i = 0; i < 7; ++i) f.emplace_back();
             }
-            f.push_back(date(r.date(Event::Death)));
-            f.push_back(r.wAge() ? ageText(r.wAge()) : std::string());
-            f.push_back(text(r.place(Event::Death)));
-            f.push_back(text(r.source(Event::Death)));
-            f.push_back(date(r.date(Event::Burial)));
-            f.push_back(text(r.place(Event::Burial)));
-            f.push_back(text(r.source(Event::Burial)));
-            f.push_back(settings.szUser1Label.empty() ? std::string() : text(r.user1()));
-            f.push_back(settings.szUser2Label.empty() ? std::string() : text(r.user2()));
-            std::string row;
-            for (size_t i = 0; i < f.size(); ++i) {
-                if (i) row += ',';
-                row += f[i];
-            }
-            if (!write(row)) return 0;
+            for (const std::string& s : col) f.push_back(text(s));
+        } else {
+            for (int i = 0; i < 7; ++i) f.emplace_back();
         }
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "savecsv", 139, false);
-        return 0;
+        f.push_back(date(r.date(Event::Death)));
+        f.push_back(r.wAge() ? ageText(r.wAge()) : std::string());
+        f.push_back(text(r.place(Event::Death)));
+        f.push_back(text(r.source(Event::Death)));
+        f.push_back(date(r.date(Event::Burial)));
+        f.push_back(text(r.place(Event::Burial)));
+        f.push_back(text(r.source(Event::Burial)));
+        f.push_back(settings.szUser1Label.empty() ? std::string() : text(r.user1()));
+        f.push_back(settings.szUser2Label.empty() ? std::string() : text(r.user2()));
+        std::string row;
+        for (size_t i = 0; i < f.size(); ++i) {
+            if (i) row += ',';
+            row += f[i];
+        }
+        if (!write(row)) return 0;
     }
     return file->flush() ? 1 : 0;
 }

@@ -173,12 +173,7 @@ int16_t Exporter::exphead() {
     out.line("1 NAME " + settings.szSubmitter);
     if (!out.ok()) return 0;
     std::unique_ptr<RecordBuffer> buf;
-    try {
-        buf = newRecordBuffer();
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "exphead", 116, false);
-        return 0;
-    }
+    buf = newRecordBuffer();
     if (!readkdf(c, *buf, 0)) return 0;
     // The family's notes belong to the submitter's record: a NOTE record
     // of its own would need its text on the record's first line, which our
@@ -191,12 +186,7 @@ int16_t Exporter::exphead() {
 
 int16_t Exporter::expindi() {
     std::unique_ptr<RecordBuffer> buf;
-    try {
-        buf = newRecordBuffer();
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "expindi", 131, false);
-        return 0;
-    }
+    buf = newRecordBuffer();
     static const struct {
         Event e;
         const char* tag;
@@ -241,12 +231,7 @@ int16_t Exporter::expindi() {
 
 int16_t Exporter::expfami() {
     std::unique_ptr<RecordBuffer> buf;
-    try {
-        buf = newRecordBuffer();
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "expfami", 187, false);
-        return 0;
-    }
+    buf = newRecordBuffer();
     auto ref = [](int id) { return "@I" + std::to_string(id) + "@"; };
     int k = 0, last = -1;
     for (const Family& f : families) {
@@ -287,13 +272,8 @@ int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
         return 0;
     }
     Exporter x{c, ports, settings, LineWriter(*file, settings.charset), {}, {}, {}};
-    try {
-        x.planFamilies();
-        if (!x.exphead() || !x.expindi() || !x.expfami()) return 0;
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "expged", 256, false);
-        return 0;
-    }
+    x.planFamilies();
+    if (!x.exphead() || !x.expindi() || !x.expfami()) return 0;
     if (!x.out.line("0 TRLR")) return 0;
     return file->flush() ? 1 : 0;
 }

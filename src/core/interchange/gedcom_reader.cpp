@@ -35,13 +35,8 @@ GedcomReader::GedcomReader(File& file, int64_t length, Ui& ui) : file_(file), ui
 
     charset = le ? GedCharset::Utf16LE : GedCharset::Utf16BE;
     std::vector<uint8_t> raw;
-    try {
-        raw.resize(size_t(length_));
-        mem_.reserve(size_t(length_));
-    } catch (const std::bad_alloc&) {
-        fail();
-        return;
-    }
+    raw.resize(size_t(length_));
+    mem_.reserve(size_t(length_));
     if (!file_.seek(0) || !file_.readExact(raw.data(), raw.size())) {
         fail();
         return;

@@ -124,16 +124,11 @@ int findref(const GedImport& g, const std::string* identifier) {
 
 int16_t scanrefs(GedImport& g) {
     g.giGedIndis = 0;
-    try {
-        g.refIndex.clear();
-        // The empty identifier (a record without one, or a pointer without
-        // a value) and GEDCOM's null pointer @VOID@ name nobody.
-        g.refIndex.emplace(std::string(), 0);
-        g.refIndex.emplace("VOID", 0);
-    } catch (const std::bad_alloc&) {
-        g.c.errors.FatalError(IDS_NOMEMORY, "impindi", 79, false);
-        return 0;
-    }
+    g.refIndex.clear();
+    // The empty identifier (a record without one, or a pointer without
+    // a value) and GEDCOM's null pointer @VOID@ name nobody.
+    g.refIndex.emplace(std::string(), 0);
+    g.refIndex.emplace("VOID", 0);
     for (const GedImport::CachedLine& k : g.lines) {
         if (!k.parsed) continue;
         if (k.tag == GedTRLR) break;
@@ -143,12 +138,7 @@ int16_t scanrefs(GedImport& g) {
             return 0;
         }
         ++g.giGedIndis;
-        try {
-            if (k.hasValue) g.refIndex.emplace(g.value(k), g.giGedIndis);  // keeps the first of a duplicate
-        } catch (const std::bad_alloc&) {
-            g.c.errors.FatalError(IDS_NOMEMORY, "impindi", 102, false);
-            return 0;
-        }
+        if (k.hasValue) g.refIndex.emplace(g.value(k), g.giGedIndis);  // keeps the first of a duplicate
         g.ui.setInfo(2, std::to_string(g.giGedIndis));
     }
     return 1;
@@ -201,41 +191,36 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
         errorBox(ui, "Cannot read GEDCOM file");
         return 0;
     }
-    try {
-        GedcomReader reader(*file, length, ui);
-        if (reader.readError) return 0;
-        GedImport g(c, reader, ui, dates, strings);
-        g.options = options;
+    GedcomReader reader(*file, length, ui);
+    if (reader.readError) return 0;
+    GedImport g(c, reader, ui, dates, strings);
+    g.options = options;
 
-        if (!g.loadLines()) return 0;
-        const GedCharset loaded = reader.charset;
-        int indis = 0;
-        prescan(g, indis);
-        if (reader.charset != loaded) g.redecode();
-        if (indis > kMaxPersonId) {
-            errorBox(ui, "This GEDCOM file holds " + std::to_string(indis) +
-                             " individuals, more than a family can hold (" + std::to_string(kMaxPersonId) +
-                             "). Nothing was imported.");
-            return 0;
-        }
-
-        g.ctx = {};
-        int16_t result = imphead(g);
-        if (result == 1) {
-            g.ctx = {};
-            result = impindi(g);
-        }
-        if (result == 1) {
-            g.ctx = {};
-            result = impfami(g);
-        }
-        // Whatever the passes stored stays, as after a failure of a pass.
-        if (!g.records.flush()) result = 0;
-        return result;
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "impged", 183, false);
+    if (!g.loadLines()) return 0;
+    const GedCharset loaded = reader.charset;
+    int indis = 0;
+    prescan(g, indis);
+    if (reader.charset != loaded) g.redecode();
+    if (indis > kMaxPersonId) {
+        errorBox(ui, "This GEDCOM file holds " + std::to_string(indis) +
+                         " individuals, more than a family can hold (" + std::to_string(kMaxPersonId) +
+                         "). Nothing was imported.");
         return 0;
     }
+
+    g.ctx = {};
+    int16_t result = imphead(g);
+    if (result == 1) {
+        g.ctx = {};
+        result = impindi(g);
+    }
+    if (result == 1) {
+        g.ctx = {};
+        result = impfami(g);
+    }
+    // Whatever the passes stored stays, as after a failure of a pass.
+    if (!g.records.flush()) result = 0;
+    return result;
 }
 
 }  // namespace kh

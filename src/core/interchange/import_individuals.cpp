@@ -373,13 +373,7 @@ void IndividualsPass::other() {
 
 int16_t impindi(GedImport& g) {
     if (!scanrefs(g)) return 0;
-    std::unique_ptr<RecordBuffer> hRec;
-    try {
-        hRec = newRecordBuffer();
-    } catch (const std::bad_alloc&) {
-        g.c.errors.FatalError(IDS_NOMEMORY, "impindi", 354, false);
-        return 0;
-    }
+    std::unique_ptr<RecordBuffer> hRec = newRecordBuffer();
     IndividualsPass pass(g, *hRec);
     for (bool more = g.nextLine(true); more; more = g.nextLine(false)) {
         const GedLine& l = g.line;

@@ -1,16 +1,27 @@
 #include "core/port/std_files.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <random>
-#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+// Paths are passed to the C runtime as they stand: bytes on Linux, the
+// Windows code page on Windows (the narrow runtime calls are the ANSI calls).
+// Nothing here converts a path, so no file name can make a call throw.
 
 namespace kh {
 namespace {
 
 class StdFile : public File {
 public:
-    StdFile(std::FILE* f, std::string path) : f_(f), path_(std::move(path)) {}
+    explicit StdFile(std::FILE* f) : f_(f) {}
     ~StdFile() override { std::fclose(f_); }
 
     int64_t read(void* buf, size_t n) override {
@@ -54,23 +65,46 @@ public:
         seek(here);
         return end;
     }
+    // Through the open handle, so the name is not looked up again.
     bool truncate(int64_t length) override {
-        if (std::fflush(f_) != 0) return false;
-        std::error_code ec;
-        std::filesystem::resize_file(std::filesystem::u8path(path_), uintmax_t(length), ec);
-        return !ec && seek(0);
+        if (length < 0 || std::fflush(f_) != 0) return false;
+#ifdef _WIN32
+        bool ok = _chsize_s(_fileno(f_), length) == 0;
+#else
+        bool ok = ftruncate(fileno(f_), off_t(length)) == 0;
+#endif
+        return ok && seek(0);
     }
     bool flush() override { return std::fflush(f_) == 0; }
 
 private:
     std::FILE* f_;
-    std::string path_;
 };
 
 std::unique_ptr<File> openWith(const std::string& path, const char* mode) {
     std::FILE* f = std::fopen(path.c_str(), mode);
     if (!f) return nullptr;
-    return std::make_unique<StdFile>(f, path);
+    return std::make_unique<StdFile>(f);
+}
+
+std::string tempDirectory() {
+#ifdef _WIN32
+    const char* vars[] = {"TMP", "TEMP", "USERPROFILE"};
+    const char* fallback = ".";
+    const char sep = '\\';
+#else
+    const char* vars[] = {"TMPDIR"};
+    const char* fallback = "/tmp";
+    const char sep = '/';
+#endif
+    std::string dir = fallback;
+    for (const char* v : vars)
+        if (const char* value = std::getenv(v); value && *value) {
+            dir = value;
+            break;
+        }
+    if (dir.back() != '/' && dir.back() != '\\') dir += sep;
+    return dir;
 }
 
 }  // namespace
@@ -80,15 +114,13 @@ std::unique_ptr<File> StdFileSystem::openReadWrite(const std::string& path) { re
 std::unique_ptr<File> StdFileSystem::create(const std::string& path) { return openWith(path, "w+b"); }
 
 std::string StdFileSystem::createTempFile(const std::string& prefix) {
-    std::error_code ec;
-    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-    if (ec) return {};
+    const std::string dir = tempDirectory();
     // Same shape as the system's temporary names: prefix, four hex digits, .tmp.
     std::random_device rd;
     for (int attempt = 0; attempt < 65536; ++attempt) {
         char name[32];
         std::snprintf(name, sizeof name, "%s%04X.tmp", prefix.c_str(), unsigned(rd() & 0xFFFF));
-        std::string path = (dir / name).string();
+        std::string path = dir + name;
         std::FILE* f = std::fopen(path.c_str(), "wbx");
         if (f) {
             std::fclose(f);
@@ -101,14 +133,22 @@ std::string StdFileSystem::createTempFile(const std::string& prefix) {
 bool StdFileSystem::remove(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
 bool StdFileSystem::rename(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::u8path(from), std::filesystem::u8path(to), ec);
-    return !ec;
+#ifdef _WIN32
+    // The runtime's rename does not replace a target; the Win32 front end
+    // and CLI override this with the system's replacing move.
+    if (exists(to) && std::remove(to.c_str()) != 0) return false;
+#endif
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool StdFileSystem::exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(std::filesystem::u8path(path), ec);
+#ifdef _WIN32
+    struct _stat64 st;
+    return _stat64(path.c_str(), &st) == 0 && (st.st_mode & _S_IFREG);
+#else
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+#endif
 }
 
 }  // namespace kh

@@ -28,12 +28,7 @@ int16_t prtcalnd(ReportContext& ctx) {
     PrintJob& job = ctx.job;
     Canvas& cv = job.canvas;
     std::vector<DiaryEvent> events;
-    try {
-        events.reserve(size_t(c.iMaxId) * 2);
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "prtcalnd", 55, false);
-        return 0;
-    }
+    events.reserve(size_t(c.iMaxId) * 2);
     cv.selectFont(FontRole::Report);
     for (int id = 1; id <= c.iMaxId; ++id) {
         const PersonTableEntry& e = c.entry(id);

@@ -109,12 +109,7 @@ ChartPrintout::ChartPrintout(ReportContext& ctx)
 // Printer positions; wives of placed husbands stand beside them at printer
 // spacing.
 bool ChartPrintout::placeGroups() {
-    try {
-        people_.resize(size_t(std::max<int>(c_.iMaxId, 0)) + 1);
-    } catch (const std::bad_alloc&) {
-        c_.errors.FatalError(IDS_NOMEMORY, "prtchart", 111, false);
-        return false;
-    }
+    people_.resize(size_t(std::max<int>(c_.iMaxId, 0)) + 1);
     for (int i = 1; i <= c_.iMaxId; ++i) {
         const PersonTableEntry& e = c_.entry(i);
         if (!e.placed() || e.deleted()) continue;
@@ -255,13 +250,7 @@ bool ChartPrintout::printPage(int row, int col) {
     if (g_.bPrtFrameRule) job_.PrtRule(true);
     cv_.selectFont(FontRole::ReportName);
     if (row == 1 && col == 1 && s_.bChartCaption) {
-        std::unique_ptr<RecordBuffer> buf;
-        try {
-            buf = newRecordBuffer();
-        } catch (const std::bad_alloc&) {
-            c_.errors.FatalError(IDS_NOMEMORY, "prtchart", 219, false);
-            return false;
-        }
+        std::unique_ptr<RecordBuffer> buf = newRecordBuffer();
         if (readkdf(c_, *buf, 0)) {
             std::string caption = FamilyRecord(*buf).text2();
             if (!caption.empty()) cv_.textOut(0, g_.rcPrtText.top, caption);

@@ -18,13 +18,7 @@ int16_t prtfamly(ReportContext& ctx) {
     const Rect& txt = job.geo.rcPrtText;
     cv.selectFont(FontRole::Report);
     if (!job.bPrtPageHead(true, HeadSkipTwo)) return 0;
-    std::unique_ptr<RecordBuffer> buf;
-    try {
-        buf = newRecordBuffer();
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "prtfamly", 60, false);
-        return 0;
-    }
+    std::unique_ptr<RecordBuffer> buf = newRecordBuffer();
     if (!readkdf(c, *buf, 0)) buf->clear();  // the store has reported it; print an empty sheet
     FamilyRecord fam(*buf);
 

@@ -63,15 +63,9 @@ int16_t prtgroup(ReportContext& ctx) {
     PrintJob& job = ctx.job;
     Canvas& cv = job.canvas;
     if (!c.livePerson(c.iCurrent)) return 0;
-    std::unique_ptr<RecordBuffer> buf;
+    std::unique_ptr<RecordBuffer> buf = newRecordBuffer();
     std::vector<std::pair<Member, int>> members;
-    try {
-        buf = newRecordBuffer();
-        members.reserve(16);
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "prtgroup", 60, false);
-        return 0;
-    }
+    members.reserve(16);
     cv.selectFont(FontRole::Report);
     Sheet sheet{ctx, job, cv, 5 * cv.fontMetrics().aveCharWidth};
     job.giPrtPage = 0;
@@ -89,18 +83,13 @@ int16_t prtgroup(ReportContext& ctx) {
         H = c.livePerson(P.iHusband) ? P.iHusband : 0;
         W = c.iCurrent;
     }
-    try {
-        members.push_back({Member::Husband, H});
-        members.push_back({Member::Wife, W});
-        for (int i = 1; i <= c.iMaxId; ++i) {
-            const PersonTableEntry& e = c.entry(i);
-            if (e.deleted()) continue;
-            if ((e.iMother != 0 && e.iMother == W) || (e.iFather != 0 && e.iFather == H))
-                members.push_back({Member::Child, i});
-        }
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "prtgroup", 95, false);
-        return 0;
+    members.push_back({Member::Husband, H});
+    members.push_back({Member::Wife, W});
+    for (int i = 1; i <= c.iMaxId; ++i) {
+        const PersonTableEntry& e = c.entry(i);
+        if (e.deleted()) continue;
+        if ((e.iMother != 0 && e.iMother == W) || (e.iFather != 0 && e.iFather == H))
+            members.push_back({Member::Child, i});
     }
 
     auto fullName = [&](int id) { return getname(c, id, false, MiddleFull, true); };

@@ -50,13 +50,7 @@ int16_t prtindex(ReportContext& ctx, int iCommand) {
     PrintJob& job = ctx.job;
     Canvas& cv = job.canvas;
     const int maxId = c.iMaxId;
-    std::vector<SortRecord> recs;
-    try {
-        recs.resize(size_t(maxId) + 1);
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "prtindex", 58, false);
-        return 0;
-    }
+    std::vector<SortRecord> recs(size_t(maxId) + 1);
     cv.selectFont(FontRole::Report);
     auto name = [&](int id) { return getname(c, id, ctx.bSurnameFirst, c.iMiddleMode, c.bShowId); };
 

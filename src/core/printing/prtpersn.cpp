@@ -77,14 +77,7 @@ int16_t prtpersn(ReportContext& ctx, int id) {
     PrintJob& job = ctx.job;
     Canvas& cv = job.canvas;
     if (!c.validId(id)) return 0;
-    std::unique_ptr<RecordBuffer> buf, wifeBuf;
-    try {
-        buf = newRecordBuffer();
-        wifeBuf = newRecordBuffer();
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "prtpersn", 70, false);
-        return 0;
-    }
+    std::unique_ptr<RecordBuffer> buf = newRecordBuffer(), wifeBuf = newRecordBuffer();
     if (!readkdf(c, *buf, id)) return 0;
     PersonRecord p(*buf);
     PersonSheet sheet{ctx, job, cv, id, p.surname() + ", " + p.forename() + " " + p.middle()};

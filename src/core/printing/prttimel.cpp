@@ -45,12 +45,7 @@ int16_t prttimel(ReportContext& ctx, int iCommand) {
     PrintJob& job = ctx.job;
     Canvas& cv = job.canvas;
     std::vector<TimelineEvent> events;
-    try {
-        events.reserve(size_t(c.iMaxId) * 6);
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "prttimel", 60, false);
-        return 0;
-    }
+    events.reserve(size_t(c.iMaxId) * 6);
     cv.selectFont(FontRole::Report);
     for (int id = 1; id <= c.iMaxId; ++id) {
         const PersonTableEntry& e = c.entry(id);

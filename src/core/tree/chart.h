@@ -101,6 +101,19 @@ int16_t pedigree(Collection& c, TreeChart& t, Ui& ui, int root, const PersonList
 // else goes to the toolbar person list. Returns 1, or 0 after a failure.
 int16_t descend(Collection& c, TreeChart& t, Ui& ui, int root, const PersonListLineFn& listLine);
 
+// ---- After a GEDCOM import ------------------------------------------------
+
+// Every entry's box measured in tree font one, and the wives of every placed
+// husband lined up beside him.
+void measureImported(Collection& c, const TreeChart& t);
+// Without a pedigree: every placed person who is not the wife of a placed
+// husband in one column at the left, one row pitch apart from y 10, wives
+// beside their husbands.
+void singleColumn(Collection& c, TreeChart& t);
+// What the import does when no pedigree is asked for: measure, one column,
+// then normalise the chart with setscrol and scroll to the origin.
+void arrangeImported(Collection& c, TreeChart& t);
+
 // ---- Drawing --------------------------------------------------------------
 
 struct DroplineFonts {

@@ -154,13 +154,7 @@ bool editSpace(Collection& c, TreeChart& t, Point p, SpaceButtons b) {
 
 int16_t placeFromList(Collection& c, TreeChart& t, int id, Point client) {
     if (!c.livePerson(id)) return 0;
-    std::unique_ptr<RecordBuffer> buf;
-    try {
-        buf = newRecordBuffer();
-    } catch (const std::bad_alloc&) {
-        c.errors.FatalError(IDS_NOMEMORY, "dragproc", 134, false);
-        return 0;
-    }
+    std::unique_ptr<RecordBuffer> buf = newRecordBuffer();
     if (!readkdf(c, *buf, id)) return 0;
     PersonRecord r(*buf);
     // The table entry holds the current flags; the record's may be older.

@@ -124,13 +124,8 @@ void PedigreeLayout::findAntecedents() {
 
 bool PedigreeLayout::calculatePositions() {
     std::vector<int32_t> rowWidth;
-    try {
-        rowWidth.assign(size_t(maxGeneration_) + 1, 0);
-        slots_.assign(size_t(links_) + 1, PedigreeSlot{});
-    } catch (const std::bad_alloc&) {
-        c_.errors.FatalError(IDS_NOMEMORY, "pedigree", 188, false);
-        return false;
-    }
+    rowWidth.assign(size_t(maxGeneration_) + 1, 0);
+    slots_.assign(size_t(links_) + 1, PedigreeSlot{});
     int32_t largest = 0;
     size_t n = 1;
     for (int i = 1; i <= c_.iMaxId && n < slots_.size(); ++i) {

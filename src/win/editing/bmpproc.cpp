@@ -2,6 +2,7 @@
 #include "core/editing/picture.h"
 #include "reslib/resource_ids.h"
 #include "win/editing/dialog_util.h"
+#include "win/shell/boundary.h"
 #include "win/editing/family_dialog.h"
 #include "win/editing/picture_win.h"
 #include "win/shell/app_state.h"
@@ -26,11 +27,14 @@ INT_PTR CALLBACK BMPPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             enterDialog(hDlg, IDH_PICTURE, 0);
             int W = PictureWidth(*s->picture), H = PictureHeight(*s->picture);
             s->palette = PicturePalette(*s->picture);
+            // The caption takes its height from the window too.
             int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
+            int caption = GetSystemMetrics(SM_CYCAPTION);
             int roomW = GetSystemMetrics(SM_CXSCREEN) - 2 * fx;
-            int roomH = GetSystemMetrics(SM_CYSCREEN) - 2 * fy - kButtonArea;
+            int roomH = GetSystemMetrics(SM_CYSCREEN) - 2 * fy - caption - kButtonArea;
             TextSize size = pictureWindowSize(W, H, roomW, roomH);
-            SetWindowPos(hDlg, nullptr, 0, 0, size.cx + 2 * fx, size.cy + 2 * fy + kButtonArea, SWP_NOZORDER);
+            SetWindowPos(hDlg, nullptr, 0, 0, size.cx + 2 * fx, size.cy + 2 * fy + caption + kButtonArea,
+                         SWP_NOZORDER);
             centerdlg(hDlg);
             return TRUE;
         }
@@ -80,7 +84,7 @@ INT_PTR CALLBACK BMPPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 INT_PTR runPictureWindow(HWND owner, const PictureBlock& picture) {
     PictureWindow s;
     s.picture = &picture;
-    return DialogBoxParamA(gApp->hResLib, "BmpDlg", owner, BMPPROC, reinterpret_cast<LPARAM>(&s));
+    return DialogBoxParamA(gApp->hResLib, "BmpDlg", owner, guardedDialog<BMPPROC>, reinterpret_cast<LPARAM>(&s));
 }
 
 }  // namespace kh::win

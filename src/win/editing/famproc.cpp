@@ -6,6 +6,7 @@
 #include <string>
 
 #include "reslib/resource_ids.h"
+#include "win/shell/boundary.h"
 #include "win/editing/dialog_util.h"
 #include "win/editing/family_dialog.h"
 #include "win/editing/picture_win.h"
@@ -153,7 +154,7 @@ INT_PTR runFamilyDialog(HWND owner, bool bNew, RecordBuffer& rec) {
     bool wasBusy = gApp->bBusy;
     gApp->bBusy = true;
     setInfo(1, strings().get(IDS_DIALOGHELP));
-    INT_PTR r = DialogBoxParamA(gApp->hResLib, "FamilyDlg", owner, FAMPROC, reinterpret_cast<LPARAM>(&s));
+    INT_PTR r = DialogBoxParamA(gApp->hResLib, "FamilyDlg", owner, guardedDialog<FAMPROC>, reinterpret_cast<LPARAM>(&s));
     setInfo(1, "");
     gApp->bBusy = wasBusy;
     return r == 1 ? 1 : 0;

@@ -9,6 +9,7 @@
 #include "core/shell/toolbar.h"
 #include "core/tree/chart.h"
 #include "reslib/resource_ids.h"
+#include "win/shell/boundary.h"
 #include "win/editing/editing_commands.h"
 #include "win/editing/family_dialog.h"
 #include "win/shell/app_state.h"
@@ -31,11 +32,7 @@ void showChart() {
 }
 
 std::unique_ptr<RecordBuffer> readRecord(int id) {
-    std::unique_ptr<RecordBuffer> buf(new (std::nothrow) RecordBuffer());
-    if (!buf) {
-        errors().FatalError(IDS_NOMEMORY, "mainproc", 41, false);
-        return nullptr;
-    }
+    auto buf = newRecordBuffer();
     if (!readkdf(family(), *buf, id)) return nullptr;
     return buf;
 }
@@ -83,7 +80,7 @@ void cmdAddPerson(HWND hWnd) {
         cancelAddPerson(c, windowUi());
         return;
     }
-    if (!finishAddPerson(c, gApp->chart, windowUi(), *np.rec, gApp->settings.bAddToList, addtolstLine)) return;
+    if (!finishAddPerson(c, gApp->chart, windowUi(), *np.rec, gApp->settings.bAddToList, commandListLine)) return;
     bModified = true;
     setscrol(c, gApp->chart, false);
     showChart();
@@ -140,7 +137,7 @@ void cmdRestorePerson(HWND hWnd) {
     if (!id) return;
     if (!restorePerson(c, gApp->chart, id)) return;
     if (!c.entry(id).placed()) {
-        windowUi().addToPersonList(addtolstLine(c, id), id);
+        windowUi().addToPersonList(commandListLine(c, id), id);
         setButtonState(ID_BTN_LST, BtnUp);
     }
     bModified = true;
@@ -160,13 +157,13 @@ void cmdSeparateWife(HWND, int wife) {
 }
 
 void cmdLinkParents(HWND hWnd) {
-    runLinkDialog(hWnd, "ParentDlg", PARPROC, LPARAM(family().iCurrent));
+    runLinkDialog(hWnd, "ParentDlg", guardedDialog<PARPROC>, LPARAM(family().iCurrent));
 }
 
-void cmdLinkMarriage(HWND hWnd) { runLinkDialog(hWnd, "MarriageDlg", MARPROC, 0); }
+void cmdLinkMarriage(HWND hWnd) { runLinkDialog(hWnd, "MarriageDlg", guardedDialog<MARPROC>, 0); }
 
 void cmdUnlink(HWND hWnd) {
-    runLinkDialog(hWnd, "UnlinkDlg", UNLPROC, 0);
+    runLinkDialog(hWnd, "UnlinkDlg", guardedDialog<UNLPROC>, 0);
     if (int wife = unlinkedWife()) PostMessageA(hWnd, WM_COMMAND, IDM_SEPARATE, LPARAM(wife));
 }
 
@@ -174,7 +171,7 @@ void cmdConfigure(HWND hWnd) {
     INT_PTR r;
     {
         DialogStatus status;
-        r = DialogBoxParamA(gApp->hResLib, "ConfigDlg", hWnd, CFGPROC, 0);
+        r = DialogBoxParamA(gApp->hResLib, "ConfigDlg", hWnd, guardedDialog<CFGPROC>, 0);
     }
     if (r != 1) return;
     SendMessageA(hWnd, WM_WININICHANGE, 0, 0);
@@ -183,7 +180,7 @@ void cmdConfigure(HWND hWnd) {
 
 void cmdAbout(HWND hWnd) {
     DialogStatus status;
-    DialogBoxParamA(gApp->hResLib, "AboutDlg", hWnd, ABTPROC, 0);
+    DialogBoxParamA(gApp->hResLib, "AboutDlg", hWnd, guardedDialog<ABTPROC>, 0);
 }
 
 void registerEditingCommands() {

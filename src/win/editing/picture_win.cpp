@@ -17,10 +17,6 @@ std::string bareName(const std::string& name) {
     return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
-bool isFile(const std::string& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
 }  // namespace
 
 std::string findPictureFile(const std::string& name) {
@@ -51,7 +47,7 @@ std::string findPictureFile(const std::string& name) {
     }
     for (const std::string& d : dirs) {
         std::string full = d + (d.back() == '\\' || d.back() == '/' ? "" : "\\") + file;
-        if (isFile(full)) return full;
+        if (fileSystem().exists(full)) return full;
     }
     return {};
 }
@@ -130,8 +126,14 @@ std::string choosePictureName(HWND hDlg) {
     std::string name = path + ofn.nFileOffset;
     if (name.size() > 13) {
         // The record's field holds 13 characters; a cut name would name another file.
-        MessageBoxA(hDlg, strings().get(IDS_PICTUREREAD).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxA(hDlg, strings().get(IDS_PICTURENAMELONG).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
         return {};
+    }
+    // Only the bare name is searched for: its folder becomes the current one,
+    // as the Windows dialog makes it (Wine's leaves it where it was).
+    if (ofn.nFileOffset > 0) {
+        std::string folder(path, ofn.nFileOffset);
+        SetCurrentDirectoryA(folder.c_str());
     }
     return name;
 }

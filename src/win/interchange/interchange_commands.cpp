@@ -1,6 +1,5 @@
 #include "win/interchange/interchange_commands.h"
 
-#include <new>
 
 #include "core/editing/list_dialog.h"
 #include "core/interchange/gedcom_export.h"
@@ -23,41 +22,6 @@ namespace {
 void enableWindows(bool on) {
     EnableWindow(gApp->hWndMain, on ? TRUE : FALSE);
     if (gApp->hWndTree) EnableWindow(gApp->hWndTree, on ? TRUE : FALSE);
-}
-
-
-
-void boxSize(Collection& c, int id) {
-    PersonTableEntry& e = c.entry(id);
-    uint32_t ext = getnamext(c, getname(c, id, false, c.iMiddleMode, c.bShowId));
-    e.iBoxWidth = int16_t(ext & 0xFFFF);
-    e.iBoxHeight = int16_t(ext >> 16);
-}
-
-bool isHusband(const PersonTableEntry& e) { return e.iWifeSlot > 0 && e.iHusband == 0 && e.cSex != 'F'; }
-
-void lineUpWives(Collection& c) {
-    for (int id = 1; id <= c.iMaxId; ++id) {
-        const PersonTableEntry& e = c.entry(id);
-        if (!e.deleted() && e.placed() && isHusband(e)) setwives(c, id, gApp->chart.metrics.iHGap);
-    }
-}
-
-// Without a pedigree root: everybody on the chart in one column at the left,
-// wives beside their husbands.
-void singleColumn(Collection& c) {
-    const int pitch = gApp->chart.metrics.iRowPitch;
-    int y = 10;
-    for (int id = 1; id <= c.iMaxId; ++id) {
-        PersonTableEntry& e = c.entry(id);
-        if (e.deleted() || !e.placed()) continue;
-        if (c.livePerson(e.iHusband) && c.entry(e.iHusband).placed()) continue;
-        e.iPosX = 0;
-        e.iPosY = int16_t(y);
-        y += pitch;
-        boxSize(c, id);
-    }
-    lineUpWives(c);
 }
 
 // After a failed import the work file holds whatever the passes stored. It
@@ -112,20 +76,6 @@ bool runExport(HWND hWndMain, const std::string& path, bool csv) {
     return ok == 1;
 }
 
-template <typename F>
-CommandHandler guarded(F f) {
-    return [f](HWND hWnd, WPARAM, LPARAM) {
-        try {
-            f(hWnd);
-        } catch (const std::bad_alloc&) {
-            errors().FatalError(IDS_NOMEMORY, "mainproc", 130, false);
-            enableWindows(true);
-            gApp->bBusy = gApp->bImporting = false;
-            setCursor(gApp->hCurArrow);
-        }
-    };
-}
-
 }  // namespace
 
 bool importGedcomFile(HWND hWndMain, const std::string& path) {
@@ -139,13 +89,19 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
     repaintTree();
     setCursor(gApp->hCurWait);
 
-    if (impged(c, path, windowUi(), dateSettings(), strings()) != 1) {
+    int16_t imported = 0;
+    try {
+        imported = impged(c, path, windowUi(), dateSettings(), strings());
+    } catch (...) {
+        importFailed(hWndMain);
+        throw;
+    }
+    if (imported != 1) {
         importFailed(hWndMain);
         return false;
     }
 
-    for (int id = 1; id <= c.iMaxId; ++id) boxSize(c, id);
-    lineUpWives(c);
+    measureImported(c, chart());
 
     enableWindows(false);
     emptyPersonList();
@@ -154,7 +110,7 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
         if (!pedigree(c, chart(), windowUi(), root, addtolstLine))
             MessageBoxA(hWndMain, "Unable to reorganize!", "Show Pedigree of...", MB_OK);
     } else {
-        singleColumn(c);
+        singleColumn(c, chart());
     }
 
     enableWindows(true);
@@ -190,15 +146,15 @@ bool exportCsvFile(HWND hWndMain, const std::string& path) {
 
 void registerInterchangeCommands() {
     registerCommands({
-        {IDM_IMPORTGED, guarded([](HWND h) {
+        {IDM_IMPORTGED, [](HWND h, WPARAM, LPARAM) {
              if (!gApp->szGedcomFile.empty()) importGedcomFile(h, gApp->szGedcomFile);
-         })},
-        {IDM_EXPORTGED, guarded([](HWND h) {
+         }},
+        {IDM_EXPORTGED, [](HWND h, WPARAM, LPARAM) {
              if (!gApp->szGedcomFile.empty()) exportGedcomFile(h, gApp->szGedcomFile);
-         })},
-        {IDM_EXPORTCSV, guarded([](HWND h) {
+         }},
+        {IDM_EXPORTCSV, [](HWND h, WPARAM, LPARAM) {
              if (!gApp->szCsvFile.empty()) exportCsvFile(h, gApp->szCsvFile);
-         })},
+         }},
     });
 }
 

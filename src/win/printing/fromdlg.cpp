@@ -4,6 +4,7 @@
 
 #include "core/printing/reports.h"
 #include "reslib/resource_ids.h"
+#include "win/shell/boundary.h"
 #include "win/editing/dialog_util.h"
 #include "win/printing/printing.h"
 #include "win/shell/app_state.h"
@@ -60,7 +61,7 @@ INT_PTR CALLBACK FROMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
 int runFromDlg(HWND owner, int& first, int& last) {
     DialogStatus status;
     gRange = PrintRange{};
-    if (DialogBoxParamA(gApp->hResLib, "FromDlg", owner, FROMPROC, 0) != 1) return 0;
+    if (DialogBoxParamA(gApp->hResLib, "FromDlg", owner, guardedDialog<FROMPROC>, 0) != 1) return 0;
     first = gRange.iFirst;
     last = gRange.iLast;
     return 1;

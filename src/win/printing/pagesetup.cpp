@@ -5,6 +5,7 @@
 
 #include "core/printing/print_settings.h"
 #include "reslib/resource_ids.h"
+#include "win/shell/boundary.h"
 #include "win/editing/dialog_util.h"
 #include "win/printing/printing.h"
 #include "win/shell/app_state.h"
@@ -119,7 +120,7 @@ INT_PTR CALLBACK PAGEPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
 
 int runPageSetup(HWND owner) {
     DialogStatus status;
-    return int(DialogBoxParamA(gApp->hResLib, "PAGESETUPDLG", owner, PAGEPROC, 0));
+    return int(DialogBoxParamA(gApp->hResLib, "PAGESETUPDLG", owner, guardedDialog<PAGEPROC>, 0));
 }
 
 }  // namespace kh::win

@@ -4,7 +4,6 @@
 
 #include <ctime>
 #include <memory>
-#include <new>
 
 #include "core/data/data_file.h"
 #include "core/shell/settings.h"
@@ -20,6 +19,7 @@
 #include "win/shell/services.h"
 #include "win/shell/settings_file.h"
 #include "win/shell/tree_fonts.h"
+#include "win/printing/printing.h"
 #include "win/shell/win_ports.h"
 #include "core/util/text.h"
 #include "win/tree/tree_procs.h"
@@ -46,6 +46,16 @@ void updateClientSize() {
     gApp->chart.view.iClientHeight = int(rc.bottom);
 }
 
+// The print orientation is one setting: a file that asks for portrait
+// switches it on, and the page data follow.
+void usePortraitOf(const DataFileState& st) {
+    const int pp = st.bPortrait ? 1 : 0;
+    if (gApp->settings.bPortrait == pp) return;
+    gApp->settings.bPortrait = pp;
+    writeSetting("Printing", "pp", std::to_string(pp));
+    devmode();
+}
+
 // The file dialogs keep the path in this buffer.
 struct FileDialog {
     char path[MAX_PATH] = {};
@@ -61,6 +71,15 @@ struct FileDialog {
         ofn.Flags = flags;
         ofn.lpstrDefExt = "kdf";
     }
+    // Runs the dialog with the status text and its help topic; a failure is
+    // reported.
+    bool run(bool save, DWORD helpContext) {
+        DialogStatus status;
+        HelpTopicScope help(ofn.hwndOwner, helpContext);
+        if (save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)) return true;
+        commdlgerr();
+        return false;
+    }
 };
 
 const char kOpenFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0GEDCOM Files (*.ged)\0*.ged\0";
@@ -73,11 +92,7 @@ const char kMergeFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0";
 
 void cmdNew() {
     if (!askUnsaved("New File")) return;
-    std::unique_ptr<RecordBuffer> buf(new (std::nothrow) RecordBuffer());
-    if (!buf) {
-        errors().FatalError(IDS_NOMEMORY, "mainproc", 93, false);
-        return;
-    }
+    auto buf = newRecordBuffer();
     if (runFamilyDialog(gApp->hWndMain, true, *buf) != 1) return;
     Collection& c = *gApp->collection;
     setCursor(gApp->hCurWait);
@@ -111,10 +126,7 @@ void cmdNew() {
 void cmdOpen() {
     if (!askUnsaved("Open File")) return;
     FileDialog d(kOpenFilter, "Open File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_OPEN); !GetOpenFileNameA(&d.ofn)) {
-        commdlgerr();
-        return;
-    }
+    if (!d.run(false, IDH_OPEN)) return;
     std::string path = d.path, ext = extensionOf(path);
     if (ext == ".GED") {
         gApp->szGedcomFile = path;
@@ -134,7 +146,7 @@ void cmdRecent(int id) {
     std::string path = recentPath(text);
     size_t slash = path.find_last_of("\\/");
     if (slash != std::string::npos) SetCurrentDirectoryA(path.substr(0, slash + 1).c_str());
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (!fileSystem().exists(path)) {
         errors().FatalError(IDS_NOTFOUND, nullptr, 0, false);
         return;
     }
@@ -152,17 +164,14 @@ void cmdSave() {
     }
     setCursor(gApp->hCurWait);
     setInfo(1, "Saving file");
-    if (savekdf(*gApp->collection, szFileName, gApp->fileState, true)) bModified = false;
+    if (saveDataFile(szFileName, true)) bModified = false;
     setInfo(1, "");
     setCursor(gApp->hCurArrow);
 }
 
 void cmdSaveAs() {
     FileDialog d(kSaveFilter, "Save File As", OFN_OVERWRITEPROMPT);
-    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_SAVE_AS); !GetSaveFileNameA(&d.ofn)) {
-        commdlgerr();
-        return;
-    }
+    if (!d.run(true, IDH_SAVE_AS)) return;
     std::string path = d.path, ext = extensionOf(path);
     if (ext == ".GED") {
         gApp->szGedcomFile = path;
@@ -177,7 +186,7 @@ void cmdSaveAs() {
     }
     setCursor(gApp->hCurWait);
     setInfo(1, "Saving file");
-    bool ok = savekdf(*gApp->collection, path, gApp->fileState, false) != 0;
+    bool ok = saveDataFile(path, false);
     setInfo(1, "");
     if (ok) {
         szFileName = path;
@@ -191,10 +200,7 @@ void cmdSaveAs() {
 
 void cmdMerge() {
     FileDialog d(kMergeFilter, "Merge File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_MERGE); !GetOpenFileNameA(&d.ofn)) {
-        commdlgerr();
-        return;
-    }
+    if (!d.run(false, IDH_MERGE)) return;
     std::string path = d.path;
     if (extensionOf(path) != ".KDF") {
         errors().FatalError(IDS_WRONGFILETYPE, nullptr, 0, false);
@@ -206,27 +212,25 @@ void cmdMerge() {
     }
     setInfo(1, "Merging " + path);
     setCursor(gApp->hCurWait);
-    int16_t ok = mergekdf(*gApp->collection, path, windowUi(), addtolstLine);
+    Collection& c = *gApp->collection;
+    // A merge refused before anything was merged leaves the family as it
+    // was; once the new ids exist the family has changed, even when the
+    // merge stopped midway (the persons merged so far stay).
+    const int16_t maxIdBefore = c.iMaxId;
+    int16_t ok = 0;
+    try {
+        ok = mergekdf(c, path, windowUi(), addtolstLine);
+    } catch (...) {
+        if (c.iMaxId != maxIdBefore) bModified = true;
+        throw;
+    }
     setInfo(1, "");
-    // Persons merged before a failure stay, so the family has changed either way.
-    bModified = true;
+    if (ok || c.iMaxId != maxIdBefore) bModified = true;
     if (ok) {
         gApp->bBusy = false;
         repaintTree();
     }
     setCursor(gApp->hCurArrow);
-}
-
-template <typename F>
-CommandHandler guarded(F f) {
-    return [f](HWND, WPARAM, LPARAM) {
-        try {
-            f();
-        } catch (const std::bad_alloc&) {
-            errors().FatalError(IDS_NOMEMORY, "mainproc", 239, false);
-            setCursor(gApp->hCurArrow);
-        }
-    };
 }
 
 }  // namespace
@@ -247,9 +251,11 @@ bool openDataFile(const std::string& path) {
         gApp->fileState.screenPixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
         ReleaseDC(nullptr, screen);
     }
-    if (!loadkdf(c, path, gApp->fileState)) {
-        // The family that remains is empty. It must not be saved over the
-        // previous family's file, so it has no file name any more.
+    // The orientation of the page set-up, unless the file says portrait.
+    gApp->fileState.bPortrait = gApp->settings.bPortrait != 0;
+    // The family that remains after a failure is empty. It must not be saved
+    // over the previous family's file, so it has no file name any more.
+    auto failed = [&] {
         initkdf(c, false);
         emptyPersonList();
         szFileName.clear();
@@ -258,8 +264,19 @@ bool openDataFile(const std::string& path) {
         setInfo(1, "");
         setCursor(gApp->hCurArrow);
         repaintTree();
+    };
+    int16_t loaded = 0;
+    try {
+        loaded = loadkdf(c, path, gApp->fileState);
+    } catch (...) {
+        failed();
+        throw;
+    }
+    if (!loaded) {
+        failed();
         return false;
     }
+    usePortraitOf(gApp->fileState);
     emptyPersonList();
     gApp->bBusy = true;
     if (!makeTreeFonts()) return false;
@@ -302,26 +319,33 @@ bool openDataFile(const std::string& path) {
     return true;
 }
 
+bool saveDataFile(const std::string& path, bool bBackup) {
+    gApp->fileState.bPortrait = gApp->settings.bPortrait != 0;
+    return savekdf(*gApp->collection, path, gApp->fileState, bBackup) != 0;
+}
+
 void postOpenCommand(const char* cmdLine) {
     std::string path = cmdLine;
     while (!path.empty() && path.front() == ' ') path.erase(0, 1);
     while (!path.empty() && path.back() == ' ') path.pop_back();
     if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
     if (path.empty()) return;
+    // Absolute, so that what is derived from the name (the index file of an
+    // old version, the backup) does not depend on the current directory,
+    // which the file dialogs change.
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (n > 0 && n < sizeof full) path = full;
     gCommandLinePath = path;
     PostMessageA(gApp->hWndMain, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(gCommandLinePath.c_str()));
 }
 
 void registerFileCommands() {
-    auto recent = [](int id) { return guarded([id] { cmdRecent(id); }); };
+    // What a command throws is reported where commands run (runCommand).
+    auto plain = [](void (*f)()) { return [f](HWND, WPARAM, LPARAM) { f(); }; };
+    auto recent = [](int id) { return [id](HWND, WPARAM, LPARAM) { cmdRecent(id); }; };
     auto openFile = [](HWND, WPARAM, LPARAM lParam) {
-        if (!lParam) return;
-        std::string path = reinterpret_cast<const char*>(lParam);
-        try {
-            openDataFile(path);
-        } catch (const std::bad_alloc&) {
-            errors().FatalError(IDS_NOMEMORY, "mainproc", 332, false);
-        }
+        if (lParam) openDataFile(reinterpret_cast<const char*>(lParam));
     };
     registerCommands({
         {IDM_RECENT1, recent(IDM_RECENT1)},
@@ -329,11 +353,11 @@ void registerFileCommands() {
         {IDM_RECENT3, recent(IDM_RECENT3)},
         {IDM_RECENT4, recent(IDM_RECENT4)},
         {IDM_OPENFILE, openFile},
-        {IDM_NEW, guarded(cmdNew)},
-        {IDM_OPEN, guarded(cmdOpen)},
-        {IDM_SAVE, guarded(cmdSave)},
-        {IDM_SAVEAS, guarded(cmdSaveAs), Needs::Family},
-        {IDM_MERGE, guarded(cmdMerge), Needs::Family},
+        {IDM_NEW, plain(cmdNew)},
+        {IDM_OPEN, plain(cmdOpen)},
+        {IDM_SAVE, plain(cmdSave)},
+        {IDM_SAVEAS, plain(cmdSaveAs), Needs::Family},
+        {IDM_MERGE, plain(cmdMerge), Needs::Family},
     });
 }
 

@@ -19,4 +19,8 @@ void setTitle(const std::string& path);
 // the command line); false when loading failed.
 bool openDataFile(const std::string& path);
 
+// Saves the open family as a data file with the page set-up's orientation
+// (savekdf; with bBackup the previous file becomes the .BAK).
+bool saveDataFile(const std::string& path, bool bBackup);
+
 }  // namespace kh::win

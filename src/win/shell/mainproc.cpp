@@ -8,6 +8,7 @@
 #include "win/interchange/interchange_commands.h"
 #include "win/printing/printing.h"
 #include "win/shell/app_state.h"
+#include "win/shell/boundary.h"
 #include "win/shell/commands.h"
 #include "win/shell/controls.h"
 #include "win/shell/file_commands.h"
@@ -128,7 +129,8 @@ bool runCommand(HWND hWnd, int id, WPARAM wParam, LPARAM lParam) {
     registerShellCommands();
     auto it = table().find(id);
     if (it == table().end() || !it->second.handler) return false;
-    it->second.handler(hWnd, wParam, lParam);
+    // The command boundary: whatever a command throws ends here.
+    guarded([&] { it->second.handler(hWnd, wParam, lParam); });
     return true;
 }
 

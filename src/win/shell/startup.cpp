@@ -5,6 +5,7 @@
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
 #include "win/shell/app_state.h"
+#include "win/shell/boundary.h"
 #include "win/shell/controls.h"
 #include "win/shell/file_commands.h"
 #include "win/shell/tree_fonts.h"
@@ -32,12 +33,12 @@ constexpr UINT kRedraw = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
 
 const ClassDef* classes() {
     static const ClassDef defs[] = {
-        {"KINHAVEN", MAINPROC, kRedraw, 0, HBRUSH(GetStockObject(LTGRAY_BRUSH)), true, false},
-        {"KINHAVEN03", BTNPROC, kRedraw, kBtnExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
-        {"KINHAVEN02", DRAGPROC, kRedraw, 0, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
-        {"KINHAVEN01", DISPPROC, CS_DBLCLKS | CS_BYTEALIGNWINDOW, 4, HBRUSH(COLOR_WINDOW + 1), false, false},
-        {"KINHAVEN04", INFOPROC, kRedraw, kPaneExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
-        {"KINHAVEN05", SPINPROC, kRedraw | CS_GLOBALCLASS, kSpinExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false,
+        {"KINHAVEN", guardedWindow<MAINPROC>, kRedraw, 0, HBRUSH(GetStockObject(LTGRAY_BRUSH)), true, false},
+        {"KINHAVEN03", guardedWindow<BTNPROC>, kRedraw, kBtnExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
+        {"KINHAVEN02", guardedWindow<DRAGPROC>, kRedraw, 0, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
+        {"KINHAVEN01", guardedWindow<DISPPROC>, CS_DBLCLKS | CS_BYTEALIGNWINDOW, 4, HBRUSH(COLOR_WINDOW + 1), false, false},
+        {"KINHAVEN04", guardedWindow<INFOPROC>, kRedraw, kPaneExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
+        {"KINHAVEN05", guardedWindow<SPINPROC>, kRedraw | CS_GLOBALCLASS, kSpinExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false,
          true},
     };
     return defs;
@@ -102,21 +103,6 @@ static SIZE bitmapSize(HDC dc, const char* name) {
         DeleteObject(bmp);
     }
     return s;
-}
-
-static void defaultFonts(DataFileState& st) {
-    auto set = [](LogFont& f, int16_t height, int16_t weight) {
-        f = LogFont{};
-        f.lfHeight = height;
-        f.lfWeight = weight;
-        f.lfCharSet = ANSI_CHARSET;
-        f.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-        std::snprintf(f.lfFaceName.data(), f.lfFaceName.size(), "Arial");
-    };
-    set(st.lfName, -13, 700);
-    set(st.lfDate, -11, 400);
-    set(st.lfDetail, -11, 400);
-    set(st.lfReport, -13, 400);
 }
 
 // The main window where the settings keep it ("sw", "wp"), else a size in
@@ -218,7 +204,9 @@ static void startEmpty() {
 
 static bool buildWindows(const char* /*cmdLine*/) {
     loadSettings();
-    defaultFonts(gApp->fileState);
+    HDC screen = GetDC(nullptr);
+    setDefaultFonts(gApp->fileState, screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96);
+    if (screen) ReleaseDC(nullptr, screen);
     // The collection exists before the tree window, which measures names for it;
     // its work file is made after the windows.
     gApp->collection = std::make_unique<Collection>(fileSystem(), errors());
@@ -240,6 +228,26 @@ static bool buildWindows(const char* /*cmdLine*/) {
     return true;
 }
 
+// The enabled end of the chain of visible popups owned by owner (a dialog,
+// or the message box a dialog shows), or null.
+static HWND enabledPopupOf(HWND owner) {
+    struct Search {
+        HWND owner, found;
+    } s{owner, nullptr};
+    for (int depth = 0; depth < 8 && s.owner; ++depth) {
+        s.found = nullptr;
+        EnumThreadWindows(GetWindowThreadProcessId(s.owner, nullptr), [](HWND h, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            if (GetWindow(h, GW_OWNER) != s->owner || !IsWindowVisible(h)) return TRUE;
+            s->found = h;
+            return FALSE;
+        }, reinterpret_cast<LPARAM>(&s));
+        if (!s.found || IsWindowEnabled(s.found)) return s.found;
+        s.owner = s.found;
+    }
+    return nullptr;
+}
+
 bool startup(HINSTANCE hInstance, const char* cmdLine, int nCmdShow, int& exitCode) {
     exitCode = 0;
     if (HWND other = FindWindowA("KINHAVEN", nullptr)) {
@@ -247,7 +255,13 @@ bool startup(HINSTANCE hInstance, const char* cmdLine, int nCmdShow, int& exitCo
         SetForegroundWindow(other);
         ShowWindow(other, SW_RESTORE);
         HWND popup = GetLastActivePopup(other);
-        if (popup && popup != other) BringWindowToTop(popup);
+        // Wine answers with the main window itself, which a modal dialog has
+        // disabled; its enabled popup is the one to show.
+        if (popup == other && !IsWindowEnabled(other)) popup = enabledPopupOf(other);
+        if (popup && popup != other) {
+            SetForegroundWindow(popup);
+            BringWindowToTop(popup);
+        }
         return false;
     }
     theApp = AppState();

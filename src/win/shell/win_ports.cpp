@@ -51,14 +51,6 @@ void MessageBoxErrors::FatalError(int iCode, const char* szFile, int iLine, bool
     }
 }
 
-std::string WinFileSystem::createTempFile(const std::string& prefix) {
-    char dir[MAX_PATH], name[MAX_PATH];
-    DWORD n = GetTempPathA(sizeof dir, dir);
-    if (n == 0 || n >= sizeof dir) return {};
-    if (GetTempFileNameA(dir, prefix.c_str(), 0, name) == 0) return {};
-    return name;
-}
-
 LibraryStrings& strings() {
     static LibraryStrings s(nullptr);
     return s;

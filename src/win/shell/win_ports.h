@@ -4,7 +4,7 @@
 
 #include "core/port/date_settings.h"
 #include "core/port/errors.h"
-#include "core/port/std_files.h"
+#include "win/shell/win_files.h"
 #include "core/port/strings.h"
 
 namespace kh::win {
@@ -47,13 +47,6 @@ private:
 class MessageBoxErrors : public Errors {
 public:
     void FatalError(int iCode, const char* szFile, int iLine, bool bFatal) override;
-};
-
-// Temporary files from the system (GetTempFileName), the rest from the
-// standard library.
-class WinFileSystem : public StdFileSystem {
-public:
-    std::string createTempFile(const std::string& prefix) override;
 };
 
 LibraryStrings& strings();

@@ -1,5 +1,6 @@
 // The toolbar person list: dragging a person out of it onto the chart.
 #include "reslib/resource_ids.h"
+#include "win/shell/boundary.h"
 #include "win/shell/app_state.h"
 #include "win/shell/controls.h"
 #include "win/tree/tree_procs.h"
@@ -36,10 +37,12 @@ void drop(HWND hWnd, LPARAM lParam, LRESULT sel) {
     const int id = int(SendMessageA(hWnd, LB_GETITEMDATA, WPARAM(sel), 0));
     SendMessageA(hWnd, LB_DELETESTRING, WPARAM(sel), 0);
     Collection* c = gApp->collection.get();
-    if (!c || !placeFromList(*c, gApp->chart, id, {int(p.x), int(p.y)})) return;
+    bool placed = false;
+    // The list's procedure is no command of the main window; it is its own boundary.
+    guarded([&] { placed = c && placeFromList(*c, gApp->chart, id, {int(p.x), int(p.y)}); });
+    if (!placed) return;
     bModified = true;
-    InvalidateRect(gApp->hWndTree, nullptr, TRUE);
-    UpdateWindow(gApp->hWndTree);
+    repaintTree();
 }
 
 // Takes the next message for the drag: mouse first, then keyboard, then

@@ -6,6 +6,7 @@
 #include "core/editing/list_items.h"
 #include "reslib/resource_ids.h"
 #include "win/editing/dialog_util.h"
+#include "win/shell/boundary.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
 #include "win/shell/services.h"
@@ -142,7 +143,7 @@ INT_PTR CALLBACK LSTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int runListDlg(HWND owner, int mode) {
     DialogStatus status;
-    INT_PTR r = DialogBoxParamA(gApp->hResLib, "ListDlg", owner, LSTPROC, LPARAM(mode));
+    INT_PTR r = DialogBoxParamA(gApp->hResLib, "ListDlg", owner, guardedDialog<LSTPROC>, LPARAM(mode));
     return r > 0 ? int(r) : 0;
 }
 

@@ -199,3 +199,31 @@ TEST_F(Layout, DescendantsOfAChildlessRoot) {
 }
 
 }  // namespace
+
+// After an import everybody is placed at (0, 0) without a box size; without
+// a pedigree the family stands in one column, wives beside their husbands.
+TEST_F(Layout, ImportedFamilyWithoutAPedigreeStandsInOneColumn) {
+    for (auto [id, sex] : {std::pair{1, 'M'}, {2, 'F'}, {3, 'F'}, {4, 'M'}, {5, 'M'}}) {
+        p(id, sex);
+        place(id, 0, 0);
+        c.entry(id).iBoxWidth = c.entry(id).iBoxHeight = 0;
+    }
+    marry(1, 2);
+    marry(1, 3);
+    parents(4, 2, 1);
+    c.entry(5).wFlags |= PF_DELETED;
+    arrangeImported(c, t);
+
+    for (int id : {1, 2, 3, 4}) EXPECT_EQ(c.entry(id).iBoxHeight, treetest::RecordingCanvas::kLineHeight) << id;
+    const PersonTableEntry &h = c.entry(1), &w1 = c.entry(2), &w2 = c.entry(3), &child = c.entry(4);
+    EXPECT_EQ(child.iPosX, h.iPosX) << "one column";
+    EXPECT_EQ(child.iPosY - h.iPosY, kPitch) << "one row pitch apart";
+    EXPECT_EQ(w1.iPosY, h.iPosY);
+    EXPECT_EQ(w2.iPosY, h.iPosY);
+    EXPECT_EQ(w1.iPosX, h.iPosX + width("P1 X") + kGap) << "the first wife beside him";
+    EXPECT_GT(w2.iPosX, w1.iPosX);
+    expectAt(1, 14, 39);  // normalised
+    EXPECT_EQ(c.entry(5).iPosY, 0) << "a deleted person stays where it was";
+    EXPECT_EQ(t.view.iHScrollPos, 0);
+    EXPECT_EQ(t.view.iVScrollPos, 0);
+}
