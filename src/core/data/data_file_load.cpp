@@ -1,6 +1,7 @@
 // loadkdf: opens a data file of any version, converts older records and
 // builds the record store and the person table from it.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -12,6 +13,21 @@
 #include "core/dates/date.h"
 
 namespace kh {
+
+void setDefaultFonts(DataFileState& st) {
+    auto set = [](LogFont& f, int16_t height, int16_t weight) {
+        f = LogFont{};
+        f.lfHeight = height;
+        f.lfWeight = weight;
+        f.lfCharSet = 0;                 // ANSI_CHARSET
+        f.lfPitchAndFamily = 0x02 | 0x20;  // VARIABLE_PITCH | FF_SWISS
+        std::snprintf(f.lfFaceName.data(), f.lfFaceName.size(), "Arial");
+    };
+    set(st.lfName, -13, 700);
+    set(st.lfDate, -11, 400);
+    set(st.lfDetail, -11, 400);
+    set(st.lfReport, -13, 400);
+}
 
 std::string indexFileName(const std::string& path) {
     size_t dot = path.find('.');
