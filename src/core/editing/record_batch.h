@@ -11,7 +11,9 @@ namespace kh {
 
 class RecordBatch {
 public:
-    RecordBatch(Collection& c, const char* module) : c_(c), module_(module) {}
+    // The callers name their module; failures are reported where the
+    // command ends, so the name is not kept.
+    RecordBatch(Collection& c, const char* /*module*/) : c_(c) {}
 
     // Reads record id; the record to change, or null after a reported failure.
     PersonRecord* read(int id);
@@ -26,7 +28,6 @@ private:
         std::unique_ptr<PersonRecord> view;
     };
     Collection& c_;
-    const char* module_;
     std::vector<Item> items_;
 };
 
