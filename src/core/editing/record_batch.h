@@ -11,9 +11,7 @@ namespace kh {
 
 class RecordBatch {
 public:
-    // The callers name their module; failures are reported where the
-    // command ends, so the name is not kept.
-    RecordBatch(Collection& c, const char* /*module*/) : c_(c) {}
+    explicit RecordBatch(Collection& c) : c_(c) {}
 
     // Reads record id; the record to change, or null after a reported failure.
     PersonRecord* read(int id);

@@ -1,4 +1,4 @@
-// Text measured without a display: the default tree font (Arial, bold,
+// Text measured without a display: the default tree font (Arial,
 // 13 pixels, as at 96 dots per inch) from its advance widths, for batch work
 // that lays out a chart the way the program's window would.
 #pragma once
@@ -21,7 +21,7 @@ public:
 };
 
 // The tree window's spacing made with those metrics (the date and detail
-// lines in the default 11-pixel fonts).
+// lines in the default 10-pixel fonts).
 TreeMetrics nominalTreeMetrics();
 
 }  // namespace kh

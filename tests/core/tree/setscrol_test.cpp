@@ -170,10 +170,10 @@ TEST(Overlap, TouchingEdgesOverlap) {
 }  // namespace
 
 // Without a display names are measured in the default tree font's own
-// advance widths at 13 pixels (Arial Bold at 96 dots per inch).
+// advance widths at 13 pixels (10-point Arial at 96 dots per inch).
 TEST(NominalTreeCanvas, MeasuresTheDefaultTreeFont) {
     NominalTreeCanvas canvas;
-    EXPECT_EQ(canvas.textExtent("Anne").cx, 9 + 8 + 8 + 7);
+    EXPECT_EQ(canvas.textExtent("Anne").cx, 9 + 7 + 7 + 7);
     EXPECT_EQ(canvas.textExtent("Jos\xE9 Mu\xF1oz").cx, canvas.textExtent("Jose Munoz").cx) << "accents as their letters";
     EXPECT_EQ(canvas.textExtent("").cx, 0);
     EXPECT_EQ(canvas.textExtent("W").cy, 15);
