@@ -6,6 +6,7 @@
 # the pages and sizes of both PDFs.
 # Usage: bench/print_speed.sh [REPORT...]   (default: index-name all chart;
 #        build both presets first: source scripts/env.sh; kh_build native; kh_build windows)
+# KH_BENCH_LIMIT: seconds the program may take for one report (default 1800).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export WINEPREFIX="$PWD/build/wineprefix-test"
@@ -45,9 +46,15 @@ for r in "${reports[@]}"; do
   "$cli" print "$r" "$work/big.kdf" "$work/cli-$r.pdf" --quiet
   e=$(now)
   t_cli=$(echo "$e - $s" | bc)
-  line=$(cd build/windows/dist && ../../../scripts/wine-run "../../../$drv" "Z:$work/big.kdf" "$id" | grep '^gui ')
+  line=$(cd build/windows/dist && ../../../scripts/wine-run "../../../$drv" "Z:$work/big.kdf" "$id" | tr -d '\r' | grep '^gui ') || true  # the program exits 3 past its limit
   t_gui=$(awk '{print $3}' <<<"$line")
   gui_pdf=$(awk '{print $4}' <<<"$line")
+  if [ "$t_gui" = over ]; then
+    printf '%-10s cli %8.2f s  %5s pages %10s bytes | program did not finish within %s s | > %.0f x\n' "$r" \
+      "$t_cli" "$(pages "$work/cli-$r.pdf")" "$(stat -c %s "$work/cli-$r.pdf")" "$gui_pdf" \
+      "$(echo "$gui_pdf / $t_cli" | bc -l)"
+    continue
+  fi
   printf '%-10s cli %8.2f s  %5s pages %10s bytes | program %8.2f s  %5s pages %10s bytes | %5.1f x\n' "$r" \
     "$t_cli" "$(pages "$work/cli-$r.pdf")" "$(stat -c %s "$work/cli-$r.pdf")" \
     "$t_gui" "$(pages "$gui_pdf")" "$(stat -c %s "$gui_pdf")" "$(echo "$t_gui / $t_cli" | bc -l)"

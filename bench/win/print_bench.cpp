@@ -2,13 +2,16 @@
 // each print command timed from the command until its PDF is complete in
 // KH_PDF_DIR (scripts/cups.sh). Run from the distribution folder:
 //   wine bench_print_win.exe FAMILY.kdf COMMAND_ID...
-// prints "gui <command id> <seconds> <Linux path of the PDF>" per command.
+// prints "gui <command id> <seconds> <Linux path of the PDF>" per command, or
+// "gui <command id> over <seconds>" and stops when a command takes longer
+// than KH_BENCH_LIMIT seconds (default 1800).
 #include <windows.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "reslib/resource_ids.h"
 #include "win/harness.h"
@@ -38,6 +41,9 @@ int main(int argc, char** argv) {
     HWND main = win::gApp->hWndMain;
     win::registerPrintCommands();
     win::printerAtStartup();
+    char limitText[16] = {};
+    int limit = GetEnvironmentVariableA("KH_BENCH_LIMIT", limitText, sizeof limitText) ? std::atoi(limitText) : 0;
+    if (limit <= 0) limit = 1800;
     int status = 0;
     if (!win::openDataFile(argv[1])) {
         std::fprintf(stderr, "bench_print_win: cannot open %s\n", argv[1]);
@@ -52,6 +58,13 @@ int main(int argc, char** argv) {
             break;
         }
         auto start = std::chrono::steady_clock::now();
+        // The print command blocks this thread until the report is drawn.
+        std::thread([command, limit] {
+            Sleep(DWORD(limit) * 1000);
+            std::printf("gui %d over %d\n", command, limit);
+            std::fflush(stdout);
+            ExitProcess(3);
+        }).detach();
         Helper h([] {
             if (HWND dlg = waitForTopLevel("#32770", "Print")) pressButton(dlg, IDOK);
         });
