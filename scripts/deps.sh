@@ -6,7 +6,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb x11-utils imagemagick
   cups cups-client printer-driver-cups-pdf poppler-utils
-  fonts-liberation
+  fonts-liberation libcairo2-dev pkg-config
   python3
 )
 missing=()

@@ -9,6 +9,7 @@
 #include "core/data/collection.h"
 #include "core/dates/date.h"
 #include "reslib/resource_ids.h"
+#include "win/editing/dialog_util.h"
 #include "win/editing/editing_commands.h"
 #include "win/harness.h"
 #include "win/shell/app_state.h"
@@ -75,6 +76,11 @@ bool checked(HWND hDlg, int id) { return SendMessageA(GetDlgItem(hDlg, id), BM_G
 void click(HWND hDlg, int id) {
     SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(hDlg, id)));
     PostMessageA(hDlg, WM_NULL, 0, 0);
+}
+// Death still checked, with the group's tab stop, and burial clear.
+bool deathPairIntact(HWND hDlg) {
+    return checked(hDlg, IDC_IND_DEATH) && !checked(hDlg, IDC_IND_BURIAL) &&
+           (GetWindowLongA(GetDlgItem(hDlg, IDC_IND_DEATH), GWL_STYLE) & WS_TABSTOP);
 }
 bool enabled(HWND hDlg, int id) { return IsWindowEnabled(GetDlgItem(hDlg, id)); }
 bool visible(HWND hDlg, int id) { return IsWindowVisible(GetDlgItem(hDlg, id)); }
@@ -273,9 +279,11 @@ TEST_F(EditingDialogs, CancelledAddLeavesNoCurrentPerson) {
 
 TEST_F(EditingDialogs, AddToListPutsTheNewPersonIntoThePersonList) {
     win::gApp->settings.bAddToList = true;
+    win::gApp->settings.bShowId = false;
     drive("New Person", [&](HWND d) {
         type(d, IDC_IND_SURNAME, "Smith");
         type(d, IDC_IND_FORENAME, "Ann");
+        type(d, IDC_IND_BIRTHDATE, "3/5/1850");
         SendMessageA(GetDlgItem(d, IDC_IND_FEMALE), BM_SETCHECK, BST_CHECKED, 0);
         click(d, IDOK);
     }, [&] { win::cmdAddPerson(main); });
@@ -287,7 +295,8 @@ TEST_F(EditingDialogs, AddToListPutsTheNewPersonIntoThePersonList) {
     EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 0, 0), 1);
     char line[128] = {};
     SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
-    EXPECT_EQ(std::string(line).substr(0, 10), "Smith, Ann");
+    // The person list's own line, as taking a person off the chart writes it.
+    EXPECT_STREQ(line, "Smith, Ann    b. Mar 5, 1850  ");
     EXPECT_EQ(win::buttonState(ID_BTN_LST), 1);
 }
 
@@ -299,6 +308,7 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
     c().iCurrent = 1;
     std::string spouse1, place1, place2, spouse3;
     bool divorceShown = false, prevDisabled = false, nextDisabledAtEnd = false, editsHidden = false;
+    bool deathKept = false, wifeDeathKept = false, burialShown = false;
     drive("Edit Person", [&](HWND d) {
         spouse1 = text(d, IDC_IND_SPOUSE);
         place1 = text(d, IDC_IND_WIFEPLACE);
@@ -307,6 +317,7 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
         // For a man the pair only switches which of the wife's texts show.
         click(d, IDC_IND_DIVORCE);
         divorceShown = checked(d, IDC_IND_DIVORCE) && text(d, IDC_IND_WIFEPLACE).empty();
+        deathKept = deathPairIntact(d);
         click(d, IDC_IND_MARRIAGE);
         click(d, IDC_IND_NEXTWIFE);
         place2 = text(d, IDC_IND_WIFEPLACE);
@@ -320,6 +331,7 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
     EXPECT_TRUE(prevDisabled);
     EXPECT_TRUE(editsHidden);
     EXPECT_TRUE(divorceShown);
+    EXPECT_TRUE(deathKept) << "the marriage pair left the death pair alone";
     EXPECT_EQ(place2, "St Paul");
     EXPECT_EQ(spouse3, "Cat Cole");
     EXPECT_TRUE(nextDisabledAtEnd);
@@ -332,10 +344,15 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
         marPlace = text(d, IDC_IND_MARPLACE);
         editsHidden = visible(d, IDC_IND_MARDATE) && !visible(d, IDC_IND_WIFEDATE);
         click(d, IDC_IND_DIVORCE);
+        wifeDeathKept = deathPairIntact(d);
+        click(d, IDC_IND_BURIAL);
+        burialShown = checked(d, IDC_IND_BURIAL) && !checked(d, IDC_IND_DEATH) && checked(d, IDC_IND_DIVORCE);
         type(d, IDC_IND_MARDATE, "1890");
         type(d, IDC_IND_MARPLACE, "Court");
         click(d, IDOK);
     }, [&] { win::cmdEditPerson(main); });
+    EXPECT_TRUE(wifeDeathKept);
+    EXPECT_TRUE(burialShown);
     EXPECT_EQ(husband, "John Smith");
     EXPECT_EQ(marPlace, "St Mary");
     EXPECT_TRUE(editsHidden);
@@ -346,6 +363,61 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
     EXPECT_EQ(r.date(Event::Divorce) >> 16, 1890u);
     EXPECT_EQ(r.place(Event::Divorce), "Court");
     EXPECT_TRUE(win::bModified);
+}
+
+// The access letters of a dialog's controls that are used more than once.
+std::string repeatedMnemonics(HWND hDlg) {
+    std::string seen, twice;
+    for (HWND h = GetWindow(hDlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        std::string t = windowText(h);
+        for (size_t i = 0; i + 1 < t.size(); ++i) {
+            if (t[i] != '&') continue;
+            char c = char(tolower(static_cast<unsigned char>(t[++i])));
+            if (c == '&') continue;
+            if (seen.find(c) != std::string::npos) twice += c;
+            seen += c;
+        }
+    }
+    return twice;
+}
+
+TEST_F(EditingDialogs, PersonDialogShowsLongValuesWholeWithUniqueAccessLetters) {
+    win::gApp->settings.bUser1On = true;
+    win::gApp->settings.szUser1Label = "Served in the militia of";  // 24 characters
+    win::gApp->settings.bUser2On = true;
+    win::gApp->settings.szUser2Label = "";
+    add(7, {"Montgomery-Fitzwilliamson", "Hubert Blaine Charles Dav", 'M'});
+    add(8, {"Abernethy-Cunningham", "Wilhelmina Georgiana", 'F'});
+    add(1, {"Smith", "John", 'M', 0, 0, true, 8, 7, 0, 1});
+    add(2, {"Abernethy-Cunningham", "Philippa Georgiana Louise", 'F', 0, 0, true, 0, 0, 1, 1});
+    c().iCurrent = 1;
+    std::vector<std::string> cut;
+    std::string user2Label, repeated;
+    bool spouseBelowTitle = false;
+    drive("Edit Person", [&](HWND d) {
+        for (int id : {IDC_IND_MOTHER, IDC_IND_FATHER, IDC_IND_SPOUSE, IDC_IND_USER1LABEL}) {
+            HWND h = GetDlgItem(d, id);
+            RECT r;
+            GetClientRect(h, &r);
+            if (win::textWidth(h, windowText(h)) > r.right) cut.push_back(windowText(h));
+        }
+        user2Label = text(d, IDC_IND_USER2LABEL);
+        RECT spouse, radio;
+        GetWindowRect(GetDlgItem(d, IDC_IND_SPOUSE), &spouse);
+        GetWindowRect(GetDlgItem(d, IDC_IND_MARRIAGE), &radio);
+        spouseBelowTitle = spouse.top >= radio.bottom;
+        repeated = repeatedMnemonics(d);
+        pressButton(d, IDCANCEL);
+    }, [&] { win::cmdEditPerson(main); });
+    EXPECT_EQ(cut, std::vector<std::string>{});
+    EXPECT_EQ(user2Label, "User 2:") << "an empty label shows no bare colon";
+    EXPECT_TRUE(spouseBelowTitle) << "the spouse cuts the marriage group's border";
+    EXPECT_EQ(repeated, "");
+    drive("Configuration", [&](HWND d) {
+        repeated = repeatedMnemonics(d);
+        pressButton(d, IDCANCEL);
+    }, [&] { win::cmdConfigure(main); });
+    EXPECT_EQ(repeated, "") << "configuration dialog";
 }
 
 TEST_F(EditingDialogs, AMissingPictureIsReportedAndDropped) {
@@ -537,6 +609,74 @@ TEST_F(EditingDialogs, UnlinkRemovesParentsAtOnceAndTheMarriageAfterwards) {
     EXPECT_EQ(r.date(Event::Marriage), 0u);
     EXPECT_EQ(r.place(Event::Marriage), "");
     EXPECT_EQ(r.date(Event::Death), makeDate(1900, 1, 1));
+}
+
+TEST_F(EditingDialogs, AWidenedUnlinkDialogCentresItsButtonsInItsClientArea) {
+    add(1, {"Montgomery-Fitzwilliams", "Bartholomew Augustine", 'M', makeDate(1850, 1, 1), makeDate(1901, 1, 1)});
+    add(2, {"Abel", "Ann", 'F'});
+    int left = 0, right = 0;
+    bool widened = false;
+    drive("Remove Link", [&](HWND d) {
+        RECT cr, ok, cancel, list;
+        GetClientRect(d, &cr);
+        GetWindowRect(GetDlgItem(d, IDOK), &ok);
+        GetWindowRect(GetDlgItem(d, IDCANCEL), &cancel);
+        GetWindowRect(GetDlgItem(d, IDC_UNL_FIRST), &list);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&ok), 2);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&cancel), 2);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&list), 2);
+        RECT templ{0, 0, 244, 0};  // the lists' width in the template
+        MapDialogRect(d, &templ);
+        widened = list.right - list.left > templ.right;
+        left = ok.left;
+        right = cr.right - cancel.right;
+        pressButton(d, IDCANCEL);
+    }, [&] { win::cmdUnlink(main); });
+    ASSERT_TRUE(widened) << "the long name widens the lists";
+    EXPECT_LE(std::abs(left - right), 1) << "OK " << left << " from the left, Cancel " << right << " from the right";
+}
+
+// The closed item of a linking combo box whose list is wider than its text
+// area: the dates end inside the item, and nothing is drawn beyond it.
+TEST_F(EditingDialogs, AClosedPersonComboKeepsItsDatesInsideItsTextArea) {
+    HWND combo = CreateWindowA("ComboBox", "", WS_CHILD | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 0, 0,
+                               300, 200, main, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(combo);
+    win::addPersonItem(combo, "Smith, John (1)/b.1850/d.1901/", 1);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 300, 20);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECT all{0, 0, 300, 20};
+    FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    DRAWITEMSTRUCT d{};
+    d.CtlType = ODT_COMBOBOX;
+    d.itemID = 0;
+    d.itemAction = ODA_DRAWENTIRE;
+    d.itemState = ODS_COMBOBOXEDIT;
+    d.hwndItem = combo;
+    d.hDC = dc;
+    d.rcItem = {0, 0, 200, 16};
+    win::ColumnEnds cols;
+    cols.birthRight = 100;
+    cols.deathRight = 230;  // the list's column, beyond the closed item
+    win::drawPersonItem(d, cols);
+    auto inked = [&](int from, int to) {
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < 16; ++y)
+                if (GetPixel(dc, x, y) != RGB(255, 255, 255)) return true;
+        return false;
+    };
+    EXPECT_FALSE(inked(200, 300)) << "drawn under the drop button";
+    // The whole death date shows: ink begins about its width left of the item's end.
+    int first = 120;
+    while (first < 200 && !inked(first, first + 1)) ++first;
+    EXPECT_LE(first, 198 - win::textWidth(combo, "d.1901") + 3) << "the death date is cut";
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    DestroyWindow(combo);
 }
 
 TEST_F(EditingDialogs, DeleteAndRestoreThroughThePersonList) {
@@ -781,10 +921,26 @@ TEST_F(EditingDialogs, DISABLED_HoldDialogForScreenshot) {
     SetCurrentDirectoryA(tmp);
     writePortrait(std::string(tmp) + "ANN.BMP");
     win::gApp->settings.bUser1On = true;
-    win::gApp->settings.szUser1Label = "Rank";
+    // Labels and names as long as their fields allow.
+    win::gApp->settings.szUser1Label = "Served in the militia of";
     win::gApp->settings.bUser2On = true;
-    win::gApp->settings.szUser2Label = "Parish";
-    add(1, {"Smith", "John", 'M', makeDate(1838, 4, 2), makeDate(1901, 1, 9), true, 0, 0, 0, 1});
+    win::gApp->settings.szUser2Label = "Parish of settlement now";
+    add(7, {"Montgomery-Fitzwilliams", "Hubert Blaine Charles", 'M', makeDate(1801, 1, 1), makeDate(1870, 1, 1)});
+    add(8, {"Abernethy-Cunningham", "Wilhelmina Georgiana", 'F', makeDate(1805, 1, 1), makeDate(1869, 1, 1)});
+    add(1, {"Montgomery-Fitzwilliamson", "Bartholomew Augustine Jon", 'M', makeDate(1838, 4, 2), makeDate(1901, 1, 9), true,
+            8, 7, 0, 1});
+    {
+        auto b = record(1);
+        PersonRecord r(*b);
+        r.setOccupation("Master of the Cordwainers");
+        r.setUser1("Y");
+        r.setUser2("Holy Trinity, Boar Lane");
+        r.setPicture("ANN.BMP");
+        r.setNotes("Apprenticed in 1852; master of his company from 1880.");
+        r.setLengthFromNotes(464);
+        ASSERT_EQ(writekdf(c(), *b, 1), 1);
+        ASSERT_EQ(settabid(c(), *b, 1, true), 1);
+    }
     add(3, {"Abel", "Mary", 'F', makeDate(1821, 1, 1), makeDate(1880, 1, 1)});
     add(4, {"Abel", "Thomas", 'M', makeDate(1819, 1, 1), makeDate(1877, 1, 1)});
     {
@@ -802,6 +958,9 @@ TEST_F(EditingDialogs, DISABLED_HoldDialogForScreenshot) {
         r.setDate(Event::Marriage, makeDate(1864, 6, 5));
         r.setPlace(Event::Marriage, "St Mary, Hunslet");
         r.setSource(Event::Marriage, "Certificate");
+        r.setDate(Event::Divorce, makeDate(1879, 10, 2));
+        r.setPlace(Event::Divorce, "High Court, London");
+        r.setSource(Event::Divorce, "Decree absolute");
         r.setDate(Event::Burial, makeDate(1911, 11, 20));
         r.setPlace(Event::Burial, "Beckett Street");
         r.setWAge(69);
@@ -819,14 +978,17 @@ TEST_F(EditingDialogs, DISABLED_HoldDialogForScreenshot) {
         ASSERT_EQ(settabid(c(), *b, 2, true), 1);
         ++c().iPersons;
     }
-    add(5, {"Smith", "William", 'M', makeDate(1866, 2, 2), 0, true, 2, 1});
+    add(5, {"Montgomery-Fitzwilliams", "William", 'M', makeDate(1866, 2, 2), 0, true, 2, 1});
     add(6, {"Smith", "Jane", 'F', makeDate(1868, 8, 8)});
-    c().iCurrent = 2;
+    // The person dialog shows the married man, the marriage dialog his long name.
+    c().iCurrent = std::string(which) == "person" || std::string(which) == "marriage" ? 1 : 2;
     std::string w = which;
     const char* title = w == "person" ? "Edit Person" : w == "marriage" ? "Link Husband and Wife"
                       : w == "parent" ? "Link Parents and Child" : w == "unlink" ? "Remove Link"
                       : w == "config" ? "Configuration" : w == "list" ? "Delete Person" : "About Kinhaven";
     drive(title, [&](HWND d) {
+        if (w == "person") click(d, IDC_IND_DIVORCE);
+        if (w == "marriage") choose(d, IDC_MAR_WOMEN, 6);
         if (w == "parent") choose(d, IDC_PAR_CHILD, 6);
         if (w == "unlink") { choose(d, IDC_UNL_FIRST, 2); choose(d, IDC_UNL_SECOND, 5); }
         InvalidateRect(d, nullptr, TRUE);

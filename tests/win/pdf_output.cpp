@@ -40,18 +40,6 @@ std::wstring dosPathOf(const std::string& unixPath) {
     return r;
 }
 
-std::string unixPathOf(const std::wstring& dosPath) {
-    using Fn = char*(CDECL*)(const WCHAR*);
-    auto fn = reinterpret_cast<Fn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name")));
-    if (!fn) return {};
-    char* p = fn(dosPath.c_str());
-    if (!p) return {};
-    std::string r = p;
-    HeapFree(GetProcessHeap(), 0, p);
-    return r;
-}
-
 // One argument as the command-line parser splits it back (the rules of
 // CommandLineToArgvW, which Wine follows when it starts a Linux program).
 std::wstring quoted(const std::wstring& a) {
@@ -105,6 +93,18 @@ bool startsWithDocName(const std::wstring& file, const std::wstring& docName) {
 }
 
 }  // namespace
+
+std::string unixPathOf(const std::wstring& dosPath) {
+    using Fn = char*(CDECL*)(const WCHAR*);
+    auto fn = reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name")));
+    if (!fn) return {};
+    char* p = fn(dosPath.c_str());
+    if (!p) return {};
+    std::string r = p;
+    HeapFree(GetProcessHeap(), 0, p);
+    return r;
+}
 
 int runUnix(const std::vector<std::string>& argv, std::string* out, int timeoutMs) {
     out->clear();
@@ -201,7 +201,7 @@ std::vector<std::string> PdfOutput::newFiles(const std::string& docName) {
     return names;
 }
 
-bool PdfOutput::waitForNew(const std::string& docName, PrintedPdf* pdf, int timeoutMs) {
+bool PdfOutput::waitForNew(const std::string& docName, PrintedPdf* pdf, int timeoutMs, bool readText) {
     if (!ready()) return false;
     auto start = std::chrono::steady_clock::now();
     auto end = start + std::chrono::milliseconds(timeoutMs);
@@ -216,6 +216,7 @@ bool PdfOutput::waitForNew(const std::string& docName, PrintedPdf* pdf, int time
             if (f.name == lastName && f.size == lastSize && pdfLooksComplete(path)) {
                 pdf->dosPath = path;
                 pdf->unixPath = unixDir_ + "/" + narrow(f.name);
+                if (!readText) return true;
                 std::string text;
                 int rc = runUnix({"/usr/bin/pdftotext", "-layout", pdf->unixPath, "-"}, &text);
                 if (rc != 0) {

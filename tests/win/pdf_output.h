@@ -9,6 +9,9 @@
 
 namespace kh::test {
 
+// The Linux path of a Windows path under Wine; "" elsewhere.
+std::string unixPathOf(const std::wstring& dosPath);
+
 // Runs a Linux program (argv[0] an absolute path) and waits for it up to
 // timeoutMs. Returns its exit status with its standard output in *out, or -1
 // when it did not run or finish in time, with the reason in *out.
@@ -32,8 +35,9 @@ public:
     // Waits for a complete PDF that is new or changed since construction and
     // whose file name starts with docName, then reads its text. docName is
     // letters and digits only, which the backend keeps as they are, and best
-    // unique (uniqueDocName). On failure the reason is in error().
-    bool waitForNew(const std::string& docName, PrintedPdf* pdf, int timeoutMs = 20000);
+    // unique (uniqueDocName). On failure the reason is in error(). Without
+    // readText the text is left empty.
+    bool waitForNew(const std::string& docName, PrintedPdf* pdf, int timeoutMs = 20000, bool readText = true);
     // The new or changed files whose names start with docName, complete or not.
     std::vector<std::string> newFiles(const std::string& docName);
 

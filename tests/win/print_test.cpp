@@ -5,11 +5,14 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 
 #include "core/data/collection.h"
 #include "core/dates/date.h"
+#include "core/data/data_file.h"
+#include "core/printing/report_table.h"
 #include "core/printing/reports.h"
 #include "reslib/resource_ids.h"
 #include "win/harness.h"
@@ -209,6 +212,59 @@ TEST_F(Printing, EveryReportCommandPrintsItsPages) {
     }
 }
 
+// The right end of every word that pdftotext -bbox finds, in points.
+std::vector<std::pair<std::string, double>> wordEnds(const std::string& bbox) {
+    std::vector<std::pair<std::string, double>> out;
+    for (size_t at = bbox.find("<word "); at != std::string::npos; at = bbox.find("<word ", at + 1)) {
+        size_t x = bbox.find("xMax=\"", at), gt = bbox.find('>', at), end = bbox.find("</word>", at);
+        if (x == std::string::npos || gt == std::string::npos || end == std::string::npos) break;
+        out.emplace_back(bbox.substr(gt + 1, end - gt - 1), atof(bbox.c_str() + x + 6));
+    }
+    return out;
+}
+
+// Notes fill their lines up to the text area's right edge and no further,
+// as the printer draws them, not only as they measure.
+TEST_F(Printing, NoteLinesStayInsideTheTextArea) {
+    std::string notes;
+    std::mt19937 random(7);
+    const char* words[] = {"was", "baptised", "at", "Saint", "Michael's", "church", "in", "the", "parish", "of",
+                           "Wetherby", "where", "his", "grandfather", "kept", "an", "inn", "called", "Swan"};
+    for (int i = 0; i < 400; ++i) notes += std::string(words[random() % std::size(words)]) + (i % 90 == 89 ? "\r\n" : " ");
+    {
+        auto b = newRecordBuffer();
+        ASSERT_EQ(readkdf(c(), *b, 3), 1);
+        PersonRecord r(*b);
+        r.setNotes(notes);
+        r.setLengthFromNotes(464);
+        ASSERT_EQ(writekdf(c(), *b, 3), 1);
+    }
+    print(IDM_PRINTPERSON, 1);
+    PrintedPdf pdf;
+    ASSERT_TRUE(waitForPdf(surname, &pdf));
+    std::string bbox;
+    ASSERT_EQ(runUnix({"/usr/bin/pdftotext", "-bbox", pdf.unixPath, "-"}, &bbox), 0);
+    // The text area's right edge on the sheet, in points.
+    PRINTDLGA pd{};
+    pd.lStructSize = sizeof pd;
+    pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
+    ASSERT_TRUE(PrintDlgA(&pd));
+    const PageGeometry& g = win::printerGeometry();
+    double right = double(g.rcPrtText.right + GetDeviceCaps(pd.hDC, PHYSICALOFFSETX)) * 72.0 / g.iPrtDpiX;
+    DeleteDC(pd.hDC);
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    if (pd.hDevNames) GlobalFree(pd.hDevNames);
+    double widest = 0;
+    std::string last;
+    for (auto& [word, end] : wordEnds(bbox)) {
+        if (end > widest) widest = end, last = word;
+    }
+    EXPECT_GT(widest, right - 40) << "the notes fill their lines";
+    EXPECT_LE(widest, right) << "\"" << last << "\" ends beyond the text area";
+    std::string ignored;
+    runUnix({"/bin/rm", "-f", pdf.unixPath}, &ignored);
+}
+
 TEST_F(Printing, CancellingThePrintDialogPrintsNothingAndSaysNothing) {
     print(IDM_INDEXID, 0);
     ASSERT_TRUE(seenPrint);
@@ -366,3 +422,158 @@ TEST_F(Printing, PageSetupRefusesAMarginOver99AndWritesTheKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text of a PDF page by page, each line with its runs of blanks made one
+// (the two fonts' hinting moves words by a pixel or two, which pdftotext
+// turns into more or fewer blanks), without the blank lines at a page's end.
+// The font's hyphen and semicolon glyphs also serve the soft hyphen and the
+// Greek question mark; the printer's PDF names them by those.
+std::vector<std::vector<std::string>> pagesOf(std::string text) {
+    for (auto [shared, plain] : {std::pair{"\xC2\xAD", "-"}, {"\xCD\xBE", ";"}})
+        for (size_t at; (at = text.find(shared)) != std::string::npos;) text.replace(at, 2, plain);
+    std::vector<std::vector<std::string>> pages(1);
+    std::string line;
+    auto endLine = [&] {
+        std::string squeezed;
+        for (char ch : line) {
+            if (ch == ' ' && (squeezed.empty() || squeezed.back() == ' ')) continue;
+            squeezed += ch;
+        }
+        while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
+        pages.back().push_back(squeezed);
+        line.clear();
+    };
+    for (char ch : text) {
+        if (ch == '\n') {
+            endLine();
+        } else if (ch == '\f') {
+            if (!line.empty()) endLine();
+            pages.emplace_back();
+        } else if (ch != '\r') {
+            line += ch;
+        }
+    }
+    if (!line.empty()) endLine();
+    for (auto& p : pages)
+        while (!p.empty() && p.back().empty()) p.pop_back();
+    while (!pages.empty() && pages.back().empty()) pages.pop_back();
+    return pages;
+}
+
+}  // namespace
+
+// The same family printed by the program to the PDF printer and by
+// kinhaven-cli to a PDF file: every report has the same pages with the same
+// text on each, on the default page and on the left half of a landscape sheet
+// with margins and continuous person sheets read from the same settings file. The
+// family runs over several pages: sixty more persons with notes that wrap.
+TEST_F(Printing, TheCommandLinePrintsEveryReportAsTheProgramDoes) {
+    const std::string cli = KH_NATIVE_CLI;
+    const std::string notes =
+        "Kept the mill at Holme Bridge for thirty years; moved to Leeds after the flood of 1852, "
+        "where the family lived in Briggate over the shop. A long word: Wigglesworthshire-upon-the-Hill.";
+    for (int id = 4; id <= 63; ++id) {
+        auto b = newRecordBuffer();
+        PersonRecord r(*b);
+        r.setIId(int16_t(id));
+        r.setSurname(surname);
+        r.setForename("Child" + std::to_string(id));
+        r.setCSex(id % 2 ? 'M' : 'F');
+        r.setDate(Event::Birth, makeDate(1876 + id % 20, 1 + id % 12, 1 + id % 28));
+        r.setPlace(Event::Birth, "Holme Bridge");
+        r.setOccupation("Weaver");
+        r.setWFlags(uint16_t(PF_PLACED));
+        r.setIPosX(int16_t(40 + (id % 8) * 180));
+        r.setIPosY(int16_t(260 + (id / 8) * 90));
+        r.setIMother(2);
+        r.setIFather(1);
+        r.setNotes(notes.substr(0, size_t(40 + id * 3)));
+        r.setLengthFromNotes(464);
+        ASSERT_EQ(writekdf(c(), *b, id), 1);
+        ASSERT_EQ(settabid(c(), *b, id, true), 1);
+        ++c().iPersons;
+    }
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string kdf = std::string(temp) + "kh_cli_" + surname + ".kdf";
+    ASSERT_EQ(savekdf(c(), kdf, win::gApp->fileState, false), 1);
+    const std::string kdfUnix = unixPathOf(std::wstring(kdf.begin(), kdf.end()));
+    const std::string iniUnix = unixPathOf(std::wstring(ini.begin(), ini.end()));
+    ASSERT_FALSE(kdfUnix.empty());
+    std::string ignored;
+    // The text on the page only: the chart's names cut by a page edge run on
+    // past it.
+    auto pageText = [](const std::string& pdf, std::string* text) {
+        std::string info;
+        double w = 0, h = 0;
+        size_t at = 0;
+        if (runUnix({"/usr/bin/pdfinfo", pdf}, &info) != 0 || (at = info.find("Page size:")) == std::string::npos ||
+            sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h) != 2) {
+            *text = "no page size: " + info;
+            return false;
+        }
+        int rot = 0;  // the printer's landscape pages are portrait sheets turned
+        if (size_t r = info.find("Page rot:"); r != std::string::npos) sscanf(info.c_str() + r, "Page rot: %d", &rot);
+        if (rot % 180 == 90) std::swap(w, h);
+        // Three points in from the left and right edges: a glyph there may lie
+        // wholly outside the sheet, kept by one writer and dropped by the other.
+        return runUnix({"/usr/bin/pdftotext", "-layout", "-x", "3", "-y", "0", "-W", std::to_string(int(w) - 6), "-H",
+                        std::to_string(int(h)), pdf, "-"},
+                       text) == 0;
+    };
+    for (int setup = 0; setup < 2; ++setup) {
+        if (setup == 1) {
+            for (auto [key, value] : {std::pair{"pp", "0"}, {"pt", "2"}, {"lm", "7"}, {"rm", "12"}, {"tm", "9"},
+                                      {"bm", "15"}, {"sp", "1"}})
+                ASSERT_TRUE(win::writeSetting("Printing", key, value));
+            win::loadSettings();
+        }
+        for (const ReportEntry& e : reportTable()) {
+            SCOPED_TRACE(std::string(e.name) + (setup ? " on half a landscape sheet" : ""));
+            PdfOutput before;
+            out = before;
+            std::vector<std::string> args = {cli, "print", std::string(e.name), kdfUnix};
+            std::unique_ptr<Helper> range;
+            if (e.scope == ReportScope::PersonRange) {
+                range = std::make_unique<Helper>([&] {
+                    HWND dlg = waitForTopLevel("#32770", "Print Range of Persons");
+                    if (!dlg) return;
+                    setText(dlg, IDC_FROM_FIRST, "2");
+                    setText(dlg, IDC_FROM_LAST, "9999");
+                    pressButton(dlg, IDOK);
+                });
+            }
+            print(e.iCommand, 1);
+            if (range) range->join();
+            PrintedPdf printed;
+            ASSERT_TRUE(waitForPdf(surname, &printed)) << "nothing printed";
+
+            const std::string pdf = kdfUnix + "." + std::string(e.name) + ".pdf";
+            args.push_back(pdf);
+            if (e.scope == ReportScope::CurrentPerson) args.insert(args.end(), {"--person", "3"});
+            if (e.scope == ReportScope::PersonRange) args.insert(args.end(), {"--range", "2,9999"});
+            if (setup == 1) args.insert(args.end(), {"--settings", iniUnix});
+            args.push_back("--quiet");
+            std::string output, text;
+            ASSERT_EQ(runUnix(args, &output), 0) << cli << " (build the native preset first)\n" << output;
+            std::string printedText;
+            ASSERT_TRUE(pageText(pdf, &text)) << text;
+            ASSERT_TRUE(pageText(printed.unixPath, &printedText)) << printedText;
+            auto want = pagesOf(printedText), got = pagesOf(text);
+            EXPECT_EQ(got.size(), want.size()) << "printed:\n" << printedText << "\ncommand line:\n" << text;
+            for (size_t p = 0; p < std::min(got.size(), want.size()); ++p)
+                EXPECT_EQ(got[p], want[p]) << "page " << p + 1;
+            // KH_KEEP_REPORTS names a Linux directory that keeps both PDFs for looking at.
+            char keep[MAX_PATH];
+            if (GetEnvironmentVariableA("KH_KEEP_REPORTS", keep, sizeof keep)) {
+                std::string stem = std::string(keep) + "/" + std::string(e.name) + (setup ? "-half" : "");
+                runUnix({"/bin/cp", printed.unixPath, stem + "-program.pdf"}, &ignored);
+                runUnix({"/bin/cp", pdf, stem + "-cli.pdf"}, &ignored);
+            }
+            runUnix({"/bin/rm", "-f", printed.unixPath, pdf}, &ignored);
+        }
+    }
+    DeleteFileA(kdf.c_str());
+}

@@ -3,6 +3,7 @@
 // and the family dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "reslib/resource_ids.h"
 #include "win/editing/family_dialog.h"
 #include "core/data/kdf_fixtures.h"
+#include "win/editing/picture_win.h"
 #include "win/harness.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
@@ -19,6 +21,7 @@
 #include "win/shell/file_commands.h"
 #include "win/shell/settings_file.h"
 #include "win/shell/startup.h"
+#include "win/shell/win_ports.h"
 #include "win/tree/tree_procs.h"
 
 using namespace kh;
@@ -156,6 +159,125 @@ TEST_F(Shell, ChildWindowsClassesAndToolbar) {
     EXPECT_FALSE(win::startup(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL, second));
     EXPECT_EQ(second, 0);
     EXPECT_EQ(win::gApp, first);
+}
+
+TEST_F(Shell, ASecondStartShowsTheDialogTheFirstCopyHasOpen) {
+    start();
+    HWND about = nullptr;
+    bool aboveMain = false, enabledAbout = false;
+    int second = -1;
+    Helper h([&] {
+        about = waitForTopLevel("#32770", "About Kinhaven");
+        if (!about) return;
+        // A second copy of the program, started as a user would.
+        char exe[] = "kinhaven.exe";
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessA(nullptr, exe, nullptr, nullptr, FALSE, 0, nullptr, home, &si, &pi)) return;
+        if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0) {
+            DWORD code = 1;
+            GetExitCodeProcess(pi.hProcess, &code);
+            second = int(code);
+        } else {
+            TerminateProcess(pi.hProcess, 1);  // it did not find the first copy
+        }
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            if (w == main) break;
+            if (w == about) aboveMain = true;
+        }
+        enabledAbout = IsWindowEnabled(about) && !IsWindowEnabled(main);
+        pressButton(about, IDOK);
+    });
+    command(IDM_ABOUT);
+    h.join();
+    ASSERT_TRUE(about);
+    EXPECT_EQ(second, 0);
+    EXPECT_TRUE(enabledAbout);
+    EXPECT_TRUE(aboveMain) << "the dialog was hidden under its disabled main window";
+}
+
+TEST_F(Shell, DefaultChartFontsFollowTheScreenResolution) {
+    start();
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const DataFileState& st = win::gApp->fileState;
+    struct {
+        const char* name;
+        const LogFont& f;
+        int points;
+    } fonts[] = {{"name", st.lfName, 10}, {"date", st.lfDate, 8}, {"detail", st.lfDetail, 8}, {"report", st.lfReport, 10}};
+    for (auto& f : fonts) {
+        EXPECT_EQ(f.f.lfHeight, -(f.points * dpi / 72)) << f.name;
+        EXPECT_EQ(f.f.lfWeight, 400) << f.name;
+        EXPECT_STREQ(f.f.lfFaceName.data(), "Arial") << f.name;
+    }
+}
+
+TEST_F(Shell, CommonDialogsShowTheStatusText) {
+    start();
+    newFamily("Ash");
+    win::bModified = false;
+    struct {
+        int command;
+        const char* title;
+    } dialogs[] = {{IDM_OPEN, "Open File"}, {IDM_SAVEAS, "Save File As"}, {IDM_MERGE, "Merge File"},
+                   {IDM_FONTNAME, "Font"},  {IDM_PRINTCHART, "Print"}};
+    for (auto& d : dialogs) {
+        std::string during;
+        bool seen = false;
+        Helper h([&] {
+            HWND dlg = waitForTopLevel("#32770", d.title);
+            if (!dlg) return;
+            seen = true;
+            const char* buf = reinterpret_cast<const char*>(GetWindowLongPtrA(win::gApp->hWndInfo1, win::kPaneBuffer));
+            during = buf ? buf : "";
+            pressButton(dlg, IDCANCEL);
+        });
+        command(d.command);
+        h.join();
+        ASSERT_TRUE(seen) << d.title;
+        EXPECT_EQ(during, win::strings().get(26)) << d.title;
+    }
+}
+
+TEST_F(Shell, ChartFontDialogListsScreenAndPrinterFonts) {
+    start();
+    newFamily("Ash");
+    std::vector<std::string> faces;
+    Helper h([&] {
+        HWND dlg = waitForTopLevel("#32770", "Font");
+        if (!dlg) return;
+        HWND list = GetDlgItem(dlg, 0x470);  // the face names
+        LRESULT n = SendMessageA(list, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char face[LF_FACESIZE + 1] = {};
+            SendMessageA(list, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(face));
+            faces.push_back(face);
+        }
+        pressButton(dlg, IDCANCEL);
+    });
+    command(IDM_FONTNAME);
+    h.join();
+    auto listed = [&](const char* face) { return std::find(faces.begin(), faces.end(), face) != faces.end(); };
+    EXPECT_TRUE(listed("Liberation Sans")) << "a screen font";
+    EXPECT_TRUE(listed("Helvetica")) << "the PostScript printer's own font";
+}
+
+TEST_F(Shell, NewFamilyReleasesALatchedSpaceButton) {
+    start();
+    newFamily("Ash");
+    HWND inh = GetDlgItem(main, ID_BTN_INH);
+    SendMessageA(inh, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageA(inh, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    ASSERT_EQ(win::buttonLatch(ID_BTN_INH), 1);
+    win::bModified = false;
+    newFamily("Bell");
+    EXPECT_EQ(win::buttonState(ID_BTN_INH), 1);
+    EXPECT_EQ(win::buttonLatch(ID_BTN_INH), 0) << "right clicks would still edit space";
 }
 
 TEST_F(Shell, SettingsDefaultsRangesAndWindowPosition) {
@@ -495,17 +617,17 @@ TEST_F(Shell, FamilyDialogNeedsAName) {
     EXPECT_EQ(win::gApp->dwHelpContext, 0u);
 }
 
-// A bitmap file of 4 x 4 pixels with 1 or 24 bits per pixel.
-void writeBitmap(const std::string& path, int bits) {
+// A bitmap file of width x height pixels with 1 or 24 bits per pixel.
+void writeBitmap(const std::string& path, int bits, int width = 4, int height = 4) {
     int colours = bits == 24 ? 0 : 2;
-    int row = ((4 * bits + 31) / 32) * 4;
-    std::vector<uint8_t> b(size_t(54 + 4 * colours + 4 * row), 0x55);
+    int row = ((width * bits + 31) / 32) * 4;
+    std::vector<uint8_t> b(size_t(54 + 4 * colours + height * row), 0x55);
     ByteWriter w(b.data(), b.size());
     w.u16(0, 0x4D42);
     w.u32(10, uint32_t(54 + 4 * colours));
     w.u32(14, 40);
-    w.i32(18, 4);
-    w.i32(22, 4);
+    w.i32(18, width);
+    w.i32(22, height);
     w.u16(26, 1);
     w.u16(28, uint16_t(bits));
     w.u32(30, 0);
@@ -560,6 +682,81 @@ TEST_F(Shell, FamilyDialogPictures) {
         EXPECT_EQ(FamilyRecord(rec).picture(), c.stored) << c.name;
     }
     SetCurrentDirectoryA(home);
+}
+
+TEST_F(Shell, PicturesChosenByAFullPathAndNamesTooLong) {
+    start();
+    std::string pics = dir + "pics\\";
+    CreateDirectoryA(pics.c_str(), nullptr);
+    writeBitmap(pics + "face.bmp", 1);
+    writeBitmap(pics + "grandmother_1900.bmp", 1);
+    struct Case {
+        std::string typed;
+        const char* message;  // "" when the picture is attached
+    } cases[] = {
+        {pics + "face.bmp", ""},
+        {pics + "grandmother_1900.bmp", "The picture file's name is too long: a picture name has at most 13 characters."},
+    };
+    RecordBuffer rec;
+    rec.writer().text(famrec::szFamily, famrec::kFamilyWidth, "Family");
+    std::vector<std::string> messages;
+    std::vector<bool> attached;
+    Helper h([&] {
+        HWND d = waitForTopLevel("#32770", "Edit Family");
+        if (!d) return;
+        HWND box = GetDlgItem(d, IDC_FAMPICTURE);
+        for (const Case& c : cases) {
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_FAMPICTURE, BN_CLICKED), LPARAM(box));
+            answerFileDialog("Open", c.typed).join();
+            HWND m = nullptr;
+            waitFor([&] {
+                m = findTopLevel("#32770", "Kinhaven");
+                return m || SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            }, 10000);
+            messages.push_back(m ? staticTexts(m) : "");
+            if (m) pressButton(m, IDOK);
+            attached.push_back(SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
+            if (attached.back()) {  // detach again for the next case
+                PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_FAMPICTURE, BN_CLICKED), LPARAM(box));
+                waitFor([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) != BST_CHECKED; }, 5000);
+            }
+        }
+        pressButton(d, IDCANCEL);
+    });
+    win::runFamilyDialog(main, false, rec);
+    h.join();
+    ASSERT_EQ(messages.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(messages[i], cases[i].message) << cases[i].typed;
+        EXPECT_EQ(attached[i], *cases[i].message == 0) << cases[i].typed;
+    }
+}
+
+TEST_F(Shell, PictureWindowShowsThePictureBelowItsCaption) {
+    start();
+    struct {
+        int w, h;
+    } sizes[] = {{120, 90}, {16, 16}};
+    SetCurrentDirectoryA(dir.c_str());  // pictures are found by their bare name
+    for (auto& z : sizes) {
+        writeBitmap(dir + "size.bmp", 1, z.w, z.h);
+        auto picture = win::LoadPicture("size.bmp");
+        ASSERT_TRUE(picture);
+        RECT rc{};
+        Helper h([&] {
+            HWND d = waitForTopLevel("#32770", "Picture");
+            if (!d) return;
+            GetClientRect(d, &rc);
+            pressButton(d, IDOK);
+        });
+        win::runPictureWindow(main, *picture);
+        h.join();
+        // The picture is drawn above a line 50 pixels over the bottom.
+        EXPECT_EQ(rc.bottom - 50, z.h) << z.w << "x" << z.h;
+        if (z.w >= 120) {
+            EXPECT_EQ(rc.right, z.w);
+        }
+    }
 }
 
 TEST_F(Shell, ToolbarPressSlideOffAndLatches) {

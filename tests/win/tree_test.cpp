@@ -212,6 +212,24 @@ TEST_F(Tree, RightClickEditsSpaceWhileASpaceButtonIsLatched) {
     SetWindowWord(dev, win::kBtnLatch, 0);
 }
 
+TEST_F(Tree, TakeOffAndSeparateFollowTheirButtons) {
+    person(1, 'M', "Adam", "Ash", 100, 100);
+    person(2, 'F', "Eve", "Ash", 300, 100);
+    c->entry(2).iHusband = 1;
+    auto enabled = [](int id) { return !(GetMenuState(win::gApp->hMenu, UINT(id), MF_BYCOMMAND) & MF_GRAYED); };
+    struct {
+        int current;
+        bool takeOff, separate;
+    } cases[] = {{2, true, true}, {1, true, false}, {0, false, false}};
+    for (auto& k : cases) {
+        setcurid(*c, win::windowUi(), k.current);
+        EXPECT_EQ(win::buttonState(ID_BTN_HID) == 1, k.takeOff) << k.current;
+        EXPECT_EQ(enabled(IDM_TAKEOFF), k.takeOff) << k.current;
+        EXPECT_EQ(win::buttonState(ID_BTN_SEP) == 1, k.separate) << k.current;
+        EXPECT_EQ(enabled(IDM_SEPARATE), k.separate) << k.current;
+    }
+}
+
 TEST_F(Tree, DraggingFromThePersonListPlacesThePerson) {
     person(1, 'M', "Adam", "Ash");
     person(2, 'M', "Bob", "Bell");

@@ -33,9 +33,9 @@ struct DataFileState {
 };
 
 // The program's fonts for a family that brings none (New, a version-100
-// file): Arial, the names bold at 13 pixels, dates and details at 11, the
-// report font at 13.
-void setDefaultFonts(DataFileState& state);
+// file): 10-point Arial for names and reports, 8-point for dates and
+// details, at the screen's pixels per inch.
+void setDefaultFonts(DataFileState& state, int pixelsPerInch = 96);
 
 // Preconditions as for the GUI: the store has been emptied with initkdf(0).
 // On failure the store holds what had been built; the caller resets it.

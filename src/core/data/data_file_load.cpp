@@ -1,6 +1,7 @@
 // loadkdf: opens a data file of any version, converts older records and
 // builds the record store and the person table from it.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -136,20 +137,15 @@ LogFont reportFontFor(int pixelsPerInch) {
 
 }  // namespace
 
-void setDefaultFonts(DataFileState& st) {
-    constexpr uint8_t kAnsiCharset = 0, kVariablePitchSwiss = 0x02 | 0x20;
-    auto set = [](LogFont& f, int16_t height, int16_t weight) {
-        f = LogFont{};
-        f.lfHeight = height;
-        f.lfWeight = weight;
-        f.lfCharSet = kAnsiCharset;
-        f.lfPitchAndFamily = kVariablePitchSwiss;
-        std::memcpy(f.lfFaceName.data(), "Arial", 6);
-    };
-    set(st.lfName, -13, 700);
-    set(st.lfDate, -11, 400);
-    set(st.lfDetail, -11, 400);
-    set(st.lfReport, -13, 400);
+void setDefaultFonts(DataFileState& st, int pixelsPerInch) {
+    // 10-point Arial for names and reports, 8-point for dates and details.
+    LogFont f{};
+    f.lfHeight = int16_t(-(10 * pixelsPerInch / 72));
+    f.lfWeight = 400;
+    std::memcpy(f.lfFaceName.data(), "Arial", 6);
+    st.lfName = st.lfReport = f;
+    f.lfHeight = int16_t(-(8 * pixelsPerInch / 72));
+    st.lfDate = st.lfDetail = f;
 }
 
 namespace {

@@ -44,7 +44,7 @@ LinkResult linkMarriage(Collection& c, TreeChart& t, const MarriageInput& in, co
         return res;
     }
 
-    RecordBatch batch(c, "marproc");
+    RecordBatch batch(c);
     PersonRecord* h = batch.read(in.husband);
     PersonRecord* w = h ? batch.read(in.wife) : nullptr;
     if (!w) return res;

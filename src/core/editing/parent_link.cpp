@@ -54,7 +54,7 @@ LinkResult linkParents(Collection& c, TreeChart& t, const ParentInput& in, bool 
         return res;
     }
 
-    RecordBatch batch(c, "parproc");
+    RecordBatch batch(c);
     PersonRecord* r = batch.read(in.child);
     if (!r) return res;
     r->setIMother(int16_t(mother));

@@ -11,8 +11,7 @@ namespace kh {
 
 class RecordBatch {
 public:
-    // readkdf and writekdf report their own failures; module is not needed.
-    RecordBatch(Collection& c, const char* /*module*/) : c_(c) {}
+    explicit RecordBatch(Collection& c) : c_(c) {}
 
     // Reads record id; the record to change, or null after a reported failure.
     PersonRecord* read(int id);

@@ -18,7 +18,7 @@ int16_t separateWife(Collection& c, int wife, int iHGap) {
         if (i != wife && c.entry(i).iHusband == husband && c.entry(i).iWifeSlot > place) later.push_back(i);
 
     // Every record is read before anything changes.
-    RecordBatch batch(c, "mainproc");
+    RecordBatch batch(c);
     std::vector<PersonRecord*> laterRecs;
     for (int id : later) {
         PersonRecord* r = batch.read(id);

@@ -11,7 +11,7 @@ enum class Parent { Mother, Father };
 
 // Clears the child's link to one parent in its record, then in its entry.
 bool clearParent(Collection& c, int child, Parent which) {
-    RecordBatch batch(c, "unlproc");
+    RecordBatch batch(c);
     PersonRecord* r = batch.read(child);
     if (!r) return false;
     if (which == Parent::Mother)

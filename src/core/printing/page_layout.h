@@ -19,7 +19,7 @@ struct DeviceModeInfo {
     int iOrientation = 1;  // 1 portrait, 2 landscape
     int iPaperSize = 0;
 };
-constexpr int kPaperA4 = 9;
+constexpr int kPaperA4 = 9, kPaperLetter = 1;
 constexpr int kOrientPortrait = 1, kOrientLandscape = 2;
 
 struct PageGeometry {

@@ -1,5 +1,7 @@
 #include "core/printing/print_job.h"
 
+#include <algorithm>
+
 namespace kh {
 
 namespace {
@@ -9,7 +11,44 @@ std::string twoDigits(int v) {
     std::string s = std::to_string(v);
     return s.size() < 2 ? "0" + s : s;
 }
+// The headings of the list reports: title, column headings at the caller's
+// column x positions, and the lines they take below the title.
+constexpr ReportHeading kHeadings[] = {
+    {HeadIndex,
+     "Family Index",
+     {{{"ID", HeadingColumn::Right, 1},
+       {"Name", HeadingColumn::Left, 2},
+       {"b./bap.", HeadingColumn::Right, 5},
+       {"d./bur.", HeadingColumn::Right, 7},
+       {"Mthr", HeadingColumn::Right, 9},
+       {"Fthr", HeadingColumn::Right, 11},
+       {"Husb", HeadingColumn::Right, 13}}},
+     2},
+    {HeadTimeline,
+     "Family Timeline",
+     {{{"------ Date ------", HeadingColumn::Centre, 0, 5}, {"Event", HeadingColumn::Left, 6}}},
+     2},
+    {HeadAhnentafel,
+     "Ahnentafel",
+     {{{"No.", HeadingColumn::Right, 1},
+       {"Name", HeadingColumn::Left, 2},
+       {"b./bap.", HeadingColumn::Right, 5},
+       {"d./bur.", HeadingColumn::Right, 7}}},
+     1},
+    {HeadCalendar,
+     "Family Calendar",
+     {{{"----- Date -----", HeadingColumn::Centre, 0, 3}, {"Event", HeadingColumn::Left, 4}}},
+     1},
+    {HeadFamilyGroup, "Family Group", {}, 0},
+};
+
 }  // namespace
+
+const ReportHeading* findHeading(int code) {
+    for (const ReportHeading& h : kHeadings)
+        if (h.code == code) return &h;
+    return nullptr;
+}
 
 std::string_view monthAbbrev(int month) { return month >= 1 && month <= 12 ? kMonths[month - 1] : ""; }
 
@@ -102,49 +141,22 @@ int16_t PrintJob::bPrtPageHead(bool bNewPage, int code, std::string_view text, s
         giPrtLine += 3;
     } else if (code == HeadSkipTwo) {
         giPrtLine += 2;
-    } else if (code <= HeadIndex && code >= HeadFamilyGroup) {
+    } else if (const ReportHeading* h = findHeading(code)) {
         canvas.selectFont(FontRole::Report);
-        std::string_view title = code == HeadIndex         ? "Family Index"
-                                 : code == HeadTimeline    ? "Family Timeline"
-                                 : code == HeadAhnentafel  ? "Ahnentafel"
-                                 : code == HeadCalendar    ? "Family Calendar"
-                                                           : "Family Group";
-        canvas.textOut(t.left, t.top, title);
+        canvas.textOut(t.left, t.top, h->title);
         giPrtLine += 2;
         int y = lineTop(giPrtLine);
-        auto centred = [&](std::string_view s, int l, int r) {
-            canvas.textOut(l + (r - l - canvas.textExtent(s).cx) / 2, y, s);
-        };
-        switch (code) {
-            case HeadAhnentafel:
-                textRight(col(1), y, "No.");
-                canvas.textOut(col(2), y, "Name");
-                textRight(col(5), y, "b./bap.");
-                textRight(col(7), y, "d./bur.");
-                giPrtLine += 1;
-                break;
-            case HeadIndex:
-                textRight(col(1), y, "ID");
-                canvas.textOut(col(2), y, "Name");
-                textRight(col(5), y, "b./bap.");
-                textRight(col(7), y, "d./bur.");
-                textRight(col(9), y, "Mthr");
-                textRight(col(11), y, "Fthr");
-                textRight(col(13), y, "Husb");
-                giPrtLine += 2;
-                break;
-            case HeadCalendar:
-                centred("----- Date -----", col(0), col(3));
-                canvas.textOut(col(4), y, "Event");
-                giPrtLine += 1;
-                break;
-            case HeadTimeline:
-                centred("------ Date ------", col(0), col(5));
-                canvas.textOut(col(6), y, "Event");
-                giPrtLine += 2;
-                break;
-            default: break;
+        for (const HeadingColumn& hc : h->columns) {
+            if (hc.text.empty()) break;
+            int w = canvas.textExtent(hc.text).cx;
+            // A heading wider than its columns starts at the text area's edge.
+            int x = hc.align == HeadingColumn::Right ? col(hc.col) - w
+                    : hc.align == HeadingColumn::Centre
+                        ? std::max(int(t.left), col(hc.col) + (col(hc.colEnd) - col(hc.col) - w) / 2)
+                        : col(hc.col);
+            canvas.textOut(x, y, hc.text);
         }
+        giPrtLine += h->linesAfter;
     }
     giPrtHeadEnd = giPrtLine;
     return 1;

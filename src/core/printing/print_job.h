@@ -3,6 +3,7 @@
 // opens the printer (dialog, document, fonts, abort dialog) and hands the job
 // a canvas on the printer and the device that starts and ends pages.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -37,6 +38,26 @@ enum : int {
     HeadCalendar = -9,
     HeadFamilyGroup = -10,
 };
+
+// A column heading: its text left-aligned at, right-aligned at or centred
+// between the caller's column x positions.
+struct HeadingColumn {
+    enum Align { Left, Right, Centre };
+    std::string_view text;
+    Align align = Left;
+    size_t col = 0, colEnd = 0;  // colEnd only for Centre
+};
+
+// The heading of a list report: the title at the top of the text area, two
+// lines below it the column headings, then linesAfter more lines.
+struct ReportHeading {
+    int code;
+    std::string_view title;
+    std::array<HeadingColumn, 7> columns;  // the used ones first
+    int linesAfter;
+};
+// The heading of a code, null when the code has none.
+const ReportHeading* findHeading(int code);
 
 struct JobTime {
     int year = 0, month = 1, day = 1, hour = 0, minute = 0;

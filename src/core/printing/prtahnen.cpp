@@ -1,5 +1,6 @@
 // Ahnentafel: the current person's ancestors numbered 1, 2n (father),
 // 2n + 1 (mother), listed under a heading per generation.
+#include <algorithm>
 #include <vector>
 
 #include "core/dates/date.h"
@@ -43,7 +44,6 @@ int16_t prtahnen(ReportContext& ctx) {
     std::vector<char> visited(size_t(maxId) + 1, 0);
     number[size_t(c.iCurrent)] = 1;
     generation[size_t(c.iCurrent)] = 1;
-    int nameWidth = cv.textExtent(name(c.iCurrent)).cx;
     // With no recorded parents the current person is listed alone.
     uint64_t N = 1;
 
@@ -74,8 +74,19 @@ int16_t prtahnen(ReportContext& ctx) {
         give(t.iFather, 0);
         give(t.iMother, 1);
         visited[size_t(e)] = 1;
-        int w = cv.textExtent(name(e)).cx;
-        if (w > nameWidth) nameWidth = w;
+    }
+
+    // Listed numbers to ids: the first id in id order holding the number.
+    // Deleted entries are not listed. Every listed name is measured, also
+    // those of ancestors without recorded parents.
+    std::vector<int> holder(size_t(N) + 1, 0);
+    int nameWidth = 0;
+    for (int i = 1; i <= maxId; ++i) {
+        uint64_t n = number[size_t(i)];
+        if (n >= 1 && n <= N && !holder[size_t(n)] && !c.entry(i).deleted()) {
+            holder[size_t(n)] = i;
+            nameWidth = std::max(nameWidth, cv.textExtent(name(i)).cx);
+        }
     }
 
     // Column table.
@@ -91,14 +102,6 @@ int16_t prtahnen(ReportContext& ctx) {
     int slack = col[4] - col[2] - 5 * W0 - nameWidth;
     if (slack > 0)
         for (int i = 4; i <= 7; ++i) col[size_t(i)] -= slack;
-
-    // Listed numbers to ids: the first id in id order holding the number.
-    // Deleted entries are not listed.
-    std::vector<int> holder(size_t(N) + 1, 0);
-    for (int i = 1; i <= maxId; ++i) {
-        uint64_t n = number[size_t(i)];
-        if (n >= 1 && n <= N && !holder[size_t(n)] && !c.entry(i).deleted()) holder[size_t(n)] = i;
-    }
 
     job.giPrtLine = job.giPrtLines + 1;
     job.giPrtPage = 0;

@@ -117,16 +117,33 @@ void addRecent(RecentFiles& files, const std::string& path) {
     files[0] = path;
 }
 
+namespace {
+// A menu shows "&&" as "&"; a single one would underline the next letter.
+std::string menuEscaped(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        out += ch;
+        if (ch == '&') out += '&';
+    }
+    return out;
+}
+}  // namespace
+
 std::array<std::optional<RecentItem>, 4> recentItems(const RecentFiles& files) {
     std::array<std::optional<RecentItem>, 4> out;
     for (size_t i = 0; i < files.size(); ++i)
         if (!files[i].empty())
-            out[i] = RecentItem{int(IDM_RECENT1 + i), "&" + std::to_string(i + 1) + ": " + files[i]};
+            out[i] = RecentItem{int(IDM_RECENT1 + i), "&" + std::to_string(i + 1) + ": " + menuEscaped(files[i])};
     return out;
 }
 
 std::string recentPath(std::string_view itemText) {
-    return itemText.size() > 4 ? std::string(itemText.substr(4)) : std::string();
+    std::string path;
+    for (size_t i = 4; i < itemText.size(); ++i) {
+        path += itemText[i];
+        if (itemText[i] == '&' && i + 1 < itemText.size() && itemText[i + 1] == '&') ++i;
+    }
+    return path;
 }
 
 }  // namespace kh

@@ -76,13 +76,15 @@ RecentFiles readRecentFiles(const ProfileReader& read);
 // and the fourth is dropped.
 void addRecent(RecentFiles& files, const std::string& path);
 // The File menu items after Exit: "&1: path" .. "&4: path" for the entries
-// that are not empty, with command ids IDM_RECENT1..IDM_RECENT4 by entry number.
+// that are not empty, with command ids IDM_RECENT1..IDM_RECENT4 by entry
+// number; an "&" of a path is doubled so that the menu shows it.
 struct RecentItem {
     int id;
     std::string text;
 };
 std::array<std::optional<RecentItem>, 4> recentItems(const RecentFiles& files);
-// The path of a recent-files menu item: the text behind its four-character prefix.
+// The path of a recent-files menu item: the text behind its four-character
+// prefix, with "&&" read as "&".
 std::string recentPath(std::string_view itemText);
 
 }  // namespace kh

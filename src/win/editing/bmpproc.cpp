@@ -27,11 +27,14 @@ INT_PTR CALLBACK BMPPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             enterDialog(hDlg, IDH_PICTURE, 0);
             int W = PictureWidth(*s->picture), H = PictureHeight(*s->picture);
             s->palette = PicturePalette(*s->picture);
+            // The caption takes its height from the window too.
             int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
+            int caption = GetSystemMetrics(SM_CYCAPTION);
             int roomW = GetSystemMetrics(SM_CXSCREEN) - 2 * fx;
-            int roomH = GetSystemMetrics(SM_CYSCREEN) - 2 * fy - kButtonArea;
+            int roomH = GetSystemMetrics(SM_CYSCREEN) - 2 * fy - caption - kButtonArea;
             TextSize size = pictureWindowSize(W, H, roomW, roomH);
-            SetWindowPos(hDlg, nullptr, 0, 0, size.cx + 2 * fx, size.cy + 2 * fy + kButtonArea, SWP_NOZORDER);
+            SetWindowPos(hDlg, nullptr, 0, 0, size.cx + 2 * fx, size.cy + 2 * fy + caption + kButtonArea,
+                         SWP_NOZORDER);
             centerdlg(hDlg);
             return TRUE;
         }

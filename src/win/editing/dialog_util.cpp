@@ -1,5 +1,6 @@
 #include "win/editing/dialog_util.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -155,6 +156,16 @@ void drawPersonItem(const DRAWITEMSTRUCT& d, const ColumnEnds& cols) {
     if (HFONT f = reinterpret_cast<HFONT>(SendMessageA(d.hwndItem, WM_GETFONT, 0, 0))) oldFont = SelectObject(d.hDC, f);
     SetBkMode(d.hDC, TRANSPARENT);
     SetTextColor(d.hDC, GetSysColor(COLOR_WINDOWTEXT));
+    // The closed combo's text area is narrower than its list by the drop
+    // button: the columns move left to end inside it, and nothing is drawn
+    // under the button.
+    const bool closed = (d.itemState & ODS_COMBOBOXEDIT) != 0;
+    int shift = 0;
+    if (closed) {
+        SaveDC(d.hDC);
+        IntersectClipRect(d.hDC, r.left, r.top, r.right, r.bottom);
+        if (!cols.fromRightEdge) shift = std::max(0, std::max(cols.birthRight, cols.deathRight) - int(r.right - r.left - 2));
+    }
     UINT oldAlign = SetTextAlign(d.hDC, TA_LEFT | TA_TOP);
     TextOutA(d.hDC, r.left + 2, r.top, p.name.c_str(), int(p.name.size()));
     if (p.hasTokens) {
@@ -167,12 +178,13 @@ void drawPersonItem(const DRAWITEMSTRUCT& d, const ColumnEnds& cols) {
             token(p.birth, r.right - cols.birthRight);
             token(p.death, r.right - cols.deathRight);
         } else {
-            token(p.birth, r.left + cols.birthRight);
-            token(p.death, r.left + cols.deathRight);
+            token(p.birth, r.left + cols.birthRight - shift);
+            token(p.death, r.left + cols.deathRight - shift);
         }
     }
     SetTextAlign(d.hDC, oldAlign);
     if (oldFont) SelectObject(d.hDC, oldFont);
+    if (closed) RestoreDC(d.hDC, -1);
     if (d.itemState & ODS_SELECTED) InvertRect(d.hDC, &r);
     if ((d.itemState & ODS_FOCUS) && !(d.itemState & ODS_COMBOBOXEDIT)) DrawFocusRect(d.hDC, &r);
 }

@@ -63,9 +63,16 @@ EventTexts readTexts(HWND hDlg, const PairIds& ids) {
     return {itemText(hDlg, ids.date, 10), itemText(hDlg, ids.place, 25), itemText(hDlg, ids.source, 15)};
 }
 
+// Each pair is checked on its own two ids: the marriage pair's ids enclose
+// the death pair's, so a range would clear those.
+void checkPair(HWND hDlg, const PairIds& ids, bool second) {
+    CheckDlgButton(hDlg, ids.first, second ? BST_UNCHECKED : BST_CHECKED);
+    CheckDlgButton(hDlg, ids.second, second ? BST_CHECKED : BST_UNCHECKED);
+}
+
 void showPair(HWND hDlg, PersonForm& f, EventPair p) {
     const PairIds& ids = idsOf(p);
-    CheckRadioButton(hDlg, ids.first, ids.second, secondShown(f, p) ? ids.second : ids.first);
+    checkPair(hDlg, ids, secondShown(f, p));
     if (p != EventPair::Marriage || f.marriedWoman) showTexts(hDlg, ids, textsOf(f, p));
 }
 
@@ -180,7 +187,7 @@ bool initDialog(HWND hDlg, PersonDlgState& s) {
     for (int id : {IDC_IND_WIFEDATE, IDC_IND_WIFEPLACE, IDC_IND_WIFESOURCE}) showItem(hDlg, id, !f.marriedWoman);
     showItem(hDlg, IDC_IND_PREVWIFE, f.wifeButtonsShown());
     showItem(hDlg, IDC_IND_NEXTWIFE, f.wifeButtonsShown());
-    CheckRadioButton(hDlg, IDC_IND_MARRIAGE, IDC_IND_DIVORCE, f.showDivorce ? IDC_IND_DIVORCE : IDC_IND_MARRIAGE);
+    checkPair(hDlg, kMarriageIds, f.showDivorce);
     if (f.marriedWoman) {
         setItemText(hDlg, IDC_IND_SPOUSE, f.spouse);
         showPair(hDlg, f, EventPair::Marriage);
@@ -205,14 +212,15 @@ bool initDialog(HWND hDlg, PersonDlgState& s) {
     showItem(hDlg, IDC_IND_USER1LABEL, f.user.bUser1On);
     showItem(hDlg, IDC_IND_USER1, f.user.bUser1On);
     if (f.user.bUser1On) {
-        setItemText(hDlg, IDC_IND_USER1LABEL, f.user.szUser1Label + ":");
+        // An empty label keeps the template's "User 1:" or "User 2:", not a bare colon.
+        if (!f.user.szUser1Label.empty()) setItemText(hDlg, IDC_IND_USER1LABEL, f.user.szUser1Label + ":");
         SendDlgItemMessageA(hDlg, IDC_IND_USER1, EM_LIMITTEXT, 1, 0);
         setItemText(hDlg, IDC_IND_USER1, f.user1);
     }
     showItem(hDlg, IDC_IND_USER2LABEL, f.user.bUser2On);
     showItem(hDlg, IDC_IND_USER2, f.user.bUser2On);
     if (f.user.bUser2On) {
-        setItemText(hDlg, IDC_IND_USER2LABEL, f.user.szUser2Label + ":");
+        if (!f.user.szUser2Label.empty()) setItemText(hDlg, IDC_IND_USER2LABEL, f.user.szUser2Label + ":");
         SendDlgItemMessageA(hDlg, IDC_IND_USER2, EM_LIMITTEXT, 25, 0);
         setItemText(hDlg, IDC_IND_USER2, f.user2);
     }
@@ -229,12 +237,12 @@ void switchPair(HWND hDlg, PersonDlgState& s, EventPair p, bool toSecond) {
     const PairIds& ids = idsOf(p);
     int bad = switchEventPair(f, *s.rec, p, toSecond, dateSettings(), strings());
     if (bad) {
-        CheckRadioButton(hDlg, ids.first, ids.second, secondShown(f, p) ? ids.second : ids.first);
+        checkPair(hDlg, ids, secondShown(f, p));
         rejectField(hDlg, bad);
         return;
     }
     if (p == EventPair::Marriage && !f.marriedWoman) {
-        CheckRadioButton(hDlg, ids.first, ids.second, toSecond ? ids.second : ids.first);
+        checkPair(hDlg, ids, toSecond);
         if (f.manWithWives) showWife(hDlg, f);
         return;
     }

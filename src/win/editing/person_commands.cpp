@@ -80,7 +80,7 @@ void cmdAddPerson(HWND hWnd) {
         cancelAddPerson(c, windowUi());
         return;
     }
-    if (!finishAddPerson(c, gApp->chart, windowUi(), *np.rec, gApp->settings.bAddToList, addtolstLine)) return;
+    if (!finishAddPerson(c, gApp->chart, windowUi(), *np.rec, gApp->settings.bAddToList, commandListLine)) return;
     bModified = true;
     setscrol(c, gApp->chart, false);
     showChart();
@@ -137,7 +137,7 @@ void cmdRestorePerson(HWND hWnd) {
     if (!id) return;
     if (!restorePerson(c, gApp->chart, id)) return;
     if (!c.entry(id).placed()) {
-        windowUi().addToPersonList(addtolstLine(c, id), id);
+        windowUi().addToPersonList(commandListLine(c, id), id);
         setButtonState(ID_BTN_LST, BtnUp);
     }
     bModified = true;

@@ -126,8 +126,14 @@ std::string choosePictureName(HWND hDlg) {
     std::string name = path + ofn.nFileOffset;
     if (name.size() > 13) {
         // The record's field holds 13 characters; a cut name would name another file.
-        MessageBoxA(hDlg, strings().get(IDS_PICTUREREAD).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxA(hDlg, strings().get(IDS_PICTURENAMELONG).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
         return {};
+    }
+    // Only the bare name is searched for: its folder becomes the current one,
+    // as the Windows dialog makes it (Wine's leaves it where it was).
+    if (ofn.nFileOffset > 0) {
+        std::string folder(path, ofn.nFileOffset);
+        SetCurrentDirectoryA(folder.c_str());
     }
     return name;
 }

@@ -40,7 +40,7 @@ void initDialog(HWND hDlg) {
         widenLists(hDlg, ids, 2, need - int(lr.right - lr.left));
         // OK and Cancel keep their size and row and are centred again.
         RECT dr, br;
-        GetWindowRect(hDlg, &dr);
+        GetClientRect(hDlg, &dr);
         HWND ok = GetDlgItem(hDlg, IDOK), cancel = GetDlgItem(hDlg, IDCANCEL);
         GetWindowRect(ok, &br);
         MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&br), 2);

@@ -2,7 +2,7 @@
 // job, once per copy asked for in the print dialog; and the page set-up.
 #include <functional>
 
-#include "core/printing/reports.h"
+#include "core/printing/report_table.h"
 #include "reslib/resource_ids.h"
 #include "win/printing/printer_canvas.h"
 #include "win/printing/printing.h"
@@ -44,26 +44,28 @@ void printReport(const Report& report) {
     setCursor(gApp->hCurArrow);
 }
 
-void printPersons(int first, int last) {
-    printReport([first, last](ReportContext& ctx) { return prtPersonRange(ctx, first, last); });
+// The persons a report of the table prints over; false when there is
+// nothing to print (no current person, the range dialog cancelled).
+bool reportPersons(HWND hWnd, const Collection& c, ReportScope scope, int& first, int& last) {
+    switch (scope) {
+        case ReportScope::Family: return true;
+        case ReportScope::CurrentPerson:
+            first = last = c.iCurrent;
+            return c.livePerson(c.iCurrent);
+        case ReportScope::AllPersons:
+            first = 1;
+            last = c.iMaxId;
+            return true;
+        case ReportScope::PersonRange: return runFromDlg(hWnd, first, last) != 0;
+    }
+    return false;
 }
 
-void printCurrent(HWND, WPARAM, LPARAM) {
+void printEntry(HWND hWnd, const ReportEntry& e) {
     Collection* c = gApp->collection.get();
-    if (!c || !c->livePerson(c->iCurrent)) return;
-    printPersons(c->iCurrent, c->iCurrent);
-}
-
-void printAll(HWND, WPARAM, LPARAM) {
-    Collection* c = gApp->collection.get();
-    if (!c) return;
-    printPersons(1, c->iMaxId);
-}
-
-void printRange(HWND hWnd, WPARAM, LPARAM) {
     int first = 0, last = 0;
-    if (!gApp->collection || !runFromDlg(hWnd, first, last)) return;
-    printPersons(first, last);
+    if (!c || !reportPersons(hWnd, *c, e.scope, first, last)) return;
+    printReport([&e, first, last](ReportContext& ctx) { return e.run(ctx, e.iCommand, first, last); });
 }
 
 void pageSetup(HWND hWnd, WPARAM, LPARAM) {
@@ -75,26 +77,14 @@ void pageSetup(HWND hWnd, WPARAM, LPARAM) {
 }  // namespace
 
 void registerPrintCommands() {
-    auto report = [](Report r) { return [r](HWND, WPARAM, LPARAM) { printReport(r); }; };
-    auto index = [&](int id) { return report([id](ReportContext& ctx) { return prtindex(ctx, id); }); };
-    auto timeline = [&](int id) { return report([id](ReportContext& ctx) { return prttimel(ctx, id); }); };
-    registerCommands({
-        {IDM_PRINTALL, printAll, Needs::Family},
-        {IDM_PRINTCHART, report(prtchart), Needs::Family},
-        {IDM_PRINTPERSON, printCurrent},
-        {IDM_PRINTFAMILY, report(prtfamly), Needs::Family},
-        {IDM_INDEXID, index(IDM_INDEXID), Needs::Family},
-        {IDM_INDEXNAME, index(IDM_INDEXNAME), Needs::Family},
-        {IDM_INDEXBIRTH, index(IDM_INDEXBIRTH), Needs::Family},
-        {IDM_INDEXDEATH, index(IDM_INDEXDEATH), Needs::Family},
-        {IDM_TIMELINE1, timeline(IDM_TIMELINE1), Needs::Family},
-        {IDM_PRINTAHNEN, report(prtahnen)},
-        {IDM_PRINTCALENDAR, report(prtcalnd), Needs::Family},
-        {IDM_PRINTRANGE, printRange, Needs::Family},
-        {IDM_PAGESETUP, pageSetup},
-        {IDM_TIMELINE2, timeline(IDM_TIMELINE2), Needs::Family},
-        {IDM_PRINTGROUP, report(prtgroup)},
-    });
+    // The reports and their ids are the report table's; the ones that start
+    // from the current person follow it rather than the open family.
+    for (const ReportEntry& e : reportTable()) {
+        const ReportEntry* entry = &e;
+        registerCommand(e.iCommand, [entry](HWND hWnd, WPARAM, LPARAM) { printEntry(hWnd, *entry); },
+                        e.scope == ReportScope::CurrentPerson ? Needs::Nothing : Needs::Family);
+    }
+    registerCommands({{IDM_PAGESETUP, pageSetup}});
     onSettingsChanged([] { devmode(); });
 }
 

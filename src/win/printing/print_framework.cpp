@@ -15,6 +15,7 @@
 #include "win/printing/printer_canvas.h"
 #include "win/printing/printing.h"
 #include "win/shell/app_state.h"
+#include "win/shell/commands.h"
 #include "win/shell/log_font.h"
 #include "win/shell/services.h"
 #include "win/shell/win_ports.h"
@@ -253,9 +254,13 @@ int16_t bPrtInit() {
     }
     pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS;
     pd.nCopies = 1;
-    if (HelpTopicScope help(pd.hwndOwner, IDH_PRINT); !PrintDlgA(&pd)) {
-        if (DWORD code = CommDlgExtendedError()) commonDialogError(code);
-        return 0;
+    {
+        DialogStatus status;
+        HelpTopicScope help(pd.hwndOwner, IDH_PRINT);
+        if (!PrintDlgA(&pd)) {
+            if (DWORD code = CommDlgExtendedError()) commonDialogError(code);
+            return 0;
+        }
     }
     ghPrtDC = pd.hDC;
     j->copies = pd.nCopies > 0 ? pd.nCopies : 1;
@@ -386,6 +391,17 @@ void devmode() {
     if (!dc) return;
     layoutFor(dc, dm);
     DeleteDC(dc);
+}
+
+HDC defaultPrinterIC() {
+    PRINTDLGA pd{};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = mainWindow();
+    pd.Flags = PD_RETURNDEFAULT | PD_RETURNIC;
+    if (!PrintDlgA(&pd)) return nullptr;
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    if (pd.hDevNames) GlobalFree(pd.hDevNames);
+    return pd.hDC;
 }
 
 void printerAtStartup() {

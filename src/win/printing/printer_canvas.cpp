@@ -1,5 +1,8 @@
 #include "win/printing/printer_canvas.h"
 
+#include <climits>
+#include <vector>
+
 #include "win/editing/picture_win.h"
 
 namespace kh::win {
@@ -20,6 +23,19 @@ void PrinterCanvas::selectFont(FontRole role) {
     HGDIOBJ old = SelectObject(dc(), f);
     if (!firstFont_) firstFont_ = old;
     current_ = f;
+}
+
+void PrinterCanvas::textOut(int x, int y, std::string_view text) {
+    const int n = int(text.size());
+    std::vector<INT> ends(size_t(n) + 1, 0), dx(size_t(n) + 1, 0);
+    SIZE total{};
+    int fit = 0;
+    if (n == 0 || !GetTextExtentExPointA(dc(), text.data(), n, INT_MAX, &fit, ends.data(), &total)) {
+        GdiCanvas::textOut(x, y, text);
+        return;
+    }
+    for (int i = 0; i < n; ++i) dx[size_t(i)] = ends[size_t(i)] - (i ? ends[size_t(i - 1)] : 0);
+    ExtTextOutA(dc(), x, y, 0, nullptr, text.data(), UINT(n), dx.data());
 }
 
 void PrinterCanvas::setTransparentBackground() { SetBkMode(dc(), TRANSPARENT); }

@@ -22,6 +22,9 @@ public:
     ~PrinterCanvas() override;
 
     void selectFont(FontRole role) override;
+    // Each character stands where the measured extents put it: the printer
+    // driver's own advances can add up wider than the context measures.
+    void textOut(int x, int y, std::string_view text) override;
     void setTransparentBackground() override;
     bool drawPicture(const Rect& dest, const CanvasPicture& picture) override;
 

@@ -16,6 +16,9 @@ PageGeometry& printerGeometry();
 // Lays out the page for the default printer with the orientation of the
 // settings. Without a usable default printer the geometry stays as it was.
 void devmode();
+// An information context of the default printer, or null; the caller
+// deletes it.
+HDC defaultPrinterIC();
 // The tree window's start: asks the print dialog for the default printer
 // (the error box when that fails with a code) and runs devmode.
 void printerAtStartup();

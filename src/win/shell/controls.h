@@ -43,6 +43,9 @@ void setInfo(int pane, std::string_view text);
 // The toolbar person list; addtolstLine is the line addtolst writes for a
 // person, with the user's name and date settings.
 std::string addtolstLine(const Collection& c, int id);
+// The person list line of the person and chart commands (Add Person, Take
+// Off the Chart ...): the id only when shown, dates with month names.
+std::string commandListLine(const Collection& c, int id);
 int addtolst(int id);
 void emptyPersonList();
 void hidePersonList();

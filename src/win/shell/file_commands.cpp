@@ -71,6 +71,15 @@ struct FileDialog {
         ofn.Flags = flags;
         ofn.lpstrDefExt = "kdf";
     }
+    // Runs the dialog with the status text and its help topic; a failure is
+    // reported.
+    bool run(bool save, DWORD helpContext) {
+        DialogStatus status;
+        HelpTopicScope help(ofn.hwndOwner, helpContext);
+        if (save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)) return true;
+        commdlgerr();
+        return false;
+    }
 };
 
 const char kOpenFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0GEDCOM Files (*.ged)\0*.ged\0";
@@ -117,10 +126,7 @@ void cmdNew() {
 void cmdOpen() {
     if (!askUnsaved("Open File")) return;
     FileDialog d(kOpenFilter, "Open File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_OPEN); !GetOpenFileNameA(&d.ofn)) {
-        commdlgerr();
-        return;
-    }
+    if (!d.run(false, IDH_OPEN)) return;
     std::string path = d.path, ext = extensionOf(path);
     if (ext == ".GED") {
         gApp->szGedcomFile = path;
@@ -165,10 +171,7 @@ void cmdSave() {
 
 void cmdSaveAs() {
     FileDialog d(kSaveFilter, "Save File As", OFN_OVERWRITEPROMPT);
-    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_SAVE_AS); !GetSaveFileNameA(&d.ofn)) {
-        commdlgerr();
-        return;
-    }
+    if (!d.run(true, IDH_SAVE_AS)) return;
     std::string path = d.path, ext = extensionOf(path);
     if (ext == ".GED") {
         gApp->szGedcomFile = path;
@@ -197,10 +200,7 @@ void cmdSaveAs() {
 
 void cmdMerge() {
     FileDialog d(kMergeFilter, "Merge File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-    if (HelpTopicScope help(d.ofn.hwndOwner, IDH_MERGE); !GetOpenFileNameA(&d.ofn)) {
-        commdlgerr();
-        return;
-    }
+    if (!d.run(false, IDH_MERGE)) return;
     std::string path = d.path;
     if (extensionOf(path) != ".KDF") {
         errors().FatalError(IDS_WRONGFILETYPE, nullptr, 0, false);

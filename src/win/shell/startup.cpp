@@ -204,7 +204,9 @@ static void startEmpty() {
 
 static bool buildWindows(const char* /*cmdLine*/) {
     loadSettings();
-    setDefaultFonts(gApp->fileState);
+    HDC screen = GetDC(nullptr);
+    setDefaultFonts(gApp->fileState, screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96);
+    if (screen) ReleaseDC(nullptr, screen);
     // The collection exists before the tree window, which measures names for it;
     // its work file is made after the windows.
     gApp->collection = std::make_unique<Collection>(fileSystem(), errors());
@@ -226,6 +228,26 @@ static bool buildWindows(const char* /*cmdLine*/) {
     return true;
 }
 
+// The enabled end of the chain of visible popups owned by owner (a dialog,
+// or the message box a dialog shows), or null.
+static HWND enabledPopupOf(HWND owner) {
+    struct Search {
+        HWND owner, found;
+    } s{owner, nullptr};
+    for (int depth = 0; depth < 8 && s.owner; ++depth) {
+        s.found = nullptr;
+        EnumThreadWindows(GetWindowThreadProcessId(s.owner, nullptr), [](HWND h, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            if (GetWindow(h, GW_OWNER) != s->owner || !IsWindowVisible(h)) return TRUE;
+            s->found = h;
+            return FALSE;
+        }, reinterpret_cast<LPARAM>(&s));
+        if (!s.found || IsWindowEnabled(s.found)) return s.found;
+        s.owner = s.found;
+    }
+    return nullptr;
+}
+
 bool startup(HINSTANCE hInstance, const char* cmdLine, int nCmdShow, int& exitCode) {
     exitCode = 0;
     if (HWND other = FindWindowA("KINHAVEN", nullptr)) {
@@ -233,7 +255,13 @@ bool startup(HINSTANCE hInstance, const char* cmdLine, int nCmdShow, int& exitCo
         SetForegroundWindow(other);
         ShowWindow(other, SW_RESTORE);
         HWND popup = GetLastActivePopup(other);
-        if (popup && popup != other) BringWindowToTop(popup);
+        // Wine answers with the main window itself, which a modal dialog has
+        // disabled; its enabled popup is the one to show.
+        if (popup == other && !IsWindowEnabled(other)) popup = enabledPopupOf(other);
+        if (popup && popup != other) {
+            SetForegroundWindow(popup);
+            BringWindowToTop(popup);
+        }
         return false;
     }
     theApp = AppState();

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/editing/list_items.h"
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
 #include "win/shell/app_state.h"
@@ -162,6 +163,11 @@ std::string addtolstLine(const Collection& c, int id) {
     return addtolstText(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, dateSettings(), strings());
 }
 
+std::string commandListLine(const Collection& c, int id) {
+    return personListLine(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, gApp->settings.bShowId,
+                          dateSettings(), strings());
+}
+
 int addtolst(int id) {
     if (!gApp || !gApp->collection || !gApp->hWndList) return 0;
     addLine(addtolstLine(*gApp->collection, id), id);
@@ -176,6 +182,11 @@ LRESULT CALLBACK BTNPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             paintButton(hWnd);
             return 0;
         case WM_SETSTATE:
+            // A space button set up or disabled from outside is no longer latched.
+            if (me && me->latching && wParam != BtnDown) setLatch(hWnd, 0);
+            // Their menu items follow HID and SEP.
+            if ((id == ID_BTN_HID || id == ID_BTN_SEP) && gApp && gApp->hMenu)
+                EnableMenuItem(gApp->hMenu, UINT(me->command), MF_BYCOMMAND | (wParam == BtnDisabled ? MF_GRAYED : MF_ENABLED));
             if (GetWindowWord(hWnd, kBtnState) != WORD(wParam)) {
                 SetWindowWord(hWnd, kBtnState, WORD(wParam));
                 repaintNow(hWnd);

@@ -8,6 +8,7 @@
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
 #include "win/editing/dialog_util.h"
+#include "win/printing/printing.h"
 #include "win/shell/app_state.h"
 #include "win/shell/commands.h"
 #include "win/shell/controls.h"
@@ -22,12 +23,6 @@ namespace kh::win {
 
 namespace {
 
-// The toolbar list line of the person commands.
-std::string commandLine(const Collection& c, int id) {
-    return personListLine(c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode, gApp->settings.bShowId,
-                          dateSettings(), strings());
-}
-
 bool checked(int id) { return gApp->hMenu && (GetMenuState(gApp->hMenu, UINT(id), MF_BYCOMMAND) & MF_CHECKED); }
 void check(int id, bool on) {
     if (gApp->hMenu) CheckMenuItem(gApp->hMenu, UINT(id), MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
@@ -36,7 +31,7 @@ void check(int id, bool on) {
 void takeOff(HWND, WPARAM, LPARAM) {
     Collection* c = gApp->collection.get();
     if (!c || !c->livePerson(c->iCurrent)) return;
-    takeOffChart(*c, chart(), windowUi(), c->iCurrent, commandLine);
+    takeOffChart(*c, chart(), windowUi(), c->iCurrent, commandListLine);
     bModified = true;
     applyScrollBars();
     repaintTree();
@@ -109,8 +104,17 @@ void chooseFont(HWND hWnd, int id) {
     cf.lStructSize = sizeof cf;
     cf.hwndOwner = hWnd;
     cf.lpLogFont = &lf;
-    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_SCRIPTSONLY;
-    if (HelpTopicScope help(hWnd, IDH_FONT); !ChooseFontA(&cf)) {
+    // Screen and printer fonts: the printer's list needs its context.
+    cf.hDC = defaultPrinterIC();
+    cf.Flags = (cf.hDC ? CF_BOTH : CF_SCREENFONTS) | CF_INITTOLOGFONTSTRUCT | CF_SCRIPTSONLY;
+    BOOL chosen;
+    {
+        DialogStatus status;
+        HelpTopicScope help(hWnd, IDH_FONT);
+        chosen = ChooseFontA(&cf);
+    }
+    if (cf.hDC) DeleteDC(cf.hDC);
+    if (!chosen) {
         commdlgerr();
         return;
     }

@@ -66,7 +66,9 @@ TEST_F(PrintFramework, ColumnHeadingsOfEachReport) {
     EXPECT_EQ(find("No.", 1)->x, 135 - width("No."));
     EXPECT_EQ(find("Name", 1)->x, 156);
     EXPECT_EQ(find("Husb", 2)->x, 900 - width("Husb"));
-    EXPECT_EQ(find("----- Date -----", 3)->x, 100 + (0 - 100 - width("----- Date -----")) / 2);
+    // Centred between columns 0 and 3, but never left of the text area.
+    EXPECT_EQ(find("----- Date -----", 3)->x, 100);
+    EXPECT_EQ(find("------ Date ------", 4)->x, 100 + (400 - 100 - width("------ Date ------")) / 2);
     EXPECT_EQ(find("Event", 4)->x, 500);
     EXPECT_EQ(find("Family Index")->y, 50);
 }

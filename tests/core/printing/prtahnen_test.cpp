@@ -21,8 +21,7 @@ struct Ahnentafel : PrintFixture {
             r.setDate(Event::Burial, makeDate(1940, 6, 0));
         });
         person(3, "Mary", "Jones", 'F', [](PersonRecord& r) { r.setIFather(6); });
-        // No parents: listed but not measured, so this long name does not
-        // move the date columns.
+        // No parents, and the widest name: the date columns make room for it.
         person(4, "George Alexander", "Smithsonianfield", 'M');
         person(5, "Ann", "Brown", 'F');
         person(6, "Peter", "Jones", 'M');
@@ -55,17 +54,17 @@ TEST_F(Ahnentafel, GenerationsAcrossPageBreaksWithTheirSuffixes) {
     EXPECT_EQ(dev.started, 3);
     EXPECT_EQ(dev.ended, 3);
 
-    // Columns: W0 = 7, W1 = 77; the widest measured name is
-    // "Smith, William (2)" (126), so the slack 911 - 156 - 35 - 126 = 594
-    // pulls the date columns left.
+    // Columns: W0 = 7, W1 = 77; the widest printed name is
+    // "Smithsonianfield, George Alexander (4)" (266), so the slack
+    // 911 - 156 - 35 - 266 = 454 pulls the date columns left.
     EXPECT_EQ(find("1")->x, 135 - 7);
     EXPECT_EQ(find("Smith, John (1)")->x, 156);
-    EXPECT_EQ(find("Mar 5, 1900")->x, 988 - 594 - width("Mar 5, 1900"));
-    EXPECT_EQ(find("Jun 1940")->x, 1100 - 594 - width("Jun 1940"));
-    EXPECT_EQ(find("d./bur.")->x, 1100 - 594 - width("d./bur."));
+    EXPECT_EQ(find("Mar 5, 1900")->x, 988 - 454 - width("Mar 5, 1900"));
+    EXPECT_EQ(find("Jun 1940")->x, 1100 - 454 - width("Jun 1940"));
+    EXPECT_EQ(find("d./bur.")->x, 1100 - 454 - width("d./bur."));
     // Headings centred between W0 and column 7.
     std::string h1 = "------ 1st generation ------";
-    EXPECT_EQ(find(h1)->x, (506 - width(h1) - 7) / 2 + 7);
+    EXPECT_EQ(find(h1)->x, (646 - width(h1) - 7) / 2 + 7);
 }
 
 TEST_F(Ahnentafel, AHeadingPastThreeLinesFromTheEndMovesToTheNextPage) {

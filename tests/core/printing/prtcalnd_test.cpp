@@ -66,6 +66,8 @@ TEST_F(Calendar, MonthsDaysAndSentences) {
     // Month at 100, day right at 100 + 21 + 14 + 14 = 149, sentences 10 mm on.
     EXPECT_EQ(find("12")->x, 149 - width("12"));
     EXPECT_EQ(find("Ann Lee's birthday.")->x, 249);
+    // The date heading is wider than its columns: it stays inside the text area.
+    EXPECT_EQ(find("----- Date -----")->x, kLeft);
 }
 
 TEST_F(Calendar, EachPageRepeatsItsMonthAndDay) {

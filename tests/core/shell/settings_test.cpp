@@ -142,6 +142,12 @@ TEST(RecentFiles, MenuItems) {
     EXPECT_EQ(items[2]->text, "&3: C:\\c.kdf");
     EXPECT_EQ(recentPath(items[2]->text), "C:\\c.kdf");
     EXPECT_EQ(recentPath("&1:"), "");
+
+    // An ampersand shows as itself in the menu and comes back single.
+    auto amp = recentItems({"C:\\Tom & Ann\\R&&D.kdf", "", "", ""});
+    ASSERT_TRUE(amp[0]);
+    EXPECT_EQ(amp[0]->text, "&1: C:\\Tom && Ann\\R&&&&D.kdf");
+    EXPECT_EQ(recentPath(amp[0]->text), "C:\\Tom & Ann\\R&&D.kdf");
 }
 
 }  // namespace

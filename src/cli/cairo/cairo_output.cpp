@@ -1,0 +1,141 @@
+#include "cli/cairo/cairo_output.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "core/util/text.h"
+
+namespace kh::cli {
+
+bool outputKindOf(const std::string& path, OutputKind* kind) {
+    std::string ext = extensionOf(path);
+    if (ext == ".PDF") *kind = OutputKind::Pdf;
+    else if (ext == ".SVG") *kind = OutputKind::Svg;
+    else if (ext == ".PNG") *kind = OutputKind::Png;
+    else return false;
+    return true;
+}
+
+bool writeWholeFile(const std::string& path, const std::string& data, std::string* error) {
+    std::random_device rd;
+    std::string temp = path + ".part" + std::to_string(rd() % 100000);
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    ok = (std::fclose(f) == 0) && ok;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temp, path, ec);
+    if (!ok || ec) {
+        *error = ok ? ec.message() : "write failed";
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+OutputFile::OutputFile(std::string path, OutputKind kind, double widthPt, double heightPt, double scale)
+    : path_(std::move(path)), kind_(kind) {
+    std::random_device rd;
+    temp_ = path_ + ".part" + std::to_string(rd() % 100000);
+    switch (kind) {
+        case OutputKind::Pdf: surface_ = cairo_pdf_surface_create(temp_.c_str(), widthPt, heightPt); break;
+        case OutputKind::Svg: surface_ = cairo_svg_surface_create(temp_.c_str(), widthPt, heightPt); break;
+        case OutputKind::Png:
+            surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(widthPt), int(heightPt));
+            break;
+    }
+    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+        fail(cairo_status_to_string(cairo_surface_status(surface_)));
+        return;
+    }
+    if (kind == OutputKind::Pdf) cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "Kinhaven");
+    if (kind == OutputKind::Svg) cairo_svg_surface_set_document_unit(surface_, CAIRO_SVG_UNIT_PX);
+    cr_ = cairo_create(surface_);
+    cairo_scale(cr_, scale, scale);
+    if (kind != OutputKind::Pdf) {  // a picture has a white ground; paper is white anyway
+        cairo_set_source_rgb(cr_, 1, 1, 1);
+        cairo_paint(cr_);
+    }
+}
+
+OutputFile::~OutputFile() {
+    if (cr_) cairo_destroy(cr_);
+    if (surface_) cairo_surface_destroy(surface_);
+    if (!finished_) {
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::u8path(temp_), ec);
+    }
+}
+
+void OutputFile::fail(const std::string& why) {
+    if (error_.empty()) error_ = why;
+}
+
+void OutputFile::showPage() {
+    if (cr_) cairo_show_page(cr_);
+}
+
+bool OutputFile::finish() {
+    if (!ok()) return false;
+    cairo_status_t st = cairo_status(cr_);
+    if (st == CAIRO_STATUS_SUCCESS && kind_ == OutputKind::Png) st = cairo_surface_write_to_png(surface_, temp_.c_str());
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+    cairo_surface_finish(surface_);
+    if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(surface_);
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    if (st != CAIRO_STATUS_SUCCESS) {
+        fail(cairo_status_to_string(st));
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::u8path(temp_), std::filesystem::u8path(path_), ec);
+    if (ec) {
+        fail(ec.message());
+        return false;
+    }
+    finished_ = true;
+    return true;
+}
+
+PdfPrintDevice::~PdfPrintDevice() {
+    if (!progress_ || pages_ == 0) return;
+    if (isatty(2))
+        std::fputc('\n', stderr);
+    else
+        std::fprintf(stderr, "printing: %d page%s\n", pages_, pages_ == 1 ? "" : "s");
+}
+
+bool PdfPrintDevice::startPage() {
+    open_ = true;
+    return out_.ok();
+}
+
+bool PdfPrintDevice::endPage() {
+    if (!open_) return false;
+    open_ = false;
+    out_.showPage();
+    ++pages_;
+    if (progress_ && isatty(2)) {
+        std::fprintf(stderr, "\rprinting: page %d ", pages_);
+        std::fflush(stderr);
+    } else if (progress_ && pages_ % 500 == 0) {
+        std::fprintf(stderr, "printing: page %d\n", pages_);
+    }
+    return out_.ok();
+}
+
+}  // namespace kh::cli

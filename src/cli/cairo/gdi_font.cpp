@@ -1,0 +1,154 @@
+#include "cli/cairo/gdi_font.h"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/interchange/charset.h"
+
+namespace kh::cli {
+
+namespace {
+
+FT_Library library() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) l = nullptr;
+        return l;
+    }();
+    return lib;
+}
+
+// 16.16 multiplication rounded, as FreeType's FT_MulFix.
+long mulFix(long a, long b) { return long(std::llround(double(a) * double(b) / 65536.0)); }
+
+long mulDiv(long a, long b, long c) {
+    if (c == 0) return -1;
+    long long p = (long long)a * b;
+    long long r = (p >= 0 ? p + c / 2 : p - c / 2) / c;
+    return long(r);
+}
+
+}  // namespace
+
+std::string matchFontFile(const std::string& face, int weight, bool italic, int* index) {
+    static bool initialised = FcInit();
+    if (!initialised) return {};
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.empty() ? "Arial" : face.c_str()));
+    FcPatternAddInteger(pat, FC_WEIGHT, weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    std::string path;
+    if (match) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
+        int i = 0;
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &i) != FcResultMatch) i = 0;
+        if (index) *index = i;
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    return path;
+}
+
+std::unique_ptr<GdiFont> GdiFont::create(const LogFont& lf) {
+    FT_Library lib = library();
+    if (!lib) return nullptr;
+    std::string face(lf.lfFaceName.data(), strnlen(lf.lfFaceName.data(), lf.lfFaceName.size()));
+    int index = 0;
+    std::string file = matchFontFile(face, lf.lfWeight, lf.lfItalic != 0, &index);
+    if (file.empty()) return nullptr;
+    std::unique_ptr<GdiFont> f(new GdiFont);
+    f->file_ = file;
+    f->bold_ = lf.lfWeight >= 600;
+    if (FT_New_Face(lib, file.c_str(), index, &f->face_) != 0) {
+        f->face_ = nullptr;
+        return nullptr;
+    }
+    FT_Face ft = f->face_;
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+    auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(ft, FT_SFNT_HHEA));
+    long upem = ft->units_per_EM ? ft->units_per_EM : 2048;
+    long winAscent = os2 ? os2->usWinAscent : (hhea ? hhea->Ascender : upem);
+    long winDescent = os2 ? os2->usWinDescent : (hhea ? -hhea->Descender : 0);
+    if (winAscent + winDescent == 0 && hhea) {
+        winAscent = hhea->Ascender;
+        winDescent = -hhea->Descender;
+    }
+
+    // A negative height is the em size, a positive one the cell height.
+    long height = lf.lfHeight == 0 ? 16 : lf.lfHeight;
+    long ppem = height > 0 ? mulDiv(upem, height, winAscent + winDescent) : -height;
+    ppem = std::clamp(ppem, 1L, 65535L);
+    f->ppem_ = int(ppem);
+    FT_Set_Pixel_Sizes(ft, 0, FT_UInt(ppem));
+
+    long yScale = ft->size->metrics.y_scale;
+    auto scaleY = [&](long v) { return int((mulFix(v, yScale) + 32) >> 6); };
+    FontMetrics& m = f->metrics_;
+    // The cell from the Windows ascent and descent scaled to whole pixels.
+    long emScale = mulDiv(ppem, 1 << 16, upem);
+    m.ascent = int(mulFix(winAscent, emScale));
+    m.descent = int(mulFix(winDescent, emScale));
+    m.height = m.ascent + m.descent;
+    if (hhea) {
+        long gap = hhea->Line_Gap - ((winAscent + winDescent) - (hhea->Ascender - hhea->Descender));
+        m.externalLeading = std::max(0, scaleY(gap));
+    }
+    m.aveCharWidth = os2 ? int(mulFix(os2->xAvgCharWidth, emScale)) : 0;
+    if (m.aveCharWidth == 0) m.aveCharWidth = 1;
+
+    // Drawing has a face of its own: cairo sizes the face it draws with.
+    if (FT_New_Face(lib, file.c_str(), index, &f->drawFace_) != 0) {
+        f->drawFace_ = nullptr;
+        return nullptr;
+    }
+    f->cairoFace_ = cairo_ft_font_face_create_for_ft_face(f->drawFace_, 0);
+    return f;
+}
+
+GdiFont::~GdiFont() {
+    if (cairoFace_) cairo_font_face_destroy(cairoFace_);
+    if (drawFace_) FT_Done_Face(drawFace_);
+    if (face_) FT_Done_Face(face_);
+}
+
+const GdiFont::Cached& GdiFont::glyph(uint8_t ch) {
+    Cached& c = cache_[ch];
+    if (c.advance >= 0) return c;
+    c.index = FT_Get_Char_Index(face_, unicodeFromCp1252(ch));
+    c.advance = 0;
+    if (FT_Load_Glyph(face_, FT_UInt(c.index), FT_LOAD_DEFAULT | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH) == 0)
+        c.advance = int((face_->glyph->metrics.horiAdvance + 63) >> 6);
+    return c;
+}
+
+int GdiFont::width(std::string_view text) {
+    int w = 0;
+    for (char ch : text) w += glyph(uint8_t(ch)).advance;
+    return w;
+}
+
+std::vector<GdiFont::Glyph> GdiFont::layout(std::string_view text) {
+    std::vector<Glyph> out;
+    out.reserve(text.size());
+    int x = 0;
+    for (char ch : text) {
+        const Cached& g = glyph(uint8_t(ch));
+        out.push_back({g.index, x});
+        x += g.advance;
+    }
+    return out;
+}
+
+}  // namespace kh::cli

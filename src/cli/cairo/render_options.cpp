@@ -1,0 +1,278 @@
+#include "cli/cairo/render_options.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace kh::cli {
+
+bool readGed(FamilySession& s, const std::string& path);
+
+int failWith(const char* command, const std::string& text) {
+    std::fprintf(stderr, "kinhaven-cli %s: %s\n", command, text.c_str());
+    return 1;
+}
+
+MsgResult StderrMessages::messageBox(std::string_view text, std::string_view caption, MsgIcon, MsgButtons) {
+    std::fprintf(stderr, "%.*s: %.*s\n", int(caption.size()), caption.data(), int(text.size()), text.data());
+    return MsgResult::Ok;
+}
+
+namespace {
+
+bool parseInt(const std::string& t, int& v) {
+    if (t.empty() || t.size() > 9) return false;
+    size_t i = t[0] == '-' ? 1 : 0;
+    if (i == t.size()) return false;
+    for (size_t k = i; k < t.size(); ++k)
+        if (t[k] < '0' || t[k] > '9') return false;
+    v = std::stoi(t);
+    return true;
+}
+
+std::vector<std::string> splitCommas(const std::string& t) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t comma = t.find(',', start);
+        parts.push_back(t.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+bool parseRenderOptions(const char* command, const std::vector<std::string>& args, RenderOptions& o) {
+    auto bad = [&](const std::string& why) {
+        failWith(command, why);
+        return false;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() < 2 || a[0] != '-' || a[1] != '-') {
+            o.positional.push_back(a);
+            continue;
+        }
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) return false;
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        int n = 0;
+        if (a == "--landscape") {
+            o.portrait = false;
+        } else if (a == "--portrait") {
+            o.portrait = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else if (a == "--caption" || a == "--no-caption") {
+            o.caption = a == "--caption";
+        } else if (a == "--person" || a == "--pedigree" || a == "--descendants") {
+            if (!value(v) || !parseInt(v, n) || n < 1) return bad(a + " needs a person number");
+            (a == "--person" ? o.person : a == "--pedigree" ? o.pedigree : o.descendants) = n;
+        } else if (a == "--range") {
+            std::vector<std::string> p;
+            int first = 0, last = 0;
+            if (!value(v) || (p = splitCommas(v)).size() != 2 || !parseInt(p[0], first) || !parseInt(p[1], last))
+                return bad("--range needs FIRST,LAST");
+            o.range = std::make_pair(first, last);
+        } else if (a == "--paper") {
+            if (!value(v)) return bad("--paper needs A4 or Letter");
+            for (char& ch : v) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            if (v == "a4") o.paper = Paper::A4;
+            else if (v == "letter") o.paper = Paper::Letter;
+            else return bad("unknown paper '" + args[i] + "' (A4 or Letter)");
+        } else if (a == "--margins") {
+            std::vector<std::string> p;
+            if (!value(v) || (p = splitCommas(v)).size() != 4) return bad("--margins needs L,R,T,B in millimetres");
+            std::array<int, 4> m{};
+            for (int k = 0; k < 4; ++k)
+                if (!parseInt(p[size_t(k)], m[size_t(k)]) || m[size_t(k)] < 0 || m[size_t(k)] > kMaxMargin)
+                    return bad("a margin must be 0 to 99 millimetres: " + v);
+            o.margins = m;
+        } else if (a == "--font") {
+            if (!value(v)) return bad("--font needs \"Face,points\"");
+            o.font = v;
+        } else if (a == "--settings") {
+            if (!value(v)) return bad("--settings needs a settings file");
+            o.settingsFile = v;
+        } else if (a == "--page-type") {
+            if (!value(v)) return bad("--page-type needs whole, organiser or a5");
+            if (v == "whole") o.pageType = 0;
+            else if (v == "organiser" || v == "organizer") o.pageType = 1;
+            else if (v == "a5" || v == "A5") o.pageType = 2;
+            else return bad("unknown page type '" + v + "' (whole, organiser or a5)");
+        } else if (a == "--footer") {
+            if (!value(v)) return bad("--footer needs name,date,time or none");
+            for (const std::string& part : splitCommas(v))
+                if (part != "name" && part != "date" && part != "time" && part != "none")
+                    return bad("unknown footer item '" + part + "' (name, date, time or none)");
+            o.footer = v;
+        } else {
+            return bad("unknown option " + a);
+        }
+    }
+    return true;
+}
+
+PaperPage paperPage(Paper paper, bool portrait) {
+    // The PDF printer's whole sheet is printable; sizes in points as its
+    // printer description gives them.
+    PaperPage p;
+    double w = paper == Paper::A4 ? 595 : 612, h = paper == Paper::A4 ? 842 : 792;
+    if (!portrait) std::swap(w, h);
+    p.widthPt = w;
+    p.heightPt = h;
+    p.caps.iDpiX = p.caps.iDpiY = 300;
+    p.caps.iHorzRes = int(w * 300 / 72);
+    p.caps.iVertRes = int(h * 300 / 72);
+    p.caps.iHorzSize = int(w * 25.4 / 72);
+    p.caps.iVertSize = int(h * 25.4 / 72);
+    p.devMode.iOrientation = portrait ? kOrientPortrait : kOrientLandscape;
+    p.devMode.iPaperSize = paper == Paper::A4 ? kPaperA4 : kPaperLetter;
+    return p;
+}
+
+namespace {
+
+// A settings file in the profile format: [section] lines and key=value lines.
+bool readIni(const std::string& path, std::map<std::string, std::string>& keys) {
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    if (!in) return false;
+    std::string line, section;
+    auto lower = [](std::string t) {
+        for (char& ch : t) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        return t;
+    };
+    auto trim = [](std::string t) {
+        while (!t.empty() && (t.back() == '\r' || t.back() == ' ' || t.back() == '\t')) t.pop_back();
+        size_t b = t.find_first_not_of(" \t");
+        return b == std::string::npos ? std::string() : t.substr(b);
+    };
+    while (std::getline(in, line)) {
+        line = trim(line);
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            section = lower(trim(line.substr(1, line.find(']') - 1)));
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        keys.emplace(section + "\n" + lower(trim(line.substr(0, eq))), trim(line.substr(eq + 1)));
+    }
+    return true;
+}
+
+// "Face,points" into the report font: the height in screen pixels, as the
+// font dialog gives it.
+bool applyFont(const std::string& spec, LogFont& lf) {
+    size_t comma = spec.rfind(',');
+    if (comma == std::string::npos || comma == 0 || comma + 1 >= spec.size()) return false;
+    std::string face = spec.substr(0, comma);
+    double points = 0;
+    try {
+        size_t used = 0;
+        points = std::stod(spec.substr(comma + 1), &used);
+        if (used != spec.size() - comma - 1) return false;
+    } catch (...) {
+        return false;
+    }
+    if (!(points >= 1 && points <= 200) || face.size() >= lf.lfFaceName.size()) return false;
+    lf.lfHeight = int16_t(-std::lround(points * kScreenDpi / 72));
+    lf.lfFaceName.fill(0);
+    face.copy(lf.lfFaceName.data(), face.size());
+    return true;
+}
+
+}  // namespace
+
+bool openFamily(const char* command, const RenderOptions& o, RenderSession& s) {
+    std::map<std::string, std::string> ini;
+    if (o.settingsFile && !readIni(*o.settingsFile, ini)) {
+        failWith(command, "cannot read the settings file '" + *o.settingsFile + "'");
+        return false;
+    }
+    s.settings = readSettings([&](std::string_view section, std::string_view key) -> std::optional<std::string> {
+        std::string k = std::string(section) + "\n" + std::string(key);
+        for (char& ch : k) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        auto it = ini.find(k);
+        if (it == ini.end()) return std::nullopt;
+        return it->second;
+    });
+    s.print = printSettingsOf(s.settings);
+    if (o.portrait) s.print.bPortrait = *o.portrait;
+    if (o.margins) {
+        s.print.iMarginLeft = (*o.margins)[0];
+        s.print.iMarginRight = (*o.margins)[1];
+        s.print.iMarginTop = (*o.margins)[2];
+        s.print.iMarginBottom = (*o.margins)[3];
+    }
+    if (o.pageType) s.print.iPageType = *o.pageType;
+    if (o.caption) s.print.bChartCaption = *o.caption;
+    if (o.footer) {
+        auto has = [&](const char* item) { return ("," + *o.footer + ",").find(std::string(",") + item + ",") != std::string::npos; };
+        s.print.bFootFileName = has("name");
+        s.print.bFootDate = has("date");
+        s.print.bFootTime = has("time");
+    }
+
+    s.input = o.positional.at(1);
+    setDefaultFonts(s.fam.state);
+    // Names are measured while the family loads, with the default name font
+    // until the file's own fonts are known.
+    s.screenFonts = makeFonts(s.fam.state, 300, kScreenDpi);
+    if (!s.screenFonts.missing.empty()) {
+        failWith(command, "no font found for the " + s.screenFonts.missing + " (is fontconfig set up?)");
+        return false;
+    }
+    static cairo_surface_t* none = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    static cairo_t* noneCr = cairo_create(none);
+    s.measure = std::make_unique<CairoCanvas>(noneCr, s.screenFonts, Rect{});
+    s.fam.c.treeCanvas = s.measure.get();
+    s.fam.c.iMiddleMode = s.settings.iMiddleMode;
+    s.fam.c.bShowId = s.settings.bShowId;
+
+    std::string ext = extensionOf(s.input);
+    if (ext != ".KDF" && ext != ".GED") {
+        failWith(command, "'" + s.input + "' is neither a family file (.kdf) nor a GEDCOM file (.ged)");
+        return false;
+    }
+    if (!initkdf(s.fam.c, true)) {
+        s.fam.fail(command);
+        return false;
+    }
+    if (ext == ".GED") {
+        if (!readGed(s.fam, s.input)) {
+            s.fam.fail(command);
+            return false;
+        }
+    } else {
+        DataFileState loaded = s.fam.state;
+        if (loadkdf(s.fam.c, s.input, loaded) != 1) {
+            s.fam.fail(command);
+            return false;
+        }
+        s.fam.state = loaded;
+    }
+    if (o.font && !applyFont(*o.font, s.fam.state.lfReport)) {
+        failWith(command, "--font needs \"Face,points\" with 1 to 200 points: '" + *o.font + "'");
+        return false;
+    }
+    // The family's own fonts from here on, as the tree window makes them
+    // after opening a family.
+    s.screenFonts = makeFonts(s.fam.state, 300, kScreenDpi);
+    if (!s.screenFonts.missing.empty()) {
+        failWith(command, "no font found for the " + s.screenFonts.missing);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kh::cli

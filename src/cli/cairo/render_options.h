@@ -1,0 +1,73 @@
+// What the print and chart commands share: their options, the family read
+// from a data file or a GEDCOM file, the settings and fonts, and the page
+// geometry of the PDF printer (300 dots per inch, A4 or Letter).
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cairo/cairo_canvas.h"
+#include "cli/family_session.h"
+#include "core/printing/page_layout.h"
+#include "core/printing/print_settings.h"
+#include "core/shell/settings.h"
+
+namespace kh::cli {
+
+enum class Paper { A4, Letter };
+
+struct RenderOptions {
+    std::vector<std::string> positional;
+    std::optional<int> person;                 // --person N
+    std::optional<std::pair<int, int>> range;  // --range FIRST,LAST
+    std::optional<int> pedigree, descendants;  // chart layouts
+    Paper paper = Paper::A4;
+    std::optional<bool> portrait;   // --landscape / --portrait
+    std::optional<std::array<int, 4>> margins;  // L,R,T,B in mm
+    std::optional<std::string> font;            // "Face,points"
+    std::optional<std::string> settingsFile;    // a kinhaven.ini
+    std::optional<int> pageType;                // --page-type whole|organiser|a5
+    std::optional<std::string> footer;          // --footer name,date,time|none
+    std::optional<bool> caption;                // --caption / --no-caption
+    bool quiet = false;
+};
+
+// Parses the arguments; false with a message on standard error.
+bool parseRenderOptions(const char* command, const std::vector<std::string>& args, RenderOptions& o);
+
+// The printer the CLI prints on: the PDF printer's page at 300 dpi.
+struct PaperPage {
+    PrinterCaps caps;
+    DeviceModeInfo devMode;
+    double widthPt = 0, heightPt = 0;
+};
+PaperPage paperPage(Paper paper, bool portrait);
+constexpr int kScreenDpi = 96;
+
+// A family loaded for drawing, with the user's settings applied.
+struct RenderSession {
+    FamilySession fam;
+    Settings settings;
+    PrintSettings print;
+    std::string input;
+    // Measures names in the tree's name font for the person table, as the
+    // tree window does.
+    CanvasFonts screenFonts;
+    std::unique_ptr<CairoCanvas> measure;
+};
+
+// Reads the settings file and the family (a GEDCOM file is imported first)
+// and applies the options; false after printing the reason.
+bool openFamily(const char* command, const RenderOptions& o, RenderSession& s);
+
+// Message boxes of the core routines as lines on standard error.
+class StderrMessages : public NullUi {
+public:
+    MsgResult messageBox(std::string_view text, std::string_view caption, MsgIcon, MsgButtons) override;
+};
+
+// Prints "kinhaven-cli COMMAND: text" and returns 1.
+int failWith(const char* command, const std::string& text);
+
+}  // namespace kh::cli
