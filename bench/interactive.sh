@@ -6,8 +6,8 @@
 # the index and the Ahnentafel of 32 767 persons and the person report (one
 # sheet a person) of KH_SPEED_PERSONS persons (default 2 047), all in the
 # Windows program under Wine on a virtual screen; then the core's share of
-# the same work natively, and the command-line convert figures when their
-# script is there.
+# the same work natively, and the command-line convert row of
+# bench/gedcom_speed.sh.
 # Usage: bench/interactive.sh [GTEST_FILTER]   (default Speed.*)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,9 +39,5 @@ echo "== the core alone, natively (bench_tree, bench_reports)"
 build/native/bench/bench_tree
 build/native/bench/bench_reports
 
-for cli in bench/convert_speed.sh bench/cli_convert.sh; do
-  if [ -x "$cli" ]; then
-    echo "== $cli"
-    bash "$cli" || true
-  fi
-done
+echo "== kinhaven-cli convert against Gramps (bench/gedcom_speed.sh)"
+bash bench/gedcom_speed.sh || echo "bench/gedcom_speed.sh did not run to its end"

@@ -1,6 +1,6 @@
-// Typed and GEDCOM dates from arbitrary text: no crash, every accepted typed
-// date is a valid value whose numeric text reads back to it, and every
-// GEDCOM value can be shown in every style.
+// Typed and GEDCOM dates from arbitrary text under any date settings: no
+// crash, every accepted typed date is a valid value whose numeric text
+// reads back to it, and every GEDCOM value can be shown in every style.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +19,7 @@ void writeSeeds(const char* dir) {
         std::string path = std::string(dir) + "/seed" + std::to_string(i++);
         if (FILE* f = std::fopen(path.c_str(), "wb")) {
             std::fputc(1, f);  // day-month-year with "/"
+            std::fputc('/', f);
             std::fputs(s, f);
             std::fclose(f);
         }
@@ -33,11 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)seeded;
-    if (size < 1) return 0;
-    // The first byte picks the order and separator, the rest is the text.
-    const char seps[] = "/-. ?c";
-    FixedDateSettings settings(data[0] % 3, std::string(1, seps[(data[0] / 3) % 6]));
-    std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (size < 2) return 0;
+    // The first two bytes are the Windows settings, which may hold anything:
+    // the order (any small number) and the separator (any character, or none
+    // for a zero byte); the rest is the text.
+    FixedDateSettings settings(int8_t(data[0]), data[1] ? std::string(1, char(data[1])) : std::string());
+    std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
     const CivilDate now{2024, 2, 29};
     BuiltinStrings strings;
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "../tests/core/data/kdf_fixtures.h"
 
@@ -19,19 +20,30 @@ inline fixture::Bytes packInput(const fixture::Bytes& data, const fixture::Bytes
     return out;
 }
 
-inline void writeSeed(const std::string& dir, const std::string& name, const fixture::Bytes& b) {
+inline void writeSeed(const std::string& dir, const std::string& name, const void* data, size_t size) {
     std::string path = dir + "/" + name;
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(b.data(), 1, b.size(), f);
+        std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
+}
+inline void writeSeed(const std::string& dir, const std::string& name, const fixture::Bytes& b) {
+    writeSeed(dir, name, b.data(), b.size());
+}
+inline void writeSeed(const std::string& dir, const std::string& name, std::string_view text) {
+    writeSeed(dir, name, text.data(), text.size());
+}
+// The directory seeds are asked for in, or "" when none are.
+inline std::string seedDirectory() {
+    const char* dir = std::getenv("KH_WRITE_SEEDS");
+    return dir ? dir : "";
 }
 
 template <typename Fn>
 void writeSeedsIfAsked(Fn&& perVersion) {
-    const char* dir = std::getenv("KH_WRITE_SEEDS");
-    if (!dir || !*dir) return;
-    for (int v : {100, 110, 120, 130, 140}) perVersion(std::string(dir), v, fixture::smallFamily(v));
+    std::string dir = seedDirectory();
+    if (dir.empty()) return;
+    for (int v : {100, 110, 120, 130, 140}) perVersion(dir, v, fixture::smallFamily(v));
 }
 
 }  // namespace kh::fuzz

@@ -66,7 +66,11 @@ if want windows; then
     kh_cups_stop || true
     if [ -n "$small_dir" ]; then
       rm -f "$WINEPREFIX/dosdevices/s:"
-      ${small_sudo:-} umount "$small_dir" 2>/dev/null && rmdir "$small_dir"
+      # Wine's processes may take a moment to let go of the drive.
+      for _ in $(seq 50); do
+        ${small_sudo:-} umount "$small_dir" 2>/dev/null && { rmdir "$small_dir"; break; }
+        sleep 0.1
+      done
     fi
     return 0
   }
@@ -80,7 +84,7 @@ if want windows; then
   # A server left running for this prefix would not see a new drive mapping.
   wineserver -k 2>/dev/null || true
   kh_wine_prefix
-  # Setup's disk-space test wants a small drive: Wine drive S: on a 1 MB
+  # Setup's disk-space test wants a small drive: Wine drive S: on a 512 KB
   # tmpfs, mapped before Wine starts. Mounting needs root (or sudo without
   # a password); without it that test is skipped, unless KH_SMALL_DRIVE
   # names such a drive.
@@ -91,7 +95,7 @@ if want windows; then
     [ "$(id -u)" -eq 0 ] || small_sudo="sudo -n"
     small_dir=$(mktemp -d)
     if [ ! -e "$WINEPREFIX/dosdevices/s:" ] &&
-        $small_sudo mount -t tmpfs -o size=1m,mode=1777 kinhaven-small "$small_dir" 2>/dev/null; then
+        $small_sudo mount -t tmpfs -o size=512k,mode=1777 kinhaven-small "$small_dir" 2>/dev/null; then
       ln -s "$small_dir" "$WINEPREFIX/dosdevices/s:"
       export KH_SMALL_DRIVE=S:
     else

@@ -29,6 +29,12 @@ using PlatformFileSystem = win::WinFileSystem;
 using PlatformFileSystem = StdFileSystem;
 #endif
 
+inline DataFileState defaultFontsState() {
+    DataFileState st;
+    setDefaultFonts(st);
+    return st;
+}
+
 struct FamilySession {
     // The work file and the save's scratch files stay in memory: a batch
     // command never needs them after it ends.
@@ -36,18 +42,19 @@ struct FamilySession {
     MemoryTempFileSystem files{disk};
     RecordingErrors errors;
     Collection c{files, errors};
-    DataFileState state;
+    // The program's default fonts at 96 dots per inch, which a GEDCOM file
+    // and a version-100 file keep.
+    DataFileState state = defaultFontsState();
     StderrUi ui;
-    NominalTreeCanvas canvas;
+    NominalTreeCanvas canvas{state.lfName};
     TreeChart chart;
     BuiltinStrings strings;
     // The character set of a GEDCOM file written (convert --charset).
     GedCharset gedcomCharset = GedCharset::Cp437;
 
     FamilySession() {
-        setDefaultFonts(state);
         c.treeCanvas = &canvas;
-        chart.metrics = nominalTreeMetrics();
+        chart.metrics = nominalTreeMetrics(state);
     }
 
     // Loads a data file. Without a page set-up to fall back on, a file

@@ -15,7 +15,7 @@ FixedDateSettings& dateSettings() {
 }
 
 bool exportFailed(FamilySession& s) {
-    s.ui.messageBox(s.strings.get(kExportFailedString), kExportFailedCaption, MsgIcon::Stop, MsgButtons::Ok);
+    s.ui.messageBox(s.strings.get(IDS_EXPORTFAILED), kExportFailedCaption, MsgIcon::Stop, MsgButtons::Ok);
     return false;
 }
 
@@ -29,7 +29,7 @@ bool readGed(FamilySession& s, const std::string& path) {
     int16_t ok = impged(s.c, path, s.ui, dateSettings(), s.strings);
     s.ui.showProgress(false);
     if (ok != 1) {
-        s.ui.messageBox(s.strings.get(kImportFailedString), kImportFailedCaption, MsgIcon::Stop, MsgButtons::Ok);
+        s.ui.messageBox(s.strings.get(IDS_IMPORTFAILED), kImportFailedCaption, MsgIcon::Stop, MsgButtons::Ok);
         return false;
     }
     arrangeImported(s.c, s.chart);

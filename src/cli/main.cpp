@@ -45,7 +45,7 @@ int runGuarded(const kh::cli::Command& c, const std::vector<std::string>& args) 
     try {
         return c.run(args);
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "kinhaven-cli %s: %s\n", c.name, kh::BuiltinStrings().get(34).c_str());
+        std::fprintf(stderr, "kinhaven-cli %s: %s\n", c.name, kh::BuiltinStrings().get(kh::IDS_NOMEMORY).c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kinhaven-cli %s: %s\n", c.name, e.what());
     }

@@ -329,7 +329,7 @@ TEST_F(Setup, InvalidPathAndMissingSourceFile) {
 
 // Needs a drive with more than the 372 000 bytes of the file table free but
 // less than the disk's files take, named by KH_SMALL_DRIVE (scripts/test.sh
-// maps "S:" to a 1 MB tmpfs when it may mount one). The check must count the
+// maps "S:" to a 512 KB tmpfs when it may mount one). The check must count the
 // real files: passing it and then running out of room would leave a
 // truncated kinhaven.exe behind.
 TEST_F(Setup, TooLittleSpaceEndsBeforeCopying) {

@@ -241,8 +241,8 @@ protected:
                     std::string text;
                     if (runUnix({"/usr/bin/pdftotext", "-l", "1", path, "-"}, &text, 120000) != 0) continue;
                     others.insert(name);
-                    if (text.find(surname) == std::string::npos && text.find("Kinhaven v") == std::string::npos)
-                        continue;
+                    // Other runs on this machine print to the same folder.
+                    if (text.find(surname) == std::string::npos) continue;
                     std::string info, size, ignored;
                     if (runUnix({"/usr/bin/pdfinfo", path}, &info) == 0) {
                         const size_t at = info.find("Pages:");

@@ -575,6 +575,9 @@ TEST_F(Tree, ALargerTreeFontOneScalesTheChart) {
     person(1, 'M', "Adam", "Ash", 100, 100);
     person(2, 'M', "Bob", "Bell", 600, 400);
     const int oldWidth = chart().metrics.iNameCharWidth, oldBox = c->entry(1).iBoxWidth;
+    // Grid steps edited by hand out of their range count as the default.
+    win::writeSetting("Setup", "gh", "0");
+    win::writeSetting("Setup", "gw", "2000000000");
     bool seen = false;
     {
         Helper h([&seen] {
@@ -596,6 +599,8 @@ TEST_F(Tree, ALargerTreeFontOneScalesTheChart) {
     EXPECT_EQ(c->entry(2).iPosY - c->entry(1).iPosY, int(400 * scale) - int(100 * scale));
     EXPECT_GT(c->entry(1).iBoxWidth, oldBox);
     EXPECT_EQ(chart().metrics.iHGap, 5 * newWidth);
+    EXPECT_EQ(chart().metrics.iGridStepX, newWidth);
+    EXPECT_EQ(chart().metrics.iGridStepY, chart().metrics.iNameLineHt);
     EXPECT_EQ(c->entry(1).iPosX, 2 * newWidth) << "the chart is normalised to the margin";
     EXPECT_TRUE(win::bModified);
     EXPECT_FALSE(win::gApp->bBusy);

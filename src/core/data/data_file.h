@@ -63,5 +63,7 @@ std::string backupName(const std::string& path);
 // The index file of a version-100 data file: the path cut at its first full
 // stop, then ".KIF".
 std::string indexFileName(const std::string& path);
+// The same cut at the first full stop of the file's own name.
+std::string indexFileBeside(const std::string& path);
 
 }  // namespace kh

@@ -19,6 +19,13 @@ std::string indexFileName(const std::string& path) {
     return (dot == std::string::npos ? path : path.substr(0, dot)) + ".KIF";
 }
 
+std::string indexFileBeside(const std::string& path) {
+    size_t name = path.find_last_of("/\\");
+    name = name == std::string::npos ? 0 : name + 1;
+    size_t dot = path.find('.', name);
+    return (dot == std::string::npos ? path : path.substr(0, dot)) + ".KIF";
+}
+
 namespace {
 
 using namespace kdf;
@@ -185,7 +192,10 @@ public:
         std::vector<uint8_t> raw(count * kIndexEntryBytes);
         int64_t areaStart;
         if (version == Version100) {
-            std::unique_ptr<File> kif = c_.files.openRead(indexFileName(path_));
+            // Beside the file first: a folder name with a full stop would
+            // otherwise send the search to a name that never holds it.
+            std::unique_ptr<File> kif = c_.files.openRead(indexFileBeside(path_));
+            if (!kif) kif = c_.files.openRead(indexFileName(path_));
             if (!kif) return IDS_INDEXFILEOPEN;
             if (!kif->readExact(raw.data(), raw.size())) return IDS_DATAFILEREAD;
             areaStart = 0;

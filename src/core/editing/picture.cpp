@@ -88,6 +88,15 @@ Rect fitPicture(const Rect& frame, int pictureWidth, int pictureHeight) {
         h = inner.height();
         w = int(int64_t(inner.height()) * pictureWidth / pictureHeight);
     }
+    // A nearly square picture in a frame of the other shape would reach past
+    // the frame on its other side; the other side limits it then.
+    if (h > inner.height()) {
+        h = inner.height();
+        w = int(int64_t(h) * pictureWidth / pictureHeight);
+    } else if (w > inner.width()) {
+        w = inner.width();
+        h = int(int64_t(w) * pictureHeight / pictureWidth);
+    }
     int left = frame.left + (frame.width() - w) / 2;
     int top = frame.top + (frame.height() - h) / 2;
     return {left, top, left + w, top + h};

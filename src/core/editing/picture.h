@@ -42,7 +42,7 @@ std::optional<PictureBlock> readPicture(File& file);
 
 // The picture in a frame: the frame less 3 pixels on each side, the picture
 // scaled to its full width (wide pictures) or height (tall ones) keeping its
-// proportions, centred.
+// proportions, or to the other side when that one would not fit; centred.
 Rect fitPicture(const Rect& frame, int pictureWidth, int pictureHeight);
 
 // The size of a picture in the picture window: its own size when it fits in

@@ -12,8 +12,7 @@
 
 namespace kh {
 
-// Texts of the export commands around expged and savecsv.
-inline constexpr int kExportFailedString = 60;
+// Texts of the export commands around expged and savecsv (the message is IDS_EXPORTFAILED).
 inline constexpr char kExportFailedCaption[] = "Save As .CSV File";
 inline constexpr char kSavingPrefix[] = "Saving ";
 

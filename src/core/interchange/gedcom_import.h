@@ -22,8 +22,7 @@ namespace kh {
 // 20 characters and more.
 inline constexpr size_t kMaxGedIdentifier = 255;
 
-// Texts of the import command around impged.
-inline constexpr int kImportFailedString = 47;
+// Texts of the import command around impged (the message is IDS_IMPORTFAILED).
 inline constexpr char kImportFailedCaption[] = "Import GEDCOM";
 inline constexpr char kImportingPrefix[] = "Importing ";
 

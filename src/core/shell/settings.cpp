@@ -99,6 +99,13 @@ std::string formatWindowPos(const WindowPos& p) {
            std::to_string(p.height);
 }
 
+RecentFiles readRecentFiles(const ProfileReader& read) {
+    RecentFiles files;
+    for (size_t i = 0; i < files.size(); ++i)
+        files[i] = readText(read, "Files", std::string(1, char('1' + i)), kRecentPathMax);
+    return files;
+}
+
 void addRecent(RecentFiles& files, const std::string& path) {
     size_t k = files.size() - 1;  // no match: the last entry is dropped
     for (size_t i = 0; i < files.size(); ++i)

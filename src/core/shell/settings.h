@@ -68,6 +68,9 @@ std::string formatWindowPos(const WindowPos& p);
 
 // Section "Files": the four most recently used data files, most recent first.
 using RecentFiles = std::array<std::string, 4>;
+constexpr size_t kRecentPathMax = 260;
+// Keys "1" to "4"; a missing key is an empty entry, a longer text is cut.
+RecentFiles readRecentFiles(const ProfileReader& read);
 // Records path as entry 1 (exact, case-sensitive comparison): an equal entry
 // k moves to the front, entries before it move down; otherwise all move down
 // and the fourth is dropped.

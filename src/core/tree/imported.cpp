@@ -1,5 +1,8 @@
 // The chart of a freshly imported family: measured boxes, wives beside their
 // husbands, and without a pedigree everybody in one column.
+#include <algorithm>
+#include <limits>
+
 #include "core/tree/chart.h"
 
 namespace kh {
@@ -30,17 +33,28 @@ void measureImported(Collection& c, const TreeChart& t) {
 }
 
 void singleColumn(Collection& c, TreeChart& t) {
-    int y = 10;
+    // Positions are 16-bit: a family longer than that goes on in a next
+    // column to the right of the widest box (with wives) of the one before.
+    // Two pitches stay free below the last row for its box and setscrol.
+    const int pitch = std::max(1, t.metrics.iRowPitch);
+    const int lastRow = std::numeric_limits<int16_t>::max() - 2 * pitch;
+    int x = 0, y = 10, widest = 0;
     for (int id = 1; id <= c.iMaxId; ++id) {
         PersonTableEntry& e = c.entry(id);
         if (e.deleted() || !e.placed()) continue;
         if (c.livePerson(e.iHusband) && c.entry(e.iHusband).placed()) continue;
-        e.iPosX = 0;
+        if (y > lastRow && widest > 0) {
+            x = std::min<int>(x + widest + t.metrics.iHGap, std::numeric_limits<int16_t>::max());
+            y = 10;
+            widest = 0;
+        }
+        e.iPosX = int16_t(x);
         e.iPosY = int16_t(y);
-        y += t.metrics.iRowPitch;
+        y += pitch;
         boxSize(c, id);
+        if (isHusband(e)) setwives(c, id, t.metrics.iHGap);
+        widest = std::max<int>(widest, e.iBoxWidth);
     }
-    lineUpWives(c, t);
 }
 
 void arrangeImported(Collection& c, TreeChart& t) {

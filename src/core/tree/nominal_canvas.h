@@ -1,7 +1,8 @@
-// Text measured without a display: the default tree font (Arial,
-// 13 pixels, as at 96 dots per inch) from its advance widths, for batch work
-// that lays out a chart the way the program's window would.
+// Text measured without a display: Arial (regular or bold, at a pixel
+// height) from its advance widths, for batch work that lays out a chart the
+// way the program's window would with the same font at 96 dots per inch.
 #pragma once
+#include "core/data/data_file.h"
 #include "core/port/canvas.h"
 #include "core/tree/chart.h"
 
@@ -9,6 +10,12 @@ namespace kh {
 
 class NominalTreeCanvas : public Canvas {
 public:
+    // The tree's name font: its character height in pixels, and bold or not.
+    NominalTreeCanvas(int pixels, bool bold) : em_(pixels), bold_(bold) {}
+    // Tree font one of a family (a height in logical units as the data file
+    // holds it: negative the character height, positive the cell height).
+    explicit NominalTreeCanvas(const LogFont& name);
+
     void selectFont(FontRole) override {}
     FontMetrics fontMetrics() override;
     TextSize textExtent(std::string_view text) override;
@@ -18,10 +25,13 @@ public:
     void lineTo(int, int) override {}
     void rectangle(const Rect&) override {}
     bool rectVisible(const Rect&) override { return false; }
+
+private:
+    int em_;
+    bool bold_;
 };
 
-// The tree window's spacing made with those metrics (the date and detail
-// lines in the default 10-pixel fonts).
-TreeMetrics nominalTreeMetrics();
+// The tree window's spacing made with a family's tree fonts measured so.
+TreeMetrics nominalTreeMetrics(const DataFileState& fonts);
 
 }  // namespace kh

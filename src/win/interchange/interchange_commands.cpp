@@ -30,7 +30,7 @@ void enableWindows(bool on) {
 void importFailed(HWND hWndMain) {
     Collection& c = *gApp->collection;
     setInfo(1, "");
-    MessageBoxA(hWndMain, strings().get(kImportFailedString).c_str(), kImportFailedCaption,
+    MessageBoxA(hWndMain, strings().get(IDS_IMPORTFAILED).c_str(), kImportFailedCaption,
                 MB_OKCANCEL | MB_ICONSTOP);
     initkdf(c, false);
     emptyPersonList();
@@ -68,7 +68,7 @@ bool runExport(HWND hWndMain, const std::string& path, bool csv) {
         ok = expged(c, path, ports, s);
     }
     if (!ok)
-        MessageBoxA(hWndMain, strings().get(kExportFailedString).c_str(), kExportFailedCaption,
+        MessageBoxA(hWndMain, strings().get(IDS_EXPORTFAILED).c_str(), kExportFailedCaption,
                     MB_OKCANCEL | MB_ICONSTOP);
     setInfo(1, "");
     enableWindows(true);

@@ -46,11 +46,13 @@ bool writeSetting(const char* section, const char* key, const std::string& value
     return WritePrivateProfileStringA(section, key, value.c_str(), path.c_str()) != 0;
 }
 
-void loadSettings() {
-    gApp->settings = readSettings([](std::string_view section, std::string_view key) {
+ProfileReader profileReader() {
+    return [](std::string_view section, std::string_view key) {
         return readSetting(std::string(section).c_str(), std::string(key).c_str());
-    });
+    };
 }
+
+void loadSettings() { gApp->settings = readSettings(profileReader()); }
 
 void saveWinPos(HWND hWnd) {
     if (IsZoomed(hWnd) || IsIconic(hWnd)) return;
@@ -72,12 +74,7 @@ void updrecent(bool bAdd, const std::string& path) {
             break;
         }
     }
-    RecentFiles files;
-    for (int i = 0; i < 4; ++i) {
-        char key[2] = {char('1' + i), 0};
-        files[size_t(i)] = readSetting("Files", key).value_or("");
-        if (files[size_t(i)].size() > 260) files[size_t(i)].resize(260);
-    }
+    RecentFiles files = readRecentFiles(profileReader());
     if (bAdd) {
         addRecent(files, path);
         for (int i = 0; i < 4; ++i) {

@@ -16,6 +16,8 @@ std::string iniPath();
 void setIniPath(const std::string& path);
 
 std::optional<std::string> readSetting(const char* section, const char* key);
+// The settings file as the core reads it.
+ProfileReader profileReader();
 int readSettingInt(const char* section, const char* key, int def);
 // Creates the folder on the first write; false when the write failed.
 bool writeSetting(const char* section, const char* key, const std::string& value);

@@ -128,8 +128,11 @@ void chooseFont(HWND hWnd, int id) {
         // A changed font's line height includes its external leading.
         if (id == IDM_FONTNAME) {
             m.iNameLineHt = lineHeightOf(gApp->hFontName);
-            m.iGridStepY = readSettingInt("Setup", "gh", 1) * m.iNameLineHt;
-            m.iGridStepX = readSettingInt("Setup", "gw", 1) * m.iNameCharWidth;
+            // Read again with the range rules: a hand-edited step of 0 or
+            // billions must not reach the grid.
+            const Settings read = readSettings(profileReader());
+            m.iGridStepY = read.iGridRows * m.iNameLineHt;
+            m.iGridStepX = read.iGridCols * m.iNameCharWidth;
             m.iHGap = 5 * m.iNameCharWidth;
             m.iRowPitch = 5 * m.iNameLineHt;
             if (Collection* c = gApp->collection.get(); c && oldWidth > 0)

@@ -260,18 +260,24 @@ TEST_F(DataFile, DeletedMarkOfVersion130LoadsDeletedWithNamesAndSavingDropsIt) {
     EXPECT_EQ(newtabid(c), 3);
 }
 
-TEST_F(DataFile, IndexFileOfVersion100IsFoundAtTheFirstFullStop) {
+// A full stop in a folder name must not hide the index file beside the data
+// file; the old place, the path cut at its first full stop, is still read.
+TEST_F(DataFile, IndexFileOfVersion100IsFoundBesideTheFileOrAtTheFirstFullStop) {
     fs::create_directories(dir.path / "my.family");
     fixture::File f = fixture::smallFamily(100);
     Bytes kif;
     fs::path p = dir.path / "my.family" / "smith.kdf";
     writeFile(p, fixture::dataFile(f, &kif));
-    writeFile(dir.path / "my.family" / "smith.KIF", kif);
     EXPECT_EQ(load(p.string()), 0);
     EXPECT_EQ(errors.lastCode(), 59);
     writeFile(dir.path / "my.KIF", kif);
     EXPECT_EQ(load(p.string()), 1) << errors.lastCode();
+    fs::remove(dir.path / "my.KIF");
+    writeFile(dir.path / "my.family" / "smith.KIF", kif);
+    EXPECT_EQ(load(p.string()), 1) << errors.lastCode();
     EXPECT_EQ(indexFileName("C:\\A.B\\FAM.KDF"), "C:\\A.KIF");
+    EXPECT_EQ(indexFileBeside("C:\\A.B\\FAM.KDF"), "C:\\A.B\\FAM.KIF");
+    EXPECT_EQ(indexFileBeside("/a.b/fam.x.kdf"), "/a.b/fam.KIF");
     EXPECT_EQ(indexFileName("FAMILY"), "FAMILY.KIF");
 }
 

@@ -7,50 +7,13 @@
 
 #include "core/editing/picture.h"
 #include "core/port/std_files.h"
-#include "core/util/bytes.h"
+#include "editing/bmp_fixture.h"
 
 using namespace kh;
+using kh::fixture::BmpSpec;
+using kh::fixture::makeBmp;
 
 namespace {
-
-// A bitmap file made byte by byte: file header, information header, colour
-// table, rows (each row's bytes set to its row number).
-struct BmpSpec {
-    int width = 5, height = 3, bits = 8;
-    uint32_t coloursUsed = 0, imageSizeField = 0, headerSize = 40, compression = 0;
-    bool zeroRowOffset = false;
-    int tableColours = -1;  // -1: as many as the bit count needs
-    int cutPixels = 0;      // bytes cut from the end of the file
-    int gap = 0;            // bytes between the colour table and the rows
-    int heightField = 0;    // stored instead of height when not 0
-};
-
-std::vector<uint8_t> makeBmp(const BmpSpec& s) {
-    int colours = s.tableColours >= 0 ? s.tableColours : (s.bits == 24 ? 0 : (s.coloursUsed ? int(s.coloursUsed) : 1 << s.bits));
-    size_t row = ((size_t(s.width) * s.bits + 31) / 32) * 4;
-    size_t image = row * size_t(s.height);
-    size_t offset = 14 + 40 + 4 * size_t(colours) + size_t(s.gap);
-    std::vector<uint8_t> b(offset + image);
-    ByteWriter w(b.data(), b.size());
-    w.u16(0, 0x4D42);
-    w.u32(2, uint32_t(b.size()));
-    w.u32(10, s.zeroRowOffset ? 0 : uint32_t(offset));
-    w.u32(14, s.headerSize);
-    w.i32(18, s.width);
-    w.i32(22, s.heightField ? s.heightField : s.height);
-    w.u16(26, 1);
-    w.u16(28, uint16_t(s.bits));
-    w.u32(30, s.compression);
-    w.u32(34, s.imageSizeField);
-    w.u32(46, s.coloursUsed);
-    for (int i = 0; i < colours; ++i) {
-        w.u8(54 + 4 * i, uint8_t(i));        // blue
-        w.u8(54 + 4 * i + 2, uint8_t(255 - i));  // red
-    }
-    for (size_t y = 0; y < size_t(s.height); ++y) w.fill(offset + y * row, row, uint8_t(y + 1));
-    b.resize(b.size() - size_t(s.cutPixels));
-    return b;
-}
 
 class Pictures : public ::testing::Test {
 protected:
@@ -162,6 +125,25 @@ TEST(PictureFitting, WideTallAndSquare) {
     EXPECT_EQ(square.width(), 50);
     EXPECT_EQ(square.height(), 50);
     EXPECT_EQ(square.top, 28);
+}
+
+TEST(PictureFitting, NeverLeavesTheFrame) {
+    // Nearly square pictures in frames of the other shape: the rule's full
+    // side alone would push the other side past the frame.
+    struct Case {
+        Rect frame;
+        int w, h;
+    } cases[] = {{{0, 0, 100, 120}, 5, 6}, {{0, 0, 120, 100}, 6, 5}, {{10, 20, 163, 174}, 99, 100}};
+    for (const Case& c : cases) {
+        Rect fit = fitPicture(c.frame, c.w, c.h);
+        EXPECT_GE(fit.left, c.frame.left + 3) << c.w << "x" << c.h;
+        EXPECT_GE(fit.top, c.frame.top + 3) << c.w << "x" << c.h;
+        EXPECT_LE(fit.right, c.frame.right - 3) << c.w << "x" << c.h;
+        EXPECT_LE(fit.bottom, c.frame.bottom - 3) << c.w << "x" << c.h;
+    }
+    Rect tall = fitPicture({0, 0, 100, 120}, 5, 6);  // inner 94 x 114: the width limits
+    EXPECT_EQ(tall.width(), 94);
+    EXPECT_EQ(tall.height(), 94 * 6 / 5);
 }
 
 TEST(PictureWindow, ScaledToTheRoom) {

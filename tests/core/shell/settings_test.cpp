@@ -121,6 +121,14 @@ TEST(RecentFiles, OrderingRules) {
     }
 }
 
+TEST(RecentFiles, ReadFromTheFilesSection) {
+    Profile p;
+    p.keys["Files/1"] = "C:\\a.kdf";
+    p.keys["Files/3"] = std::string(300, 'x');
+    RecentFiles f = readRecentFiles(p.reader());
+    EXPECT_EQ(f, (RecentFiles{"C:\\a.kdf", "", std::string(260, 'x'), ""}));
+}
+
 TEST(RecentFiles, MenuItems) {
     auto none = recentItems({"", "", "", ""});
     for (auto& i : none) EXPECT_FALSE(i.has_value());

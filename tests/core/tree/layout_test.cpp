@@ -227,3 +227,29 @@ TEST_F(Layout, ImportedFamilyWithoutAPedigreeStandsInOneColumn) {
     EXPECT_EQ(t.view.iHScrollPos, 0);
     EXPECT_EQ(t.view.iVScrollPos, 0);
 }
+
+// Chart positions are 16-bit: a family too long for one column goes on in a
+// next column to the right instead of wrapping round onto the top boxes.
+TEST_F(Layout, ImportedFamilyTooLongForOneColumnGoesOnInTheNext) {
+    const int n = 1200;  // 1200 rows of kPitch are more than 32767 pixels
+    for (int id = 1; id <= n; ++id) {
+        p(id, id % 2 ? 'M' : 'F');
+        place(id, 0, 0);
+    }
+    for (int h = 1; h < n; h += 10) marry(h, h + 1);
+    arrangeImported(c, t);
+
+    std::vector<Rect> boxes;
+    for (int id = 1; id <= n; ++id) {
+        const PersonTableEntry& e = c.entry(id);
+        ASSERT_GE(e.iPosY, 0) << id;
+        ASSERT_GE(e.iPosX, 0) << id;
+        // a husband's box width spans his wives; his own box is his name
+        boxes.push_back({e.iPosX, e.iPosY, e.iPosX + treeNameWidth(c, id), e.iPosY + e.iBoxHeight});
+    }
+    for (size_t a = 0; a < boxes.size(); ++a)
+        for (size_t b = a + 1; b < boxes.size(); ++b)
+            ASSERT_FALSE(RectsOverlap(boxes[a], boxes[b])) << "persons " << a + 1 << " and " << b + 1;
+    EXPECT_EQ(c.entry(2).iPosY, c.entry(1).iPosY) << "a wife still stands beside her husband";
+    EXPECT_GT(c.entry(n).iPosX, c.entry(1).iPosX) << "the last person is in a later column";
+}

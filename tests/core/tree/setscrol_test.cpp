@@ -169,15 +169,21 @@ TEST(Overlap, TouchingEdgesOverlap) {
 
 }  // namespace
 
-// Without a display names are measured in the default tree font's own
-// advance widths at 13 pixels (10-point Arial at 96 dots per inch).
-TEST(NominalTreeCanvas, MeasuresTheDefaultTreeFont) {
-    NominalTreeCanvas canvas;
-    EXPECT_EQ(canvas.textExtent("Anne").cx, 9 + 7 + 7 + 7);
-    EXPECT_EQ(canvas.textExtent("Jos\xE9 Mu\xF1oz").cx, canvas.textExtent("Jose Munoz").cx) << "accents as their letters";
-    EXPECT_EQ(canvas.textExtent("").cx, 0);
-    EXPECT_EQ(canvas.textExtent("W").cy, 15);
-    TreeMetrics m = nominalTreeMetrics();
+// Without a display names are measured in Arial's own advance widths at
+// the font's pixel height (the program's default fonts at 96 dots per inch).
+TEST(NominalTreeCanvas, MeasuresArialAtItsPixelHeight) {
+    NominalTreeCanvas bold(13, true), regular(13, false);
+    EXPECT_EQ(bold.textExtent("Anne").cx, 9 + 8 + 8 + 7);
+    EXPECT_EQ(regular.textExtent("Anne").cx, 9 + 7 + 7 + 7);
+    EXPECT_EQ(regular.textExtent("Jos\xE9 Mu\xF1oz").cx, regular.textExtent("Jose Munoz").cx)
+        << "accents as their letters";
+    EXPECT_EQ(regular.textExtent("").cx, 0);
+    EXPECT_EQ(regular.textExtent("W").cy, 15);
+
+    DataFileState st;
+    setDefaultFonts(st, 96);
+    TreeMetrics m = nominalTreeMetrics(st);
     EXPECT_EQ(m.iRowPitch, 5 * 15);
-    EXPECT_EQ(m.iHGap, 5 * canvas.fontMetrics().aveCharWidth);
+    EXPECT_EQ(m.iHGap, 5 * NominalTreeCanvas(st.lfName).fontMetrics().aveCharWidth);
+    EXPECT_EQ(m.iDateLineHt, 11) << "the 8-point date font";
 }
