@@ -8,13 +8,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <random>
-#include <system_error>
 
+#include "core/port/std_files.h"
 #include "core/util/text.h"
 
 namespace kh::cli {
+
+namespace {
+
+cairo_status_t writeTo(void* out, const unsigned char* data, unsigned int length) {
+    return static_cast<OutputFile*>(out)->writeChunk(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+}  // namespace
 
 bool outputKindOf(const std::string& path, OutputKind* kind) {
     std::string ext = extensionOf(path);
@@ -28,18 +35,17 @@ bool outputKindOf(const std::string& path, OutputKind* kind) {
 bool writeWholeFile(const std::string& path, const std::string& data, std::string* error) {
     std::random_device rd;
     std::string temp = path + ".part" + std::to_string(rd() % 100000);
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    StdFileSystem files;
+    std::unique_ptr<File> f = files.create(temp);
     if (!f) {
         *error = std::strerror(errno);
         return false;
     }
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = (std::fclose(f) == 0) && ok;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) {
-        *error = ok ? ec.message() : "write failed";
-        std::filesystem::remove(temp, ec);
+    bool ok = f->write(data.data(), data.size()) && f->flush();
+    f.reset();
+    if (!ok || !files.rename(temp, path)) {
+        *error = ok ? std::strerror(errno) : "write failed";
+        files.remove(temp);
         return false;
     }
     return true;
@@ -49,9 +55,18 @@ OutputFile::OutputFile(std::string path, OutputKind kind, double widthPt, double
     : path_(std::move(path)), kind_(kind) {
     std::random_device rd;
     temp_ = path_ + ".part" + std::to_string(rd() % 100000);
+    file_ = StdFileSystem().create(temp_);
+    if (!file_) {
+        fail(std::strerror(errno));
+        return;
+    }
     switch (kind) {
-        case OutputKind::Pdf: surface_ = cairo_pdf_surface_create(temp_.c_str(), widthPt, heightPt); break;
-        case OutputKind::Svg: surface_ = cairo_svg_surface_create(temp_.c_str(), widthPt, heightPt); break;
+        case OutputKind::Pdf:
+            surface_ = cairo_pdf_surface_create_for_stream(&writeTo, this, widthPt, heightPt);
+            break;
+        case OutputKind::Svg:
+            surface_ = cairo_svg_surface_create_for_stream(&writeTo, this, widthPt, heightPt);
+            break;
         case OutputKind::Png:
             surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(widthPt), int(heightPt));
             break;
@@ -73,10 +88,15 @@ OutputFile::OutputFile(std::string path, OutputKind kind, double widthPt, double
 OutputFile::~OutputFile() {
     if (cr_) cairo_destroy(cr_);
     if (surface_) cairo_surface_destroy(surface_);
-    if (!finished_) {
-        std::error_code ec;
-        std::filesystem::remove(std::filesystem::u8path(temp_), ec);
+    if (!finished_ && !temp_.empty()) {
+        file_.reset();
+        StdFileSystem().remove(temp_);
     }
+}
+
+bool OutputFile::writeChunk(const unsigned char* data, unsigned int length) {
+    if (!file_ || !file_->write(data, length)) writeFailed_ = true;
+    return !writeFailed_;
 }
 
 void OutputFile::fail(const std::string& why) {
@@ -90,21 +110,27 @@ void OutputFile::showPage() {
 bool OutputFile::finish() {
     if (!ok()) return false;
     cairo_status_t st = cairo_status(cr_);
-    if (st == CAIRO_STATUS_SUCCESS && kind_ == OutputKind::Png) st = cairo_surface_write_to_png(surface_, temp_.c_str());
+    if (st == CAIRO_STATUS_SUCCESS && kind_ == OutputKind::Png)
+        st = cairo_surface_write_to_png_stream(surface_, &writeTo, this);
     cairo_destroy(cr_);
     cr_ = nullptr;
     cairo_surface_finish(surface_);
     if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(surface_);
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
+    if (st == CAIRO_STATUS_SUCCESS && writeFailed_) st = CAIRO_STATUS_WRITE_ERROR;
     if (st != CAIRO_STATUS_SUCCESS) {
         fail(cairo_status_to_string(st));
         return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::u8path(temp_), std::filesystem::u8path(path_), ec);
-    if (ec) {
-        fail(ec.message());
+    bool flushed = file_->flush();
+    file_.reset();
+    if (!flushed) {
+        fail("write failed");
+        return false;
+    }
+    if (!StdFileSystem().rename(temp_, path_)) {
+        fail(std::strerror(errno));
         return false;
     }
     finished_ = true;

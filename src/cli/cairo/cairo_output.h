@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/port/files.h"
 #include "core/printing/print_job.h"
 
 typedef struct _cairo cairo_t;
@@ -42,9 +43,13 @@ public:
     void showPage();
     // Writes the file and moves it into place; false with error() on failure.
     bool finish();
+    // Where cairo's stream writes go: the temporary file.
+    bool writeChunk(const unsigned char* data, unsigned int length);
 
 private:
     void fail(const std::string& why);
+    std::unique_ptr<File> file_;
+    bool writeFailed_ = false;
     std::string path_, temp_;
     OutputKind kind_;
     cairo_surface_t* surface_ = nullptr;

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
+#include <sstream>
+
+#include "core/port/std_files.h"
 
 namespace kh::cli {
 
@@ -144,8 +146,12 @@ namespace {
 
 // A settings file in the profile format: [section] lines and key=value lines.
 bool readIni(const std::string& path, std::map<std::string, std::string>& keys) {
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    if (!in) return false;
+    std::unique_ptr<File> file = StdFileSystem().openRead(path);
+    if (!file) return false;
+    std::string text;
+    char buf[4096];
+    for (int64_t n; (n = file->read(buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    std::istringstream in(text);
     std::string line, section;
     auto lower = [](std::string t) {
         for (char& ch : t) ch = char(std::tolower(static_cast<unsigned char>(ch)));
