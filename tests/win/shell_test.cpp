@@ -184,9 +184,12 @@ TEST_F(Shell, ASecondStartShowsTheDialogTheFirstCopyHasOpen) {
         }
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
-        for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
-            if (w == main) break;
-            if (w == about) aboveMain = true;
+        // The raise reaches this process's windows asynchronously under load.
+        for (DWORD end = GetTickCount() + 5000; !aboveMain && GetTickCount() < end; Sleep(20)) {
+            for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+                if (w == main) break;
+                if (w == about) aboveMain = true;
+            }
         }
         enabledAbout = IsWindowEnabled(about) && !IsWindowEnabled(main);
         pressButton(about, IDOK);
