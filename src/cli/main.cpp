@@ -32,7 +32,10 @@ void printHelp() {
         while (start <= summary.size()) {
             size_t end = summary.find('\n', start);
             if (end == std::string::npos) end = summary.size();
-            std::printf("  %-22s %s\n", first ? c.usage : "", summary.substr(start, end - start).c_str());
+            // A usage too long for its column stands on a line of its own.
+            if (first && std::strlen(c.usage) > 22) std::printf("  %s\n", c.usage);
+            bool own = first && std::strlen(c.usage) <= 22;
+            std::printf("  %-22s %s\n", own ? c.usage : "", summary.substr(start, end - start).c_str());
             first = false;
             start = end + 1;
         }

@@ -108,12 +108,17 @@ int drawPicture(const char* command, RenderSession& s, TreeChart& t, OutputKind 
 
 int runChart(const std::vector<std::string>& args) {
     const char* command = "chart";
+    static const char kUsage[] =
+        "usage: kinhaven-cli chart FAMILY.kdf|.ged OUT.pdf|OUT.svg|OUT.png [--pedigree N | --descendants N]\n";
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     RenderOptions o;
     if (!parseRenderOptions(command, args, o)) return 1;
     if (o.positional.size() != 2) {
-        std::fputs("usage: kinhaven-cli chart FAMILY.kdf|.ged OUT.pdf|OUT.svg|OUT.png [--pedigree N | --descendants N]\n",
-                   stderr);
-        return 1;
+        std::fputs(kUsage, stderr);
+        return 2;  // a wrong command line
     }
     if (o.pedigree && o.descendants) return failWith(command, "--pedigree and --descendants exclude each other");
     // openFamily reads the family from positional[1]; the chart has no report name.

@@ -117,7 +117,7 @@ int runPrint(const std::vector<std::string>& args) {
     if (!parseRenderOptions(command, args, o)) return 1;
     if (o.positional.size() != 3) {
         std::fputs("usage: kinhaven-cli print REPORT FAMILY.kdf|.ged OUT.pdf [options]; print --help for more\n", stderr);
-        return 1;
+        return 2;  // a wrong command line
     }
     const ReportEntry* report = findReport(o.positional[0]);
     if (!report) return failWith(command, "unknown report '" + o.positional[0] + "'; the reports are " + reportNames());
