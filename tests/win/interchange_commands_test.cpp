@@ -18,7 +18,7 @@
 #include "core/editing/list_dialog.h"
 #include "reslib/resource_ids.h"
 #include "win/harness.h"
-#include "win/editing/picture_win.h"
+#include "win/base/picture_win.h"
 #include "win/interchange/interchange_commands.h"
 #include "win/base/commands.h"
 #include "win/app/file_commands.h"

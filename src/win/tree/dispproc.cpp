@@ -9,7 +9,7 @@
 #include "win/base/tree_fonts.h"
 #include "win/printing/printing.h"
 #include "win/base/win_ports.h"
-#include "win/tree/gdi_canvas.h"
+#include "win/base/gdi_canvas.h"
 #include "win/tree/tree_procs.h"
 
 namespace kh::win {
