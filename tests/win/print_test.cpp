@@ -399,7 +399,7 @@ TEST_F(Printing, PageSetupRefusesAMarginOver99AndWritesTheKeys) {
     EXPECT_GT(g.iPrtHorzRes, g.iPrtVertRes);
     EXPECT_EQ(g.rcPrtText.top, g.mmToPxY(7));
     EXPECT_EQ(g.rcPrtText.bottom, g.iPrtVertRes - g.mmToPxY(99));
-    EXPECT_GT(win::gScreenPage.iScrPageWd, win::gScreenPage.iScrPageHt);
+    EXPECT_GT(g.iScrPageWd, g.iScrPageHt);  // the page marks of the tree window
 
     // A job prints landscape, with the date in its footers.
     print(IDM_INDEXID, 1);
