@@ -108,8 +108,8 @@ static SIZE bitmapSize(HDC dc, const char* name) {
 // The main window where the settings keep it ("sw", "wp"), else a size in
 // dialog units.
 static WindowPos mainWindowPos() {
-    if (readSettingInt("Setup", "sw", 0))
-        return parseWindowPos(readSetting("Setup", "wp").value_or(kDefaultWindowPos));
+    if (readSettingInt(kSetup.name, kSetup.saveWinPos))
+        return parseWindowPos(readSetting(kSetup.name, kSetup.winPos.name).value_or(kDefaultWindowPos));
     LONG units = GetDialogBaseUnits();
     int u = LOWORD(units), v = HIWORD(units);
     return WindowPos{8 * u, 5 * v, 246 * u / 4, 141 * v / 8};
@@ -223,7 +223,7 @@ static bool buildWindows(const char* /*cmdLine*/) {
 
     loadCursors();
     setCursor(gApp->hCurWait);
-    if (readSettingInt("Setup", "mp", 0)) EnumWindows(ENUMWINPROC, 1);
+    if (readSettingInt(kSetup.name, kSetup.minimiseProgMan)) EnumWindows(ENUMWINPROC, 1);
     startEmpty();
     return true;
 }
@@ -318,7 +318,7 @@ void shutdown() {
     if (gApp->bHelpUsed) WinHelpA(gApp->hWndMain, helpFilePath().c_str(), HELP_QUIT, 0);
     gApp->bHelpUsed = false;
     removeHelpHook();
-    if (readSettingInt("Setup", "mp", 0)) EnumWindows(ENUMWINPROC, 2);
+    if (readSettingInt(kSetup.name, kSetup.minimiseProgMan)) EnumWindows(ENUMWINPROC, 2);
     if (gApp->hResLib) {
         FreeLibrary(gApp->hResLib);
         gApp->hResLib = nullptr;

@@ -39,6 +39,8 @@ int readSettingInt(const char* section, const char* key, int def) {
     return v ? profileInt(*v) : def;
 }
 
+int readSettingInt(const char* section, const IniKey& key) { return readSettingInt(section, key.name, key.def); }
+
 bool writeSetting(const char* section, const char* key, const std::string& value) {
     std::string path = iniPath();
     size_t slash = path.find_last_of("\\/");
@@ -59,7 +61,7 @@ void saveWinPos(HWND hWnd) {
     RECT r;
     GetWindowRect(hWnd, &r);
     WindowPos p{int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
-    if (!writeSetting("Setup", "wp", formatWindowPos(p)))
+    if (!writeSetting(kSetup.name, kSetup.winPos.name, formatWindowPos(p)))
         MessageBoxA(hWnd, "Cannot write to kinhaven.ini", "SaveWinPos", MB_OK);
 }
 

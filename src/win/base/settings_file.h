@@ -19,6 +19,8 @@ std::optional<std::string> readSetting(const char* section, const char* key);
 // The settings file as the core reads it.
 ProfileReader profileReader();
 int readSettingInt(const char* section, const char* key, int def);
+// A number key of the tables with its default.
+int readSettingInt(const char* section, const IniKey& key);
 // Creates the folder on the first write; false when the write failed.
 bool writeSetting(const char* section, const char* key, const std::string& value);
 
