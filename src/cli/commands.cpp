@@ -1,5 +1,8 @@
 #include "cli/commands.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace kh::cli {
 
 int runInfo(const std::vector<std::string>& args);
@@ -32,6 +35,12 @@ const std::vector<Command>& commands() {
 #endif
     };
     return list;
+}
+
+int usageError(const char* name) {
+    for (const Command& c : commands())
+        if (std::strcmp(c.name, name) == 0) std::fprintf(stderr, "usage: kinhaven-cli %s\n", c.usage);
+    return 2;
 }
 
 }  // namespace kh::cli

@@ -63,8 +63,7 @@ int runConvert(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
     GedCharset charset = GedCharset::Cp437;
     if (!charsetOption(args, charset) || args.size() != 2) {
-        std::fputs("usage: kinhaven-cli convert IN OUT [--charset ibmpc|ansi|utf-8]\n", stderr);
-        return 2;
+        return usageError("convert");
     }
     const std::string in = absolutePath(args[0]), out = absolutePath(args[1]);
     const Format* reader = find(kReaders, in);

@@ -65,7 +65,7 @@ int convertFamily(const ByteReader& a, RecordBuffer& b, size_t name, size_t pict
     copyText(a, picture, w, famrec::szPicture, rec::kPictureWidth);
     copyText(a, text, w, famrec::szText1, famrec::kTextWidth);
     copyText(a, notes, w, famrec::szNotes, kMaxNotesLength + 1);
-    int len = 147 + notesLength(b, famrec::szNotes);
+    int len = kFamilyLengthBase + notesLength(b, famrec::szNotes);
     w.i16(famrec::iLength, int16_t(len));
     return len;
 }
@@ -92,7 +92,7 @@ int convertPerson100(const ByteReader& a, int id, RecordBuffer& b) {
     w.u8(rec::cSex, a.u8(p100::cSex));
     copyText(a, p100::szPicture, w, rec::szPicture, rec::kPictureWidth);
     copyText(a, p100::szNotes, w, rec::szNotes, kMaxNotesLength + 1);
-    int len = 463 + notesLength(b, rec::szNotes);
+    int len = kPersonLengthBaseConverted + notesLength(b, rec::szNotes);
     w.i16(rec::iLength, int16_t(len));
     return len;
 }
@@ -129,7 +129,7 @@ int convertPerson110(const ByteReader& a, int id, int16_t version, RecordBuffer&
     copyText(a, p110::szUser1, w, rec::szUser1, rec::kUser1Width);
     copyText(a, p110::szUser2, w, rec::szUser2, rec::kNameWidth);
     copyText(a, p110::szNotes, w, rec::szNotes, kMaxNotesLength + 1);
-    int len = 463 + notesLength(b, rec::szNotes);
+    int len = kPersonLengthBaseConverted + notesLength(b, rec::szNotes);
     w.i16(rec::iLength, int16_t(len));
     return len;
 }

@@ -5,6 +5,7 @@
 
 #include "core/dates/date.h"
 #include "core/interchange/gedcom_import.h"
+#include "core/shell/messages.h"
 
 namespace kh {
 
@@ -175,10 +176,10 @@ bool FamiliesPass::finish() {
                             sentence("Divorce (", f.wife, f.divDate, f.divPlace, f.divSource));
             h.setNotes(notes.text());
         }
-        h.setLengthFromNotes(464);
+        h.setLengthFromNotes(kPersonLengthBase);
         used();
         if (!g_.records.write(*buf, f.husband))
-            g_.ui.messageBox("Unable to write husband's record", "Kinhaven", MsgIcon::None, MsgButtons::Ok);
+            g_.ui.messageBox(msg::kCannotWriteHusband, kAppCaption, MsgIcon::None, MsgButtons::Ok);
     }
     buf = &fresh();
     ok = g_.records.read(*buf, f.wife);
@@ -202,10 +203,10 @@ bool FamiliesPass::finish() {
                             sentence("Divorce from (", f.husband, f.divDate, f.divPlace, f.divSource));
             w.setNotes(notes.text());
         }
-        w.setLengthFromNotes(464);
+        w.setLengthFromNotes(kPersonLengthBase);
         used();
         if (!g_.records.write(*buf, f.wife))
-            g_.ui.messageBox("Unable to write wife's record", "Kinhaven", MsgIcon::None, MsgButtons::Ok);
+            g_.ui.messageBox(msg::kCannotWriteWife, kAppCaption, MsgIcon::None, MsgButtons::Ok);
     }
     if (first) {
         c.entry(f.husband).iWifeSlot = int16_t(n);

@@ -17,6 +17,7 @@
 #include "win/app/startup.h"
 #include "win/base/win_ports.h"
 #include "win/tree/tree_procs.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -106,7 +107,7 @@ void paintFrame(HWND hWnd) {
 
 void exitRoutine(HWND hWnd) {
     if (bModified &&
-        MessageBoxA(hWnd, strings().get(IDS_EXITANYWAY).c_str(), "Kinhaven", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+        MessageBoxA(hWnd, strings().get(IDS_EXITANYWAY).c_str(), kAppCaption, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
         return;
     DestroyWindow(hWnd);
     PostQuitMessage(0);
@@ -177,7 +178,7 @@ LRESULT CALLBACK MAINPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_COMPACTING:
-            MessageBoxA(hWnd, "Memory is getting low", "Kinhaven", MB_OK);
+            MessageBoxA(hWnd, msg::kMemoryLow, kAppCaption, MB_OK);
             return 0;
         case WM_LBUTTONDOWN:
             hidePersonList();

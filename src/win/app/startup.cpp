@@ -13,6 +13,7 @@
 #include "win/base/settings_file.h"
 #include "win/base/win_ports.h"
 #include "win/tree/tree_procs.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -45,7 +46,7 @@ const ClassDef* classes() {
 }
 constexpr int kClassCount = 6;
 
-void message(const char* text) { MessageBoxA(nullptr, text, "Kinhaven", MB_OK | MB_ICONEXCLAMATION); }
+void message(const char* text) { MessageBoxA(nullptr, text, kAppCaption, MB_OK | MB_ICONEXCLAMATION); }
 
 }  // namespace
 
@@ -212,7 +213,7 @@ static bool buildWindows(const char* /*cmdLine*/) {
     gApp->collection = std::make_unique<Collection>(fileSystem(), errors());
 
     WindowPos p = mainWindowPos();
-    HWND main = CreateWindowA("KINHAVEN", "Kinhaven", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, p.x, p.y, p.width, p.height,
+    HWND main = CreateWindowA("KINHAVEN", kAppCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, p.x, p.y, p.width, p.height,
                               nullptr, nullptr, gApp->hInstance, nullptr);
     gApp->hWndMain = main;
     if (!main || !createToolbar(main) || !createTreeAndPanes(main)) return false;

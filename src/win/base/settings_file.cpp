@@ -4,6 +4,7 @@
 
 #include "reslib/resource_ids.h"
 #include "win/base/app_state.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -62,7 +63,7 @@ void saveWinPos(HWND hWnd) {
     GetWindowRect(hWnd, &r);
     WindowPos p{int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
     if (!writeSetting(kSetup.name, kSetup.winPos.name, formatWindowPos(p)))
-        MessageBoxA(hWnd, "Cannot write to kinhaven.ini", "SaveWinPos", MB_OK);
+        MessageBoxA(hWnd, msg::kCannotWriteSettings, "SaveWinPos", MB_OK);
 }
 
 void updrecent(bool bAdd, const std::string& path) {

@@ -13,6 +13,7 @@
 #include "win/base/settings_file.h"
 #include "win/base/tree_fonts.h"
 #include "win/base/win_ports.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -165,7 +166,7 @@ void pressOk(HWND hDlg) {
     if (gApp->hWndMain)
         ShowWindow(GetDlgItem(gApp->hWndMain, ID_GETTINGSTARTED), s.bShowGettingStarted ? SW_SHOW : SW_HIDE);
 
-    if (failed) MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+    if (failed) MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
     EndDialog(hDlg, 1);
 }
 
