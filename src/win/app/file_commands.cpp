@@ -28,7 +28,7 @@ namespace kh::win {
 
 namespace {
 
-std::string gCommandLinePath;
+std::string theCommandLinePath;
 
 bool askUnsaved(const char* caption) {
     if (!bModified) return true;
@@ -331,8 +331,8 @@ void postOpenCommand(const char* cmdLine) {
     char full[MAX_PATH];
     DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
     if (n > 0 && n < sizeof full) path = full;
-    gCommandLinePath = path;
-    PostMessageA(gApp->hWndMain, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(gCommandLinePath.c_str()));
+    theCommandLinePath = path;
+    PostMessageA(gApp->hWndMain, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(theCommandLinePath.c_str()));
 }
 
 void registerFileCommands() {

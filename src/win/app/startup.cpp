@@ -148,7 +148,7 @@ static bool createToolbar(HWND main) {
                                            lx, lst.cy + 3, lw, 12 * tm.tmHeight, main,
                                            HMENU(INT_PTR(ID_PERSONLIST)), gApp->hInstance, nullptr);
             if (!gApp->hWndList) return false;
-            gPersonListProc = reinterpret_cast<WNDPROC>(
+            gApp->personListProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrA(gApp->hWndList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DRAGPROC)));
         }
     }

@@ -9,7 +9,7 @@
 namespace kh::win {
 
 namespace {
-std::string gIniOverride;
+std::string theIniOverride;
 const char kMissing[] = "\x01";
 
 std::string appDataDir() {
@@ -21,11 +21,11 @@ std::string appDataDir() {
 }  // namespace
 
 std::string iniPath() {
-    if (!gIniOverride.empty()) return gIniOverride;
+    if (!theIniOverride.empty()) return theIniOverride;
     return appDataDir() + "\\Kinhaven\\kinhaven.ini";
 }
 
-void setIniPath(const std::string& path) { gIniOverride = path; }
+void setIniPath(const std::string& path) { theIniOverride = path; }
 
 std::optional<std::string> readSetting(const char* section, const char* key) {
     char buf[300];
