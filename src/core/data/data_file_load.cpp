@@ -134,25 +134,23 @@ int convertPerson110(const ByteReader& a, int id, int16_t version, RecordBuffer&
     return len;
 }
 
-LogFont reportFontFor(int pixelsPerInch) {
+// Arial of the given size in points, of normal weight.
+LogFont arial(int points, int pixelsPerInch) {
     LogFont f;
-    f.lfHeight = int16_t(-(8 * pixelsPerInch / 72));
+    f.lfHeight = int16_t(-(points * pixelsPerInch / 72));
     f.lfWeight = 400;
     std::memcpy(f.lfFaceName.data(), "Arial", 6);
     return f;
 }
 
+LogFont reportFontFor(int pixelsPerInch) { return arial(8, pixelsPerInch); }
+
 }  // namespace
 
 void setDefaultFonts(DataFileState& st, int pixelsPerInch) {
     // 10-point Arial for names and reports, 8-point for dates and details.
-    LogFont f{};
-    f.lfHeight = int16_t(-(10 * pixelsPerInch / 72));
-    f.lfWeight = 400;
-    std::memcpy(f.lfFaceName.data(), "Arial", 6);
-    st.lfName = st.lfReport = f;
-    f.lfHeight = int16_t(-(8 * pixelsPerInch / 72));
-    st.lfDate = st.lfDetail = f;
+    st.lfName = st.lfReport = arial(10, pixelsPerInch);
+    st.lfDate = st.lfDetail = arial(8, pixelsPerInch);
 }
 
 namespace {
@@ -203,12 +201,7 @@ public:
             areaStart = int64_t(headerSize) + int64_t(raw.size());
             if (areaStart > size || !f->readExact(raw.data(), raw.size())) return IDS_DATAFILEREAD;
         }
-        std::vector<IndexEntry> index(count);
-        ByteReader ir(raw.data(), raw.size());
-        for (size_t i = 0; i < count; ++i) {
-            index[i].lOffset = ir.i32(i * kIndexEntryBytes + idx::lOffset);
-            index[i].iLength = ir.i16(i * kIndexEntryBytes + idx::iLength);
-        }
+        std::vector<IndexEntry> index = decodeIndex(raw, count);
         size_t fixedFamily = version == Version100 ? f100::kFixedSize
                              : version == Version140 ? kFamilyFixedSize
                                                      : f110::kFixedSize;

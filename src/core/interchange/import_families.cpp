@@ -32,6 +32,22 @@ private:
         return g_.c.livePerson(id) ? id : 0;
     }
     bool linkChild(const std::string& value);
+    // Reads person id, lets change alter the record and writes it back with
+    // the length of its notes (writeFailed in a box when that fails);
+    // false when the record cannot be read.
+    template <class Change>
+    bool rewrite(int id, const char* writeFailed, Change change) {
+        RecordBuffer& buf = fresh();
+        const bool ok = g_.records.read(buf, id);
+        used();
+        if (!ok) return false;
+        PersonRecord r(buf);
+        change(r);
+        r.setLengthFromNotes(kPersonLengthBase);
+        used();
+        if (!g_.records.write(buf, id)) g_.ui.messageBox(writeFailed, kAppCaption, MsgIcon::None, MsgButtons::Ok);
+        return true;
+    }
     std::string sentence(const char* lead, int spouseId, DateValue date, const std::string& place,
                          const std::string& source);
 
@@ -159,34 +175,25 @@ bool FamiliesPass::finish() {
     if (!f.husband || !f.wife || f.husband == f.wife) return true;
     Collection& c = g_.c;
     const bool first = c.entry(f.wife).iWifeSlot == 0;
-    RecordBuffer* buf = &fresh();
-    bool ok = g_.records.read(*buf, f.husband);
-    used();
-    if (!ok) return true;
+    // A later marriage of either goes into the notes only.
+    auto addNotes = [](PersonRecord& r, const std::string& text) {
+        NotesText notes;
+        notes.set(r.notes());
+        notes.paragraph(text);
+        r.setNotes(notes.text());
+    };
     int n = 0;
-    {
-        PersonRecord h(*buf);
+    const bool husbandRead = rewrite(f.husband, msg::kCannotWriteHusband, [&](PersonRecord& h) {
         if (first) {
             n = h.iWifeSlot() + 1;
             h.setIWifeSlot(int16_t(n));
         } else {
-            NotesText notes;
-            notes.set(h.notes());
-            notes.paragraph(sentence("Marriage to (", f.wife, f.marDate, f.marPlace, f.marSource) +
+            addNotes(h, sentence("Marriage to (", f.wife, f.marDate, f.marPlace, f.marSource) +
                             sentence("Divorce (", f.wife, f.divDate, f.divPlace, f.divSource));
-            h.setNotes(notes.text());
         }
-        h.setLengthFromNotes(kPersonLengthBase);
-        used();
-        if (!g_.records.write(*buf, f.husband))
-            g_.ui.messageBox(msg::kCannotWriteHusband, kAppCaption, MsgIcon::None, MsgButtons::Ok);
-    }
-    buf = &fresh();
-    ok = g_.records.read(*buf, f.wife);
-    used();
-    if (!ok) return true;
-    {
-        PersonRecord w(*buf);
+    });
+    if (!husbandRead) return true;
+    const bool wifeRead = rewrite(f.wife, msg::kCannotWriteWife, [&](PersonRecord& w) {
         if (first) {
             w.setIHusband(int16_t(f.husband));
             w.setIWifeSlot(int16_t(n));
@@ -197,17 +204,11 @@ bool FamiliesPass::finish() {
             w.setPlace(Event::Divorce, f.divPlace);
             w.setSource(Event::Divorce, f.divSource);
         } else {
-            NotesText notes;
-            notes.set(w.notes());
-            notes.paragraph(sentence("Marriage to (", f.husband, f.marDate, f.marPlace, f.marSource) +
+            addNotes(w, sentence("Marriage to (", f.husband, f.marDate, f.marPlace, f.marSource) +
                             sentence("Divorce from (", f.husband, f.divDate, f.divPlace, f.divSource));
-            w.setNotes(notes.text());
         }
-        w.setLengthFromNotes(kPersonLengthBase);
-        used();
-        if (!g_.records.write(*buf, f.wife))
-            g_.ui.messageBox(msg::kCannotWriteWife, kAppCaption, MsgIcon::None, MsgButtons::Ok);
-    }
+    });
+    if (!wifeRead) return true;
     if (first) {
         c.entry(f.husband).iWifeSlot = int16_t(n);
         PersonTableEntry& we = c.entry(f.wife);

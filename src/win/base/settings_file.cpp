@@ -4,6 +4,7 @@
 
 #include "reslib/resource_ids.h"
 #include "win/base/app_state.h"
+#include "win/base/win_ports.h"
 #include "core/shell/messages.h"
 
 namespace kh::win {
@@ -53,6 +54,11 @@ ProfileReader profileReader() {
     return [](std::string_view section, std::string_view key) {
         return readSetting(std::string(section).c_str(), std::string(key).c_str());
     };
+}
+
+void endSettingsDialog(HWND hDlg, bool writeFailed) {
+    if (writeFailed) MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
+    EndDialog(hDlg, 1);
 }
 
 void loadSettings() { gApp->settings = readSettings(profileReader()); }

@@ -166,8 +166,7 @@ void pressOk(HWND hDlg) {
     if (gApp->hWndMain)
         ShowWindow(GetDlgItem(gApp->hWndMain, ID_GETTINGSTARTED), s.bShowGettingStarted ? SW_SHOW : SW_HIDE);
 
-    if (failed) MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
-    EndDialog(hDlg, 1);
+    endSettingsDialog(hDlg, failed);
 }
 
 }  // namespace

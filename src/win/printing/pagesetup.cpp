@@ -94,8 +94,7 @@ void pressOk(HWND hDlg) {
                                  &Settings::bContinuous, &Settings::bFootFileName, &Settings::bFootDate,
                                  &Settings::bFootTime, &Settings::bChartCaption})
         if (!writeSetting("Printing", printingKey(field), std::to_string(s.*field))) failed = true;
-    if (failed) MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
-    EndDialog(hDlg, 1);
+    endSettingsDialog(hDlg, failed);
 }
 
 }  // namespace
