@@ -98,3 +98,50 @@ TEST_F(Fidelity, TheFirstNameIsThePersonsName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fidelity, TheFirstMarriageOfAFamilyWins) {
+    ASSERT_EQ(import(ged({"0 HEAD", "0 @H@ INDI", "1 NAME Tom /Hill/", "0 @W@ INDI", "1 NAME Ann /Grey/",
+                          "0 @F1@ FAM", "1 HUSB @H@", "1 WIFE @W@", "1 MARR", "2 DATE 1910", "2 PLAC Leeds",
+                          "1 DIV", "2 DATE 1912", "1 MARR", "2 DATE 1914", "2 PLAC York", "0 TRLR"})),
+              1);
+    auto b = record(2);
+    PersonRecord w(*b);
+    EXPECT_EQ(w.date(Event::Marriage), makeDate(1910, 0, 0));
+    EXPECT_EQ(w.place(Event::Marriage), "Leeds");
+    EXPECT_EQ(w.date(Event::Divorce), makeDate(1912, 0, 0));
+    EXPECT_EQ(c.entry(2).dtMarriage, makeDate(1910, 0, 0));
+    // The later marriage is kept in both spouses' notes.
+    EXPECT_NE(w.notes().find("Marriage to (1) Tom Hill on 1914 at York."), std::string::npos) << w.notes();
+    EXPECT_NE(notes(1).find("Marriage to (2) Ann Grey on 1914 at York."), std::string::npos) << notes(1);
+}
+
+TEST_F(Fidelity, AChildInTwoFamiliesTakesItsParentsFromItsBirthFamily) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> famc;  // the child's FAMC structure
+        int father;
+    } cases[] = {
+        {"the birth family is named second", {"1 FAMC @F2@", "2 PEDI adopted", "1 FAMC @F1@", "2 PEDI birth"}, 1},
+        {"the birth family is listed second", {"1 FAMC @F1@", "2 PEDI adopted", "1 FAMC @F2@", "2 PEDI Birth"}, 3},
+        {"a FAMC without PEDI is the birth family", {"1 FAMC @F2@", "2 PEDI foster", "1 FAMC @F1@"}, 1},
+        {"no birth family: the first FAMC", {"1 FAMC @F1@", "2 PEDI adopted", "1 FAMC @F2@", "2 PEDI foster"}, 1},
+        {"no FAMC: the first family that lists the child", {}, 1},
+        {"a FAMC of a family that does not list the child", {"1 FAMC @F9@"}, 1},
+    };
+    for (const Case& k : cases) {
+        std::string text = ged({"0 HEAD", "0 @H1@ INDI", "0 @W1@ INDI", "0 @H2@ INDI", "0 @W2@ INDI",
+                                "0 @C@ INDI"});
+        for (const char* l : k.famc) text += std::string(l) + "\r\n";
+        text += ged({"0 @F1@ FAM", "1 HUSB @H1@", "1 WIFE @W1@", "1 CHIL @C@", "0 @F2@ FAM", "1 HUSB @H2@",
+                     "1 WIFE @W2@", "1 CHIL @C@", "0 TRLR"});
+        ASSERT_EQ(import(text), 1) << k.what;
+        EXPECT_EQ(c.entry(5).iFather, k.father) << k.what;
+        EXPECT_EQ(c.entry(5).iMother, k.father + 1) << k.what;
+        auto b = record(5);
+        EXPECT_EQ(PersonRecord(*b).iFather(), k.father) << k.what;
+    }
+}
+
+}  // namespace
