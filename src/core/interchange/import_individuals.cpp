@@ -62,32 +62,45 @@ int16_t imphead(GedImport& g) {
     return writekdf(g.c, *hRec, 0) ? 1 : 0;
 }
 
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+}  // namespace
+
 int16_t impname(std::string_view value, PersonRecord& rec) {
-    std::string buf(value.substr(0, 127));
-    if (buf.empty()) return 0;
-    if (buf[0] == '/') {
-        size_t end = buf.find('/', 1);
-        rec.setSurname(cut(std::string_view(buf).substr(1, end == std::string::npos ? std::string::npos : end - 1), 25));
-        return 1;
+    if (value.empty()) return 0;
+    // A tab or another control character is a blank.
+    std::string buf(value);
+    for (char& ch : buf)
+        if (uint8_t(ch) < 32) ch = ' ';
+    // The surname is the last pair of slashes (a slash may stand in a given
+    // name: "William (1st/2nd Earl) /KEITH/"); one slash opens a surname
+    // that runs to the end.
+    size_t s2 = buf.rfind('/'), s1 = std::string::npos;
+    if (s2 != std::string::npos) {
+        s1 = s2 == 0 ? std::string::npos : buf.rfind('/', s2 - 1);
+        if (s1 == std::string::npos) s1 = s2, s2 = std::string::npos;
     }
-    std::string_view part = std::string_view(buf).substr(0, buf.find('/'));
-    size_t w = part.find_first_not_of(' ');
-    if (w != std::string_view::npos) {
-        size_t we = part.find(' ', w);
-        rec.setForename(cut(part.substr(w, we == std::string_view::npos ? std::string_view::npos : we - w), 25));
-        if (we != std::string_view::npos && we + 1 < part.size()) {
-            std::string_view mid = part.substr(we + 1);
-            rec.setMiddle(mid == " " ? std::string() : cut(mid, 25));
-        }
+    std::string_view all(buf);
+    std::string_view given = trimmed(all.substr(0, s1));
+    std::string_view after = s2 == std::string::npos ? std::string_view() : trimmed(all.substr(s2 + 1));
+    // Text after the surname is the given name when nothing stands before it.
+    if (given.empty()) given = after;
+    if (!given.empty()) {
+        size_t we = given.find(' ');
+        rec.setForename(cut(given.substr(0, we), 25));
+        std::string_view mid = we == std::string_view::npos ? std::string_view() : trimmed(given.substr(we));
+        if (!mid.empty()) rec.setMiddle(cut(mid, 25));
     }
-    size_t s1 = buf.find('/');
-    if (s1 != std::string::npos && s1 + 1 < buf.size()) {
-        size_t s2 = buf.find('/', s1 + 1);
-        std::string_view sur = std::string_view(buf).substr(s1 + 1, s2 == std::string::npos ? std::string::npos : s2 - s1 - 1);
-        size_t b = sur.find_first_not_of(' ');
-        sur = b == std::string_view::npos ? std::string_view() : sur.substr(b);
-        while (!sur.empty() && sur.back() == ' ') sur.remove_suffix(1);
-        rec.setSurname(cut(sur, 25));
+    if (s1 != std::string::npos) {
+        std::string_view sur = trimmed(all.substr(s1 + 1, s2 == std::string::npos ? std::string::npos : s2 - s1 - 1));
+        // An empty surname leaves the one there ("?" for a new person).
+        if (!sur.empty()) rec.setSurname(cut(sur, 25));
     }
     return 1;
 }

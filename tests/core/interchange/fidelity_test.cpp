@@ -145,3 +145,36 @@ TEST_F(Fidelity, AChildInTwoFamiliesTakesItsParentsFromItsBirthFamily) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fidelity, NamesOfEveryShape) {
+    const std::string longMiddle(130, 'x');
+    struct Case {
+        std::string value;
+        const char *fore, *middle, *sur;
+    } cases[] = {
+        {"/Ramalingam/ Vejayarani", "Vejayarani", "", "Ramalingam"},
+        {"/Ramalingam/ Vejayarani Devi", "Vejayarani", "Devi", "Ramalingam"},
+        {"A " + longMiddle + " /Smith/", "A", "xxxxxxxxxxxxxxxxxxxxxxxxx", "Smith"},
+        {"William (1st/2nd Earl) /KEITH/", "William", "(1st/2nd Earl)", "KEITH"},
+        {"John\tPaul /Smith/", "John", "Paul", "Smith"},
+        {"John William /Smith/", "John", "William", "Smith"},  // no blank kept after the middle name
+        {"John  William  /Smith/", "John", "William", "Smith"},
+        {"John /Smith/ Jr.", "John", "", "Smith"},
+        {"//", "?", "", "?"},
+        {"John //", "John", "", "?"},
+    };
+    for (const Case& k : cases) {
+        RecordBuffer b;
+        PersonRecord r(b);
+        r.setForename("?");
+        r.setSurname("?");
+        EXPECT_EQ(impname(k.value, r), 1) << k.value;
+        EXPECT_EQ(r.forename(), k.fore) << k.value;
+        EXPECT_EQ(r.middle(), k.middle) << k.value;
+        EXPECT_EQ(r.surname(), k.sur) << k.value;
+    }
+}
+
+}  // namespace

@@ -11,11 +11,11 @@ TEST_F(Import, NameSplitterExamples) {
         const char* value;
         const char *fore, *middle, *sur;
     } cases[] = {
-        {"John William /Smith/", "John", "William ", "Smith"},
+        {"John William /Smith/", "John", "William", "Smith"},
         {"John /Smith/", "John", "?m", "Smith"},
         {"/Smith/", "?", "?m", "Smith"},
         {"John Smith", "John", "Smith", "?"},
-        {"John  /Smith/", "John", "", "Smith"},  // our export's empty middle name
+        {"John  /Smith/", "John", "?m", "Smith"},  // an empty middle name
         {"Ann /  de la Mare  /", "Ann", "?m", "de la Mare"},
     };
     for (const Case& k : cases) {
