@@ -178,3 +178,29 @@ TEST_F(Fidelity, NamesOfEveryShape) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fidelity, BlankLinesAndAByteOrderMarkBeforeTheHeaderAreSkipped) {
+    const std::string body = ged({"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI", "1 NAME Ren\xC3\xA9 /Smith/", "0 TRLR"});
+    const std::string cases[] = {"\r\n" + body, "\r\n  \r\n" + body, "\xEF\xBB\xBF\r\n" + body,
+                                 "\r\n\xEF\xBB\xBF" + body};
+    for (const std::string& text : cases) {
+        ui.boxes.clear();
+        ASSERT_EQ(import(text), 1) << text.substr(0, 6);
+        EXPECT_EQ(fieldText(c.entry(1).szForename), "Ren\xE9");
+        EXPECT_TRUE(ui.boxes.empty());
+    }
+    std::string le;
+    for (char ch : "\r\n" + body) le += {ch, '\0'};
+    ASSERT_EQ(import(le), 1);
+    EXPECT_EQ(fieldText(c.entry(1).szSurname), "Smith");
+
+    // A file that is still refused says why.
+    ui.boxes.clear();
+    EXPECT_EQ(import(ged({"\r\nHello", "0 @I1@ INDI", "0 TRLR"})), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, kNoHeaderMessage);
+}
+
+}  // namespace
