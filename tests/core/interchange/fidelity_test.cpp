@@ -204,3 +204,29 @@ TEST_F(Fidelity, BlankLinesAndAByteOrderMarkBeforeTheHeaderAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fidelity, ADoubledAtSignIsOneAtSign) {
+    struct Case {
+        const char *line, *value;
+    } cases[] = {
+        {"1 NOTE @@home", "@home"},
+        {"1 EMAIL ann@@example.org", "ann@example.org"},
+        {"1 OCCU @@work@@", "@work@"},
+        {"1 NOTE @@@@", "@@"},
+        {"1 FAMS @F1@", "F1"},
+        {"2 DATE @#DJULIAN@ 1 JAN 1700", "#DJULIAN@ 1 JAN 1700"},
+        {"1 NOTE a@b", "a@b"},
+    };
+    for (const Case& k : cases) {
+        GedLine l;
+        ASSERT_EQ(parsged(k.line, l), 1) << k.line;
+        EXPECT_EQ(l.value, k.value) << k.line;
+    }
+    auto b = person({"1 NOTE @@home", "2 CONT mail ann@@example.org"});
+    EXPECT_NE(PersonRecord(*b).notes().find("@home"), std::string::npos) << PersonRecord(*b).notes();
+    EXPECT_NE(PersonRecord(*b).notes().find("ann@example.org"), std::string::npos);
+}
+
+}  // namespace
