@@ -10,25 +10,9 @@
 #include "core/data/collection.h"
 #include "core/dates/date.h"
 #include "core/port/memory_temp_files.h"
+#include "core/privacy/privacy_options.h"
 
 namespace kh {
-
-// The thresholds of the rule, in years.
-struct PrivacySettings {
-    int iMaxAge = 110;       // born longer ago than this: dead
-    int iParentGap = 45;     // a parent born more than iMaxAge + this ago
-    int iChildGap = 15;      // a child born more than iMaxAge - this ago
-    int iSpouseGap = 10;     // a spouse born more than iMaxAge + this ago
-    int iMarriageGap = 10;   // married more than iMaxAge - this ago
-};
-
-// How the living are shown in what leaves the program.
-enum class LivingMode { Show, NameOnly, LeaveOut };
-
-// "show", "name" (or "name-only"), "leave-out"; nullopt for anything else.
-std::optional<LivingMode> livingModeOf(std::string_view text);
-// The text livingModeOf reads back: "show", "name", "leave-out".
-const char* livingModeText(LivingMode mode);
 
 // A person is dead when a death or burial has a date, a place or a source,
 // or the age at death is set; else when born (or baptised) more than iMaxAge

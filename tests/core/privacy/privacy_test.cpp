@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/privacy/privacy.h"
+#include "core/shell/settings.h"
 #include "privacy/privacy_family.h"
 #include "support/fakes.h"
 
@@ -187,6 +190,44 @@ TEST(PrivacyMode, TextsReadBack) {
     EXPECT_EQ(livingModeOf("name-only"), LivingMode::NameOnly);
     EXPECT_FALSE(livingModeOf("hide"));
     EXPECT_FALSE(livingModeOf(""));
+}
+
+}  // namespace
+}  // namespace kh::test
+
+namespace kh::test {
+namespace {
+
+TEST(PrivacySettingsFile, SectionPrivacyWithDefaultsAndRanges) {
+    std::map<std::string, std::string> keys;
+    auto read = [&](std::string_view section, std::string_view key) -> std::optional<std::string> {
+        auto it = keys.find(std::string(section) + "/" + std::string(key));
+        if (it == keys.end()) return std::nullopt;
+        return it->second;
+    };
+    Settings s = readSettings(read);
+    EXPECT_EQ(s.privacy.mode, LivingMode::Show);
+    EXPECT_EQ(s.privacy.rule.iMaxAge, 110);
+    EXPECT_EQ(s.privacy.rule.iParentGap + s.privacy.rule.iChildGap + s.privacy.rule.iSpouseGap +
+                  s.privacy.rule.iMarriageGap,
+              45 + 15 + 10 + 10);
+    keys = {{"Privacy/living", "leave-out"}, {"Privacy/maxage", "100"}, {"Privacy/parentgap", "40"},
+            {"Privacy/childgap", "12"},      {"Privacy/spousegap", "8"}, {"Privacy/marriagegap", "5"}};
+    s = readSettings(read);
+    EXPECT_EQ(s.privacy.mode, LivingMode::LeaveOut);
+    EXPECT_EQ(s.privacy.rule.iMaxAge, 100);
+    EXPECT_EQ(s.privacy.rule.iParentGap, 40);
+    EXPECT_EQ(s.privacy.rule.iChildGap, 12);
+    EXPECT_EQ(s.privacy.rule.iSpouseGap, 8);
+    EXPECT_EQ(s.privacy.rule.iMarriageGap, 5);
+    // What is not understood keeps the default.
+    keys = {{"Privacy/living", "hide"}, {"Privacy/maxage", "0"}, {"Privacy/childgap", "-3"}};
+    s = readSettings(read);
+    EXPECT_EQ(s.privacy.mode, LivingMode::Show);
+    EXPECT_EQ(s.privacy.rule.iMaxAge, 110);
+    EXPECT_EQ(s.privacy.rule.iChildGap, 15);
+    keys = {{"Privacy/living", "name"}};
+    EXPECT_EQ(readSettings(read).privacy.mode, LivingMode::NameOnly);
 }
 
 }  // namespace
