@@ -12,10 +12,12 @@ namespace {
 constexpr Event kAllEvents[] = {Event::Birth, Event::Baptism, Event::Marriage,
                                 Event::Divorce, Event::Death,   Event::Burial};
 
+// Zeroes a whole event slot: a shorter text written over a longer one
+// would leave the rest of the old one in the record's bytes.
 void clearEvent(PersonRecord& r, Event e) {
     r.setDate(e, 0);
-    r.setPlace(e, "");
-    r.setSource(e, "");
+    r.setPlace(e, std::string(rec::kPlaceWidth - 1, '\0'));
+    r.setSource(e, std::string(rec::kSourceWidth - 1, '\0'));
 }
 
 void setField(NameField& f, std::string_view text) {
@@ -51,18 +53,28 @@ int nameOnly(Collection& c, const std::vector<bool>& living) {
     int hidden = 0;
     for (int i = 1; i <= c.iMaxId; ++i) {
         if (!living[size_t(i)]) continue;
-        bool ok = rewrite(c, *buf, i, [](PersonRecord& r) {
-            r.setForename(kLivingName);
-            r.setMiddle("");
-            for (Event e : kAllEvents) clearEvent(r, e);
-            r.setWAge(0);
-            r.setOccupation("");
-            r.setPicture("");
-            r.setUser1("");
-            r.setUser2("");
-            r.setNotes("");
-            r.setLengthFromNotes(464);
-        });
+        // A new record of what is kept, so that no byte of the rest stays.
+        buf->clear();
+        if (!readkdf(c, *buf, i)) return -1;
+        auto kept = newRecordBuffer();
+        {
+            PersonRecord from(*buf), to(*kept);
+            to.setIId(from.iId());
+            to.setWFlags(from.wFlags());
+            to.setIPosX(from.iPosX());
+            to.setIPosY(from.iPosY());
+            to.setISpare1(from.iSpare1());
+            to.setISpare2(from.iSpare2());
+            to.setIMother(from.iMother());
+            to.setIFather(from.iFather());
+            to.setIHusband(from.iHusband());
+            to.setIWifeSlot(from.iWifeSlot());
+            to.setSurname(from.surname());
+            to.setForename(kLivingName);
+            to.setCSex(from.cSex());
+            to.setLengthFromNotes(464);
+        }
+        bool ok = writekdf(c, *kept, i) == 1;
         if (!ok) return -1;
         PersonTableEntry& e = c.entry(i);
         setField(e.szForename, kLivingName);
