@@ -2,9 +2,9 @@
 
 #include "core/privacy/privacy_settings.h"
 #include "reslib/resource_ids.h"
-#include "win/shell/app_state.h"
-#include "win/shell/settings_file.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/settings_file.h"
+#include "win/base/win_ports.h"
 
 namespace kh::win {
 
