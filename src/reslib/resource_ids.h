@@ -253,4 +253,9 @@
 #define IDC_PGS_TIME 1043
 #define IDC_PGS_CAPTION 1175
 
+/* Privacy of the living (1450-1469). */
+#define IDC_CFG_LIVING 1450
+#define IDC_CFG_LIVINGTEXT 1451
+#define IDC_IND_LIVING 1452
+
 #endif

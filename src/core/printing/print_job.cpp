@@ -167,6 +167,7 @@ std::string PrintJob::footerMiddle() const {
     if (settings.bFootFileName) m = baseFileName(szFileName);
     if (settings.bFootDate) m += (m.empty() ? "" : "  ") + gszPrtDate;
     if (settings.bFootTime) m += (m.empty() ? "" : "  ") + gszPrtTime;
+    if (!szFootNote.empty()) m += (m.empty() ? "" : "  ") + szFootNote;
     return m;
 }
 

@@ -94,6 +94,9 @@ public:
     PrintSettings settings;
     std::string szVersion = kVersion;
     std::string szFileName;  // the open data file's path, "" when none
+    // Said in the footer's middle after the chosen items ("living persons
+    // hidden" when the family printed hides them); "" for none.
+    std::string szFootNote;
 
     std::string gszPrtDate, gszPrtTime;
     bool gbPrtFirst = true;
