@@ -379,8 +379,9 @@ void Checker::marriage(int w) {
                 int hi = maxAge(b, m);
                 if (hi < limit(CL::MinMarriageAge))
                     add(CR::MarriedTooYoung, w, h, k + 1,
-                        name(s) + " was " + ageText(minAge(b, m), hi, false) + " at the marriage of " + couple + " " +
-                            date(w, Event::Marriage) + " (born " + date(s, Event::Birth) + ").");
+                        name(s) + " was " + ageText(minAge(b, m), hi, false) + " at the marriage to " +
+                            name(spouses[1 - k]) + " " + date(w, Event::Marriage) + " (born " + date(s, Event::Birth) +
+                            ").");
             }
         }
     }
