@@ -20,7 +20,7 @@ WinPictureLoader& pictures() {
     return loader;
 }
 
-using Report = std::function<int16_t(ReportContext&)>;
+}  // namespace
 
 void printReport(const Report& report) {
     Collection* c = gApp->collection.get();
@@ -43,6 +43,8 @@ void printReport(const Report& report) {
     }
     setCursor(gApp->hCurArrow);
 }
+
+namespace {
 
 // The persons a report of the table prints over; false when there is
 // nothing to print (no current person, the range dialog cancelled).
