@@ -10,11 +10,11 @@
 #include "core/data/collection.h"
 #include "core/dates/date.h"
 #include "reslib/resource_ids.h"
+#include "win/base/app_state.h"
+#include "win/base/commands.h"
+#include "win/base/settings_file.h"
 #include "win/editing/editing_commands.h"
 #include "win/harness.h"
-#include "win/shell/app_state.h"
-#include "win/shell/commands.h"
-#include "win/shell/settings_file.h"
 #include "win/tools/tools.h"
 
 using namespace kh;
