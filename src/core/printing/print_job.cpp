@@ -40,6 +40,10 @@ constexpr ReportHeading kHeadings[] = {
      {{{"----- Date -----", HeadingColumn::Centre, 0, 3}, {"Event", HeadingColumn::Left, 4}}},
      1},
     {HeadFamilyGroup, "Family Group", {}, 0},
+    {HeadCheck,
+     "Family Check",
+     {{{"Severity", HeadingColumn::Left, 0}, {"ID", HeadingColumn::Right, 2}, {"Finding", HeadingColumn::Left, 3}}},
+     2},
 };
 
 }  // namespace

@@ -37,6 +37,7 @@ enum : int {
     HeadAhnentafel = -8,
     HeadCalendar = -9,
     HeadFamilyGroup = -10,
+    HeadCheck = -11,
 };
 
 // A column heading: its text left-aligned at, right-aligned at or centred
