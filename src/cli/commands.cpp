@@ -5,6 +5,7 @@ namespace kh::cli {
 int runInfo(const std::vector<std::string>& args);
 int runConvert(const std::vector<std::string>& args);
 int runMerge(const std::vector<std::string>& args);
+int runRelate(const std::vector<std::string>& args);
 #ifdef KH_CLI_CAIRO
 int runPrint(const std::vector<std::string>& args);
 int runChart(const std::vector<std::string>& args);
@@ -26,6 +27,10 @@ const std::vector<Command>& commands() {
          "merge the persons of OTHER into BASE and save the result as OUT\n"
          "BASE, OUT: .kdf (OUT version 140); OTHER: a version-140 .kdf",
          runMerge},
+        {"relate", "relate FAMILY A B [--tsv]",
+         "how person A is related to person B: every relationship in words with its path\n"
+         "FAMILY: .kdf or .ged; A, B: person ids; --tsv: one tab-separated line each",
+         runRelate},
 #ifdef KH_CLI_CAIRO
         {"print", "print REPORT FAMILY OUT.pdf", "print a report to PDF (print --help for the reports)", runPrint},
         {"chart", "chart FAMILY OUT", "draw the chart to PDF pages, an SVG or a PNG picture", runChart},

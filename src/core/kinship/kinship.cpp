@@ -271,7 +271,7 @@ std::vector<BloodLink> Engine::blood(const UpSearch& x, const UpSearch& y) const
             }
             link.half = !sameOther;
         }
-        link.path = pathVia(l.id, kA, kB);
+        link.path = pathVia(link.ancestors[0], kA, kB);
         links.push_back(std::move(link));
     }
     return links;
