@@ -37,6 +37,8 @@ enum : int {
     HeadAhnentafel = -8,
     HeadCalendar = -9,
     HeadFamilyGroup = -10,
+    HeadKinship = -11,
+    HeadRelationship = -12,
 };
 
 // A column heading: its text left-aligned at, right-aligned at or centred

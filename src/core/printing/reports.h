@@ -52,6 +52,10 @@ int16_t prttimel(ReportContext& ctx, int iCommand);
 int16_t prtcalnd(ReportContext& ctx);
 int16_t prtpersn(ReportContext& ctx, int id);
 int16_t prtchart(ReportContext& ctx);
+// The current person's relatives grouped by relationship.
+int16_t prtkinsh(ReportContext& ctx);
+// The relationships of a to b with their paths, on one page.
+int16_t prtrelat(ReportContext& ctx, int a, int b);
 
 // The person report over ids first..last: every id whose entry is not
 // deleted, stopping at the first failure. A page still open at the end of
