@@ -9,15 +9,15 @@
 #include "core/data/collection.h"
 #include "core/dates/date.h"
 #include "reslib/resource_ids.h"
-#include "win/editing/dialog_util.h"
+#include "win/base/dialog_util.h"
 #include "win/editing/editing_commands.h"
 #include "win/harness.h"
-#include "win/shell/app_state.h"
-#include "win/shell/commands.h"
-#include "win/shell/controls.h"
-#include "win/shell/settings_file.h"
-#include "win/shell/startup.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/commands.h"
+#include "win/base/controls.h"
+#include "win/base/settings_file.h"
+#include "win/app/startup.h"
+#include "win/base/win_ports.h"
 
 using namespace kh;
 using namespace kh::test;

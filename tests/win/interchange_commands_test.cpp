@@ -20,12 +20,12 @@
 #include "win/harness.h"
 #include "win/editing/picture_win.h"
 #include "win/interchange/interchange_commands.h"
-#include "win/shell/commands.h"
-#include "win/shell/file_commands.h"
-#include "win/shell/win_files.h"
-#include "win/shell/app_state.h"
-#include "win/shell/settings_file.h"
-#include "win/shell/startup.h"
+#include "win/base/commands.h"
+#include "win/app/file_commands.h"
+#include "platform/win32/win_files.h"
+#include "win/base/app_state.h"
+#include "win/base/settings_file.h"
+#include "win/app/startup.h"
 
 using namespace kh;
 using namespace kh::test;

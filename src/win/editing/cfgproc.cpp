@@ -5,14 +5,14 @@
 #include "core/shell/settings.h"
 #include "core/tree/chart.h"
 #include "reslib/resource_ids.h"
-#include "win/editing/dialog_util.h"
+#include "win/base/dialog_util.h"
 #include "win/editing/editing_commands.h"
-#include "win/shell/app_state.h"
-#include "win/shell/controls.h"
-#include "win/shell/services.h"
-#include "win/shell/settings_file.h"
-#include "win/shell/tree_fonts.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/controls.h"
+#include "win/base/services.h"
+#include "win/base/settings_file.h"
+#include "win/base/tree_fonts.h"
+#include "win/base/win_ports.h"
 
 namespace kh::win {
 

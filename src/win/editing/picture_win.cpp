@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "reslib/resource_ids.h"
-#include "win/editing/dialog_util.h"
-#include "win/shell/app_state.h"
-#include "win/shell/win_ports.h"
+#include "win/base/dialog_util.h"
+#include "win/base/app_state.h"
+#include "win/base/win_ports.h"
 
 namespace kh::win {
 

@@ -7,12 +7,12 @@
 #include "core/shell/toolbar.h"
 #include "core/tree/chart.h"
 #include "reslib/resource_ids.h"
-#include "win/shell/app_state.h"
-#include "win/shell/commands.h"
-#include "win/shell/controls.h"
-#include "win/shell/file_commands.h"
-#include "win/shell/tree_fonts.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/commands.h"
+#include "win/base/controls.h"
+#include "win/app/file_commands.h"
+#include "win/base/tree_fonts.h"
+#include "win/base/win_ports.h"
 #include "win/tree/tree_procs.h"
 
 namespace kh::win {

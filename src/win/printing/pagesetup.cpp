@@ -5,15 +5,15 @@
 
 #include "core/printing/print_settings.h"
 #include "reslib/resource_ids.h"
-#include "win/shell/boundary.h"
-#include "win/editing/dialog_util.h"
+#include "win/base/boundary.h"
+#include "win/base/dialog_util.h"
 #include "win/printing/printing.h"
-#include "win/shell/app_state.h"
-#include "win/shell/commands.h"
-#include "win/shell/controls.h"
-#include "win/shell/services.h"
-#include "win/shell/settings_file.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/commands.h"
+#include "win/base/controls.h"
+#include "win/base/services.h"
+#include "win/base/settings_file.h"
+#include "win/base/win_ports.h"
 
 namespace kh::win {
 

@@ -6,10 +6,10 @@
 #include "reslib/resource_ids.h"
 #include "win/printing/printer_canvas.h"
 #include "win/printing/printing.h"
-#include "win/shell/app_state.h"
-#include "win/shell/commands.h"
-#include "win/shell/controls.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/commands.h"
+#include "win/base/controls.h"
+#include "win/base/win_ports.h"
 
 namespace kh::win {
 

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "reslib/resource_ids.h"
-#include "win/editing/dialog_util.h"
+#include "win/base/dialog_util.h"
 #include "win/printing/printer_canvas.h"
 #include "win/printing/printing.h"
-#include "win/shell/app_state.h"
-#include "win/shell/commands.h"
-#include "win/shell/log_font.h"
-#include "win/shell/services.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/commands.h"
+#include "win/base/log_font.h"
+#include "win/base/services.h"
+#include "win/base/win_ports.h"
 #include "win/tree/tree_procs.h"
 
 namespace kh::win {

@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "reslib/resource_ids.h"
-#include "win/shell/app_state.h"
-#include "win/shell/controls.h"
-#include "win/shell/tree_fonts.h"
+#include "win/base/app_state.h"
+#include "win/base/controls.h"
+#include "win/base/tree_fonts.h"
 #include "win/printing/printing.h"
-#include "win/shell/win_ports.h"
+#include "win/base/win_ports.h"
 #include "win/tree/gdi_canvas.h"
 #include "win/tree/tree_procs.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/port/date_settings.h"
 #include "core/port/errors.h"
-#include "win/shell/win_files.h"
+#include "platform/win32/win_files.h"
 #include "core/port/strings.h"
 
 namespace kh::win {

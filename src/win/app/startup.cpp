@@ -1,17 +1,17 @@
-#include "win/shell/startup.h"
+#include "win/app/startup.h"
 
 #include <string>
 
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
-#include "win/shell/app_state.h"
-#include "win/shell/boundary.h"
-#include "win/shell/controls.h"
-#include "win/shell/file_commands.h"
-#include "win/shell/tree_fonts.h"
-#include "win/shell/services.h"
-#include "win/shell/settings_file.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/boundary.h"
+#include "win/base/controls.h"
+#include "win/app/file_commands.h"
+#include "win/base/tree_fonts.h"
+#include "win/base/services.h"
+#include "win/base/settings_file.h"
+#include "win/base/win_ports.h"
 #include "win/tree/tree_procs.h"
 
 namespace kh::win {

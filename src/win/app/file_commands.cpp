@@ -1,4 +1,4 @@
-#include "win/shell/file_commands.h"
+#include "win/app/file_commands.h"
 
 #include <commdlg.h>
 
@@ -11,16 +11,16 @@
 #include "core/tree/chart.h"
 #include "core/tree/wives_index.h"
 #include "reslib/resource_ids.h"
-#include "win/editing/dialog_util.h"
+#include "win/base/dialog_util.h"
 #include "win/editing/family_dialog.h"
-#include "win/shell/app_state.h"
-#include "win/shell/commands.h"
-#include "win/shell/controls.h"
-#include "win/shell/services.h"
-#include "win/shell/settings_file.h"
-#include "win/shell/tree_fonts.h"
+#include "win/base/app_state.h"
+#include "win/base/commands.h"
+#include "win/base/controls.h"
+#include "win/base/services.h"
+#include "win/base/settings_file.h"
+#include "win/base/tree_fonts.h"
 #include "win/printing/printing.h"
-#include "win/shell/win_ports.h"
+#include "win/base/win_ports.h"
 #include "core/util/text.h"
 #include "win/tree/tree_procs.h"
 

@@ -1,12 +1,12 @@
-#include "win/shell/boundary.h"
+#include "win/base/boundary.h"
 
 #include <cstdio>
 #include <exception>
 #include <new>
 
-#include "win/shell/app_state.h"
-#include "win/shell/controls.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/controls.h"
+#include "win/base/win_ports.h"
 
 namespace kh::win {
 

@@ -1,4 +1,4 @@
-#include "win/shell/log_font.h"
+#include "win/base/log_font.h"
 
 #include <algorithm>
 #include <cstring>

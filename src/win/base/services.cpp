@@ -1,12 +1,12 @@
-#include "win/shell/services.h"
+#include "win/base/services.h"
 
 #include <commdlg.h>
 #include <psapi.h>
 
 #include "core/shell/dialog_placement.h"
 #include "core/shell/error_text.h"
-#include "win/shell/app_state.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/win_ports.h"
 
 namespace kh::win {
 

@@ -1,7 +1,7 @@
-#include "win/shell/win_ports.h"
+#include "win/base/win_ports.h"
 
 #include "core/shell/error_text.h"
-#include "win/shell/app_state.h"
+#include "win/base/app_state.h"
 
 namespace kh::win {
 

@@ -8,9 +8,9 @@
 #include "core/editing/list_items.h"
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
-#include "win/shell/app_state.h"
-#include "win/shell/controls.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/controls.h"
+#include "win/base/win_ports.h"
 
 namespace kh::win {
 

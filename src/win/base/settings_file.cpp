@@ -1,9 +1,9 @@
-#include "win/shell/settings_file.h"
+#include "win/base/settings_file.h"
 
 #include <shlobj.h>
 
 #include "reslib/resource_ids.h"
-#include "win/shell/app_state.h"
+#include "win/base/app_state.h"
 
 namespace kh::win {
 

@@ -1,8 +1,8 @@
 // The spin control: an up/down arrow button attached to a two-digit edit field.
 #include <cstdio>
 
-#include "win/shell/app_state.h"
-#include "win/shell/controls.h"
+#include "win/base/app_state.h"
+#include "win/base/controls.h"
 
 namespace kh::win {
 

@@ -1,4 +1,4 @@
-#include "win/shell/win_files.h"
+#include "platform/win32/win_files.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
 // The info panes along the bottom of the main window.
 #include <cstring>
 
-#include "win/shell/app_state.h"
-#include "win/shell/controls.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/controls.h"
+#include "win/base/win_ports.h"
 
 namespace kh::win {
 

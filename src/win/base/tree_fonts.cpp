@@ -1,8 +1,8 @@
-#include "win/shell/tree_fonts.h"
+#include "win/base/tree_fonts.h"
 
-#include "win/shell/app_state.h"
-#include "win/shell/log_font.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/log_font.h"
+#include "win/base/win_ports.h"
 
 namespace kh::win {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "win/shell/startup.h"
+#include "win/app/startup.h"
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR cmdLine, int nCmdShow) {
     return kh::win::KinhavenMain(hInstance, cmdLine, nCmdShow);

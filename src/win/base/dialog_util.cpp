@@ -1,12 +1,12 @@
-#include "win/editing/dialog_util.h"
+#include "win/base/dialog_util.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "core/editing/list_items.h"
-#include "win/shell/app_state.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/win_ports.h"
 
 namespace kh::win {
 
