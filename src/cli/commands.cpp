@@ -6,6 +6,7 @@ int runInfo(const std::vector<std::string>& args);
 int runConvert(const std::vector<std::string>& args);
 int runMerge(const std::vector<std::string>& args);
 int runCheck(const std::vector<std::string>& args);
+int runRelate(const std::vector<std::string>& args);
 #ifdef KH_CLI_CAIRO
 int runPrint(const std::vector<std::string>& args);
 int runChart(const std::vector<std::string>& args);
@@ -33,6 +34,10 @@ const std::vector<Command>& commands() {
          "check the family for impossible, improbable and missing data\n"
          "FAMILY: .kdf or .ged; status 0 nothing found, 1 findings (check --help)",
          runCheck},
+        {"relate", "relate FAMILY A B [--tsv]",
+         "how person A is related to person B: every relationship in words with its path\n"
+         "FAMILY: .kdf or .ged; A, B: person ids; --tsv: one tab-separated line each",
+         runRelate},
 #ifdef KH_CLI_CAIRO
         {"print", "print REPORT FAMILY OUT.pdf", "print a report to PDF (print --help for the reports)", runPrint},
         {"chart", "chart FAMILY OUT", "draw the chart to PDF pages, an SVG or a PNG picture", runChart},

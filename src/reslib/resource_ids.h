@@ -99,6 +99,10 @@
 #define IDM_PRINTGROUP 1109
 #define IDM_GETTINGSTARTED 1110
 
+/* Relationships: the Tools menu item and the kinship report */
+#define IDM_RELATIONSHIP 1200
+#define IDM_PRINTKINSHIP 1201
+
 /* Toolbar buttons */
 #define ID_BTN_NEW 9004
 #define ID_BTN_OPN 9005
