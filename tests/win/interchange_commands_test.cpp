@@ -694,8 +694,10 @@ TEST_F(Interchange, ACommandThatThrowsIsReportedAndTheProgramGoesOn) {
 // root). Run it with --gtest_filter=Interchange.*Screenshot*
 // --gtest_also_run_disabled_tests.
 TEST_F(Interchange, DISABLED_ScreenshotOfARealFileAsAPedigree) {
-    const std::string path = "Z:\\work\\shared\\data\\gedcom\\bronte.ged";
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << path;
+    // Wine's Z: is the Unix root.
+    std::string path = "Z:" KH_TEST_DATA "/gedcom/bronte.ged";
+    std::replace(path.begin(), path.end(), '/', '\\');
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << path << " is missing";
     const std::string done = dir + "shot.done";
     DeleteFileA(done.c_str());
     importWith(path, 8);
