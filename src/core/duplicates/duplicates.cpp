@@ -86,7 +86,8 @@ bool knownSex(char s) { return s == 'M' || s == 'F'; }
 class Scorer {
 public:
     explicit Scorer(Collection& c) : c_(c), facts_(size_t(c.iMaxId) + 1), places_(size_t(c.iMaxId) + 1),
-                                     spouses_(size_t(c.iMaxId) + 1), mark_(size_t(c.iMaxId) + 1, 0) {
+                                     spouses_(size_t(c.iMaxId) + 1), children_(size_t(c.iMaxId) + 1),
+                                     mark_(size_t(c.iMaxId) + 1, 0) {
         for (int i = 1; i <= c.iMaxId; ++i) {
             const PersonTableEntry& e = c.entry(i);
             if (!e.deleted()) facts_[size_t(i)] = factsOf(e);
@@ -94,7 +95,10 @@ public:
         // Husband and wife point at each other through the wife's record.
         for (int i = 1; i <= c.iMaxId; ++i) {
             const PersonTableEntry& e = c.entry(i);
-            if (e.deleted() || !c.livePerson(e.iHusband)) continue;
+            if (e.deleted()) continue;
+            for (int p : {int(e.iFather), int(e.iMother)})
+                if (c.livePerson(p)) children_[size_t(p)].push_back(i);
+            if (!c.livePerson(e.iHusband)) continue;
             spouses_[size_t(i)].push_back(e.iHusband);
             spouses_[size_t(e.iHusband)].push_back(i);
         }
@@ -115,7 +119,8 @@ public:
         int score = surnameScore(fa, fb) + forenameScore(fa, fb) + middleScore(fa, fb);
         for (Event e : kLifeEvents) score += dateScore(x.date(e), y.date(e));
         score += relativeScore(x.iFather, y.iFather) + relativeScore(x.iMother, y.iMother);
-        score += spouseScore(a, b);
+        score += sameNamed(spouses_[size_t(a)], spouses_[size_t(b)]);
+        score += sameNamed(children_[size_t(a)], children_[size_t(b)]);
         return score;
     }
 
@@ -161,13 +166,14 @@ private:
         return 0;
     }
 
-    int spouseScore(int a, int b) const {
-        for (int s : spouses_[size_t(a)])
-            for (int t : spouses_[size_t(b)]) {
+    // A spouse or a child in common, or of the same name in both lists.
+    int sameNamed(const std::vector<int>& as, const std::vector<int>& bs) const {
+        for (int s : as)
+            for (int t : bs) {
                 if (s == t) return 10;
                 const Facts& fs = facts(s);
                 const Facts& ft = facts(t);
-                if (forenameScore(fs, ft) >= 25 && surnameScore(fs, ft) >= 15) return 8;
+                if (!fs.forename.empty() && fs.forename == ft.forename && fs.surname == ft.surname) return 10;
             }
         return 0;
     }
@@ -205,7 +211,7 @@ private:
     Collection& c_;
     std::vector<Facts> facts_;
     std::vector<std::unique_ptr<std::array<std::string, 4>>> places_;
-    std::vector<std::vector<int>> spouses_;
+    std::vector<std::vector<int>> spouses_, children_;
     std::vector<int> mark_;
     int stamp_ = 0;
 };
