@@ -20,7 +20,7 @@ namespace {
 const char kDuplicatesUsage[] =
     "usage: kinhaven-cli duplicates FAMILY.kdf|.ged [--tsv] [--threshold N]\n"
     "lists pairs of persons who may be one person, best first, with a score of 0 to 100\n"
-    "(pairs scoring at least N, default 60); pairs listed in FAMILY.KDU as not the same are left out\n"
+    "(pairs scoring at least N, default 55); pairs listed in FAMILY.KDU as not the same are left out\n"
     "--tsv: id<TAB>id<TAB>score<TAB>name<TAB>name, one pair a line\n"
     "exit status: 0 no pair found, 1 pairs found or a failure, 2 a wrong command line\n";
 

@@ -54,6 +54,24 @@ struct Facts {
     std::string surname, forename, middle, surnameSound, forenameSound;
 };
 
+// At most one letter added, left out, changed or two swapped ("Maaria",
+// "Waldrdaa"): the typing slips of a copied record.
+bool oneSlipApart(const std::string& a, const std::string& b) {
+    if (a.size() < 4 || b.size() < 4) return false;
+    const std::string& s = a.size() <= b.size() ? a : b;
+    const std::string& l = a.size() <= b.size() ? b : a;
+    if (l.size() - s.size() > 1) return false;
+    size_t i = 0;
+    while (i < s.size() && s[i] == l[i]) ++i;
+    if (i == s.size()) return true;
+    if (s.size() == l.size()) {
+        if (s.compare(i + 1, std::string::npos, l, i + 1, std::string::npos) == 0) return true;
+        return i + 1 < s.size() && s[i] == l[i + 1] && s[i + 1] == l[i] &&
+               s.compare(i + 2, std::string::npos, l, i + 2, std::string::npos) == 0;
+    }
+    return s.compare(i, std::string::npos, l, i + 1, std::string::npos) == 0;
+}
+
 std::string initialOf(const std::string& folded) { return folded.empty() ? std::string() : folded.substr(0, 1); }
 
 int forenameScore(const Facts& a, const Facts& b) {
@@ -63,22 +81,28 @@ int forenameScore(const Facts& a, const Facts& b) {
     const std::string& l = a.forename.size() < b.forename.size() ? b.forename : a.forename;
     // An initial, or a name cut short ("Wm", "Eliz" are in the short forms).
     if (l.compare(0, s.size(), s) == 0) return 12;
-    if (a.forenameSound == b.forenameSound) return 12;
+    if (a.forenameSound == b.forenameSound || oneSlipApart(a.forename, b.forename)) return 12;
     return -20;
 }
 
 int middleScore(const Facts& a, const Facts& b) {
     if (a.middle.empty() || b.middle.empty()) return 0;
-    if (a.middle == b.middle) return 5;
+    if (a.middle == b.middle) return 8;
     if (a.middle.size() == 1 || b.middle.size() == 1) return a.middle[0] == b.middle[0] ? 3 : -5;
     return -5;
 }
 
 int surnameScore(const Facts& a, const Facts& b) {
+    // Persons known by forename and title alone (royalty, early records).
+    if (a.surname.empty() && b.surname.empty()) return 10;
     if (a.surname.empty() || b.surname.empty()) return 0;
     if (a.surname == b.surname) return 25;
-    if (a.surnameSound == b.surnameSound) return 20;
+    if (a.surnameSound == b.surnameSound || oneSlipApart(a.surname, b.surname)) return 20;
     return -25;
+}
+
+bool sameName(const Facts& a, const Facts& b) {
+    return !a.forename.empty() && a.forename == b.forename && a.surname == b.surname;
 }
 
 bool knownSex(char s) { return s == 'M' || s == 'F'; }
@@ -160,9 +184,8 @@ private:
         if (p == q) return 10;
         const Facts& fp = facts(p);
         const Facts& fq = facts(q);
-        int names = surnameScore(fp, fq) + forenameScore(fp, fq);
-        if (names >= 40) return 8;
-        if (names < 0) return -10;
+        if (sameName(fp, fq)) return 12;
+        if (surnameScore(fp, fq) + forenameScore(fp, fq) < 0) return -10;
         return 0;
     }
 
@@ -171,9 +194,7 @@ private:
         for (int s : as)
             for (int t : bs) {
                 if (s == t) return 10;
-                const Facts& fs = facts(s);
-                const Facts& ft = facts(t);
-                if (!fs.forename.empty() && fs.forename == ft.forename && fs.surname == ft.surname) return 10;
+                if (sameName(facts(s), facts(t))) return 12;
             }
         return 0;
     }

@@ -12,7 +12,7 @@
 
 namespace kh {
 
-constexpr int kDefaultDuplicateThreshold = 60;
+constexpr int kDefaultDuplicateThreshold = 55;
 
 struct DuplicatePair {
     int a = 0, b = 0;  // a < b
