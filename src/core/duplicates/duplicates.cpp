@@ -72,8 +72,6 @@ bool oneSlipApart(const std::string& a, const std::string& b) {
     return s.compare(i, std::string::npos, l, i + 1, std::string::npos) == 0;
 }
 
-std::string initialOf(const std::string& folded) { return folded.empty() ? std::string() : folded.substr(0, 1); }
-
 int forenameScore(const Facts& a, const Facts& b) {
     if (a.forename.empty() || b.forename.empty()) return 0;
     if (a.forename == b.forename) return 25;
@@ -239,9 +237,11 @@ private:
 
 int clampScore(int s) { return std::clamp(s, 0, 100); }
 
-// Persons compared with each other: the same sound of the surname and the
-// same initial of the full forename.
-std::string blockKey(const Facts& f) { return f.surnameSound + "|" + initialOf(f.forename); }
+// Persons compared with each other: the same sound of the surname and of
+// the full forename. A forename of one or two letters (an initial) is
+// compared with every forename of that surname.
+std::string blockKey(const Facts& f) { return f.surnameSound + "|" + f.forenameSound; }
+bool initialOnly(const Facts& f) { return f.forename.size() <= 2; }
 
 std::string pairName(const Collection& c, int id) {
     return foldName(fieldText(c.entry(id).szSurname)) + " " + foldName(fieldText(c.entry(id).szForename));
@@ -259,24 +259,36 @@ int duplicateScore(Collection& c, int a, int b) {
 
 std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const NotSamePairs& notSame) {
     Scorer s(c);
-    std::map<std::string, std::vector<int>> blocks;
+    std::map<std::string, std::vector<int>> blocks, surnames;
+    std::map<std::string, std::vector<int>> initials;
     for (int i = 1; i <= c.iMaxId; ++i) {
         if (!c.livePerson(i)) continue;
         const Facts& f = s.facts(i);
         if (f.surname.empty() && f.forename.empty()) continue;
-        blocks[blockKey(f)].push_back(i);
+        if (initialOnly(f))
+            initials[f.surnameSound].push_back(i);
+        else
+            blocks[blockKey(f)].push_back(i);
+        surnames[f.surnameSound].push_back(i);
     }
     std::vector<DuplicatePair> out;
-    for (const auto& [key, ids] : blocks) {
+    auto consider = [&](int a, int b) {
+        if (a > b) std::swap(a, b);
+        int score = s.tableScore(a, b);
+        if (score == kRuledOut || score + Scorer::kMaxPlaceScore < threshold) return;
+        score = clampScore(score + s.placeScore(a, b));
+        if (score < threshold || notSame.contains(c, a, b) || s.lineal(a, b)) return;
+        out.push_back({a, b, score});
+    };
+    for (const auto& [key, ids] : blocks)
         for (size_t i = 0; i < ids.size(); ++i)
-            for (size_t j = i + 1; j < ids.size(); ++j) {
-                int a = ids[i], b = ids[j];
-                int score = s.tableScore(a, b);
-                if (score == kRuledOut || score + Scorer::kMaxPlaceScore < threshold) continue;
-                score = clampScore(score + s.placeScore(a, b));
-                if (score < threshold || notSame.contains(c, a, b) || s.lineal(a, b)) continue;
-                out.push_back({a, b, score});
-            }
+            for (size_t j = i + 1; j < ids.size(); ++j) consider(ids[i], ids[j]);
+    for (const auto& [sound, ids] : initials) {
+        const std::vector<int>& all = surnames[sound];
+        for (int a : ids)
+            for (int b : all)
+                // Two initials meet once, from the smaller id.
+                if (b != a && (!initialOnly(s.facts(b)) || a < b)) consider(a, b);
     }
     std::sort(out.begin(), out.end(), [](const DuplicatePair& x, const DuplicatePair& y) {
         if (x.score != y.score) return x.score > y.score;
