@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/privacy/privacy_settings.h"
+
 namespace kh {
 
 int profileInt(std::string_view s) {
@@ -78,6 +80,7 @@ Settings readSettings(const ProfileReader& read) {
     s.szUser2Label = readText(read, uf.name, uf.user2Label.name, uf.labelMax);
 
     for (const PrintingKey& k : kPrintingKeys) s.*k.field = readInt(read, kPrintingSection, k.key, s.*k.field);
+    s.privacy = readPrivacySettings(read);
     return s;
 }
 

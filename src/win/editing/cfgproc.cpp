@@ -14,6 +14,7 @@
 #include "win/base/tree_fonts.h"
 #include "win/base/win_ports.h"
 #include "core/shell/messages.h"
+#include "win/editing/living_choice.h"
 
 namespace kh::win {
 
@@ -55,6 +56,7 @@ void initDialog(HWND hDlg) {
     attachSpin(hDlg, IDC_CFG_GRIDROWSSPIN, IDC_CFG_GRIDROWS, kSetup.gridRows, s.iGridRows);
     attachSpin(hDlg, IDC_CFG_GRIDCOLSSPIN, IDC_CFG_GRIDCOLS, kSetup.gridCols, s.iGridCols);
     attachSpin(hDlg, IDC_CFG_BENDSPIN, IDC_CFG_BEND, kSetup.bendPercent, s.iBendPercent);
+    initLivingChoice(hDlg);
     centerdlg(hDlg);
 }
 
@@ -166,6 +168,7 @@ void pressOk(HWND hDlg) {
     if (gApp->hWndMain)
         ShowWindow(GetDlgItem(gApp->hWndMain, ID_GETTINGSTARTED), s.bShowGettingStarted ? SW_SHOW : SW_HIDE);
 
+    if (!saveLivingChoice(hDlg)) failed = true;
     endSettingsDialog(hDlg, failed);
 }
 
