@@ -492,7 +492,9 @@ TEST_F(Interchange, EveryFileCommandTakesAnyFileName) {
     GetEnvironmentVariableA("TMP", oldTmp, sizeof oldTmp);
     GetEnvironmentVariableA("TEMP", oldTemp, sizeof oldTemp);
     const std::string temp = dir + "T\xE9mp J\xFCrgen\\";
-    CreateDirectoryA(temp.c_str(), nullptr);
+    if (!CreateDirectoryA(temp.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        GTEST_SKIP() << "Wine cannot name a folder with accents here (error " << GetLastError()
+                     << "): its locale has no UTF-8 character set; run it with LANG=C.UTF-8";
     SetEnvironmentVariableA("TMP", temp.c_str());
     SetEnvironmentVariableA("TEMP", temp.c_str());
     ASSERT_EQ(initkdf(*c, true), 1);
@@ -572,6 +574,34 @@ TEST_F(Interchange, EveryFileCommandTakesAnyFileName) {
     win::bModified = false;
     SetEnvironmentVariableA("TMP", oldTmp[0] ? oldTmp : nullptr);
     SetEnvironmentVariableA("TEMP", oldTemp[0] ? oldTemp : nullptr);
+    initkdf(*c, true);
+}
+
+// TMP naming a folder that is gone (or one Wine cannot reach under a locale
+// without UTF-8): the work file goes to the system's temporary folder, with
+// no fatal box.
+TEST_F(Interchange, AWorkFileIsMadeWhenTheTemporaryFolderIsGone) {
+    char oldTmp[MAX_PATH] = {}, oldTemp[MAX_PATH] = {}, windows[MAX_PATH] = {};
+    GetEnvironmentVariableA("TMP", oldTmp, sizeof oldTmp);
+    GetEnvironmentVariableA("TEMP", oldTemp, sizeof oldTemp);
+    GetWindowsDirectoryA(windows, sizeof windows);
+    const std::string gone = dir + "gone\\";
+    RemoveDirectoryA(gone.c_str());
+    SetEnvironmentVariableA("TMP", gone.c_str());
+    SetEnvironmentVariableA("TEMP", gone.c_str());
+    std::vector<SeenBox> boxes;
+    int16_t made = 0;
+    {
+        std::atomic<bool> finished{false};
+        Helper h = answerBoxes(boxes, IDOK, finished);
+        made = initkdf(*c, true);
+        finished = true;
+    }
+    SetEnvironmentVariableA("TMP", oldTmp[0] ? oldTmp : nullptr);
+    SetEnvironmentVariableA("TEMP", oldTemp[0] ? oldTemp : nullptr);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_EQ(c->workFileName.rfind(std::string(windows) + "\\TEMP\\", 0), 0u) << c->workFileName;
     initkdf(*c, true);
 }
 
