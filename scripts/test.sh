@@ -2,10 +2,10 @@
 # Runs the tests: the native core tests, the Windows tests under Wine on a
 # virtual screen, and short bounded fuzz runs. Installs what it needs.
 #
-#   scripts/test.sh                            everything (what CI runs)
-#   scripts/test.sh --only native 'Store.*'    one build's tests, optionally
-#   scripts/test.sh --only windows 'Tree.*'    only the tests matching a
-#   scripts/test.sh --only fuzz                GoogleTest filter
+#   scripts/test.sh                             everything (what CI runs)
+#   scripts/test.sh --only native|windows|fuzz  one build's tests
+#   scripts/test.sh --only native 'Store.*'     only the tests a GoogleTest
+#   scripts/test.sh --only windows 'Tree.*'     filter matches (with windows: the core tests under Wine too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +18,7 @@ while [ $# -gt 0 ]; do
       shift 2 || { echo "usage: $0 [--only native|windows|fuzz] [FILTER]" >&2; exit 2; }
       ;;
     -h | --help)
-      sed -n '2,9p' "$0"
+      sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
       exit 0
       ;;
     -*) echo "usage: $0 [--only native|windows|fuzz] [FILTER]" >&2; exit 2 ;;

@@ -256,6 +256,26 @@ TEST_F(Interchange, OpenOfAGedFileImportsAccentedNamesAsAPedigree) {
     for (HWND p : {win::gApp->hWndInfo1, win::gApp->hWndInfo2, win::gApp->hWndInfo3}) EXPECT_EQ(pane(p), "");
 }
 
+// A GEDCOM file named on the command line is imported, as Open imports it.
+TEST_F(Interchange, AGedFileOnTheCommandLineIsImported) {
+    const std::string path = dir + "Bront\xEB family.ged";
+    writeFile(path, kBronteUtf8);
+    stop();
+    std::string caption;
+    {
+        Helper h([&] { answerListDlg(caption, 3); });
+        start(("\"" + path + "\"").c_str());
+        waitFor([&] { return !caption.empty() && win::gApp->collection->iMaxId == 6; }, 5000);
+        pump();
+    }
+    c = win::gApp->collection.get();
+    EXPECT_EQ(caption, "Show Pedigree of");
+    EXPECT_EQ(win::gApp->szGedcomFile, path);
+    ASSERT_EQ(c->iMaxId, 6);
+    EXPECT_EQ(surname(1), "Bront\xEB");
+    EXPECT_TRUE(c->entry(3).placed());
+}
+
 TEST_F(Interchange, WithoutAPedigreeEverybodyStandsInOneColumnWithTheWivesBeside) {
     const std::string path = dir + "munoz.ged";
     writeFile(path, kMunozCp437);
