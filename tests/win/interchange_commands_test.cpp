@@ -257,6 +257,26 @@ TEST_F(Interchange, OpenOfAGedFileImportsAccentedNamesAsAPedigree) {
     for (HWND p : {win::gApp->hWndInfo1, win::gApp->hWndInfo2, win::gApp->hWndInfo3}) EXPECT_EQ(pane(p), "");
 }
 
+// A GEDCOM file named on the command line is imported, as Open imports it.
+TEST_F(Interchange, AGedFileOnTheCommandLineIsImported) {
+    const std::string path = dir + "Bront\xEB family.ged";
+    writeFile(path, kBronteUtf8);
+    stop();
+    std::string caption;
+    {
+        Helper h([&] { answerListDlg(caption, 3); });
+        start(("\"" + path + "\"").c_str());
+        waitFor([&] { return !caption.empty() && win::gApp->collection->iMaxId == 6; }, 5000);
+        pump();
+    }
+    c = win::gApp->collection.get();
+    EXPECT_EQ(caption, "Show Pedigree of");
+    EXPECT_EQ(win::gApp->szGedcomFile, path);
+    ASSERT_EQ(c->iMaxId, 6);
+    EXPECT_EQ(surname(1), "Bront\xEB");
+    EXPECT_TRUE(c->entry(3).placed());
+}
+
 TEST_F(Interchange, WithoutAPedigreeEverybodyStandsInOneColumnWithTheWivesBeside) {
     const std::string path = dir + "munoz.ged";
     writeFile(path, kMunozCp437);
@@ -494,7 +514,9 @@ TEST_F(Interchange, EveryFileCommandTakesAnyFileName) {
     GetEnvironmentVariableA("TMP", oldTmp, sizeof oldTmp);
     GetEnvironmentVariableA("TEMP", oldTemp, sizeof oldTemp);
     const std::string temp = dir + "T\xE9mp J\xFCrgen\\";
-    CreateDirectoryA(temp.c_str(), nullptr);
+    if (!CreateDirectoryA(temp.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        GTEST_SKIP() << "Wine cannot name a folder with accents here (error " << GetLastError()
+                     << "): its locale has no UTF-8 character set; run it with LANG=C.UTF-8";
     SetEnvironmentVariableA("TMP", temp.c_str());
     SetEnvironmentVariableA("TEMP", temp.c_str());
     ASSERT_EQ(initkdf(*c, true), 1);
@@ -574,6 +596,34 @@ TEST_F(Interchange, EveryFileCommandTakesAnyFileName) {
     win::bModified = false;
     SetEnvironmentVariableA("TMP", oldTmp[0] ? oldTmp : nullptr);
     SetEnvironmentVariableA("TEMP", oldTemp[0] ? oldTemp : nullptr);
+    initkdf(*c, true);
+}
+
+// TMP naming a folder that is gone (or one Wine cannot reach under a locale
+// without UTF-8): the work file goes to the system's temporary folder, with
+// no fatal box.
+TEST_F(Interchange, AWorkFileIsMadeWhenTheTemporaryFolderIsGone) {
+    char oldTmp[MAX_PATH] = {}, oldTemp[MAX_PATH] = {}, windows[MAX_PATH] = {};
+    GetEnvironmentVariableA("TMP", oldTmp, sizeof oldTmp);
+    GetEnvironmentVariableA("TEMP", oldTemp, sizeof oldTemp);
+    GetWindowsDirectoryA(windows, sizeof windows);
+    const std::string gone = dir + "gone\\";
+    RemoveDirectoryA(gone.c_str());
+    SetEnvironmentVariableA("TMP", gone.c_str());
+    SetEnvironmentVariableA("TEMP", gone.c_str());
+    std::vector<SeenBox> boxes;
+    int16_t made = 0;
+    {
+        std::atomic<bool> finished{false};
+        Helper h = answerBoxes(boxes, IDOK, finished);
+        made = initkdf(*c, true);
+        finished = true;
+    }
+    SetEnvironmentVariableA("TMP", oldTmp[0] ? oldTmp : nullptr);
+    SetEnvironmentVariableA("TEMP", oldTemp[0] ? oldTemp : nullptr);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_EQ(c->workFileName.rfind(std::string(windows) + "\\TEMP\\", 0), 0u) << c->workFileName;
     initkdf(*c, true);
 }
 

@@ -339,8 +339,17 @@ void registerFileCommands() {
     // What a command throws is reported where commands run (runCommand).
     auto plain = [](void (*f)()) { return [f](HWND, WPARAM, LPARAM) { f(); }; };
     auto recent = [](int id) { return [id](HWND, WPARAM, LPARAM) { cmdRecent(id); }; };
+    // A file named on the command line: a GEDCOM file is imported, as Open does.
     auto openFile = [](HWND, WPARAM, LPARAM lParam) {
-        if (lParam) openDataFile(reinterpret_cast<const char*>(lParam));
+        if (!lParam) return;
+        std::string path = reinterpret_cast<const char*>(lParam);
+        if (extensionOf(path) == ".GED") {
+            gApp->szGedcomFile = path;
+            gApp->gedcomCharset = GedCharset::Cp437;
+            SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_IMPORTGED, 0);
+        } else {
+            openDataFile(path);
+        }
     };
     registerCommands({
         {IDM_RECENT1, recent(IDM_RECENT1)},
