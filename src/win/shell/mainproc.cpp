@@ -105,9 +105,7 @@ void paintFrame(HWND hWnd) {
 }
 
 void exitRoutine(HWND hWnd) {
-    if (bModified &&
-        MessageBoxA(hWnd, strings().get(IDS_EXITANYWAY).c_str(), "Kinhaven", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
-        return;
+    if (!askSaveChanges("Kinhaven")) return;
     DestroyWindow(hWnd);
     PostQuitMessage(0);
 }
