@@ -11,10 +11,10 @@
 
 #include "core/data/kdf_fixtures.h"
 #include "reslib/resource_ids.h"
+#include "win/app/file_commands.h"
+#include "win/app/startup.h"
+#include "win/base/app_state.h"
 #include "win/harness.h"
-#include "win/shell/app_state.h"
-#include "win/shell/file_commands.h"
-#include "win/shell/startup.h"
 
 using namespace kh;
 using namespace kh::test;
