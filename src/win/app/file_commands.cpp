@@ -256,16 +256,6 @@ bool askSaveChanges(const char* caption) {
     }
 }
 
-std::unique_ptr<Collection> stagingCollection() {
-    const Collection& open = *gApp->collection;
-    auto fresh = std::make_unique<Collection>(open.files, open.errors);
-    fresh->treeCanvas = open.treeCanvas;
-    fresh->iMiddleMode = open.iMiddleMode;
-    fresh->bShowId = open.bShowId;
-    if (!initkdf(*fresh, true)) return nullptr;
-    return fresh;
-}
-
 bool openDataFile(const std::string& path) {
     const ProfileDateSettings::Hold sameDates;
     setInfo(1, "Opening " + path);

@@ -3,10 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include <memory>
 #include <string>
-
-#include "core/data/collection.h"
 
 namespace kh::win {
 
@@ -15,16 +12,10 @@ void registerFileCommands();
 // Posts command 1028 with the path of the command line (quotes removed).
 void postOpenCommand(const char* cmdLine);
 
-
 // With unsaved changes asks "Save the changes to FAMILY.KDF?" (Yes, No,
 // Cancel) under caption. Yes saves (Save As without a data file). True when
 // the command may go on: No, or Yes and the family was saved.
 bool askSaveChanges(const char* caption);
-
-// An empty family with the open one's display settings and a work file of
-// its own: a file is read into it before it replaces the open family. Null
-// after a reported failure.
-std::unique_ptr<Collection> stagingCollection();
 
 // Opens path as a data file (the work behind Open, the recent files and
 // the command line); false when loading failed.

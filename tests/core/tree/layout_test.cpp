@@ -321,11 +321,8 @@ TEST_F(Layout, ImportedFamilyTooLongForOneColumnGoesOnInTheNext) {
 namespace {
 
 std::string sampleGedcom(const char* name) {
-    const std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
-    for (const std::filesystem::path& p : {here / "../../data/gedcom" / name,
-                                           std::filesystem::path(KH_SHARED_DATA) / "gedcom" / name})
-        if (std::filesystem::exists(p)) return p.string();
-    return {};
+    const std::string p = std::string(KH_TEST_DATA) + "/gedcom/" + name;
+    return std::filesystem::exists(p) ? p : std::string();
 }
 
 // Real families: no two boxes of a row overlap (names and the lines under
@@ -338,7 +335,7 @@ TEST_F(Layout, DescendantsOfRealFamiliesNeverOverlap) {
     } cases[] = {{"kennedy.ged", 1, 60}, {"royal92.ged", 1, 400}};
     for (const auto& k : cases) {
         const std::string path = sampleGedcom(k.file);
-        if (path.empty()) GTEST_SKIP() << k.file << " is missing (tests/data/gedcom or the shared data folder)";
+        if (path.empty()) GTEST_SKIP() << k.file << " is missing: the sample GEDCOM files of tests/data/gedcom";
         FixedDateSettings dates;
         BuiltinStrings strings;
         ASSERT_EQ(initkdf(c, false), 1);
