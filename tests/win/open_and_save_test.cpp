@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/data/kdf_fixtures.h"
+#include "core/tree/chart.h"
+#include "win/interchange/interchange_commands.h"
 #include "reslib/resource_ids.h"
 #include "win/app/file_commands.h"
 #include "win/app/startup.h"
@@ -255,6 +257,56 @@ TEST_F(OpenAndSave, UnsavedChangesAreOfferedForSaving) {
     EXPECT_TRUE(IsWindow(main));
     SetCurrentDirectoryA(home);
     DeleteFileA(bak.c_str());
+}
+
+// Not a test: shows the screens of docs/ one after another and waits for
+// "NAME.done" in the temporary folder after writing "NAME.ready", so that a
+// script outside can take the screenshot (scripts/docs_screenshots.sh).
+TEST_F(OpenAndSave, DISABLED_ScreensForTheDocs) {
+    const std::string ged = "Z:" KH_TEST_DATA "/gedcom/kennedy.ged";
+    if (GetFileAttributesA(ged.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << ged << " is missing";
+    start();
+    MoveWindow(main, 0, 0, 1280, 800, TRUE);
+    auto pick = [](int id) {
+        return Helper([id] {
+            HWND d = nullptr;
+            if (!waitFor([&] { return (d = findTopLevel("#32770", nullptr)) && GetDlgItem(d, 1049); })) return;
+            HWND list = GetDlgItem(d, 1049);
+            const int n = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+            for (int i = 0; i < n; ++i)
+                if (SendMessageA(list, LB_GETITEMDATA, i, 0) == id) SendMessageA(list, LB_SETCURSEL, i, 0);
+            pressButton(d, id ? IDOK : IDCANCEL);
+        });
+    };
+    {
+        Helper h = pick(0);
+        win::importGedcomFile(main, ged);
+    }
+    {
+        Helper h = pick(1);  // Joseph Patrick Kennedy
+        command(IDM_DESCENDANTS);
+    }
+    char tmp[MAX_PATH];
+    GetTempPathA(sizeof tmp, tmp);
+    auto shoot = [&](const std::string& name) {
+        const std::string ready = std::string(tmp) + name + ".ready", done = std::string(tmp) + name + ".done";
+        DeleteFileA(done.c_str());
+        writeBytes(ready, "");
+        waitFor([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 120000);
+        DeleteFileA(ready.c_str());
+        DeleteFileA(done.c_str());
+    };
+    pump();
+    shoot("descendants");
+    Helper h([&] {
+        HWND d = waitForTopLevel("#32770", "Kinhaven");
+        if (!d) return;
+        shoot("save-question");
+        pressButton(d, IDCANCEL);
+    });
+    SendMessageA(main, WM_CLOSE, 0, 0);
+    h.join();
+    win::bModified = false;
 }
 
 }  // namespace
