@@ -376,7 +376,7 @@ TEST_F(Interchange, SaveAsGedAndCsvWriteTheFamilyInTheDosCharacterSet) {
     }
 }
 
-TEST_F(Interchange, AFailedImportSaysSoAndLeavesAnEmptyUntitledFamily) {
+TEST_F(Interchange, AFailedImportSaysSoAndKeepsTheOpenFamily) {
     const std::string path = dir + "nohead.ged";
     writeFile(path, "0 @I1@ INDI\r\n1 NAME Lost /Person/\r\n0 TRLR\r\n");
     win::szFileName = dir + "previous.kdf";
@@ -393,9 +393,8 @@ TEST_F(Interchange, AFailedImportSaysSoAndLeavesAnEmptyUntitledFamily) {
     EXPECT_EQ(boxes[0].text, kNoHeaderMessage);  // why, then that it failed
     EXPECT_EQ(boxes[1].caption, "Import GEDCOM");
     EXPECT_EQ(boxes[1].text, "The GEDCOM import failed.");
-    EXPECT_EQ(c->iMaxId, 0);
-    EXPECT_TRUE(win::szFileName.empty()) << "Save must not write over the previous family's file";
-    EXPECT_TRUE(win::bConverted);
+    EXPECT_EQ(c->iMaxId, 0) << "the open (empty) family stays";
+    EXPECT_EQ(win::szFileName, dir + "previous.kdf");
     EXPECT_FALSE(win::bModified);
     EXPECT_FALSE(win::gApp->bBusy);
     EXPECT_FALSE(win::gApp->bImporting);
