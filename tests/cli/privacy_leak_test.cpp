@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "cli/commands.h"
 #include "core/data/data_file.h"
@@ -203,9 +204,23 @@ TEST_F(PrivacyLeak, LeftOutPersonsLeaveNoRecordLinkOrStub) {
     while (std::getline(rows, row)) {
         if (row.empty() || row == "\r") continue;  // the blank line after the header
         ++n;
-        int id = std::stoi(row);
-        for (const Person& p : persons())
-            if (p.id == id) { EXPECT_FALSE(p.living) << row; }
+        // The columns ID, M, F and To name persons.
+        std::vector<std::string> f;
+        std::string cell;
+        bool quoted = false;
+        for (char ch : row) {
+            if (ch == '"') quoted = !quoted;
+            else if (ch == ',' && !quoted) f.push_back(std::exchange(cell, {}));
+            else if (ch != '\r') cell += ch;
+        }
+        f.push_back(cell);
+        ASSERT_EQ(f.size(), 28u) << row;
+        for (size_t col : {0, 3, 4, 13}) {
+            if (f[col].empty()) continue;
+            int id = std::stoi(f[col]);
+            for (const Person& p : persons())
+                if (p.id == id) { EXPECT_FALSE(p.living) << "column " << col << ": " << row; }
+        }
     }
     EXPECT_EQ(n, 13);
 }
