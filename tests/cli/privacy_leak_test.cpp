@@ -1,6 +1,7 @@
 // The leak test: every output of the command line (GEDCOM in three
 // character sets, CSV, a data file, every report, the chart as PDF, SVG and
-// PNG) in every mode of --living, searched for the data of the living.
+// PNG, the web site) in every mode of --living, searched for the data of
+// the living.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,7 +22,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace privacy_family;
 
+// A file's bytes; every file of a folder (a web site) one after another.
 std::string readAll(const fs::path& p) {
+    if (fs::is_directory(p)) {
+        std::string all;
+        for (const auto& f : fs::recursive_directory_iterator(p))
+            if (f.is_regular_file()) all += readAll(f.path());
+        return all;
+    }
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -95,7 +103,7 @@ struct PrivacyLeak : ::testing::Test {
         for (const std::string& a : o.options) args.push_back(a);
         for (const std::string& a : {std::string("--living"), mode, std::string("--today"), std::string("2026-06-01")})
             args.push_back(a);
-        if (std::string(o.command) == "print" || std::string(o.command) == "chart") args.push_back("--quiet");
+        if (std::string(o.command) != "convert") args.push_back("--quiet");
         EXPECT_EQ(run(o.command, args), 0) << o.name << " " << mode;
         return out;
     }
@@ -118,6 +126,10 @@ std::vector<Output> outputs() {
         {"kdf", "convert", "", ".kdf", {}, {"DeadplaceAlbert", "DeadnoteAlbert", "DeadmarrJulia", "Peter"}},
         {"chart-svg", "chart", "", ".svg", {}, {"Albert Oldfield", "1940", "2001", "Peter Peterson"}},
         {"chart-pdf", "chart", "", ".pdf", {}, {"Albert Oldfield", "b.1940 d.2001", "Bertha Barrow"}},
+        // The web site: every page, the search index and the pictures.
+        {"web", "web", "", "", {}, {"DeadplaceAlbert", "DeadsrcAlbert", "DeadoccAlbert", "DeaduserAlbert",
+                                    "DeadnoteAlbert", "DeadburialBertha", "DeadmarrJulia", "1940", "2001", "1780",
+                                    "Peter Peterson"}},
     };
     for (const char* r : {"chart", "all", "index-id", "index-name", "index-birth", "index-death"})
         o.push_back({r, "print", r, ".pdf", {}, {"Albert", "1940"}});
@@ -156,7 +168,9 @@ TEST_F(PrivacyLeak, NoOutputShowsTheLivingInAnyMode) {
             // The search finds what is there: shown, the living are in it.
             if (mode == "show" && o.showsLiving) { EXPECT_TRUE(anyLiving); }
             const bool hiddenNote = text.find("living persons hidden") != std::string::npos;
-            if (std::string(o.ext) == ".pdf") { EXPECT_EQ(hiddenNote, mode != "show"); }
+            if (std::string(o.ext) == ".pdf" || std::string(o.command) == "web") {
+                EXPECT_EQ(hiddenNote, mode != "show");
+            }
             if (mode == "name" && o.names) { EXPECT_NE(text.find("Living"), std::string::npos); }
             if (mode == "leave-out") {
                 for (const std::string& s : kLivingSurnames)

@@ -87,12 +87,13 @@ std::string lifeYears(const PersonTableEntry& e) {
     return {};
 }
 
-std::string fnvHex(const std::string& s) {
+// Seven letters from a hash of the exact text: file names of surnames that
+// fold alike stay apart, and no run of digits in a name looks like a year.
+std::string hashLetters(const std::string& s) {
     uint32_t v = 2166136261u;
     for (unsigned char ch : s) v = (v ^ ch) * 16777619u;
-    static const char kHex[] = "0123456789abcdef";
     std::string out;
-    for (int i = 7; i >= 0; --i) out += kHex[(v >> (4 * i)) & 0xF];
+    for (int i = 0; i < 7; ++i, v /= 26) out += char('a' + v % 26);
     return out;
 }
 
@@ -506,7 +507,7 @@ std::string surnamePage(const std::string& surname) {
         if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) slug += ch;
     if (slug.empty()) slug = "none";
     if (slug.size() > 40) slug.resize(40);
-    return "s-" + slug + "-" + fnvHex(surname) + ".html";
+    return "s-" + slug + "-" + hashLetters(surname) + ".html";
 }
 
 std::string foldText(const std::string& ansi) {
