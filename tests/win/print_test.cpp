@@ -182,6 +182,7 @@ TEST_F(Printing, EveryReportCommandPrintsItsPages) {
         {IDM_TIMELINE2, {"Family Timeline", "Mary"}},
         {IDM_PRINTAHNEN, {"Ahnentafel", "No.", "b./bap.", "William", "John"}},
         {IDM_PRINTCALENDAR, {"Family Calendar", "Event", "Mary"}},
+        {IDM_PRINTKINSHIP, {"Kinship", "------ father ------", "John"}},
         {IDM_PRINTGROUP, {"Family Group", "William", "Mary"}},
         {IDM_PRINTFAMILY, {" family", "Collected in Leeds", "Notes of the family."}},
         {IDM_PRINTPERSON, {", William", "Born at Leeds", "Mother: Mary"}},
@@ -471,7 +472,7 @@ TEST_F(Printing, PageSetupRefusesAMarginOver99AndWritesTheKeys) {
     EXPECT_GT(g.iPrtHorzRes, g.iPrtVertRes);
     EXPECT_EQ(g.rcPrtText.top, g.mmToPxY(7));
     EXPECT_EQ(g.rcPrtText.bottom, g.iPrtVertRes - g.mmToPxY(99));
-    EXPECT_GT(win::gScreenPage.iScrPageWd, win::gScreenPage.iScrPageHt);
+    EXPECT_GT(g.iScrPageWd, g.iScrPageHt);  // the page marks of the tree window
 
     // A job prints landscape, with the date in its footers.
     print(IDM_INDEXID, 1);

@@ -37,6 +37,9 @@ enum : int {
     HeadAhnentafel = -8,
     HeadCalendar = -9,
     HeadFamilyGroup = -10,
+    HeadCheck = -11,
+    HeadKinship = -12,
+    HeadRelationship = -13,
 };
 
 // A column heading: its text left-aligned at, right-aligned at or centred

@@ -11,7 +11,7 @@
 #include "win/base/app_state.h"
 #include "win/base/commands.h"
 #include "win/base/controls.h"
-#include "win/app/file_commands.h"
+#include "win/base/services.h"
 #include "win/base/tree_fonts.h"
 #include "win/base/win_ports.h"
 #include "win/tree/tree_procs.h"

@@ -21,7 +21,7 @@ WinPictureLoader& pictures() {
     return loader;
 }
 
-using Report = std::function<int16_t(ReportContext&)>;
+}  // namespace
 
 // The family as printing sees it: the living hidden as the settings say.
 PrivacyRequest privacyRequest() {
@@ -62,6 +62,8 @@ void printReport(HWND hWnd, ReportScope scope, int person, const Report& report)
     }
     setCursor(gApp->hCurArrow);
 }
+
+namespace {
 
 // The persons a report of the table prints over; false when there is
 // nothing to print (no current person, the range dialog cancelled).
