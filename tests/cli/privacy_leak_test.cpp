@@ -14,6 +14,7 @@
 #include "core/data/data_file.h"
 #include "core/port/std_files.h"
 #include "core/tree/chart.h"
+#include "editing/bmp_fixture.h"
 #include "privacy/privacy_family.h"
 
 namespace kh::test {
@@ -88,6 +89,12 @@ struct PrivacyLeak : ::testing::Test {
         DataFileState st;
         setDefaultFonts(st);
         ASSERT_EQ(savekdf(c, family.string(), st, false), 1);
+        // The pictures Anna (living) and Albert (dead) name, beside the file.
+        for (const char* name : {"LIVPICA.BMP", "DEADPICA.BMP"}) {
+            std::vector<uint8_t> bmp = fixture::makeBmp({});
+            std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()),
+                                                               std::streamsize(bmp.size()));
+        }
     }
     static void TearDownTestSuite() {
         if (!std::getenv("KH_KEEP_LEAK_OUTPUT")) fs::remove_all(dir);
@@ -172,6 +179,11 @@ TEST_F(PrivacyLeak, NoOutputShowsTheLivingInAnyMode) {
                 EXPECT_EQ(hiddenNote, mode != "show");
             }
             if (mode == "name" && o.names) { EXPECT_NE(text.find("Living"), std::string::npos); }
+            // A picture is copied for the dead only (as PNG).
+            if (std::string(o.command) == "web") {
+                EXPECT_EQ(readAll(out / "img" / "p2.png").rfind("\x89PNG", 0), 0u);
+                EXPECT_EQ(fs::exists(out / "img" / "p1.png"), mode == "show");
+            }
             if (mode == "leave-out") {
                 for (const std::string& s : kLivingSurnames)
                     EXPECT_EQ(text.find(s), std::string::npos) << "left-out person: " << s;
