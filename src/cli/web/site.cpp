@@ -158,6 +158,9 @@ box.addEventListener("input", function () { show(box.value); });
 )JS";
 
 struct Writer {
+    Writer(Collection& c, const SiteOptions& o, const WriteFile& write, const PictureToPng& picture,
+           std::string& error)
+        : c(c), o(o), write(write), picture(picture), error(error) {}
     Collection& c;
     const SiteOptions& o;
     const WriteFile& write;
@@ -522,7 +525,7 @@ std::string foldText(const std::string& ansi) {
 
 bool writeSite(Collection& c, const SiteOptions& options, const WriteFile& write, const PictureToPng& picture,
                const Progress& progress, std::string& error) {
-    Writer w{c, options, write, picture, error, {}, {}, {}, {}, {}};
+    Writer w(c, options, write, picture, error);
     return w.run(progress);
 }
 
