@@ -99,6 +99,10 @@
 #define IDM_PRINTGROUP 1109
 #define IDM_GETTINGSTARTED 1110
 
+/* Relationships: the Tools menu item and the kinship report */
+#define IDM_RELATIONSHIP 1200
+#define IDM_PRINTKINSHIP 1201
+
 /* Toolbar buttons */
 #define ID_BTN_NEW 9004
 #define ID_BTN_OPN 9005
@@ -253,6 +257,10 @@
 #define IDC_PGS_TIME 1043
 #define IDC_PGS_CAPTION 1175
 
+/* Privacy of the living (1450-1469). */
+#define IDC_CFG_LIVING 1450
+#define IDC_CFG_LIVINGTEXT 1451
+#define IDC_IND_LIVING 1452
 /* Tools: Check Family ("CheckDlg") and its options ("CheckOptionsDlg") */
 #define IDM_CHECKFAMILY 1210
 #define IDH_CHECKFAMILY 41110

@@ -57,6 +57,10 @@ int16_t prtchart(ReportContext& ctx);
 // The findings of the family check as a list: severity, person and sentence,
 // a sentence wrapped over as many lines as it needs.
 int16_t prtcheck(ReportContext& ctx, std::span<const CheckFinding> findings);
+// The current person's relatives grouped by relationship.
+int16_t prtkinsh(ReportContext& ctx);
+// The relationships of a to b with their paths, on one page.
+int16_t prtrelat(ReportContext& ctx, int a, int b);
 
 // The person report over ids first..last: every id whose entry is not
 // deleted, stopping at the first failure. A page still open at the end of

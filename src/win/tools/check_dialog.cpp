@@ -163,6 +163,22 @@ void ignoreSelected(HWND hDlg, CheckSession& s) {
     fillList(hDlg, s, index);
 }
 
+// The list as it stands, through the family as printing sees it: a finding
+// about a person that family hides is left out.
+void printShown(HWND hDlg, const CheckSession& s) {
+    const Collection& c = *gApp->collection;
+    printReport(hDlg, ReportScope::Family, 0, [&](ReportContext& ctx) {
+        auto same = [&](int id) {
+            return id == 0 || (ctx.c.livePerson(id) && getname(ctx.c, id, false, MiddleFull, false) ==
+                                                           getname(c, id, false, MiddleFull, false));
+        };
+        std::vector<CheckFinding> out;
+        for (const CheckFinding& f : s.shown)
+            if (same(f.id) && same(f.id2)) out.push_back(f);
+        return prtcheck(ctx, out);
+    });
+}
+
 INT_PTR CALLBACK CHKOPTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG: {
@@ -252,11 +268,7 @@ INT_PTR CALLBACK CHKPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                         fillList(hDlg, *s, 0);
                     }
                     return TRUE;
-                case IDC_CHK_PRINT: {
-                    const std::vector<CheckFinding> list = s->shown;
-                    printReport([&list](ReportContext& ctx) { return prtcheck(ctx, list); });
-                    return TRUE;
-                }
+                case IDC_CHK_PRINT: printShown(hDlg, *s); return TRUE;
                 case IDCANCEL:
                 case IDOK: EndDialog(hDlg, 0); return TRUE;
             }
