@@ -186,6 +186,11 @@ const Case kCases[] = {
          f.add({.slot = 2});
          f.add({.sex = 'F', .husband = 1, .slot = 1});
      }},
+    {"a damaged count of 30000 wives", R::WifeSlot, 1,
+     [](Family& f) {
+         f.add({.slot = 30000});
+         f.add({.sex = 'F', .husband = 1, .slot = 1});
+     }},
     {"two wives in order", R::WifeSlot, 0,
      [](Family& f) {
          f.add({.slot = 2});
