@@ -52,10 +52,10 @@ int runPageSetup(HWND owner);
 INT_PTR CALLBACK FROMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 int runFromDlg(HWND owner, int& first, int& last);
 
-// Runs a report inside a print job over the family as it leaves the
-// program (the living hidden as the settings say): the print dialog, once
-// per copy, the job ended as the report's result says. A CurrentPerson
-// scope whose person is hidden says so and prints nothing.
+// Runs a report inside a print job of the open family, with the living
+// hidden as the settings say: the print dialog, once per copy, the job
+// ended as the report's result says. A report of the current person
+// (scope) who is left out says so instead.
 using Report = std::function<int16_t(ReportContext&)>;
 void printReport(HWND hWnd, ReportScope scope, int person, const Report& report);
 

@@ -62,19 +62,20 @@ void runCheck(CheckSession& s, bool inDialog = false) {
     s.shown = withoutIgnored(c, s.all, s.ignored);
 }
 
-void sortShown(CheckSession& s) {
-    const Collection& c = *gApp->collection;
+void sortFindings(const Collection& c, std::vector<CheckFinding>& list, bool byRule) {
     auto byPerson = [&](const CheckFinding& a, const CheckFinding& b) {
         std::string na = sortName(c, a.id), nb = sortName(c, b.id);
         if (na != nb) return na < nb;
         return a.id < b.id;
     };
-    std::stable_sort(s.shown.begin(), s.shown.end(), [&](const CheckFinding& a, const CheckFinding& b) {
-        if (s.byRule && a.rule != b.rule) return int(a.rule) < int(b.rule);
+    std::stable_sort(list.begin(), list.end(), [&](const CheckFinding& a, const CheckFinding& b) {
+        if (byRule && a.rule != b.rule) return int(a.rule) < int(b.rule);
         if (a.id != b.id) return byPerson(a, b);
-        return !s.byRule && a.rule != b.rule ? int(a.rule) < int(b.rule) : false;
+        return !byRule && a.rule != b.rule ? int(a.rule) < int(b.rule) : false;
     });
 }
+
+void sortShown(CheckSession& s) { sortFindings(*gApp->collection, s.shown, s.byRule); }
 
 std::string summary(const CheckSession& s) {
     if (s.shown.empty()) return strings().get(IDS_CHECKNOTHING);
@@ -161,22 +162,6 @@ void ignoreSelected(HWND hDlg, CheckSession& s) {
     s.ignored = std::move(next);
     s.shown = withoutIgnored(*gApp->collection, s.all, s.ignored);
     fillList(hDlg, s, index);
-}
-
-// The list as it stands, through the family as printing sees it: a finding
-// about a person that family hides is left out.
-void printShown(HWND hDlg, const CheckSession& s) {
-    const Collection& c = *gApp->collection;
-    printReport(hDlg, ReportScope::Family, 0, [&](ReportContext& ctx) {
-        auto same = [&](int id) {
-            return id == 0 || (ctx.c.livePerson(id) && getname(ctx.c, id, false, MiddleFull, false) ==
-                                                           getname(c, id, false, MiddleFull, false));
-        };
-        std::vector<CheckFinding> out;
-        for (const CheckFinding& f : s.shown)
-            if (same(f.id) && same(f.id2)) out.push_back(f);
-        return prtcheck(ctx, out);
-    });
 }
 
 INT_PTR CALLBACK CHKOPTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -268,7 +253,23 @@ INT_PTR CALLBACK CHKPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                         fillList(hDlg, *s, 0);
                     }
                     return TRUE;
-                case IDC_CHK_PRINT: printShown(hDlg, *s); return TRUE;
+                case IDC_CHK_PRINT: {
+                    // Checked again over the family as it is printed, so that
+                    // hidden living persons' dates never reach the paper.
+                    printReport(hDlg, ReportScope::Family, 0, [s](ReportContext& ctx) {
+                        SYSTEMTIME now;
+                        GetLocalTime(&now);
+                        std::vector<CheckFinding> list = &ctx.c == gApp->collection.get()
+                                                             ? s->shown
+                                                             : withoutIgnored(ctx.c,
+                                                                              checkFamily(ctx.c, s->rules,
+                                                                                          CivilDate{now.wYear, now.wMonth, now.wDay}),
+                                                                              s->ignored);
+                        sortFindings(ctx.c, list, s->byRule);
+                        return prtcheck(ctx, list);
+                    });
+                    return TRUE;
+                }
                 case IDCANCEL:
                 case IDOK: EndDialog(hDlg, 0); return TRUE;
             }
