@@ -565,8 +565,18 @@ void Checker::wifeSlots() {
     std::vector<std::pair<int, int>> slots;  // slot, wife; sorted, so a damaged count costs nothing
     for (int h = 1; h <= n; ++h) {
         const int begin = wifeStart_[size_t(h)], end = wifeStart_[size_t(h) + 1];
-        if (!live(h) || begin == end) continue;
+        if (!live(h)) continue;
         const int count = e(h).iWifeSlot;
+        if (begin == end) {
+            // A count without wives; for a woman, a wife's number without a husband.
+            if (count > 0 && e(h).iHusband == 0)
+                add(CR::WifeSlot, h, 0, 3,
+                    e(h).cSex == 'F' ? name(h) + " is recorded as wife number " + std::to_string(count) +
+                                           " but has no husband."
+                                     : name(h) + " is recorded with " + plural(count, "wife", "wives") +
+                                           ", but nobody is wife number 1.");
+            continue;
+        }
         slots.clear();
         bool outside = false;
         for (int k = begin; k < end; ++k) {

@@ -191,6 +191,8 @@ const Case kCases[] = {
          f.add({.slot = 30000});
          f.add({.sex = 'F', .husband = 1, .slot = 1});
      }},
+    {"a count of one wife and none found", R::WifeSlot, 1, one({.slot = 1})},
+    {"a wife's number without a husband", R::WifeSlot, 1, one({.sex = 'F', .slot = 1})},
     {"two wives in order", R::WifeSlot, 0,
      [](Family& f) {
          f.add({.slot = 2});
