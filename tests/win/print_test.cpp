@@ -684,6 +684,9 @@ TEST_F(Printing, CheckFamilyPrintsItsList) {
     for (const char* t : {"Family Check", "Severity", "Finding", "warning", "was 0 at the birth of Tom", "page: 1"})
         EXPECT_NE(pdf.text.find(t), std::string::npos) << t << "\n" << pdf.text;
     std::string ignored;
+    char keep[MAX_PATH];
+    if (GetEnvironmentVariableA("KH_KEEP_REPORTS", keep, sizeof keep))
+        runUnix({"/bin/cp", pdf.unixPath, std::string(keep) + "/report-check.pdf"}, &ignored);
     runUnix({"/bin/rm", "-f", pdf.unixPath}, &ignored);
 }
 
