@@ -16,6 +16,7 @@
 #include "win/base/settings_file.h"
 #include "win/app/startup.h"
 #include "win/base/win_ports.h"
+#include "win/tools/tools.h"
 #include "win/tree/tree_procs.h"
 
 namespace kh::win {
@@ -47,6 +48,7 @@ void registerShellCommands() {
     registerEditingCommands();
     registerPrintCommands();
     registerInterchangeCommands();
+    registerToolsCommands();
     auto helpContents = [](HWND hWnd, WPARAM, LPARAM) {
         WinHelpA(hWnd, helpFilePath().c_str(), HELP_CONTENTS, 0);
         gApp->bHelpUsed = true;

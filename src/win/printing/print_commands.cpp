@@ -20,9 +20,9 @@ WinPictureLoader& pictures() {
     return loader;
 }
 
-using Report = std::function<int16_t(ReportContext&)>;
+}  // namespace
 
-void printReport(const Report& report) {
+void printReport(const std::function<int16_t(ReportContext&)>& report) {
     Collection* c = gApp->collection.get();
     if (!c) return;
     setCursor(gApp->hCurWait);
@@ -43,6 +43,8 @@ void printReport(const Report& report) {
     }
     setCursor(gApp->hCurArrow);
 }
+
+namespace {
 
 // The persons a report of the table prints over; false when there is
 // nothing to print (no current person, the range dialog cancelled).
