@@ -32,6 +32,7 @@
 #define IDH_PARENT 41021
 #define IDH_PERSON 41022
 #define IDH_UNLINK 41025
+#define IDH_RELATIONSHIP 41100
 
 /* File menu */
 #define IDM_EXIT 1064
@@ -102,6 +103,17 @@
 /* Relationships: the Tools menu item and the kinship report */
 #define IDM_RELATIONSHIP 1200
 #define IDM_PRINTKINSHIP 1201
+
+/* Relationship dialog ("RelationDlg") */
+#define IDD_RELATION 130
+#define IDC_REL_FIRST 1300
+#define IDC_REL_SECOND 1301
+#define IDC_REL_LIST 1302
+#define IDC_REL_PATH 1303
+#define IDC_REL_SWAP 1304
+#define IDC_REL_GOTO 1305
+#define IDC_REL_PRINT 1306
+#define IDC_REL_HELP 1307
 
 /* Toolbar buttons */
 #define ID_BTN_NEW 9004

@@ -4,6 +4,12 @@
 
 namespace kh::win {
 
+// "RelationDlg": how two persons are related, the current person first.
+// Ends with 0 (Close).
+INT_PTR CALLBACK RELPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+// Opens it over owner; nothing happens without a current person.
+void runRelationDlg(HWND owner);
+
 // IDM_CHECKFAMILY: the family check's findings in the Check Family dialog,
 // or a message that there is nothing to report.
 void cmdCheckFamily(HWND hWndMain);
