@@ -268,7 +268,8 @@ void cmdCheckFamily(HWND hWnd) {
 }
 
 void registerToolsCommands() {
-    registerCommands({{IDM_CHECKFAMILY, [](HWND h, WPARAM, LPARAM) { cmdCheckFamily(h); }, Needs::Family}});
+    registerCommands({{IDM_CHECKFAMILY, [](HWND h, WPARAM, LPARAM) { cmdCheckFamily(h); }, Needs::Family},
+                      {IDM_FINDDUPLICATES, [](HWND h, WPARAM, LPARAM) { cmdFindDuplicates(h); }, Needs::Family}});
 }
 
 }  // namespace kh::win
