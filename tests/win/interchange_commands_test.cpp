@@ -594,12 +594,19 @@ TEST_F(Interchange, EveryFileCommandTakesAnyFileName) {
         const std::string other = k.folder + "\xC6rger & S\xF6hne.kdf";
         ASSERT_TRUE(CopyFileA(kdf.c_str(), other.c_str(), FALSE));
         bool seen = false;
+        SeenBox offer;
         {
-            Helper h([&] { fillFileDialog("Merge File", other, seen); });
+            // The family merged with its own copy: every person is there twice.
+            Helper h([&] {
+                fillFileDialog("Merge File", other, seen);
+                answerMessageBox(offer, IDNO).join();
+            });
             SendMessageA(main, WM_COMMAND, IDM_MERGE, 0);
         }
         SetCurrentDirectoryA(home);
         EXPECT_TRUE(seen);
+        EXPECT_EQ(offer.caption, "Find Duplicates");
+        EXPECT_EQ(offer.text, "The merge may have brought persons into the family twice. Look for duplicates now?");
         EXPECT_EQ(c->iMaxId, 6);
         EXPECT_TRUE(win::bModified);
 

@@ -14,6 +14,10 @@ void runRelationDlg(HWND owner);
 // or a message that there is nothing to report.
 void cmdCheckFamily(HWND hWndMain);
 
+// IDM_FINDDUPLICATES: the pairs that may be one person in the Find
+// Duplicates dialog, each compared and merged in the Merge Persons dialog.
+void cmdFindDuplicates(HWND hWndMain);
+
 // Registers the Tools commands with the main window's command table.
 void registerToolsCommands();
 

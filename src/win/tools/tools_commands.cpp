@@ -11,6 +11,7 @@ void registerToolsCommands() {
         // start from it.
         {IDM_RELATIONSHIP, [](HWND hWnd, WPARAM, LPARAM) { runRelationDlg(hWnd); }},
         {IDM_CHECKFAMILY, [](HWND h, WPARAM, LPARAM) { cmdCheckFamily(h); }, Needs::Family},
+        {IDM_FINDDUPLICATES, [](HWND h, WPARAM, LPARAM) { cmdFindDuplicates(h); }, Needs::Family},
     });
 }
 
