@@ -123,4 +123,20 @@ bool MemoryTempFileSystem::exists(const std::string& path) {
     return isTemp(path) ? temps_.count(path) == 1 : disk_.exists(path);
 }
 
+std::unique_ptr<File> MemoryTempFileSystem::createNew(const std::string& path) {
+    return isTemp(path) ? nullptr : disk_.createNew(path);
+}
+
+bool MemoryTempFileSystem::link(const std::string& from, const std::string& to) {
+    return !isTemp(from) && !isTemp(to) && disk_.link(from, to);
+}
+
+bool MemoryTempFileSystem::syncFolder(const std::string& path) { return isTemp(path) || disk_.syncFolder(path); }
+
+bool MemoryTempFileSystem::readOnly(const std::string& path) { return !isTemp(path) && disk_.readOnly(path); }
+
+bool MemoryTempFileSystem::stamp(const std::string& path, Stamp& out) {
+    return !isTemp(path) && disk_.stamp(path, out);
+}
+
 }  // namespace kh

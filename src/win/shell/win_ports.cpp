@@ -51,6 +51,11 @@ void MessageBoxErrors::FatalError(int iCode, const char* szFile, int iLine, bool
     }
 }
 
+void MessageBoxErrors::ReportAbout(int iCode, const std::string& subject, int iReason) {
+    std::string text = ReportAboutText(strings(), iCode, subject, iReason);
+    MessageBoxA(gApp ? gApp->hWndMain : nullptr, text.c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+}
+
 LibraryStrings& strings() {
     static LibraryStrings s(nullptr);
     return s;

@@ -47,6 +47,7 @@ private:
 class MessageBoxErrors : public Errors {
 public:
     void FatalError(int iCode, const char* szFile, int iLine, bool bFatal) override;
+    void ReportAbout(int iCode, const std::string& subject, int iReason) override;
 };
 
 LibraryStrings& strings();
