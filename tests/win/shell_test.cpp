@@ -696,6 +696,24 @@ TEST_F(Shell, SaveOfAFileChangedOnDiskAsksFirst) {
     EXPECT_FALSE(win::bModified);
 }
 
+// The work files that stopped copies left in the temporary folder are
+// removed; one that a running copy holds open stays.
+TEST_F(Shell, WorkFilesNoRunningCopyHoldsAreRemoved) {
+    char temp[MAX_PATH];
+    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+    const std::string left = std::string(temp) + "qbwFFF1.tmp", held = std::string(temp) + "qbwFFF2.tmp";
+    std::ofstream(left) << "left by a stopped copy";
+    HANDLE h = CreateFileA(held.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    start();
+    EXPECT_EQ(GetFileAttributesA(left.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesA(held.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesA(win::gApp->collection->workFileName.c_str()), INVALID_FILE_ATTRIBUTES);
+    CloseHandle(h);
+    DeleteFileA(held.c_str());
+}
+
 TEST_F(Shell, FamilyDialogNeedsAName) {
     start();
     RecordBuffer rec;

@@ -1,6 +1,7 @@
 // A family whose file is missing but whose complete copy lies beside it: the
 // ".new" that earlier versions left when they were stopped between their
 // two renames, or the backup.
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -46,12 +47,13 @@ bool recoverkdf(FileSystem& fs, const std::string& path, const std::string& copy
         ReplacingFile out(fs, path);
         std::unique_ptr<File> from = fs.openRead(copy);
         if (!from || !out.open()) return false;
+        int64_t total = from->size();
+        if (total < 0 || !from->seek(0)) return false;
         std::vector<uint8_t> buf(65536);
-        for (;;) {
-            int64_t got = from->read(buf.data(), buf.size());
-            if (got < 0) return false;
-            if (got == 0) break;
-            if (!out.file().write(buf.data(), size_t(got))) return false;
+        for (int64_t done = 0; done < total;) {
+            size_t want = size_t(std::min<int64_t>(int64_t(buf.size()), total - done));
+            if (!from->readExact(buf.data(), want) || !out.file().write(buf.data(), want)) return false;
+            done += int64_t(want);
         }
         return out.commit();
     }

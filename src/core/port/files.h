@@ -63,7 +63,7 @@ public:
     // Size and modification time of an existing file; false when it has none.
     struct Stamp {
         int64_t size = -1;
-        int64_t modified = 0;  // in the system's own unit
+        int64_t modified = 0;  // microseconds from the system's own epoch
         bool operator==(const Stamp&) const = default;
     };
     virtual bool stamp(const std::string& /*path*/, Stamp& /*out*/) { return false; }

@@ -1,5 +1,6 @@
 #include "core/port/replacing_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -49,12 +50,23 @@ std::string siblingTempName(const std::string& target, unsigned number) {
     return folder + "~" + h.substr(h.size() - digits);
 }
 
+std::string slotTempName(const std::string& target, unsigned slot) {
+    uint32_t h = 2166136261u;  // FNV-1a of the file's own name
+    for (char ch : baseNameOf(target)) {
+        if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);  // one family whatever the case
+        h = (h ^ uint8_t(ch)) * 16777619u;
+    }
+    return siblingTempName(target, ((h ^ (h >> 16)) & 0xFFF0u) | (slot & 0xFu));
+}
+
 std::string createSiblingTemp(FileSystem& fs, const std::string& target, std::unique_ptr<File>& out) {
     static std::random_device rd;
     static unsigned counter = 0;
     int lastErrno = EEXIST;
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        std::string name = siblingTempName(target, rd() ^ (++counter * 0x9E3779B9u));
+    // The family's own names first; random ones when all of them are taken.
+    for (unsigned attempt = 0; attempt < kTempSlots + 48; ++attempt) {
+        std::string name = attempt < kTempSlots ? slotTempName(target, attempt)
+                                                : siblingTempName(target, rd() ^ (++counter * 0x9E3779B9u));
         errno = 0;
         out = fs.createNew(name);
         if (out) return name;
@@ -78,7 +90,20 @@ bool ReplacingFile::open() {
         fault_ = faultOf(errno);
         return false;
     }
+    removeStale();
     return true;
+}
+
+// Measured against the file just made, so that the clock is the file
+// system's own whatever its unit and epoch.
+void ReplacingFile::removeStale() {
+    FileSystem::Stamp now, other;
+    if (!fs_.stamp(temp_, now)) return;
+    for (unsigned slot = 0; slot < kTempSlots; ++slot) {
+        std::string name = slotTempName(target_, slot);
+        if (name == temp_ || !fs_.stamp(name, other)) continue;
+        if (now.modified - other.modified > kStaleMicroseconds) fs_.remove(name);
+    }
 }
 
 void ReplacingFile::discard() {
@@ -94,8 +119,8 @@ bool ReplacingFile::keepBackup(const std::string& backup) {
     // A second name for the previous file costs nothing; a copy is the way
     // where the volume has no links. Either is complete before it takes the
     // backup's name.
-    for (int attempt = 0; attempt < 64 && name.empty(); ++attempt) {
-        std::string candidate = siblingTempName(target_, unsigned(std::random_device{}()));
+    for (unsigned slot = 0; slot < kTempSlots && name.empty(); ++slot) {
+        std::string candidate = slotTempName(target_, slot);
         if (fs_.link(target_, candidate)) name = candidate;
         else if (errno != EEXIST) break;
     }
@@ -103,13 +128,13 @@ bool ReplacingFile::keepBackup(const std::string& backup) {
         name = createSiblingTemp(fs_, target_, copy);
         if (name.empty()) return false;
         std::unique_ptr<File> from = fs_.openRead(target_);
-        bool ok = from != nullptr;
+        int64_t total = from ? from->size() : -1;
+        bool ok = total >= 0 && from->seek(0);
         std::vector<uint8_t> buf(65536);
-        while (ok) {
-            int64_t got = from->read(buf.data(), buf.size());
-            if (got < 0) ok = false;
-            if (got <= 0) break;
-            ok = copy->write(buf.data(), size_t(got));
+        for (int64_t done = 0; ok && done < total;) {
+            size_t want = size_t(std::min<int64_t>(int64_t(buf.size()), total - done));
+            ok = from->readExact(buf.data(), want) && copy->write(buf.data(), want);
+            done += int64_t(want);
         }
         ok = ok && copy->sync();
         copy.reset();

@@ -26,6 +26,15 @@ std::string baseNameOf(const std::string& path);
 // digits + ".tmp" where there is room, else "~" and hex digits).
 std::string siblingTempName(const std::string& target, unsigned number);
 
+// The temporary names of one target: kSlots names derived from its own name
+// (so a later save knows them as its family's), tried in turn.
+constexpr unsigned kTempSlots = 16;
+std::string slotTempName(const std::string& target, unsigned slot);
+
+// A temporary file of target's that has not been written for this long is
+// left from a stopped program: no writer takes that long between writes.
+constexpr int64_t kStaleMicroseconds = int64_t(10) * 60 * 1000000;
+
 class ReplacingFile {
 public:
     ReplacingFile(FileSystem& fs, std::string target) : fs_(fs), target_(std::move(target)) {}
@@ -34,7 +43,8 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     // Creates the temporary file, exclusively, under a name no other writer
-    // holds. False (with fault()) when the folder takes no new file.
+    // holds, and removes the target's stale temporary files beside it.
+    // False (with fault()) when the folder takes no new file.
     bool open();
     File& file() { return *file_; }
 
@@ -56,6 +66,7 @@ public:
 private:
     bool fail();
     bool keepBackup(const std::string& backup);
+    void removeStale();
 
     FileSystem& fs_;
     std::string target_;

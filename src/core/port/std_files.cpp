@@ -193,12 +193,12 @@ bool StdFileSystem::stamp(const std::string& path, Stamp& out) {
     struct _stat64 st;
     if (_stat64(path.c_str(), &st) != 0) return false;
     out.size = int64_t(st.st_size);
-    out.modified = int64_t(st.st_mtime);
+    out.modified = int64_t(st.st_mtime) * 1000000;
 #else
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return false;
     out.size = int64_t(st.st_size);
-    out.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.modified = int64_t(st.st_mtim.tv_sec) * 1000000 + st.st_mtim.tv_nsec / 1000;
 #endif
     return true;
 }

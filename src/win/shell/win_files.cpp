@@ -68,8 +68,25 @@ bool WinFileSystem::stamp(const std::string& path, Stamp& out) {
     WIN32_FILE_ATTRIBUTE_DATA d;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &d)) return false;
     out.size = int64_t((uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow);
-    out.modified = int64_t((uint64_t(d.ftLastWriteTime.dwHighDateTime) << 32) | d.ftLastWriteTime.dwLowDateTime);
+    out.modified = int64_t(((uint64_t(d.ftLastWriteTime.dwHighDateTime) << 32) | d.ftLastWriteTime.dwLowDateTime) / 10);
     return true;
+}
+
+int removeOrphanTempFiles(const char* prefix) {
+    char dir[MAX_PATH];
+    DWORD n = GetTempPathA(sizeof dir, dir);
+    if (n == 0 || n >= sizeof dir) return 0;
+    std::string folder = dir;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + prefix + "*.tmp").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    int removed = 0;
+    do {
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (DeleteFileA((folder + fd.cFileName).c_str())) ++removed;
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return removed;
 }
 
 }  // namespace kh::win

@@ -23,4 +23,9 @@ public:
     bool stamp(const std::string& path, Stamp& out) override;
 };
 
+// Removes the files "<prefix>*.tmp" of the temporary folder that no running
+// program holds open (Windows refuses to delete a file open elsewhere): the
+// work files of copies that were stopped. Returns how many were removed.
+int removeOrphanTempFiles(const char* prefix);
+
 }  // namespace kh::win

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "core/data/data_file.h"
 #include "core/dates/date.h"
+#include "core/port/replacing_file.h"
 #include "core/shell/error_text.h"
 #include "data/kdf_fixtures.h"
 #include "support/fakes.h"
@@ -486,17 +488,22 @@ TEST_F(Saving, NeverLosesThePreviousFileUnderInjectedFailures) {
         {"read", &test::FailingFileSystem::failRead, &test::FailingFileSystem::reads},
         {"sync", &test::FailingFileSystem::failSync, &test::FailingFileSystem::syncs},
     };
+    // With hard links, and where there are none (the backup is then a copy).
+    for (bool links : {true, false})
     for (const Counter& k : counters) {
         int failures = 0;
         for (int n = 1;; ++n) {
-            SCOPED_TRACE(std::string(k.what) + " " + std::to_string(n));
+            SCOPED_TRACE(std::string(k.what) + " " + std::to_string(n) + (links ? "" : ", no links"));
             writeFile(path, previous);
             fs::remove(bak);
             files.*k.fail = n;
             files.*k.count = 0;
+            files.failLink = links ? 0 : 1;
+            files.links = 0;
             errors.reports.clear();
             int16_t ok = savekdf(c, path, st, true);
             files.*k.fail = 0;
+            files.failLink = 0;
             if (ok) {
                 EXPECT_EQ(readFile(bak), previous);
                 EXPECT_NE(readFile(path), previous);
@@ -777,12 +784,22 @@ TEST_F(Saving, AFailureSaysWhyAndThatThePreviousFileIsUnchanged) {
               "FAMILY.KDF could not be saved: the folder is read-only. The previous file is unchanged.");
 }
 
-// The ".new" files that earlier versions left behind are removed by the
-// next save of that family; other files stay.
+// The ".new" files that earlier versions left behind, and the family's own
+// temporary files that a stopped save left (not written for a long time),
+// are removed by the next save of that family; other files stay, and so
+// does a temporary file that another writer is writing now.
 TEST_F(Saving, LeftoverNewFilesOfTheFamilyAreRemoved) {
     for (const char* n : {"family.kdf.new", "family.kdf.new1", "family.kdf.new2", "other.kdf.new"})
         writeFile(dir.path / n, {1});
+    const std::string stale = slotTempName(path, 3), fresh = slotTempName(path, 5);
+    const std::string otherStale = slotTempName((dir.path / "other.kdf").string(), 3);
+    for (const std::string& n : {stale, fresh, otherStale}) writeFile(n, {2});
+    for (const std::string& n : {stale, otherStale})
+        fs::last_write_time(n, fs::file_time_type::clock::now() - std::chrono::hours(2));
     ASSERT_EQ(savekdf(c, path, st, true), 1);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(otherStale));
     EXPECT_FALSE(fs::exists(dir.path / "family.kdf.new"));
     EXPECT_FALSE(fs::exists(dir.path / "family.kdf.new1"));
     EXPECT_FALSE(fs::exists(dir.path / "family.kdf.new2"));
