@@ -946,7 +946,17 @@ TEST_F(Merging, RefusalsAndAFailureMidway) {
     growTable(c, 32765, "test", 0);
     EXPECT_EQ(mergekdf(c, second(), ui), 0);
     EXPECT_EQ(errors.lastCode(), 48);
+    // A damaged header claiming more persons than the file holds is not a
+    // valid data file, whatever the family's size.
+    std::string claims = second();
+    Bytes b = readFile(claims);
+    b[16] = 0xFF, b[17] = 0x7F;  // iMaxId 32 767
+    writeFile(claims, b);
+    EXPECT_EQ(mergekdf(c, claims, ui), 0);
+    EXPECT_EQ(errors.lastCode(), 39);
     c.iMaxId = 10;
+    EXPECT_EQ(mergekdf(c, claims, ui), 0);
+    EXPECT_EQ(errors.lastCode(), 39);
 
     // A damaged third record: the first two stay merged.
     std::string p = second([](fixture::File& f) { f.persons[2].husband = 7; });
