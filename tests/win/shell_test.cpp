@@ -771,7 +771,7 @@ TEST_F(Shell, FamilyDialogPictures) {
         const char* stored;   // the record's picture name after OK
     } cases[] = {
         {"mono.bmp", "", "mono.bmp"},
-        {"true.bmp", "The picture cannot be shown.", ""},
+        {"true.bmp", "", "true.bmp"},  // 24 bits: shown as the person dialog shows it
         {"moved.bmp", "The picture file cannot be read.", ""},
     };
     for (const Case& c : cases) {
