@@ -52,6 +52,10 @@ struct FamilySession {
     BuiltinStrings strings;
     // The character set of a GEDCOM file written (convert --charset).
     GedCharset gedcomCharset = GedCharset::Cp437;
+    // A GEDCOM file read ended before its trailer (a warning); with bStrict
+    // (convert --strict) that is a failure.
+    bool bGedcomIncomplete = false;
+    bool bStrict = false;
 
     FamilySession() {
         c.treeCanvas = &canvas;

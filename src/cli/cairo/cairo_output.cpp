@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <random>
 
 #include "core/port/std_files.h"
@@ -72,6 +73,12 @@ OutputFile::OutputFile(std::string path, OutputKind kind, double widthPt, double
             break;
     }
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+        if (cairo_surface_status(surface_) == CAIRO_STATUS_NO_MEMORY) {
+            // Said as the program says it, where the command ends.
+            file_.reset();
+            StdFileSystem().remove(temp_);
+            throw std::bad_alloc();
+        }
         fail(cairo_status_to_string(cairo_surface_status(surface_)));
         return;
     }
@@ -119,6 +126,7 @@ bool OutputFile::finish() {
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
     if (st == CAIRO_STATUS_SUCCESS && writeFailed_) st = CAIRO_STATUS_WRITE_ERROR;
+    if (st == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();  // the destructor removes the file
     if (st != CAIRO_STATUS_SUCCESS) {
         fail(cairo_status_to_string(st));
         return false;

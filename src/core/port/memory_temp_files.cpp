@@ -23,12 +23,10 @@ public:
         copy(static_cast<uint8_t*>(buf), k, false);
         return int64_t(k);
     }
+    // Memory that runs out is reported as that, where the command ends, not
+    // as a file that cannot be written.
     bool write(const void* buf, size_t n) override {
-        try {
-            while (d_->blocks.size() * kBlock < pos_ + n) d_->blocks.push_back(std::make_unique<uint8_t[]>(kBlock));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
+        while (d_->blocks.size() * kBlock < pos_ + n) d_->blocks.push_back(std::make_unique<uint8_t[]>(kBlock));
         copy(static_cast<uint8_t*>(const_cast<void*>(buf)), n, true);
         d_->size = std::max(d_->size, pos_);
         return true;
