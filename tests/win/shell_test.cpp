@@ -701,14 +701,32 @@ TEST_F(Shell, SaveOfAFileChangedOnDiskAsksFirst) {
 TEST_F(Shell, WorkFilesNoRunningCopyHoldsAreRemoved) {
     char temp[MAX_PATH];
     ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
-    const std::string left = std::string(temp) + "qbwFFF1.tmp", held = std::string(temp) + "qbwFFF2.tmp";
+    const std::string left = std::string(temp) + "qbwFFF1.tmp", held = std::string(temp) + "qbwFFF2.tmp",
+                      fresh = std::string(temp) + "qbwFFF3.tmp";
     std::ofstream(left) << "left by a stopped copy";
+    std::ofstream(fresh) << "named by a running copy a moment ago";
     HANDLE h = CreateFileA(held.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    // The stopped copy's file and the held one were last written an hour ago.
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+    t.QuadPart -= 36000000000ull;
+    FILETIME old{t.LowPart, t.HighPart};
+    for (const std::string& name : {left}) {
+        HANDLE f = CreateFileA(name.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        SetFileTime(f, nullptr, nullptr, &old);
+        CloseHandle(f);
+    }
+    SetFileTime(h, nullptr, nullptr, &old);
     start();
     EXPECT_EQ(GetFileAttributesA(left.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(GetFileAttributesA(held.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesA(fresh.c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileA(fresh.c_str());
     EXPECT_NE(GetFileAttributesA(win::gApp->collection->workFileName.c_str()), INVALID_FILE_ATTRIBUTES);
     CloseHandle(h);
     DeleteFileA(held.c_str());

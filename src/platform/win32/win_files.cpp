@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace kh::win {
 
@@ -80,9 +81,16 @@ int removeOrphanTempFiles(const char* prefix) {
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA((folder + prefix + "*.tmp").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return 0;
+    // A file written in the last ten minutes may be one that a running copy
+    // has just named and not yet opened again; it is left for a later start.
+    FILETIME nowFt;
+    GetSystemTimeAsFileTime(&nowFt);
+    auto ticks = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    const uint64_t now = ticks(nowFt), recent = uint64_t(10) * 60 * 10000000;
     int removed = 0;
     do {
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (now - ticks(fd.ftLastWriteTime) < recent) continue;
         if (DeleteFileA((folder + fd.cFileName).c_str())) ++removed;
     } while (FindNextFileA(h, &fd));
     FindClose(h);

@@ -24,8 +24,9 @@ public:
 };
 
 // Removes the files "<prefix>*.tmp" of the temporary folder that no running
-// program holds open (Windows refuses to delete a file open elsewhere): the
-// work files of copies that were stopped. Returns how many were removed.
+// program holds open (Windows refuses to delete a file open elsewhere) and
+// that were not written in the last ten minutes: the work files of copies
+// that were stopped. Returns how many were removed.
 int removeOrphanTempFiles(const char* prefix);
 
 }  // namespace kh::win
