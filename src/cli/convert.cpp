@@ -80,9 +80,7 @@ int runConvert(const std::vector<std::string>& given) {
         it = args.erase(it);
     }
     if (!charsetOption(args, charset) || args.size() != 2) {
-        std::fprintf(stderr, "usage: kinhaven-cli convert IN OUT [--charset ibmpc|ansi|utf-8] [%s] [--strict]\n",
-                     kLivingUsage);
-        return 2;
+        return usageError("convert");
     }
     const std::string in = absolutePath(args[0]), out = absolutePath(args[1]);
     const Format* reader = find(kReaders, in);

@@ -7,6 +7,7 @@
 #include "core/interchange/charset.h"
 #include "core/interchange/gedcom_export.h"
 #include "core/port/replacing_file.h"
+#include "core/shell/messages.h"
 
 namespace kh {
 
@@ -42,7 +43,7 @@ int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports
     // Written beside the target and put in its place once complete.
     ReplacingFile replacing(c.files, path);
     if (!replacing.open()) {
-        ports.ui.messageBox("Cannot open CSV file", "Kinhaven", MsgIcon::Stop, MsgButtons::Ok);
+        ports.ui.messageBox(msg::kCannotOpenCsv, kAppCaption, MsgIcon::Stop, MsgButtons::Ok);
         return 0;
     }
     File* file = &replacing.file();

@@ -9,6 +9,7 @@
 #include "core/interchange/charset.h"
 #include "core/interchange/gedcom_export.h"
 #include "core/port/replacing_file.h"
+#include "core/shell/messages.h"
 
 namespace kh {
 
@@ -271,7 +272,7 @@ int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
     // a failure or a kill leaves the previous file as it was.
     ReplacingFile file(c.files, path);
     if (!file.open()) {
-        ports.ui.messageBox("Cannot open GEDCOM file", "Kinhaven", MsgIcon::Stop, MsgButtons::Ok);
+        ports.ui.messageBox(msg::kCannotOpenGedcom, kAppCaption, MsgIcon::Stop, MsgButtons::Ok);
         return 0;
     }
     Exporter x{c, ports, settings, LineWriter(file.file(), settings.charset), {}, {}, {}};
