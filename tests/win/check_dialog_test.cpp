@@ -214,7 +214,8 @@ TEST_F(CheckDialog, TheToolsMenuHoldsCheckFamily) {
     char title[32] = {};
     GetMenuStringA(win::gApp->hMenu, 4, title, sizeof title, MF_BYPOSITION);
     EXPECT_STREQ(title, "&Tools");
-    EXPECT_EQ(GetMenuItemID(tools, 0), UINT(IDM_CHECKFAMILY));
+    EXPECT_EQ(GetMenuItemID(tools, 0), UINT(IDM_RELATIONSHIP));
+    EXPECT_EQ(GetMenuItemID(tools, 1), UINT(IDM_CHECKFAMILY));
 }
 
 }  // namespace

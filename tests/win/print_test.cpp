@@ -183,7 +183,7 @@ TEST_F(Printing, EveryReportCommandPrintsItsPages) {
         {IDM_TIMELINE2, {"Family Timeline", "Mary"}},
         {IDM_PRINTAHNEN, {"Ahnentafel", "No.", "b./bap.", "William", "John"}},
         {IDM_PRINTCALENDAR, {"Family Calendar", "Event", "Mary"}},
-        {IDM_PRINTKINSHIP, {"Kinship", "------ father ------", "John"}},
+        {IDM_PRINTKINSHIP, {"Kinship", "Relatives of", "father", "mother", "John"}},
         {IDM_PRINTGROUP, {"Family Group", "William", "Mary"}},
         {IDM_PRINTFAMILY, {" family", "Collected in Leeds", "Notes of the family."}},
         {IDM_PRINTPERSON, {", William", "Born at Leeds", "Mother: Mary"}},

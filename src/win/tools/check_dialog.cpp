@@ -309,8 +309,4 @@ void cmdCheckFamily(HWND hWnd) {
     DialogBoxParamA(gApp->hResLib, "CheckDlg", hWnd, guardedDialog<CHKPROC>, reinterpret_cast<LPARAM>(&s));
 }
 
-void registerToolsCommands() {
-    registerCommands({{IDM_CHECKFAMILY, [](HWND h, WPARAM, LPARAM) { cmdCheckFamily(h); }, Needs::Family}});
-}
-
 }  // namespace kh::win
