@@ -455,6 +455,22 @@ TEST_F(EditingDialogs, AMissingPictureIsReportedAndDropped) {
     EXPECT_EQ(PersonRecord(*b).picture(), "");
 }
 
+// A small "living" beside the dates says what the privacy rule decided.
+TEST_F(EditingDialogs, PersonDialogSaysWhenThePersonIsProbablyLiving) {
+    add(1, {"Young", "Anna", 'F', makeDate(1990, 3, 4)});
+    add(2, {"Old", "Edgar", 'M', makeDate(1780, 4, 4)});
+    std::string flag[3];
+    for (int id : {1, 2}) {
+        c().iCurrent = int16_t(id);
+        drive("Edit Person", [&](HWND d) {
+            flag[id] = text(d, IDC_IND_LIVING);
+            pressButton(d, IDCANCEL);
+        }, [&] { win::cmdEditPerson(main); });
+    }
+    EXPECT_EQ(flag[1], "living");
+    EXPECT_EQ(flag[2], "");
+}
+
 TEST_F(EditingDialogs, MarriageDialogOffersPlacedFreePersonsAndChecksTheDates) {
     add(1, {"Smith", "John", 'M', makeDate(1850, 1, 1)});
     add(2, {"Abel", "Ann", 'F', 0, makeDate(1840, 1, 1)});

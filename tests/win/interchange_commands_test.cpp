@@ -16,9 +16,10 @@
 #include "core/data/collection.h"
 #include "core/data/data_file.h"
 #include "core/editing/list_dialog.h"
+#include "core/interchange/gedcom_import.h"
 #include "reslib/resource_ids.h"
 #include "win/harness.h"
-#include "win/editing/picture_win.h"
+#include "win/base/picture_win.h"
 #include "win/interchange/interchange_commands.h"
 #include "win/base/commands.h"
 #include "win/app/file_commands.h"
@@ -368,9 +369,10 @@ TEST_F(Interchange, AFailedImportSaysSoAndLeavesAnEmptyUntitledFamily) {
         SendMessageA(main, WM_COMMAND, IDM_IMPORTGED, 0);
         finished = true;
     }
-    ASSERT_EQ(boxes.size(), 1u) << "no list dialog after a failure";
-    EXPECT_EQ(boxes[0].caption, "Import GEDCOM");
-    EXPECT_EQ(boxes[0].text, "The GEDCOM import failed.");
+    ASSERT_EQ(boxes.size(), 2u) << "no list dialog after a failure";
+    EXPECT_EQ(boxes[0].text, kNoHeaderMessage);  // why, then that it failed
+    EXPECT_EQ(boxes[1].caption, "Import GEDCOM");
+    EXPECT_EQ(boxes[1].text, "The GEDCOM import failed.");
     EXPECT_EQ(c->iMaxId, 0);
     EXPECT_TRUE(win::szFileName.empty()) << "Save must not write over the previous family's file";
     EXPECT_TRUE(win::bConverted);

@@ -13,7 +13,7 @@
 #include "reslib/resource_ids.h"
 #include "win/editing/family_dialog.h"
 #include "core/data/kdf_fixtures.h"
-#include "win/editing/picture_win.h"
+#include "win/base/picture_win.h"
 #include "win/harness.h"
 #include "win/base/app_state.h"
 #include "win/base/commands.h"

@@ -23,7 +23,7 @@
 #include "win/app/startup.h"
 #include "win/base/tree_fonts.h"
 #include "win/base/win_ports.h"
-#include "win/tree/gdi_canvas.h"
+#include "win/base/gdi_canvas.h"
 #include "win/tree/tree_procs.h"
 
 using namespace kh;

@@ -41,19 +41,30 @@ struct Ymd {
     int year = 0, month = 0, day = 0;
 };
 
-// A year of one to four digits, optionally a dual year ("1699/00", whose
-// first year counts).
+// A year of one to four digits, optionally a dual year ("1699/00",
+// "1708/9", "1725/26"), which counts as its second, new-style year.
 std::optional<int> yearWord(std::string_view w) {
     size_t n = 0;
     while (n < w.size() && isDigit(w[n])) ++n;
     if (n == 0 || n > 4) return std::nullopt;
-    if (n < w.size()) {
-        std::string_view dual = w.substr(n);
-        if (dual.size() != 3 || dual[0] != '/' || !isDigit(dual[1]) || !isDigit(dual[2])) return std::nullopt;
-    }
     int year = 0;
     for (size_t i = 0; i < n; ++i) year = year * 10 + (w[i] - '0');
     if (year == 0) return std::nullopt;
+    if (n < w.size()) {
+        std::string_view dual = w.substr(n + 1);
+        if (w[n] != '/' || dual.empty() || dual.size() > n) return std::nullopt;
+        int tail = 0, scale = 1;
+        for (char ch : dual) {
+            if (!isDigit(ch)) return std::nullopt;
+            tail = tail * 10 + (ch - '0');
+            scale *= 10;
+        }
+        // The second year's last digits replace the first year's.
+        int second = year - year % scale + tail;
+        if (second < year) second += scale;
+        if (second != year + 1 || second > 9999) return std::nullopt;
+        return second;
+    }
     return year;
 }
 

@@ -25,6 +25,8 @@ inline constexpr size_t kMaxGedIdentifier = 255;
 // Texts of the import command around impged (the message is IDS_IMPORTFAILED).
 inline constexpr char kImportFailedCaption[] = "Import GEDCOM";
 inline constexpr char kImportingPrefix[] = "Importing ";
+// Why a file that is not GEDCOM was refused.
+inline constexpr char kNoHeaderMessage[] = "The file does not begin with a GEDCOM header (0 HEAD).";
 
 struct GedcomImportOptions {
     // The creation stamp to record; 0 takes the system clock.
@@ -121,8 +123,8 @@ struct GedImport {
     // The next line into `line`, skipping lines that do not parse; false at
     // end of file.
     bool nextLine(bool bRewind);
-    // The file's first line into `line`; false when there is none or it does
-    // not parse. nextLine(false) goes on after it.
+    // The file's first line that parses into `line`; false when there is
+    // none. nextLine(false) goes on after it.
     bool firstLine();
 };
 

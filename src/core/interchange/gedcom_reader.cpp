@@ -180,12 +180,17 @@ int16_t parsged(const std::string& line, GedLine& out) {
     out.hasValue = false;
     out.value.clear();
     if (i < len && i + 1 < len) {
+        // At-signs around a pointer fall away; a doubled at-sign is one
+        // at-sign of the text.
+        auto pair = [&](size_t k) { return k + 1 < len && line[k] == '@' && line[k + 1] == '@'; };
         size_t v = i + 1;
-        while (v < len && ((uint8_t(line[v]) >= 1 && uint8_t(line[v]) <= 32) || line[v] == '@')) ++v;
+        while (v < len && ((uint8_t(line[v]) >= 1 && uint8_t(line[v]) <= 32) || (line[v] == '@' && !pair(v)))) ++v;
         size_t e = len;
-        while (e > v + 1 && (line[e - 1] == ' ' || line[e - 1] == '@')) --e;
+        while (e > v + 1 && (line[e - 1] == ' ' || (line[e - 1] == '@' && !(e >= v + 2 && pair(e - 2))))) --e;
         out.hasValue = true;
         out.value.assign(line, v, e - v);
+        for (size_t k = out.value.find("@@"); k != std::string::npos; k = out.value.find("@@", k + 1))
+            out.value.erase(k, 1);
     }
     if (out.level == 0 && out.hasValue &&
         (out.value == "SUBM" || out.value == "INDI" || out.value == "FAM" || out.value == "FAMI"))

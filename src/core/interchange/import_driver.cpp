@@ -71,10 +71,17 @@ bool GedImport::loadLines() {
     lines.reserve(size_t(reader.length() / 12));
     arena.reserve(size_t(reader.length()));
     std::string ansi;
+    bool started = false;
     for (bool more = reader.readged(true); more; more = reader.readged(false)) {
+        if (!started && reader.line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            // A byte-order mark after blank lines: the file is UTF-8 all the same.
+            reader.line.erase(0, 3);
+            if (reader.charset == GedCharset::Cp437) reader.charset = GedCharset::Utf8;
+        }
         CachedLine& k = lines.emplace_back();
         reader.ansiLine(ansi);
         store(k, ansi);
+        started = started || k.parsed;
         for (char ch : reader.line)
             if (uint8_t(ch) >= 0x80) {
                 k.raw = uint32_t(arena.size());
@@ -108,12 +115,8 @@ bool GedImport::nextLine(bool bRewind) {
 }
 
 bool GedImport::firstLine() {
-    nextCached = 0;
-    if (lines.empty() || !lines[0].parsed) {
-        nextCached = lines.empty() ? 0 : 1;
-        return false;
-    }
-    return nextLine(false);
+    // Blank lines before the header are skipped.
+    return nextLine(true);
 }
 
 int findref(const GedImport& g, const std::string* identifier) {
@@ -210,6 +213,10 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
 
     g.ctx = {};
     int16_t result = imphead(g);
+    if (result == 0 && !(g.firstLine() && g.line.level == 0 && g.line.tag == GedHEAD)) {
+        errorBox(ui, kNoHeaderMessage);
+        return 0;
+    }
     if (result == 1) {
         g.ctx = {};
         result = impindi(g);

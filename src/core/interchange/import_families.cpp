@@ -2,6 +2,9 @@
 // links of the data model.
 #include <algorithm>
 #include <new>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/dates/date.h"
 #include "core/interchange/gedcom_import.h"
@@ -10,15 +13,32 @@ namespace kh {
 
 namespace {
 
+struct FamilyEvent {
+    DateValue date = 0;
+    std::string place, source;
+};
+
 struct FamilyState {
     int husband = 0, wife = 0;
     DateValue marDate = 0, divDate = 0;
     std::string marPlace, divPlace, marSource, divSource;
+    bool marSeen = false, divSeen = false;
+    // A MARR or DIV after the first of its kind: for the notes only.
+    std::vector<std::pair<int16_t, FamilyEvent>> later;
+    FamilyEvent* target = nullptr;  // the later event being read
 };
+
+// The ASCII letters of a and b are equal, case aside.
+bool sameWord(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+    return true;
+}
 
 class FamiliesPass {
 public:
-    explicit FamiliesPass(GedImport& g) : g_(g) {}
+    explicit FamiliesPass(GedImport& g) : g_(g) { chooseBirthFamilies(); }
 
     // false on an allocation failure, which ends the pass.
     bool handle();
@@ -31,6 +51,10 @@ private:
         return g_.c.livePerson(id) ? id : 0;
     }
     bool linkChild(const std::string& value);
+    // Each child's parents come from one family: the one whose FAMC has PEDI
+    // birth or no PEDI, else its first FAMC, else the first that lists it.
+    void chooseBirthFamilies();
+    std::string laterSentences(bool husbandsNotes, const FamilyState& f);
     std::string sentence(const char* lead, int spouseId, DateValue date, const std::string& place,
                          const std::string& source);
 
@@ -49,7 +73,61 @@ private:
     int linked_ = 0;
     std::unique_ptr<RecordBuffer> buf_ = newRecordBuffer();
     size_t dirty_ = 0;
+    int family_ = 0;                // the ordinal of the current FAM record
+    std::vector<int> birthFamily_;  // by PersonId: 0 for any family
 };
+
+void FamiliesPass::chooseBirthFamilies() {
+    const size_t n = size_t(g_.giGedIndis) + 1;
+    std::unordered_map<std::string_view, int> famIndex;  // the first FAM of an identifier
+    std::vector<std::vector<int>> listedIn(n);
+    std::vector<std::string_view> preferred(n);
+    // The FAMC lines of the individual being read, with their PEDI values.
+    std::vector<std::pair<std::string_view, std::string_view>> famcs;
+    int indi = 0, fam = 0;
+    auto resolve = [&] {
+        if (indi <= 0 || size_t(indi) >= n || famcs.empty()) return;
+        preferred[size_t(indi)] = famcs.front().first;
+        for (const auto& [id, pedi] : famcs)
+            if (pedi.empty() || sameWord(pedi, "birth")) {
+                preferred[size_t(indi)] = id;
+                break;
+            }
+        famcs.clear();
+    };
+    bool inIndi = false, inFam = false, inFamc = false;
+    for (const GedImport::CachedLine& k : g_.lines) {
+        if (!k.parsed) continue;
+        if (k.tag == GedTRLR) break;
+        if (k.level == 0) {
+            if (inIndi) resolve();
+            inIndi = k.tag == GedINDI;
+            inFam = k.tag == GedFAM;
+            if (inIndi) ++indi;
+            if (inFam) famIndex.emplace(g_.value(k), ++fam);
+            continue;
+        }
+        if (inIndi) {
+            if (k.level == 1) inFamc = k.tag == GedFAMC && k.hasValue;
+            if (k.level == 1 && inFamc) famcs.emplace_back(g_.value(k), std::string_view());
+            else if (inFamc && k.level == 2 && g_.tagText(k) == "PEDI") famcs.back().second = g_.value(k);
+        } else if (inFam && k.level == 1 && k.tag == GedCHIL && k.hasValue) {
+            std::string id(g_.value(k));
+            int child = findref(g_, &id);
+            if (child > 0 && size_t(child) < n) listedIn[size_t(child)].push_back(fam);
+        }
+    }
+    if (inIndi) resolve();
+    birthFamily_.assign(n, 0);
+    for (size_t child = 1; child < n; ++child) {
+        const std::vector<int>& in = listedIn[child];
+        if (in.empty()) continue;
+        birthFamily_[child] = in.front();
+        auto it = preferred[child].empty() ? famIndex.end() : famIndex.find(preferred[child]);
+        if (it != famIndex.end() && std::find(in.begin(), in.end(), it->second) != in.end())
+            birthFamily_[child] = it->second;
+    }
+}
 
 bool FamiliesPass::handle() {
     GedLine& l = g_.line;
@@ -60,12 +138,15 @@ bool FamiliesPass::handle() {
         // Every level-0 line ends the family before it, whatever record follows.
         if (!finish()) return false;
         ctx.record = l.tag == GedFAM ? GedFAM : l.tag == GedINDI ? GedINDI : GedOther;
+        if (l.tag == GedFAM) ++family_;
         return true;
     }
     if (!inFamily) {
         if (l.tag == GedINDI) ctx.record = GedINDI;
         return true;
     }
+    // A level-1 line ends the event before it, whatever its tag.
+    if (L1) ctx.level1 = GedOther, f_.target = nullptr;
     switch (l.tag) {
         case GedHUSB:
             if (L1 && hv) {
@@ -81,23 +162,32 @@ bool FamiliesPass::handle() {
             return true;
         case GedMARR:
         case GedDIV:
-            if (L1) ctx.level1 = l.tag;
+            if (L1) {
+                ctx.level1 = l.tag;
+                // The first marriage (and divorce) of a family fills the fields.
+                bool& seen = l.tag == GedMARR ? f_.marSeen : f_.divSeen;
+                if (seen) f_.target = &f_.later.emplace_back(l.tag, FamilyEvent{}).second;
+                seen = true;
+            }
             return true;
         case GedDATE:
             if (L2 && hv && (ctx.level1 == GedMARR || ctx.level1 == GedDIV)) {
-                (ctx.level1 == GedMARR ? f_.marDate : f_.divDate) = ParseGedcomDate(l.value);
+                (f_.target ? f_.target->date : ctx.level1 == GedMARR ? f_.marDate : f_.divDate) =
+                    ParseGedcomDate(l.value);
                 ctx.level2 = GedDATE;
             }
             return true;
         case GedPLAC:
             if (L2 && hv && (ctx.level1 == GedMARR || ctx.level1 == GedDIV)) {
-                (ctx.level1 == GedMARR ? f_.marPlace : f_.divPlace) = l.value.substr(0, 25);
+                (f_.target ? f_.target->place : ctx.level1 == GedMARR ? f_.marPlace : f_.divPlace) =
+                    l.value.substr(0, 25);
                 ctx.level2 = GedPLAC;
             }
             return true;
         case GedSOUR:
             if (L2 && hv && (ctx.level1 == GedMARR || ctx.level1 == GedDIV)) {
-                (ctx.level1 == GedMARR ? f_.marSource : f_.divSource) = l.value.substr(0, 15);
+                (f_.target ? f_.target->source : ctx.level1 == GedMARR ? f_.marSource : f_.divSource) =
+                    l.value.substr(0, 15);
                 ctx.level2 = GedPLAC;
             }
             return true;
@@ -112,11 +202,7 @@ bool FamiliesPass::handle() {
             if (!finish()) return false;
             ctx.record = GedFAM;
             return true;
-        default:
-            // The lines under another event (an engagement, a change date)
-            // must not land in the marriage or divorce.
-            if (L1) ctx.level1 = GedOther;
-            return true;
+        default: return true;
     }
 }
 
@@ -125,6 +211,10 @@ bool FamiliesPass::linkChild(const std::string& value) {
     if (!g_.c.validId(child)) return true;
     // Nobody is his or her own parent.
     if (child == f_.husband || child == f_.wife) return true;
+    // Another family is the child's birth family.
+    if (size_t(child) < birthFamily_.size() && birthFamily_[size_t(child)] &&
+        birthFamily_[size_t(child)] != family_)
+        return true;
     RecordBuffer& buf = fresh();
     bool ok = g_.records.read(buf, child);
     used();
@@ -151,6 +241,15 @@ std::string FamiliesPass::sentence(const char* lead, int spouseId, DateValue dat
     return s + ".";
 }
 
+std::string FamiliesPass::laterSentences(bool husbandsNotes, const FamilyState& f) {
+    std::string s;
+    int spouseId = husbandsNotes ? f.wife : f.husband;
+    for (const auto& [tag, e] : f.later)
+        s += sentence(tag == GedMARR ? "Marriage to (" : husbandsNotes ? "Divorce (" : "Divorce from (", spouseId,
+                      e.date, e.place, e.source);
+    return s;
+}
+
 bool FamiliesPass::finish() {
     FamilyState f = std::move(f_);
     f_ = FamilyState{};
@@ -165,16 +264,17 @@ bool FamiliesPass::finish() {
     int n = 0;
     {
         PersonRecord h(*buf);
+        NotesText notes;
+        notes.set(h.notes());
         if (first) {
             n = h.iWifeSlot() + 1;
             h.setIWifeSlot(int16_t(n));
         } else {
-            NotesText notes;
-            notes.set(h.notes());
             notes.paragraph(sentence("Marriage to (", f.wife, f.marDate, f.marPlace, f.marSource) +
                             sentence("Divorce (", f.wife, f.divDate, f.divPlace, f.divSource));
-            h.setNotes(notes.text());
         }
+        if (std::string later = laterSentences(true, f); !later.empty()) notes.paragraph(later);
+        h.setNotes(notes.text());
         h.setLengthFromNotes(464);
         used();
         if (!g_.records.write(*buf, f.husband))
@@ -186,6 +286,8 @@ bool FamiliesPass::finish() {
     if (!ok) return true;
     {
         PersonRecord w(*buf);
+        NotesText notes;
+        notes.set(w.notes());
         if (first) {
             w.setIHusband(int16_t(f.husband));
             w.setIWifeSlot(int16_t(n));
@@ -196,12 +298,11 @@ bool FamiliesPass::finish() {
             w.setPlace(Event::Divorce, f.divPlace);
             w.setSource(Event::Divorce, f.divSource);
         } else {
-            NotesText notes;
-            notes.set(w.notes());
             notes.paragraph(sentence("Marriage to (", f.husband, f.marDate, f.marPlace, f.marSource) +
                             sentence("Divorce from (", f.husband, f.divDate, f.divPlace, f.divSource));
-            w.setNotes(notes.text());
         }
+        if (std::string later = laterSentences(false, f); !later.empty()) notes.paragraph(later);
+        w.setNotes(notes.text());
         w.setLengthFromNotes(464);
         used();
         if (!g_.records.write(*buf, f.wife))

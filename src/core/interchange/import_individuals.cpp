@@ -62,32 +62,45 @@ int16_t imphead(GedImport& g) {
     return writekdf(g.c, *hRec, 0) ? 1 : 0;
 }
 
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+}  // namespace
+
 int16_t impname(std::string_view value, PersonRecord& rec) {
-    std::string buf(value.substr(0, 127));
-    if (buf.empty()) return 0;
-    if (buf[0] == '/') {
-        size_t end = buf.find('/', 1);
-        rec.setSurname(cut(std::string_view(buf).substr(1, end == std::string::npos ? std::string::npos : end - 1), 25));
-        return 1;
+    if (value.empty()) return 0;
+    // A tab or another control character is a blank.
+    std::string buf(value);
+    for (char& ch : buf)
+        if (uint8_t(ch) < 32) ch = ' ';
+    // The surname is the last pair of slashes (a slash may stand in a given
+    // name: "William (1st/2nd Earl) /KEITH/"); one slash opens a surname
+    // that runs to the end.
+    size_t s2 = buf.rfind('/'), s1 = std::string::npos;
+    if (s2 != std::string::npos) {
+        s1 = s2 == 0 ? std::string::npos : buf.rfind('/', s2 - 1);
+        if (s1 == std::string::npos) s1 = s2, s2 = std::string::npos;
     }
-    std::string_view part = std::string_view(buf).substr(0, buf.find('/'));
-    size_t w = part.find_first_not_of(' ');
-    if (w != std::string_view::npos) {
-        size_t we = part.find(' ', w);
-        rec.setForename(cut(part.substr(w, we == std::string_view::npos ? std::string_view::npos : we - w), 25));
-        if (we != std::string_view::npos && we + 1 < part.size()) {
-            std::string_view mid = part.substr(we + 1);
-            rec.setMiddle(mid == " " ? std::string() : cut(mid, 25));
-        }
+    std::string_view all(buf);
+    std::string_view given = trimmed(all.substr(0, s1));
+    std::string_view after = s2 == std::string::npos ? std::string_view() : trimmed(all.substr(s2 + 1));
+    // Text after the surname is the given name when nothing stands before it.
+    if (given.empty()) given = after;
+    if (!given.empty()) {
+        size_t we = given.find(' ');
+        rec.setForename(cut(given.substr(0, we), 25));
+        std::string_view mid = we == std::string_view::npos ? std::string_view() : trimmed(given.substr(we));
+        if (!mid.empty()) rec.setMiddle(cut(mid, 25));
     }
-    size_t s1 = buf.find('/');
-    if (s1 != std::string::npos && s1 + 1 < buf.size()) {
-        size_t s2 = buf.find('/', s1 + 1);
-        std::string_view sur = std::string_view(buf).substr(s1 + 1, s2 == std::string::npos ? std::string::npos : s2 - s1 - 1);
-        size_t b = sur.find_first_not_of(' ');
-        sur = b == std::string_view::npos ? std::string_view() : sur.substr(b);
-        while (!sur.empty() && sur.back() == ' ') sur.remove_suffix(1);
-        rec.setSurname(cut(sur, 25));
+    if (s1 != std::string::npos) {
+        std::string_view sur = trimmed(all.substr(s1 + 1, s2 == std::string::npos ? std::string::npos : s2 - s1 - 1));
+        // An empty surname leaves the one there ("?" for a new person).
+        if (!sur.empty()) rec.setSurname(cut(sur, 25));
     }
     return 1;
 }
@@ -127,6 +140,9 @@ public:
         size_t used = kPersonFixedSize + notes_.text().size() + 2;
         std::fill(buf_.bytes.begin(), buf_.bytes.begin() + long(std::min(used, kRecordBufferSize)), 0);
         notes_.clear();
+        named_ = false;
+        eventsSeen_ = 0;
+        fieldsOpen_ = false;
         rec_.setIId(int16_t(id));
         rec_.setWFlags(PF_NOSTROKE | PF_SOLIDLINE | PF_BURIED | PF_PLACED);
         rec_.setForename("?");
@@ -138,7 +154,9 @@ public:
     void handle();
 
 private:
-    static bool isEvent(int16_t t) { return t == GedBIRT || t == GedCHR || t == GedDEAT || t == GedBURI; }
+    static bool isEvent(int16_t t) {
+        return t == GedBIRT || t == GedCHR || t == GedDEAT || t == GedBURI || t == GedCREM;
+    }
     static Event slotOf(int16_t t) {
         switch (t) {
             case GedBIRT: return Event::Birth;
@@ -147,6 +165,8 @@ private:
             default: return Event::Burial;
         }
     }
+    // A level-1 event line: the first record of its slot fills the fields.
+    void openEvent(const char* label);
     // The phases of handle: the events and what stands under them, the
     // descriptions of the person, the notes and parents, and every other line.
     bool eventLine();
@@ -160,6 +180,9 @@ private:
     RecordBuffer& buf_;
     PersonRecord rec_;
     NotesText notes_;
+    bool named_ = false;      // the first NAME gave the name fields
+    unsigned eventsSeen_ = 0;  // the slots an event record has opened, by bit
+    bool fieldsOpen_ = false;  // the current event is the first of its slot
 };
 
 void IndividualsPass::handle() {
@@ -170,7 +193,20 @@ void IndividualsPass::handle() {
         g_.ctx.record = GedOther;
         return;
     }
+    // A level-1 line ends the structure before it, also one that has no
+    // handling of its own: the lines under it are not the event's.
+    if (l.level == 1) g_.ctx.level1 = GedOther;
     if (!eventLine() && !descriptiveLine() && !noteLine()) other();
+}
+
+void IndividualsPass::openEvent(const char* label) {
+    const GedLine& l = g_.line;
+    if (l.level != 1) return;
+    labelled(label, l.tag, false);
+    unsigned bit = 1u << unsigned(slotOf(l.tag));
+    fieldsOpen_ = (eventsSeen_ & bit) == 0;
+    eventsSeen_ |= bit;
+    if (fieldsOpen_ && l.tag == GedCREM) rec_.setWFlags(uint16_t(rec_.wFlags() & ~PF_BURIED));
 }
 
 void IndividualsPass::labelled(const char* label, int16_t word, bool withValue) {
@@ -187,17 +223,20 @@ bool IndividualsPass::eventLine() {
     const bool L2 = l.level == 2, hv = l.hasValue;
     const std::string& v = l.value;  // empty without a value
     const bool event = isEvent(ctx.level1);
+    // Only the first record of a slot fills it; a later one is notes only.
+    const bool fill = event && fieldsOpen_;
     switch (l.tag) {
-        case GedBIRT: labelled("Born: ", GedBIRT, false); return true;
-        case GedCHR: labelled("Baptized: ", GedCHR, false); return true;
-        case GedDEAT: labelled("Died: ", GedDEAT, false); return true;
-        case GedBURI: labelled("Buried: ", GedBURI, false); return true;
+        case GedBIRT: openEvent("Born: "); return true;
+        case GedCHR: openEvent("Baptized: "); return true;
+        case GedDEAT: openEvent("Died: "); return true;
+        case GedBURI: openEvent("Buried: "); return true;
+        case GedCREM: openEvent("Cremated: "); return true;
         case GedDATE:
             if (!L2 || !hv) return true;
             if (event) {
                 Event e = slotOf(ctx.level1);
                 // Parsed in place: the notes get the value in capitals.
-                if (rec_.date(e) == 0) rec_.setDate(e, ParseGedcomDate(l.value));
+                if (fill && rec_.date(e) == 0) rec_.setDate(e, ParseGedcomDate(l.value));
                 notes_.continuation(l.value);
             } else {
                 notes_.continuation(" " + v);
@@ -207,7 +246,7 @@ bool IndividualsPass::eventLine() {
         case GedPLAC:
             if (!L2 || !hv) return true;
             if (event) {
-                rec_.setPlace(slotOf(ctx.level1), v);
+                if (fill && rec_.place(slotOf(ctx.level1)).empty()) rec_.setPlace(slotOf(ctx.level1), v);
                 notes_.continuation(" " + v);
             } else {
                 notes_.continuation(" at " + v);
@@ -215,17 +254,17 @@ bool IndividualsPass::eventLine() {
             ctx.level2 = GedPLAC;
             return true;
         case GedSOUR:
-            if (L2 && hv && event) rec_.setSource(slotOf(ctx.level1), v);
+            if (L2 && hv && fill && rec_.source(slotOf(ctx.level1)).empty()) rec_.setSource(slotOf(ctx.level1), v);
             notes_.paragraph("Source: " + v);
             ctx.level2 = GedPLAC;
             return true;
         case GedAGE:
-            if (L2 && hv && (ctx.level1 == GedDEAT || ctx.level1 == GedBURI)) {
+            if (L2 && hv && (ctx.level1 == GedDEAT || ctx.level1 == GedBURI || ctx.level1 == GedCREM)) {
                 int n = 0;
                 size_t k = 0;
                 while (k < v.size() && v[k] >= '0' && v[k] <= '9' && n < 1000) n = n * 10 + (v[k++] - '0');
                 // The age is one byte; a number it cannot hold is no age.
-                if (n >= 1 && n <= 255) rec_.setWAge(uint16_t(n));
+                if (fill && rec_.wAge() == 0 && n >= 1 && n <= 255) rec_.setWAge(uint16_t(n));
                 notes_.continuation(" aged " + v);
                 ctx.level2 = GedPLAC;
             }
@@ -260,7 +299,8 @@ bool IndividualsPass::descriptiveLine() {
             if (!hv) return true;
             if (L1) {
                 // A title goes into the notes only: it is not a forename.
-                if (l.tag == GedNAME) impname(v, rec_);
+                // The first name is the person's; later ones are notes only.
+                if (l.tag == GedNAME && !named_) named_ = impname(v, rec_) == 1;
                 notes_.paragraph(v);
                 ctx.level1 = GedNAME;
             } else if (L2) {

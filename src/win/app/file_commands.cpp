@@ -235,11 +235,6 @@ void cmdMerge() {
 
 }  // namespace
 
-void setTitle(const std::string& path) {
-    std::string title = path.empty() ? "Kinhaven - [untitled]" : "Kinhaven - " + path;
-    SetWindowTextA(gApp->hWndMain, title.c_str());
-}
-
 bool openDataFile(const std::string& path) {
     Collection& c = *gApp->collection;
     const ProfileDateSettings::Hold sameDates;

@@ -12,8 +12,6 @@ void registerFileCommands();
 // Posts command 1028 with the path of the command line (quotes removed).
 void postOpenCommand(const char* cmdLine);
 
-// "Kinhaven - [untitled]" or "Kinhaven - " and the path.
-void setTitle(const std::string& path);
 
 // Opens path as a data file (the work behind Open, the recent files and
 // the command line); false when loading failed.

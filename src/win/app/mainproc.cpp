@@ -49,6 +49,7 @@ void registerShellCommands() {
     registerPrintCommands();
     registerInterchangeCommands();
     registerToolsCommands();
+    registerRelationshipCommands();
     auto helpContents = [](HWND hWnd, WPARAM, LPARAM) {
         WinHelpA(hWnd, helpFilePath().c_str(), HELP_CONTENTS, 0);
         gApp->bHelpUsed = true;

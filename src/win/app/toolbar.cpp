@@ -254,13 +254,11 @@ LRESULT CALLBACK BTNPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hWnd, msg, wParam, lParam);
 }
 
-void WindowUi::setInfo(int pane, std::string_view text) { win::setInfo(pane, text); }
-void WindowUi::clearPersonList() { emptyPersonList(); }
-void WindowUi::addToPersonList(std::string_view line, int personId) {
+void addPersonListLine(std::string_view line, int personId) {
     if (!gApp || !gApp->hWndList) return;
     addLine(std::string(line), personId);
 }
-void WindowUi::removeFromPersonList(int personId) {
+void removePersonListLine(int personId) {
     if (!gApp || !gApp->hWndList) return;
     flushPending();
     LRESULT n = SendMessageA(gApp->hWndList, LB_GETCOUNT, 0, 0);
@@ -271,54 +269,12 @@ void WindowUi::removeFromPersonList(int personId) {
         }
     if (SendMessageA(gApp->hWndList, LB_GETCOUNT, 0, 0) == 0) win::setButtonState(ID_BTN_LST, BtnDisabled);
 }
-void WindowUi::setButtonState(int id, int state) {
+void setToolbarButtonState(int id, int state) {
     for (const ToolbarButton& b : kToolbar)
         if (b.id == id || (b.command && b.command == id)) {
             win::setButtonState(b.id, state);
             return;
         }
-}
-MsgResult WindowUi::messageBox(std::string_view text, std::string_view caption, MsgIcon icon, MsgButtons buttons) {
-    UINT flags = 0;
-    switch (icon) {
-        case MsgIcon::Information: flags |= MB_ICONINFORMATION; break;
-        case MsgIcon::Exclamation: flags |= MB_ICONEXCLAMATION; break;
-        case MsgIcon::Stop: flags |= MB_ICONSTOP; break;
-        case MsgIcon::Question: flags |= MB_ICONQUESTION; break;
-        case MsgIcon::None: break;
-    }
-    switch (buttons) {
-        case MsgButtons::Ok: flags |= MB_OK; break;
-        case MsgButtons::OkCancel: flags |= MB_OKCANCEL; break;
-        case MsgButtons::YesNo: flags |= MB_YESNO; break;
-        case MsgButtons::YesNoCancel: flags |= MB_YESNOCANCEL; break;
-    }
-    std::string t(text), c(caption);
-    int r = MessageBoxA(gApp ? gApp->hWndMain : nullptr, t.c_str(), c.c_str(), flags);
-    switch (r) {
-        case IDOK: return MsgResult::Ok;
-        case IDYES: return MsgResult::Yes;
-        case IDNO: return MsgResult::No;
-        default: return MsgResult::Cancel;
-    }
-}
-void WindowUi::enableCommand(int commandId, bool enabled) {
-    if (gApp && gApp->hMenu) EnableMenuItem(gApp->hMenu, UINT(commandId), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-}
-void WindowUi::setBusy(bool busy) {
-    if (!gApp) return;
-    gApp->bBusy = busy;
-    setCursor(busy ? gApp->hCurWait : gApp->hCurArrow);
-}
-void WindowUi::repaintMain() {
-    if (gApp && gApp->hWndMain) {
-        InvalidateRect(gApp->hWndMain, nullptr, TRUE);
-        UpdateWindow(gApp->hWndMain);
-    }
-}
-WindowUi& windowUi() {
-    static WindowUi ui;
-    return ui;
 }
 
 }  // namespace kh::win

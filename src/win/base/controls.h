@@ -9,8 +9,6 @@
 
 #include "core/data/collection.h"
 
-#include "core/port/ui.h"
-
 namespace kh::win {
 
 constexpr UINT WM_SETSTATE = WM_USER + 2;   // buttons: wParam state; panes: lParam text
@@ -60,21 +58,12 @@ public:
     PersonListBatch& operator=(const PersonListBatch&) = delete;
 };
 
-// The core's Ui port over these windows.
-class WindowUi : public Ui {
-public:
-    void setInfo(int pane, std::string_view text) override;
-    void clearPersonList() override;
-    void addToPersonList(std::string_view line, int personId) override;
-    void removeFromPersonList(int personId) override;
-    // A button's control id, or the command a button posts.
-    void setButtonState(int id, int state) override;
-    MsgResult messageBox(std::string_view text, std::string_view caption, MsgIcon icon,
-                         MsgButtons buttons) override;
-    void enableCommand(int commandId, bool enabled) override;
-    void setBusy(bool busy) override;
-    void repaintMain() override;
-};
-WindowUi& windowUi();
+// The core's Ui port (WindowUi, win_ports.h) over the person list: a line
+// in the list's order, and a person's line taken out (the list button is
+// disabled when the list empties).
+void addPersonListLine(std::string_view line, int personId);
+void removePersonListLine(int personId);
+// The state of the toolbar button with control id or command id.
+void setToolbarButtonState(int id, int state);
 
 }  // namespace kh::win

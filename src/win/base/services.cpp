@@ -10,6 +10,11 @@
 
 namespace kh::win {
 
+void setTitle(const std::string& path) {
+    std::string title = path.empty() ? "Kinhaven - [untitled]" : "Kinhaven - " + path;
+    SetWindowTextA(gApp->hWndMain, title.c_str());
+}
+
 void centerdlg(HWND hDlg) {
     HWND parent = GetParent(hDlg);
     if (!parent) parent = GetDesktopWindow();

@@ -11,6 +11,8 @@ namespace kh::win {
 // for in the current folder, which every file dialog moves.
 std::string helpFilePath();
 
+// The main window's title: "Kinhaven - [untitled]" or "Kinhaven - " and the path.
+void setTitle(const std::string& path);
 // Centres a dialog over its parent's client area, kept on the screen.
 void centerdlg(HWND hDlg);
 // Reports the extended error of the last common dialog (nothing for 0).

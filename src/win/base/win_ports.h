@@ -4,8 +4,9 @@
 
 #include "core/port/date_settings.h"
 #include "core/port/errors.h"
-#include "platform/win32/win_files.h"
 #include "core/port/strings.h"
+#include "core/port/ui.h"
+#include "platform/win32/win_files.h"
 
 namespace kh::win {
 
@@ -49,9 +50,27 @@ public:
     void FatalError(int iCode, const char* szFile, int iLine, bool bFatal) override;
 };
 
+// The Ui port over the main window: its info panes, person list, toolbar
+// buttons, menu, cursor and message boxes.
+class WindowUi : public Ui {
+public:
+    void setInfo(int pane, std::string_view text) override;
+    void clearPersonList() override;
+    void addToPersonList(std::string_view line, int personId) override;
+    void removeFromPersonList(int personId) override;
+    // A button's control id, or the command a button posts.
+    void setButtonState(int id, int state) override;
+    MsgResult messageBox(std::string_view text, std::string_view caption, MsgIcon icon,
+                         MsgButtons buttons) override;
+    void enableCommand(int commandId, bool enabled) override;
+    void setBusy(bool busy) override;
+    void repaintMain() override;
+};
+
 LibraryStrings& strings();
 ProfileDateSettings& dateSettings();
 MessageBoxErrors& errors();
+WindowUi& windowUi();
 WinFileSystem& fileSystem();
 
 }  // namespace kh::win

@@ -9,7 +9,7 @@
 #include "win/base/boundary.h"
 #include "win/base/dialog_util.h"
 #include "win/editing/family_dialog.h"
-#include "win/editing/picture_win.h"
+#include "win/base/picture_win.h"
 #include "win/base/app_state.h"
 #include "win/base/controls.h"
 #include "win/base/services.h"

@@ -2,6 +2,7 @@
 // job, once per copy asked for in the print dialog; and the page set-up.
 #include <functional>
 
+#include "core/privacy/privacy.h"
 #include "core/printing/report_table.h"
 #include "reslib/resource_ids.h"
 #include "win/printing/printer_canvas.h"
@@ -22,14 +23,32 @@ WinPictureLoader& pictures() {
 
 }  // namespace
 
-void printReport(const std::function<int16_t(ReportContext&)>& report) {
+// The family as printing sees it: the living hidden as the settings say.
+PrivacyRequest privacyRequest() {
+    const PrivacyOptions& p = gApp->settings.privacy;
+    return PrivacyRequest{p.mode, today(), p.rule};
+}
+
+void printReport(HWND hWnd, ReportScope scope, int person, const Report& report) {
     Collection* c = gApp->collection.get();
     if (!c) return;
     setCursor(gApp->hCurWait);
+    OutgoingFamily outgoing(*c, privacyRequest());
+    if (!outgoing.ok()) {
+        setCursor(gApp->hCurArrow);
+        return;
+    }
+    Collection& family = outgoing.family();
+    if (scope == ReportScope::CurrentPerson && !family.livePerson(person)) {
+        setCursor(gApp->hCurArrow);
+        MessageBoxA(hWnd, strings().get(IDS_LIVINGLEFTOUT).c_str(), "Kinhaven", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     if (bPrtInit()) {
         const ProfileDateSettings::Hold sameDates;
         const Settings& s = gApp->settings;
-        ReportContext ctx{*c,           *printJob(),    windowUi(),     dateSettings(), strings(),
+        printJob()->szFootNote = outgoing.hidden() ? kLivingHiddenNote : "";
+        ReportContext ctx{family,       *printJob(),    windowUi(),     dateSettings(), strings(),
                           &pictures(),  s.bSurnameFirst, s.bUser1On,    s.bUser2On,     s.szUser1Label,
                           s.szUser2Label, s.iBoxStyle,   s.iBendPercent};
         int16_t ok = 0;
@@ -67,7 +86,8 @@ void printEntry(HWND hWnd, const ReportEntry& e) {
     Collection* c = gApp->collection.get();
     int first = 0, last = 0;
     if (!c || !reportPersons(hWnd, *c, e.scope, first, last)) return;
-    printReport([&e, first, last](ReportContext& ctx) { return e.run(ctx, e.iCommand, first, last); });
+    printReport(hWnd, e.scope, first,
+                [&e, first, last](ReportContext& ctx) { return e.run(ctx, e.iCommand, first, last); });
 }
 
 void pageSetup(HWND hWnd, WPARAM, LPARAM) {

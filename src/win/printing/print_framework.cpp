@@ -19,7 +19,6 @@
 #include "win/base/log_font.h"
 #include "win/base/services.h"
 #include "win/base/win_ports.h"
-#include "win/tree/tree_procs.h"
 
 namespace kh::win {
 
@@ -56,7 +55,7 @@ PrinterCaps capsOf(HDC dc) {
     return c;
 }
 
-// bPrtLayout on a printer context, and the page marks of the tree window.
+// bPrtLayout on a printer context; the tree window's page marks follow it.
 void layoutFor(HDC dc, const DEVMODEA* dm) {
     DeviceModeInfo info;
     if (dm) {
@@ -65,12 +64,7 @@ void layoutFor(HDC dc, const DEVMODEA* dm) {
     }
     int sx = 0, sy = 0;
     screenDpi(sx, sy);
-    if (bPrtLayout(theGeometry, capsOf(dc), dm ? &info : nullptr, printSettings(), sx, sy)) {
-        gScreenPage.iScrPageHt = theGeometry.iScrPageHt;
-        gScreenPage.iScrPageWd = theGeometry.iScrPageWd;
-        gScreenPage.iScrPageLeft = theGeometry.iScrPageLeft;
-        gScreenPage.iScrPageTop = theGeometry.iScrPageTop;
-    }
+    bPrtLayout(theGeometry, capsOf(dc), dm ? &info : nullptr, printSettings(), sx, sy);
 }
 
 void commonDialogError(DWORD code) {

@@ -8,6 +8,7 @@
 #include "core/editing/list_dialog.h"
 #include "core/editing/list_items.h"
 #include "core/kinship/kinship.h"
+#include "core/printing/report_table.h"
 #include "core/printing/reports.h"
 #include "reslib/resource_ids.h"
 #include "win/base/app_state.h"
@@ -173,7 +174,9 @@ INT_PTR CALLBACK RELPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
                 case IDC_REL_GOTO: goTo(hDlg); return TRUE;
                 case IDC_REL_PRINT: {
                     const int a = st.person[0], b = st.person[1];
-                    printReport([a, b](ReportContext& ctx) { return prtrelat(ctx, a, b); });
+                    // The first person's page: hidden when living persons are.
+                    printReport(hDlg, ReportScope::CurrentPerson, a,
+                                [a, b](ReportContext& ctx) { return prtrelat(ctx, a, b); });
                     return TRUE;
                 }
                 case IDC_REL_HELP:
@@ -197,7 +200,7 @@ void runRelationDlg(HWND owner) {
     DialogBoxParamA(gApp->hResLib, "RelationDlg", owner, guardedDialog<RELPROC>, 0);
 }
 
-void registerToolsCommands() {
+void registerRelationshipCommands() {
     // Enabled with the current person (setcurid), as the reports that start
     // from it.
     registerCommands({{IDM_RELATIONSHIP, [](HWND hWnd, WPARAM, LPARAM) { runRelationDlg(hWnd); }}});

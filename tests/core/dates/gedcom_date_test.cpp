@@ -57,10 +57,19 @@ const GedcomCase kCases[] = {
     {"5 MAR 1850 XYZ", 0},
     {"", 0},
     // Dual years, calendars, years before Christ.
-    {"1 JAN 1699/00", makeDate(1699, 1, 1)},
-    {"1699/00", makeDate(1699, 0, 0)},
-    {"ABT 1699/00", makeDate(1699, 0, DateCirca)},
-    {"1699/0", 0},
+    // A dual year is stored as its second, new-style year.
+    {"1 JAN 1699/00", makeDate(1700, 1, 1)},
+    {"1699/00", makeDate(1700, 0, 0)},
+    {"ABT 1699/00", makeDate(1700, 0, DateCirca)},
+    {"1699/0", makeDate(1700, 0, 0)},
+    {"1708/9", makeDate(1709, 0, 0)},
+    {"16 JAN 1725/26", makeDate(1726, 1, 16)},
+    {"1699/1700", makeDate(1700, 0, 0)},
+    {"BET 1708/9 AND 1710", makeDate(1709, 0, DateCirca)},
+    {"FROM 3 FEB 1725/26 TO 1730", makeDate(1726, 0, DateCirca)},
+    {"1708/10", 0},  // not the next year
+    {"1708/", 0},
+    {"1708/09X", 0},
     {"@#DJULIAN@ 1 JAN 1700", makeDate(1700, 1, 1)},
     {"#DJULIAN@ 1 JAN 1700", makeDate(1700, 1, 1)},  // as the line parser leaves it
     {"@#DGREGORIAN@ ABT 1700", makeDate(1700, 0, DateCirca)},

@@ -11,11 +11,11 @@ TEST_F(Import, NameSplitterExamples) {
         const char* value;
         const char *fore, *middle, *sur;
     } cases[] = {
-        {"John William /Smith/", "John", "William ", "Smith"},
+        {"John William /Smith/", "John", "William", "Smith"},
         {"John /Smith/", "John", "?m", "Smith"},
         {"/Smith/", "?", "?m", "Smith"},
         {"John Smith", "John", "Smith", "?"},
-        {"John  /Smith/", "John", "", "Smith"},  // our export's empty middle name
+        {"John  /Smith/", "John", "?m", "Smith"},  // an empty middle name
         {"Ann /  de la Mare  /", "Ann", "?m", "de la Mare"},
     };
     for (const Case& k : cases) {
@@ -221,7 +221,9 @@ TEST_F(Import, Gedcom7) {
 
 TEST_F(Import, RefusedFiles) {
     EXPECT_EQ(import(ged({"0 @I1@ INDI", "0 TRLR"})), 0);  // no header
-    EXPECT_TRUE(ui.boxes.empty());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, kNoHeaderMessage);
+    ui.boxes.clear();
     EXPECT_EQ(import(""), 0);
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, "Import file length error");

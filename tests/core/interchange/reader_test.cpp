@@ -85,7 +85,8 @@ TEST_F(Reader, ParserExamples) {
         {"2 PLAC \xC9vian", 2, "PLAC", GedPLAC, true, "\xC9vian"},
         {"1 NAME  ", 1, "NAME", GedNAME, true, ""},
         {"x TRLR", 0, "TRLR", GedTRLR, false, ""},
-        {"1 NOTE @@", 1, "NOTE", GedNOTE, true, ""},
+        {"1 NOTE @@", 1, "NOTE", GedNOTE, true, "@"},  // a doubled at-sign is one
+        {"1 NOTE @", 1, "NOTE", GedNOTE, true, ""},
     };
     for (const Case& k : cases) {
         GedLine l;

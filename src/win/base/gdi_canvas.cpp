@@ -1,7 +1,6 @@
-#include "win/tree/gdi_canvas.h"
+#include "win/base/gdi_canvas.h"
 
 #include "win/base/app_state.h"
-#include "win/tree/tree_procs.h"
 
 namespace kh::win {
 

@@ -1,4 +1,4 @@
-#include "win/editing/picture_win.h"
+#include "win/base/picture_win.h"
 
 #include <commdlg.h>
 

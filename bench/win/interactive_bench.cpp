@@ -1,9 +1,9 @@
 // The figures of the interactive commands on the largest families, under
 // Wine: layouts with the info panes shown, repaints, scrolling, opening a
-// file, printing the chart and the long reports. Not checks of behaviour
-// but measurements, left out of the suite; bench/interactive.sh runs them
-// with --gtest_filter=Speed.* --gtest_also_run_disabled_tests. Each figure
-// is printed as "figure <name>: <value> ms (goal < <goal> ms)".
+// file, printing the chart and the long reports. Measurements, not checks
+// of behaviour: bench/interactive.sh runs them (a GoogleTest filter picks
+// some). Each figure is printed as "figure <name>: <value> ms (goal <
+// <goal> ms)".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,14 +89,6 @@ protected:
             MoveWindow(main, 0, 0, (mw.right - mw.left) + 1280 - cr.right, (mw.bottom - mw.top) + 936 - cr.bottom,
                        TRUE);
             pump();
-        }
-    }
-    void pump() {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
         }
     }
     void repaintTree() {
@@ -270,7 +262,7 @@ protected:
     std::unique_ptr<RecordBuffer> rec;
 };
 
-TEST_F(Speed, DISABLED_Layouts) {
+TEST_F(Speed, Layouts) {
     deepPedigree(kMaxPersonId, false);
     figure("pedigree_higher_ids", layout(true, 1), 500);
     deepPedigree(kMaxPersonId, true);
@@ -279,7 +271,7 @@ TEST_F(Speed, DISABLED_Layouts) {
     figure("descendants_wide", layout(false, 1), 500);
 }
 
-TEST_F(Speed, DISABLED_RepaintAndScroll) {
+TEST_F(Speed, RepaintAndScroll) {
     deepPedigree(kMaxPersonId, false);
     layout(true, 1);
     fitTree();
@@ -310,7 +302,7 @@ TEST_F(Speed, DISABLED_RepaintAndScroll) {
     figure("scroll_page_right", right / steps, 30);
 }
 
-TEST_F(Speed, DISABLED_Open) {
+TEST_F(Speed, Open) {
     deepPedigree(kMaxPersonId, false);
     layout(true, 1);
     const std::string path = dir + "speed.kdf";
@@ -357,7 +349,7 @@ TEST_F(Speed, DISABLED_Open) {
     }
 }
 
-TEST_F(Speed, DISABLED_ChartPrint) {
+TEST_F(Speed, ChartPrint) {
     win::registerPrintCommands();
     win::printerAtStartup();
     deepPedigree(2047, false);
@@ -372,7 +364,7 @@ TEST_F(Speed, DISABLED_ChartPrint) {
 // The index and the Ahnentafel of 32 767 persons; the person report, a
 // sheet for every person, of KH_SPEED_PERSONS persons (default 2 047: the
 // whole file takes many minutes; its figures a page are what matter).
-TEST_F(Speed, DISABLED_Reports) {
+TEST_F(Speed, Reports) {
     win::registerPrintCommands();
     win::printerAtStartup();
     char count[16];

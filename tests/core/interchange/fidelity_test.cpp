@@ -1,0 +1,232 @@
+// Files of other programs land in the fields their authors meant.
+#include "interchange/ged_support.h"
+
+using namespace kh;
+
+namespace {
+
+struct Fidelity : test::GedFixture {
+    // One individual, I1, with these lines after its INDI line.
+    std::unique_ptr<RecordBuffer> person(std::initializer_list<const char*> body) {
+        std::string text = ged({"0 HEAD", "0 @I1@ INDI"});
+        for (const char* l : body) text += std::string(l) + "\r\n";
+        EXPECT_EQ(import(text + "0 TRLR\r\n"), 1);
+        return record(1);
+    }
+};
+
+// What the fields of one person hold after the import.
+struct Want {
+    Event event;
+    DateValue date;
+    const char* place;
+};
+
+TEST_F(Fidelity, EventFieldsComeFromTheFirstRecordOfTheEventAndEndWithIt) {
+    struct Case {
+        const char* what;
+        std::initializer_list<const char*> body;
+        Want want;
+    } cases[] = {
+        {"an EVEN without a value ends the death",
+         {"1 DEAT", "2 DATE @#DFRENCH R@ 23 FLOR 1643", "2 PLAC Saint-Germain", "1 EVEN", "2 TYPE Coronation",
+          "2 DATE 17 OCT 1610", "2 PLAC Reims"},
+         {Event::Death, 0, "Saint-Germain"}},
+        {"a bare TITL ends the birth",
+         {"1 BIRT", "2 DATE 27 SEP 1601", "1 TITL", "2 PLAC Reims", "2 DATE 1 JAN 1600"},
+         {Event::Birth, makeDate(1601, 9, 27), ""}},
+        {"a DATE at level 1 ends the burial",
+         {"1 BURI", "1 DATE 1650", "2 PLAC Reims"},
+         {Event::Burial, 0, ""}},
+        {"the first birth gives date and place",
+         {"1 BIRT", "2 DATE 1 JAN 1800", "2 PLAC Leeds", "1 BIRT", "2 DATE 2 FEB 1801", "2 PLAC York"},
+         {Event::Birth, makeDate(1800, 1, 1), "Leeds"}},
+        {"a first birth without a place keeps none",
+         {"1 BIRT", "2 DATE 1 JAN 1800", "1 BIRT", "2 DATE 2 FEB 1801", "2 PLAC York"},
+         {Event::Birth, makeDate(1800, 1, 1), ""}},
+        {"a first death without a date keeps none",
+         {"1 DEAT", "2 PLAC Leeds", "1 DEAT", "2 DATE 2 FEB 1801", "2 PLAC York"},
+         {Event::Death, 0, "Leeds"}},
+        {"BAPM is a baptism",
+         {"1 BAPM", "2 DATE 3 MAR 1800", "2 PLAC Haworth"},
+         {Event::Baptism, makeDate(1800, 3, 3), "Haworth"}},
+        {"CHR then BAPM: the first baptism",
+         {"1 CHR", "2 PLAC Haworth", "1 BAPM", "2 DATE 3 MAR 1800", "2 PLAC Leeds"},
+         {Event::Baptism, 0, "Haworth"}},
+        {"CREM is the burial slot",
+         {"1 CREM", "2 DATE 1 APR 1900", "2 PLAC Golders Green"},
+         {Event::Burial, makeDate(1900, 4, 1), "Golders Green"}},
+        {"BURI then CREM: the first",
+         {"1 BURI", "2 PLAC Haworth", "1 CREM", "2 DATE 1 APR 1900", "2 PLAC Golders Green"},
+         {Event::Burial, 0, "Haworth"}},
+    };
+    for (const Case& k : cases) {
+        auto b = person(k.body);
+        PersonRecord r(*b);
+        EXPECT_EQ(r.date(k.want.event), k.want.date) << k.what;
+        EXPECT_EQ(r.place(k.want.event), k.want.place) << k.what;
+    }
+}
+
+TEST_F(Fidelity, CremationClearsTheBuriedFlag) {
+    struct Case {
+        std::initializer_list<const char*> body;
+        bool buried;
+    } cases[] = {
+        {{"1 CREM", "2 DATE 1900"}, false},
+        {{"1 BURI", "2 DATE 1900"}, true},
+        {{"1 BURI", "2 DATE 1900", "1 CREM", "2 DATE 1901"}, true},
+        {{"1 CREM", "2 DATE 1900", "1 BURI", "2 DATE 1901"}, false},
+        {{"1 NAME A /B/"}, true},
+    };
+    for (const Case& k : cases) {
+        auto b = person(k.body);
+        EXPECT_EQ((PersonRecord(*b).wFlags() & PF_BURIED) != 0, k.buried) << *k.body.begin();
+        EXPECT_EQ((c.entry(1).wFlags & PF_BURIED) != 0, k.buried) << *k.body.begin();
+    }
+}
+
+TEST_F(Fidelity, TheFirstNameIsThePersonsName) {
+    auto b = person({"1 NAME Joseph /Allen/", "1 NAME Immigrant Name /Doe/", "1 NAME /Smith/", "2 GIVN Jo"});
+    PersonRecord r(*b);
+    EXPECT_EQ(r.forename(), "Joseph");
+    EXPECT_EQ(r.middle(), "");
+    EXPECT_EQ(r.surname(), "Allen");
+    // The later names are kept in the notes.
+    EXPECT_NE(r.notes().find("Immigrant Name /Doe/"), std::string::npos);
+    EXPECT_NE(r.notes().find("/Smith/"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fidelity, TheFirstMarriageOfAFamilyWins) {
+    ASSERT_EQ(import(ged({"0 HEAD", "0 @H@ INDI", "1 NAME Tom /Hill/", "0 @W@ INDI", "1 NAME Ann /Grey/",
+                          "0 @F1@ FAM", "1 HUSB @H@", "1 WIFE @W@", "1 MARR", "2 DATE 1910", "2 PLAC Leeds",
+                          "1 DIV", "2 DATE 1912", "1 MARR", "2 DATE 1914", "2 PLAC York", "0 TRLR"})),
+              1);
+    auto b = record(2);
+    PersonRecord w(*b);
+    EXPECT_EQ(w.date(Event::Marriage), makeDate(1910, 0, 0));
+    EXPECT_EQ(w.place(Event::Marriage), "Leeds");
+    EXPECT_EQ(w.date(Event::Divorce), makeDate(1912, 0, 0));
+    EXPECT_EQ(c.entry(2).dtMarriage, makeDate(1910, 0, 0));
+    // The later marriage is kept in both spouses' notes.
+    EXPECT_NE(w.notes().find("Marriage to (1) Tom Hill on 1914 at York."), std::string::npos) << w.notes();
+    EXPECT_NE(notes(1).find("Marriage to (2) Ann Grey on 1914 at York."), std::string::npos) << notes(1);
+}
+
+TEST_F(Fidelity, AChildInTwoFamiliesTakesItsParentsFromItsBirthFamily) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> famc;  // the child's FAMC structure
+        int father;
+    } cases[] = {
+        {"the birth family is named second", {"1 FAMC @F2@", "2 PEDI adopted", "1 FAMC @F1@", "2 PEDI birth"}, 1},
+        {"the birth family is listed second", {"1 FAMC @F1@", "2 PEDI adopted", "1 FAMC @F2@", "2 PEDI Birth"}, 3},
+        {"a FAMC without PEDI is the birth family", {"1 FAMC @F2@", "2 PEDI foster", "1 FAMC @F1@"}, 1},
+        {"no birth family: the first FAMC", {"1 FAMC @F1@", "2 PEDI adopted", "1 FAMC @F2@", "2 PEDI foster"}, 1},
+        {"no FAMC: the first family that lists the child", {}, 1},
+        {"a FAMC of a family that does not list the child", {"1 FAMC @F9@"}, 1},
+    };
+    for (const Case& k : cases) {
+        std::string text = ged({"0 HEAD", "0 @H1@ INDI", "0 @W1@ INDI", "0 @H2@ INDI", "0 @W2@ INDI",
+                                "0 @C@ INDI"});
+        for (const char* l : k.famc) text += std::string(l) + "\r\n";
+        text += ged({"0 @F1@ FAM", "1 HUSB @H1@", "1 WIFE @W1@", "1 CHIL @C@", "0 @F2@ FAM", "1 HUSB @H2@",
+                     "1 WIFE @W2@", "1 CHIL @C@", "0 TRLR"});
+        ASSERT_EQ(import(text), 1) << k.what;
+        EXPECT_EQ(c.entry(5).iFather, k.father) << k.what;
+        EXPECT_EQ(c.entry(5).iMother, k.father + 1) << k.what;
+        auto b = record(5);
+        EXPECT_EQ(PersonRecord(*b).iFather(), k.father) << k.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fidelity, NamesOfEveryShape) {
+    const std::string longMiddle(130, 'x');
+    struct Case {
+        std::string value;
+        const char *fore, *middle, *sur;
+    } cases[] = {
+        {"/Ramalingam/ Vejayarani", "Vejayarani", "", "Ramalingam"},
+        {"/Ramalingam/ Vejayarani Devi", "Vejayarani", "Devi", "Ramalingam"},
+        {"A " + longMiddle + " /Smith/", "A", "xxxxxxxxxxxxxxxxxxxxxxxxx", "Smith"},
+        {"William (1st/2nd Earl) /KEITH/", "William", "(1st/2nd Earl)", "KEITH"},
+        {"John\tPaul /Smith/", "John", "Paul", "Smith"},
+        {"John William /Smith/", "John", "William", "Smith"},  // no blank kept after the middle name
+        {"John  William  /Smith/", "John", "William", "Smith"},
+        {"John /Smith/ Jr.", "John", "", "Smith"},
+        {"//", "?", "", "?"},
+        {"John //", "John", "", "?"},
+    };
+    for (const Case& k : cases) {
+        RecordBuffer b;
+        PersonRecord r(b);
+        r.setForename("?");
+        r.setSurname("?");
+        EXPECT_EQ(impname(k.value, r), 1) << k.value;
+        EXPECT_EQ(r.forename(), k.fore) << k.value;
+        EXPECT_EQ(r.middle(), k.middle) << k.value;
+        EXPECT_EQ(r.surname(), k.sur) << k.value;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fidelity, BlankLinesAndAByteOrderMarkBeforeTheHeaderAreSkipped) {
+    const std::string body = ged({"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI", "1 NAME Ren\xC3\xA9 /Smith/", "0 TRLR"});
+    const std::string cases[] = {"\r\n" + body, "\r\n  \r\n" + body, "\xEF\xBB\xBF\r\n" + body,
+                                 "\r\n\xEF\xBB\xBF" + body};
+    for (const std::string& text : cases) {
+        ui.boxes.clear();
+        ASSERT_EQ(import(text), 1) << text.substr(0, 6);
+        EXPECT_EQ(fieldText(c.entry(1).szForename), "Ren\xE9");
+        EXPECT_TRUE(ui.boxes.empty());
+    }
+    std::string le;
+    for (char ch : "\r\n" + body) le += {ch, '\0'};
+    ASSERT_EQ(import(le), 1);
+    EXPECT_EQ(fieldText(c.entry(1).szSurname), "Smith");
+
+    // A file that is still refused says why.
+    ui.boxes.clear();
+    EXPECT_EQ(import(ged({"\r\nHello", "0 @I1@ INDI", "0 TRLR"})), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, kNoHeaderMessage);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fidelity, ADoubledAtSignIsOneAtSign) {
+    struct Case {
+        const char *line, *value;
+    } cases[] = {
+        {"1 NOTE @@home", "@home"},
+        {"1 EMAIL ann@@example.org", "ann@example.org"},
+        {"1 OCCU @@work@@", "@work@"},
+        {"1 NOTE @@@@", "@@"},
+        {"1 FAMS @F1@", "F1"},
+        {"2 DATE @#DJULIAN@ 1 JAN 1700", "#DJULIAN@ 1 JAN 1700"},
+        {"1 NOTE a@b", "a@b"},
+    };
+    for (const Case& k : cases) {
+        GedLine l;
+        ASSERT_EQ(parsged(k.line, l), 1) << k.line;
+        EXPECT_EQ(l.value, k.value) << k.line;
+    }
+    auto b = person({"1 NOTE @@home", "2 CONT mail ann@@example.org"});
+    EXPECT_NE(PersonRecord(*b).notes().find("@home"), std::string::npos) << PersonRecord(*b).notes();
+    EXPECT_NE(PersonRecord(*b).notes().find("ann@example.org"), std::string::npos);
+}
+
+}  // namespace
