@@ -175,8 +175,15 @@ INT_PTR CALLBACK RELPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
                 case IDC_REL_PRINT: {
                     const int a = st.person[0], b = st.person[1];
                     // The first person's page: hidden when living persons are.
+                    // The job pumps messages and enables the main window at
+                    // its end; this dialog stays modal over it all the same.
+                    HWND owner = GetWindow(hDlg, GW_OWNER);
+                    EnableWindow(hDlg, FALSE);
                     printReport(hDlg, ReportScope::CurrentPerson, a,
                                 [a, b](ReportContext& ctx) { return prtrelat(ctx, a, b); });
+                    if (owner) EnableWindow(owner, FALSE);
+                    EnableWindow(hDlg, TRUE);
+                    SetActiveWindow(hDlg);
                     return TRUE;
                 }
                 case IDC_REL_HELP:
