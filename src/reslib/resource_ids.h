@@ -285,9 +285,28 @@
 #define IDC_CHK_OPTIONS 1355
 #define IDC_CHK_PRINT 1356
 #define IDC_CHK_SUMMARY 1357
+#define IDC_CHK_DETAIL 1358
 /* The options' edit fields, one per threshold in the check's table order,
    and their labels at IDC_CHKOPT_LABEL + the same index. */
 #define IDC_CHKOPT_FIRST 1360
 #define IDC_CHKOPT_LABEL 1380
+
+/* Tools: Find Duplicates ("DuplicatesDlg") and Merge Persons ("MergePersonsDlg") */
+#define IDM_FINDDUPLICATES 1220
+#define IDH_FINDDUPLICATES 41120
+#define IDH_MERGEPERSONS 41121
+#define IDC_DUP_SUMMARY 1400
+#define IDC_DUP_LIST 1401
+#define IDC_DUP_COMPARE 1402
+#define IDC_DUP_NOTSAME 1403
+#define IDC_DUP_HELP 1404
+#define IDC_MRG_KEEP 1410
+#define IDC_MRG_OTHER 1411
+#define IDC_MRG_FIELDS 1412
+#define IDC_MRG_USEKEEP 1413
+#define IDC_MRG_USEOTHER 1414
+#define IDC_MRG_NOTES 1415
+#define IDC_MRG_NOTSAME 1416
+#define IDC_MRG_HELP 1417
 
 #endif

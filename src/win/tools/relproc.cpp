@@ -207,10 +207,4 @@ void runRelationDlg(HWND owner) {
     DialogBoxParamA(gApp->hResLib, "RelationDlg", owner, guardedDialog<RELPROC>, 0);
 }
 
-void registerRelationshipCommands() {
-    // Enabled with the current person (setcurid), as the reports that start
-    // from it.
-    registerCommands({{IDM_RELATIONSHIP, [](HWND hWnd, WPARAM, LPARAM) { runRelationDlg(hWnd); }}});
-}
-
 }  // namespace kh::win
