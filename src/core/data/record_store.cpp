@@ -1,5 +1,6 @@
 // The work file: a heap of record images with an in-memory index.
 #include <new>
+#include <utility>
 
 #include "core/data/collection.h"
 #include "core/data/data_file_stream.h"
@@ -14,6 +15,17 @@ void closekdf(Collection& c) {
         c.files.remove(c.workFileName);
         c.workFileName.clear();
     }
+}
+
+void swapFamily(Collection& a, Collection& b) {
+    std::swap(a.workFile, b.workFile);
+    std::swap(a.workFileName, b.workFileName);
+    std::swap(a.index, b.index);
+    std::swap(a.table, b.table);
+    std::swap(a.iMaxId, b.iMaxId);
+    std::swap(a.iPersons, b.iPersons);
+    std::swap(a.iCurrent, b.iCurrent);
+    std::swap(a.lCreated, b.lCreated);
 }
 
 int16_t initkdf(Collection& c, bool bNew) {

@@ -108,9 +108,7 @@ void paintFrame(HWND hWnd) {
 }
 
 void exitRoutine(HWND hWnd) {
-    if (bModified &&
-        MessageBoxA(hWnd, strings().get(IDS_EXITANYWAY).c_str(), kAppCaption, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
-        return;
+    if (!askSaveChanges(kAppCaption)) return;
     DestroyWindow(hWnd);
     PostQuitMessage(0);
 }

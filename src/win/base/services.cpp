@@ -16,6 +16,16 @@ void setTitle(const std::string& path) {
     SetWindowTextA(gApp->hWndMain, title.c_str());
 }
 
+std::unique_ptr<Collection> stagingCollection() {
+    const Collection& open = *gApp->collection;
+    auto fresh = std::make_unique<Collection>(open.files, open.errors);
+    fresh->treeCanvas = open.treeCanvas;
+    fresh->iMiddleMode = open.iMiddleMode;
+    fresh->bShowId = open.bShowId;
+    if (!initkdf(*fresh, true)) return nullptr;
+    return fresh;
+}
+
 void centerdlg(HWND hDlg) {
     HWND parent = GetParent(hDlg);
     if (!parent) parent = GetDesktopWindow();

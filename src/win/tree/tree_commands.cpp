@@ -177,6 +177,14 @@ void runLayout(HWND hWnd, bool pedigreeMode, int id) {
     setCursor(gApp->hCurArrow);
     if (!ok)
         MessageBoxA(hWnd, msg::kCannotReorganize, pedigreeMode ? "Show Pedigree of" : "Show Descendants of", MB_OK);
+    // The chosen person is where the user looks first: the view follows it
+    // (a wide chart puts it far from the origin).
+    if (ok && c->livePerson(id) && c->entry(id).placed()) {
+        TreeChart& t = chart();
+        const Point p = findScroll(*c, t.view, id);
+        t.view.iHScrollPos = p.x;
+        t.view.iVScrollPos = p.y;
+    }
     bModified = true;
     EnableWindow(gApp->hWndMain, TRUE);
     EnableWindow(gApp->hWndTree, TRUE);
