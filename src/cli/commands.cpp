@@ -15,6 +15,7 @@ int runMergePersons(const std::vector<std::string>& args);
 #ifdef KH_CLI_CAIRO
 int runPrint(const std::vector<std::string>& args);
 int runChart(const std::vector<std::string>& args);
+int runWeb(const std::vector<std::string>& args);
 #endif
 
 const std::vector<Command>& commands() {
@@ -53,6 +54,10 @@ const std::vector<Command>& commands() {
 #ifdef KH_CLI_CAIRO
         {"print", "print REPORT FAMILY OUT.pdf", "print a report to PDF (print --help for the reports)", runPrint},
         {"chart", "chart FAMILY OUT", "draw the chart to PDF pages, an SVG or a PNG picture", runChart},
+        {"web", "web FAMILY OUTDIR",
+         "write the family as a static web site (web --help for the options);\n"
+         "the probably living are shown by name only unless --living says otherwise",
+         runWeb},
 #endif
     };
     return list;

@@ -376,6 +376,41 @@ TEST_F(Interchange, SaveAsGedAndCsvWriteTheFamilyInTheDosCharacterSet) {
     }
 }
 
+// Save As .GED and .CSV write the family with the living hidden as the
+// settings say: a daughter born 1990 (her father born 1900) by surname
+// only, or not at all; the open family keeps her.
+TEST_F(Interchange, SaveAsHidesTheLivingAsTheSettingsSay) {
+    const std::string path = dir + "living.ged";
+    writeFile(path,
+              "0 HEAD\r\n1 CHAR IBMPC\r\n"
+              "0 @I1@ INDI\r\n1 NAME Jose /Oldman/\r\n1 SEX M\r\n1 BIRT\r\n2 DATE 1900\r\n1 DEAT\r\n2 DATE 1980\r\n"
+              "0 @I2@ INDI\r\n1 NAME Ana /Young/\r\n1 SEX F\r\n1 BIRT\r\n2 DATE 3 MAR 1990\r\n2 PLAC Sevilla\r\n"
+              "1 OCCU Dancer\r\n"
+              "0 @F1@ FAM\r\n1 HUSB @I1@\r\n1 CHIL @I2@\r\n0 TRLR\r\n");
+    importWith(path, 0);
+    ASSERT_EQ(c->iMaxId, 2);
+    const std::string ged = dir + "private.ged", csv = dir + "private.csv";
+    win::gApp->settings.privacy.mode = LivingMode::NameOnly;
+    saveAs(ged);
+    std::string g = readFile(ged);
+    EXPECT_NE(g.find("1 NAME Living  /Young/"), std::string::npos) << g;
+    EXPECT_NE(g.find("1 CHIL @I2@"), std::string::npos) << "the link stays";
+    EXPECT_NE(g.find("2 DATE 1900"), std::string::npos) << "the dead keep their dates";
+    for (const char* leak : {"Ana", "1990", "Sevilla", "Dancer"}) EXPECT_EQ(g.find(leak), std::string::npos) << leak;
+    win::gApp->settings.privacy.mode = LivingMode::LeaveOut;
+    saveAs(ged);
+    g = readFile(ged);
+    for (const char* gone : {"Young", "@I2@", " FAM"}) EXPECT_EQ(g.find(gone), std::string::npos) << gone << "\n" << g;
+    EXPECT_NE(g.find("1 NAME Jose  /Oldman/"), std::string::npos) << g;
+    saveAs(csv);
+    std::string rows = readFile(csv);
+    EXPECT_NE(rows.find("Oldman"), std::string::npos);
+    EXPECT_EQ(rows.find("Young"), std::string::npos) << rows;
+    win::gApp->settings.privacy.mode = LivingMode::Show;
+    EXPECT_EQ(forename(2), "Ana");
+    EXPECT_EQ(c->entry(2).iFather, 1);
+}
+
 TEST_F(Interchange, AFailedImportSaysSoAndKeepsTheOpenFamily) {
     const std::string path = dir + "nohead.ged";
     writeFile(path, "0 @I1@ INDI\r\n1 NAME Lost /Person/\r\n0 TRLR\r\n");
@@ -559,12 +594,19 @@ TEST_F(Interchange, EveryFileCommandTakesAnyFileName) {
         const std::string other = k.folder + "\xC6rger & S\xF6hne.kdf";
         ASSERT_TRUE(CopyFileA(kdf.c_str(), other.c_str(), FALSE));
         bool seen = false;
+        SeenBox offer;
         {
-            Helper h([&] { fillFileDialog("Merge File", other, seen); });
+            // The family merged with its own copy: every person is there twice.
+            Helper h([&] {
+                fillFileDialog("Merge File", other, seen);
+                answerMessageBox(offer, IDNO).join();
+            });
             SendMessageA(main, WM_COMMAND, IDM_MERGE, 0);
         }
         SetCurrentDirectoryA(home);
         EXPECT_TRUE(seen);
+        EXPECT_EQ(offer.caption, "Find Duplicates");
+        EXPECT_EQ(offer.text, "The merge may have brought persons into the family twice. Look for duplicates now?");
         EXPECT_EQ(c->iMaxId, 6);
         EXPECT_TRUE(win::bModified);
 

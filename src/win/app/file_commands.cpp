@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/data/data_file.h"
+#include "core/duplicates/duplicates.h"
 #include "core/shell/settings.h"
 #include "core/shell/toolbar.h"
 #include "core/tree/chart.h"
@@ -22,6 +23,7 @@
 #include "win/printing/printing.h"
 #include "win/base/win_ports.h"
 #include "core/util/text.h"
+#include "win/tools/tools.h"
 #include "win/tree/tree_procs.h"
 
 namespace kh::win {
@@ -195,6 +197,13 @@ void cmdSaveAs() {
     setCursor(gApp->hCurArrow);
 }
 
+// A person merged in who may already have been in the family.
+bool mergedInTwice(Collection& c, int maxIdBefore) {
+    for (const DuplicatePair& p : findDuplicates(c, kDefaultDuplicateThreshold))
+        if (p.a <= maxIdBefore && p.b > maxIdBefore) return true;
+    return false;
+}
+
 void cmdMerge() {
     FileDialog d(kMergeFilter, "Merge File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
     if (!d.run(false, IDH_MERGE)) return;
@@ -228,6 +237,10 @@ void cmdMerge() {
         repaintTree();
     }
     setCursor(gApp->hCurArrow);
+    if (ok && mergedInTwice(c, maxIdBefore) &&
+        MessageBoxA(gApp->hWndMain, strings().get(IDS_LOOKFORDUPLICATES).c_str(), strings().get(IDS_FINDDUPLICATES).c_str(),
+                    MB_YESNO | MB_ICONQUESTION) == IDYES)
+        cmdFindDuplicates(gApp->hWndMain);
 }
 
 }  // namespace

@@ -338,8 +338,11 @@ void shutdown() {
 int KinhavenMain(HINSTANCE hInstance, const char* cmdLine, int nCmdShow) {
     int exitCode = 0;
     if (!startup(hInstance, cmdLine, nCmdShow, exitCode)) return exitCode;
+    // The menu's shortcut keys (Ctrl+R); a grayed item's key does nothing.
+    HACCEL accel = LoadAcceleratorsA(gApp->hResLib, "KINHAVEN");
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (accel && gApp->hWndMain && TranslateAcceleratorA(gApp->hWndMain, accel, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
