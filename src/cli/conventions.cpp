@@ -289,6 +289,12 @@ bool OutputTarget::commit(std::string* reason) {
         return ok;
     }
 #ifndef _WIN32
+    // On the disk before it takes the name, so that a crash leaves the old
+    // file or the new one.
+    if (int fd = ::open(temp_.c_str(), O_RDONLY); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
     // The file keeps the permissions it had.
     struct stat st;
     if (::stat(path_.c_str(), &st) == 0) ::chmod(temp_.c_str(), st.st_mode & 07777);

@@ -43,7 +43,7 @@ const Format* find(const Format (&list)[N], const std::string& path) {
 }
 
 const char kConvertUsage[] =
-    "usage: kinhaven-cli convert IN OUT [--charset CS] [--to FORMAT] [--living MODE] [--today DATE] [--quiet]\n"
+    "usage: kinhaven-cli convert IN OUT [--charset CS] [--to FORMAT] [--living MODE] [--today DATE] [--strict] [--quiet]\n"
     "converts a family by the files' extensions\n"
     "IN: .kdf (versions 100 to 140) or .ged, or - for a GEDCOM file on standard input\n"
     "OUT: .kdf (version 140), .ged or .csv, or - for standard output with --to ged|csv\n"
@@ -51,7 +51,8 @@ const char kConvertUsage[] =
     "--charset CS: the character set of a .ged written: ibmpc (the default), ansi or utf-8\n"
     "--living MODE: the probably living shown (show, the default), by name only (name)\n"
     "  or left out (leave-out), as on the day DATE (--today YYYY-MM-DD; today by default)\n"
-    "a .ged read is laid out as the program's import without a pedigree\n"
+    "a .ged read is laid out as the program's import without a pedigree; with --strict a GEDCOM\n"
+    "  file that ends before its trailer is a failure\n"
     "exit status: 0 done, 1 a failure (the file and the reason on standard error),\n"
     "2 a wrong command line\n";
 
@@ -85,6 +86,8 @@ int runConvert(const std::vector<std::string>& args) {
     LivingOptions living;
     std::string why;
     if (!takeLivingOptions(cl.rest(), living, why)) cl.wrong(why);
+    // --strict: a GEDCOM file that ends before its trailer is a failure.
+    const bool strict = cl.flag("--strict");
     if (!cl.finish(2, 2)) return cl.usageError();
     const std::string& inArg = cl.positional()[0];
     const std::string& outArg = cl.positional()[1];
@@ -110,6 +113,7 @@ int runConvert(const std::vector<std::string>& args) {
     if (!in.open(&why)) return cannotOpen(command, inArg, why);
     FamilySession s;
     s.gedcomCharset = charset;
+    s.bStrict = strict;
     if (!initkdf(s.c, true) || !reader->run(s, absolutePath(in.path()))) return s.fail(command, inArg);
     // The family read is this command's own: the living are hidden in it
     // before any writer sees it.

@@ -12,6 +12,7 @@
 #include "core/port/errors.h"
 #include "core/port/memory_temp_files.h"
 #include "core/port/strings.h"
+#include "core/shell/error_text.h"
 #include "core/tree/chart.h"
 #include "core/tree/nominal_canvas.h"
 #include "core/util/text.h"
@@ -66,6 +67,10 @@ struct FamilySession {
     std::string failure = "failed";
     // The character set of a GEDCOM file written (convert --charset).
     GedCharset gedcomCharset = GedCharset::Cp437;
+    // A GEDCOM file read ended before its trailer (a warning); with bStrict
+    // (convert --strict) that is a failure.
+    bool bGedcomIncomplete = false;
+    bool bStrict = false;
 
     FamilySession() {
         c.treeCanvas = &canvas;
@@ -85,8 +90,13 @@ struct FamilySession {
     int fail(const char* command, const std::string& file = {}) {
         ui.finish();
         const std::string about = file.empty() ? std::string() : "'" + file + "': ";
-        for (const RecordingErrors::Report& r : errors.reports)
-            std::fprintf(stderr, "kinhaven-cli %s: %s%s\n", command, about.c_str(), strings.get(r.code).c_str());
+        for (const RecordingErrors::Report& r : errors.reports) {
+            // A report that names its file and reason says them itself.
+            std::string text = r.subject.empty() && !r.reason
+                                   ? about + strings.get(r.code)
+                                   : ReportAboutText(strings, r.code, r.subject, r.reason);
+            std::fprintf(stderr, "kinhaven-cli %s: %s\n", command, text.c_str());
+        }
         if (errors.reports.empty() && ui.messages == 0)
             std::fprintf(stderr, "kinhaven-cli %s: %s%s\n", command, about.c_str(), failure.c_str());
         return 1;

@@ -23,8 +23,11 @@ FixedDateSettings& dateSettings() {
 bool readGed(FamilySession& s, const std::string& path) {
     s.ui.showProgress(true);
     s.ui.setInfo(1, std::string(kImportingPrefix) + path);
-    int16_t ok = impged(s.c, path, s.ui, dateSettings(), s.strings);
+    GedcomImportOptions options;
+    options.pbIncomplete = &s.bGedcomIncomplete;
+    int16_t ok = impged(s.c, path, s.ui, dateSettings(), s.strings, options);
     s.ui.showProgress(false);
+    if (ok == 1 && s.bGedcomIncomplete && s.bStrict) return false;
     if (ok != 1) {
         s.failure = "the import failed";
         return false;

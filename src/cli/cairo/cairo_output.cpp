@@ -10,7 +10,9 @@
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 
+#include "core/port/replacing_file.h"
 #include "core/port/std_files.h"
 #include "core/util/text.h"
 
@@ -42,7 +44,7 @@ bool writeWholeFile(const std::string& path, const std::string& data, std::strin
         *error = std::strerror(errno);
         return false;
     }
-    bool ok = f->write(data.data(), data.size()) && f->flush();
+    bool ok = f->write(data.data(), data.size()) && f->sync();
     f.reset();
     if (!ok) {
         *error = "write failed";
@@ -87,6 +89,12 @@ OutputFile::OutputFile(std::string path, OutputKind kind, double widthPt, double
             break;
     }
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+        if (cairo_surface_status(surface_) == CAIRO_STATUS_NO_MEMORY) {
+            // Said as the program says it, where the command ends.
+            file_.reset();
+            target_.discard();
+            throw std::bad_alloc();
+        }
         fail(cairo_status_to_string(cairo_surface_status(surface_)));
         return;
     }
@@ -142,11 +150,12 @@ bool OutputFile::finish() {
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
     if (st == CAIRO_STATUS_SUCCESS && writeFailed_) st = CAIRO_STATUS_WRITE_ERROR;
+    if (st == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();  // the destructor removes the file
     if (st != CAIRO_STATUS_SUCCESS) {
         fail(cairo_status_to_string(st));
         return false;
     }
-    bool flushed = file_->flush();
+    bool flushed = file_->sync();
     file_.reset();
     if (!flushed) {
         fail("write failed");
