@@ -472,6 +472,27 @@ TEST_F(Printing, RangeDialogChecksItsNumbersAndPrintsTheRange) {
     runUnix({"/bin/rm", "-f", pdf.unixPath}, &ignored);
 }
 
+// The dialog shows the margins that printing uses: one out of range in the
+// settings file shows as 0, as it prints, not as its low byte.
+TEST_F(Printing, PageSetupShowsTheMarginsThatPrintingUses) {
+    win::gApp->settings.iMarginTop = 99999999;  // low byte 255
+    win::gApp->settings.iMarginLeft = 12;
+    std::string top, left;
+    Helper h([&] {
+        HWND dlg = waitForTopLevel("#32770", "Page Setup");
+        if (!dlg) return;
+        top = windowText(GetDlgItem(dlg, IDC_PGS_TOP));
+        left = windowText(GetDlgItem(dlg, IDC_PGS_LEFT));
+        pressButton(dlg, IDCANCEL);
+    });
+    win::runCommand(main, IDM_PAGESETUP, 0, 0);
+    h.join();
+    EXPECT_EQ(top, "0");
+    EXPECT_EQ(left, "12");
+    win::gApp->settings.iMarginTop = 0;
+    win::gApp->settings.iMarginLeft = 0;
+}
+
 TEST_F(Printing, PageSetupRefusesAMarginOver99AndWritesTheKeys) {
     std::atomic<bool> refused{false}, closed{false};
     Helper h([&] {
