@@ -50,6 +50,10 @@ public:
         text_.clear();
         continuation(s);
     }
+    // A text as the notes keep it: no blank at the end of a line, none at
+    // its start, and no empty line at its end, none of which a round trip
+    // through a file would keep.
+    static std::string tidy(std::string_view s);
 
 private:
     std::string text_;
@@ -135,6 +139,22 @@ int16_t imphead(GedImport& g);
 int16_t impindi(GedImport& g);
 int16_t impfami(GedImport& g);
 int16_t impname(std::string_view value, PersonRecord& rec);
+// A date with a day but no month ("5 ___ 1850") has no GEDCOM form to be
+// written back in: its year alone is stored (its text stays in the notes).
+inline DateValue dayWithoutMonth(DateValue v) {
+    int code = int(v & 0xFF);
+    return (code >= 1 && code <= 31 && ((v >> 8) & 0xFF) == 0) ? v & 0xFFFF0000u : v;
+}
+// A text cut to a field of n characters; a blank the cut leaves at its end
+// goes too, as it would in the file.
+inline std::string fitField(std::string_view s, size_t n) {
+    s = s.substr(0, n);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
+}
+// The words of a DATE value as the export would write them (capitals, no
+// leading zeros, no Gregorian escape): equal words, the same date text.
+std::vector<std::string> gedDateWords(std::string_view s);
 // The identifier scan of the individuals pass: fills the identifier table.
 int16_t scanrefs(GedImport& g);
 // The entry number of an identifier, 0 when no INDI record declared it.

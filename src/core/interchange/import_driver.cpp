@@ -18,6 +18,24 @@ void NotesText::paragraph(std::string_view s) {
     continuation(s);
 }
 
+std::string NotesText::tidy(std::string_view s) {
+    std::string t;
+    t.reserve(s.size());
+    for (size_t p = 0; p <= s.size();) {
+        size_t e = s.find("\r\n", p);
+        if (e == std::string::npos) e = s.size();
+        std::string_view line = s.substr(p, e - p);
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        if (p == 0)
+            while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        t += line;
+        if (e < s.size()) t += "\r\n";
+        p = e + 2;
+    }
+    while (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0) t.resize(t.size() - 2);
+    return t;
+}
+
 bool PendingRecords::write(const RecordBuffer& rec, int id) {
     int16_t len = recordLength(rec, id);
     if (id < 1 || id > kMaxPersonId || len <= 0 || size_t(len) > kRecordBufferSize) return writekdf(c_, rec, id) == 1;

@@ -23,6 +23,17 @@ struct FamilyState {
     DateValue marDate = 0, divDate = 0;
     std::string marPlace, divPlace, marSource, divSource;
     bool marSeen = false, divSeen = false;
+    bool marJulian = false, divJulian = false;
+    // The text of the structure being read, and whether part of it is in no
+    // field; what is, is gathered in `text` for the spouses' notes.
+    std::string group, text;
+    bool keep = false;
+    void flush() {
+        std::string t = keep ? NotesText::tidy(group) : std::string();
+        if (!t.empty()) text += (text.empty() ? "" : "\r\n\r\n") + t;
+        group.clear();
+        keep = false;
+    }
     // A MARR or DIV after the first of its kind: for the notes only.
     std::vector<std::pair<int16_t, FamilyEvent>> later;
     FamilyEvent* target = nullptr;  // the later event being read
@@ -146,20 +157,22 @@ bool FamiliesPass::handle() {
         return true;
     }
     // A level-1 line ends the event before it, whatever its tag.
-    if (L1) ctx.level1 = GedOther, f_.target = nullptr;
+    if (L1) {
+        f_.flush();
+        ctx.level1 = GedOther, f_.target = nullptr;
+    }
+    const bool event = ctx.level1 == GedMARR || ctx.level1 == GedDIV;
+    const bool first = event && !f_.target;
     switch (l.tag) {
         case GedHUSB:
-            if (L1 && hv) {
-                f_.husband = spouse(l.value);
-                if (f_.husband) ctx.level1 = GedHUSB;
-            }
-            return true;
         case GedWIFE:
             if (L1 && hv) {
-                f_.wife = spouse(l.value);
-                if (f_.wife) ctx.level1 = GedWIFE;
+                int& who = l.tag == GedHUSB ? f_.husband : f_.wife;
+                who = spouse(l.value);
+                if (who) ctx.level1 = l.tag;
+                return true;
             }
-            return true;
+            break;
         case GedMARR:
         case GedDIV:
             if (L1) {
@@ -168,42 +181,59 @@ bool FamiliesPass::handle() {
                 bool& seen = l.tag == GedMARR ? f_.marSeen : f_.divSeen;
                 if (seen) f_.target = &f_.later.emplace_back(l.tag, FamilyEvent{}).second;
                 seen = true;
+                f_.group = l.tag == GedMARR ? "Married:" : "Divorced:";
+                if (hv) f_.group += " " + l.value;
+                return true;
             }
-            return true;
+            break;
         case GedDATE:
-            if (L2 && hv && (ctx.level1 == GedMARR || ctx.level1 == GedDIV)) {
-                (f_.target ? f_.target->date : ctx.level1 == GedMARR ? f_.marDate : f_.divDate) =
-                    ParseGedcomDate(l.value);
+            if (L2 && hv && event) {
+                const std::string raw = l.value;
+                bool julian = false;
+                DateValue d = dayWithoutMonth(ParseGedcomDate(l.value, &julian));
+                (f_.target ? f_.target->date : ctx.level1 == GedMARR ? f_.marDate : f_.divDate) = d;
+                if (first) (ctx.level1 == GedMARR ? f_.marJulian : f_.divJulian) = julian;
+                std::string text = GedcomDateText(d, g_.dates, g_.strings, julian);
+                if (!d || gedDateWords(raw) != gedDateWords(text)) f_.keep = true;
+                f_.group += " " + l.value;
                 ctx.level2 = GedDATE;
+                return true;
             }
-            return true;
+            break;
         case GedPLAC:
-            if (L2 && hv && (ctx.level1 == GedMARR || ctx.level1 == GedDIV)) {
-                (f_.target ? f_.target->place : ctx.level1 == GedMARR ? f_.marPlace : f_.divPlace) =
-                    l.value.substr(0, 25);
-                ctx.level2 = GedPLAC;
-            }
-            return true;
         case GedSOUR:
-            if (L2 && hv && (ctx.level1 == GedMARR || ctx.level1 == GedDIV)) {
-                (f_.target ? f_.target->source : ctx.level1 == GedMARR ? f_.marSource : f_.divSource) =
-                    l.value.substr(0, 15);
+            if (L2 && hv && event) {
+                const size_t width = l.tag == GedPLAC ? 25 : 15;
+                std::string& field = f_.target ? (l.tag == GedPLAC ? f_.target->place : f_.target->source)
+                                     : ctx.level1 == GedMARR ? (l.tag == GedPLAC ? f_.marPlace : f_.marSource)
+                                                              : (l.tag == GedPLAC ? f_.divPlace : f_.divSource);
+                field = fitField(l.value, width);
+                if (l.value.size() > width) f_.keep = true;
+                f_.group += (l.tag == GedPLAC ? " " : " Source: ") + l.value;
                 ctx.level2 = GedPLAC;
+                return true;
             }
-            return true;
+            break;
         case GedCHIL:
-            if (L1 && hv && (f_.husband || f_.wife)) {
+            if (L1 && hv) {
+                if (!f_.husband && !f_.wife) return true;
                 ctx.level1 = GedCHIL;
                 return linkChild(l.value);
             }
-            return true;
+            break;
         case GedINDI: ctx.record = GedINDI; return true;
         case GedFAM:
             if (!finish()) return false;
             ctx.record = GedFAM;
             return true;
-        default: return true;
+        default: break;
     }
+    // Whatever else the family says goes to the spouses' notes.
+    if (L1) f_.group = l.tagText;
+    else f_.group += (l.tag == GedCONT ? "\r\n" : l.tag == GedCONC ? "" : " " + l.tagText + (hv ? " " : ""));
+    if (hv) f_.group += (L1 ? " " : "") + l.value;
+    f_.keep = true;
+    return true;
 }
 
 bool FamiliesPass::linkChild(const std::string& value) {
@@ -251,10 +281,29 @@ std::string FamiliesPass::laterSentences(bool husbandsNotes, const FamilyState& 
 }
 
 bool FamiliesPass::finish() {
+    f_.flush();
     FamilyState f = std::move(f_);
     f_ = FamilyState{};
-    // A person married to himself or herself is not a family.
-    if (!f.husband || !f.wife || f.husband == f.wife) return true;
+    if (f.husband == f.wife) f.wife = 0;  // a person married to himself or herself is not a family
+    if (!f.husband || !f.wife) {
+        // The text of a family with one spouse goes to that spouse's notes.
+        int one = f.husband ? f.husband : f.wife;
+        if (one && !f.text.empty()) {
+            RecordBuffer& buf = fresh();
+            bool ok = g_.records.read(buf, one);
+            used();
+            if (!ok) return true;
+            PersonRecord r(buf);
+            NotesText notes;
+            notes.set(r.notes());
+            notes.paragraph(f.text);
+            r.setNotes(notes.text());
+            r.setLengthFromNotes(464);
+            used();
+            g_.records.write(buf, one);
+        }
+        return true;
+    }
     Collection& c = g_.c;
     const bool first = c.entry(f.wife).iWifeSlot == 0;
     RecordBuffer* buf = &fresh();
@@ -270,8 +319,9 @@ bool FamiliesPass::finish() {
             n = h.iWifeSlot() + 1;
             h.setIWifeSlot(int16_t(n));
         } else {
-            notes.paragraph(sentence("Marriage to (", f.wife, f.marDate, f.marPlace, f.marSource) +
-                            sentence("Divorce (", f.wife, f.divDate, f.divPlace, f.divSource));
+            // A marriage without a date, place or source adds nothing.
+            if (std::string t = sentence("Marriage to (", f.wife, f.marDate, f.marPlace, f.marSource) +
+                            sentence("Divorce (", f.wife, f.divDate, f.divPlace, f.divSource); !t.empty()) notes.paragraph(t);
         }
         if (std::string later = laterSentences(true, f); !later.empty()) notes.paragraph(later);
         h.setNotes(notes.text());
@@ -292,16 +342,21 @@ bool FamiliesPass::finish() {
             w.setIHusband(int16_t(f.husband));
             w.setIWifeSlot(int16_t(n));
             w.setDate(Event::Marriage, f.marDate);
+            w.setJulian(Event::Marriage, f.marJulian && f.marDate);
+            w.setJulian(Event::Divorce, f.divJulian && f.divDate);
             w.setPlace(Event::Marriage, f.marPlace);
             w.setSource(Event::Marriage, f.marSource);
             w.setDate(Event::Divorce, f.divDate);
             w.setPlace(Event::Divorce, f.divPlace);
             w.setSource(Event::Divorce, f.divSource);
         } else {
-            notes.paragraph(sentence("Marriage to (", f.husband, f.marDate, f.marPlace, f.marSource) +
-                            sentence("Divorce from (", f.husband, f.divDate, f.divPlace, f.divSource));
+            // A marriage without a date, place or source adds nothing.
+            if (std::string t = sentence("Marriage to (", f.husband, f.marDate, f.marPlace, f.marSource) +
+                            sentence("Divorce from (", f.husband, f.divDate, f.divPlace, f.divSource); !t.empty()) notes.paragraph(t);
         }
         if (std::string later = laterSentences(false, f); !later.empty()) notes.paragraph(later);
+        // What the family says beyond its fields is the wife's to keep.
+        if (!f.text.empty()) notes.paragraph(f.text);
         w.setNotes(notes.text());
         w.setLengthFromNotes(464);
         used();
