@@ -17,7 +17,7 @@ work=$(mktemp -d /tmp/kh-speed.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"
 mkdir -p "$HOME"
-royal=../shared/data/gedcom/royal92.ged
+royal=tests/data/gedcom/royal92.ged
 
 echo "== ours (best of 3): $bench $royal $work"
 ours=$("$bench" "$royal" "$work")

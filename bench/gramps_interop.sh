@@ -30,7 +30,7 @@ warnings_of() {  # log: the count Gramps reports, then the kinds
       sed 's/.*errors detected *//; s/  .*//; /^$/d' | sort | uniq -c | sort -rn | sed 's/^/    /' >&2
   fi
 }
-for src in ../shared/data/gedcom/bronte.ged ../shared/data/gedcom/kennedy.ged ../shared/data/gedcom/royal92.ged; do
+for src in tests/data/gedcom/bronte.ged tests/data/gedcom/kennedy.ged tests/data/gedcom/royal92.ged; do
   name=$(basename "$src" .ged)
   # The collection: the file imported by us and saved as a data file.
   "$cli" convert "$src" "$work/$name.kdf" 2>/dev/null

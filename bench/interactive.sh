@@ -31,9 +31,8 @@ kh_wine_start
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
 
 echo "== the Windows program under Wine (figures in milliseconds)"
-tests=$(find build/windows -name kh_win_tests.exe | head -1)
-( cd build/windows/dist && ../../../scripts/wine-run "../../../$tests" --gtest_also_run_disabled_tests \
-    --gtest_filter="$filter" ) | grep -E '^(figure|  |tree window|print_|\[  (FAILED|PASSED))' || true
+drv=build/windows/bench/win/bench_interactive_win.exe
+( cd build/windows/dist && ../../../scripts/wine-run "../../../$drv" --gtest_filter="$filter" ) | grep -E '^(figure|  |tree window|print_|\[  (FAILED|PASSED))' || true
 
 echo "== the core alone, natively (bench_tree, bench_reports)"
 build/native/bench/bench_tree

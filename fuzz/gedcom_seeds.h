@@ -21,7 +21,7 @@ inline const char* const kGedcomSeedTexts[] = {
 };
 
 inline std::string sharedGedcomFile(const std::string& name) {
-    std::ifstream f(std::string(KH_SHARED_DATA) + "/gedcom/" + name, std::ios::binary);
+    std::ifstream f(std::string(KH_TEST_DATA) + "/gedcom/" + name, std::ios::binary);
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();

@@ -29,6 +29,19 @@ kh_wine_start() {
   # An already persistent server (a test run before this one) answers 2.
   wineserver -p </dev/null >/dev/null 2>&1 || true
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  kh_wine_fonts
+}
+
+# Without the Windows core fonts Wine draws every face it lacks with its
+# default sans face; the Liberation faces stand in for them, as fontconfig
+# makes them stand in for the command line.
+kh_wine_fonts() {
+  local reg
+  reg=$(mktemp --suffix=.reg)
+  printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
+    '"Arial"="Liberation Sans"' '"Times New Roman"="Liberation Serif"' '"Courier New"="Liberation Mono"' >"$reg"
+  wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1 || true
+  rm -f "$reg"
 }
 
 # kh_xvfb_start: a virtual screen on a display nobody uses (no lock file, no

@@ -41,6 +41,7 @@ if ! kh_cups_has_default; then
 fi
 
 kh_wine_prefix
+kh_wine_fonts
 # On a virtual screen without a window manager Wine draws the windows'
 # captions itself when it manages them; on a desktop the window manager does.
 if [ -n "$own_screen" ]; then

@@ -17,11 +17,11 @@
 #include "win/harness.h"
 #include "win/pdf_output.h"
 #include "win/printing/printing.h"
-#include "win/shell/app_state.h"
-#include "win/shell/commands.h"
-#include "win/shell/file_commands.h"
-#include "win/shell/settings_file.h"
-#include "win/shell/startup.h"
+#include "win/base/app_state.h"
+#include "win/base/commands.h"
+#include "win/app/file_commands.h"
+#include "win/base/settings_file.h"
+#include "win/app/startup.h"
 
 using namespace kh;
 using namespace kh::test;

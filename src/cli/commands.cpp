@@ -5,6 +5,10 @@ namespace kh::cli {
 int runInfo(const std::vector<std::string>& args);
 int runConvert(const std::vector<std::string>& args);
 int runMerge(const std::vector<std::string>& args);
+int runCheck(const std::vector<std::string>& args);
+int runRelate(const std::vector<std::string>& args);
+int runDuplicates(const std::vector<std::string>& args);
+int runMergePersons(const std::vector<std::string>& args);
 #ifdef KH_CLI_CAIRO
 int runPrint(const std::vector<std::string>& args);
 int runChart(const std::vector<std::string>& args);
@@ -16,16 +20,33 @@ const std::vector<Command>& commands() {
          "print the version, creation time, ids, persons and family name\n"
          "FILE: a data file of version 100 to 140 (100 with its .KIF beside it)",
          runInfo},
-        {"convert", "convert IN OUT [--charset CS]",
+        {"convert", "convert IN OUT [--charset CS] [--living MODE] [--today DATE]",
          "convert a family by the files' extensions\n"
          "IN: .kdf (versions 100 to 140) or .ged; OUT: .kdf (version 140), .ged or .csv\n"
          "a .ged is written in the character set CS: ibmpc (the default), ansi or utf-8\n"
+         "MODE: the probably living shown (show, the default), by name only (name)\n"
+         "or left out (leave-out), as on the day DATE (YYYY-MM-DD; today by default)\n"
          "a .ged read is laid out as the program's import without a pedigree",
          runConvert},
         {"merge", "merge BASE OTHER OUT",
          "merge the persons of OTHER into BASE and save the result as OUT\n"
          "BASE, OUT: .kdf (OUT version 140); OTHER: a version-140 .kdf",
          runMerge},
+        {"check", "check FAMILY [--tsv] [--all]",
+         "check the family for impossible, improbable and missing data\n"
+         "FAMILY: .kdf or .ged; status 0 nothing found, 1 findings (check --help)",
+         runCheck},
+        {"relate", "relate FAMILY A B [--tsv]",
+         "how person A is related to person B: every relationship in words with its path\n"
+         "FAMILY: .kdf or .ged; A, B: person ids; --tsv: one tab-separated line each",
+         runRelate},
+        {"duplicates", "duplicates FAMILY [--tsv] [--threshold N]",
+         "list pairs of persons who may be one person, best first (duplicates --help)\n"
+         "exit status 0 when none is found, 1 when some are",
+         runDuplicates},
+        {"merge-persons", "merge-persons FAMILY KEEP OTHER OUT",
+         "merge person OTHER into person KEEP and save the family as OUT (merge-persons --help)",
+         runMergePersons},
 #ifdef KH_CLI_CAIRO
         {"print", "print REPORT FAMILY OUT.pdf", "print a report to PDF (print --help for the reports)", runPrint},
         {"chart", "chart FAMILY OUT", "draw the chart to PDF pages, an SVG or a PNG picture", runChart},

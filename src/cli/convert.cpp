@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/family_session.h"
+#include "cli/living_options.h"
 #include "cli/paths.h"
 
 namespace kh::cli {
@@ -62,8 +63,14 @@ bool charsetOption(std::vector<std::string>& args, GedCharset& cs) {
 int runConvert(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
     GedCharset charset = GedCharset::Cp437;
+    LivingOptions living;
+    std::string why;
+    if (!takeLivingOptions(args, living, why)) {
+        std::fprintf(stderr, "kinhaven-cli convert: %s\n", why.c_str());
+        return 2;
+    }
     if (!charsetOption(args, charset) || args.size() != 2) {
-        std::fputs("usage: kinhaven-cli convert IN OUT [--charset ibmpc|ansi|utf-8]\n", stderr);
+        std::fprintf(stderr, "usage: kinhaven-cli convert IN OUT [--charset ibmpc|ansi|utf-8] [%s]\n", kLivingUsage);
         return 2;
     }
     const std::string in = absolutePath(args[0]), out = absolutePath(args[1]);
@@ -81,7 +88,10 @@ int runConvert(const std::vector<std::string>& given) {
     }
     FamilySession s;
     s.gedcomCharset = charset;
-    if (!initkdf(s.c, true) || !reader->run(s, in) || !writer->run(s, out)) return s.fail("convert");
+    if (!initkdf(s.c, true) || !reader->run(s, in)) return s.fail("convert");
+    // The family read is this command's own: the living are hidden in it
+    // before any writer sees it.
+    if (hideLiving(s.c, livingRequest(living, {})) < 0 || !writer->run(s, out)) return s.fail("convert");
     return 0;
 }
 

@@ -16,7 +16,7 @@
 #include "core/tree/nominal_canvas.h"
 #include "core/util/text.h"
 #ifdef _WIN32
-#include "win/shell/win_files.h"
+#include "platform/win32/win_files.h"
 #else
 #include "core/port/std_files.h"
 #endif

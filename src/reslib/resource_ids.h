@@ -99,6 +99,10 @@
 #define IDM_PRINTGROUP 1109
 #define IDM_GETTINGSTARTED 1110
 
+/* Relationships: the Tools menu item and the kinship report */
+#define IDM_RELATIONSHIP 1200
+#define IDM_PRINTKINSHIP 1201
+
 /* Toolbar buttons */
 #define ID_BTN_NEW 9004
 #define ID_BTN_OPN 9005
@@ -252,5 +256,26 @@
 #define IDC_PGS_DATE 1042
 #define IDC_PGS_TIME 1043
 #define IDC_PGS_CAPTION 1175
+
+/* Privacy of the living (1450-1469). */
+#define IDC_CFG_LIVING 1450
+#define IDC_CFG_LIVINGTEXT 1451
+#define IDC_IND_LIVING 1452
+/* Tools: Check Family ("CheckDlg") and its options ("CheckOptionsDlg") */
+#define IDM_CHECKFAMILY 1210
+#define IDH_CHECKFAMILY 41110
+#define IDH_CHECKOPTIONS 41111
+#define IDC_CHK_LIST 1350
+#define IDC_CHK_BYPERSON 1351
+#define IDC_CHK_BYRULE 1352
+#define IDC_CHK_EDIT 1353
+#define IDC_CHK_IGNORE 1354
+#define IDC_CHK_OPTIONS 1355
+#define IDC_CHK_PRINT 1356
+#define IDC_CHK_SUMMARY 1357
+/* The options' edit fields, one per threshold in the check's table order,
+   and their labels at IDC_CHKOPT_LABEL + the same index. */
+#define IDC_CHKOPT_FIRST 1360
+#define IDC_CHKOPT_LABEL 1380
 
 #endif

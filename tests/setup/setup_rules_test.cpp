@@ -34,7 +34,7 @@ public:
 TEST(SetupRules, FileTableAndRequiredSpace) {
     uint64_t sum = 0;
     for (const InstallFile& f : kInstallFiles) sum += f.assumedBytes;
-    EXPECT_EQ(sum, kRequiredSpace);
+    EXPECT_EQ(sum, 372000u);
     EXPECT_EQ(kRequiredSpace, 372000u);
     EXPECT_STREQ(kInstallFiles[3].name, "ctl3dv2.dll");
     EXPECT_TRUE(kInstallFiles[3].toSystemDirectory);

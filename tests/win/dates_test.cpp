@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/dates/date.h"
-#include "win/shell/win_ports.h"
+#include "win/base/win_ports.h"
 
 using namespace kh;
 

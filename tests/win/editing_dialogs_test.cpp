@@ -9,15 +9,15 @@
 #include "core/data/collection.h"
 #include "core/dates/date.h"
 #include "reslib/resource_ids.h"
-#include "win/editing/dialog_util.h"
+#include "win/base/dialog_util.h"
 #include "win/editing/editing_commands.h"
 #include "win/harness.h"
-#include "win/shell/app_state.h"
-#include "win/shell/commands.h"
-#include "win/shell/controls.h"
-#include "win/shell/settings_file.h"
-#include "win/shell/startup.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/commands.h"
+#include "win/base/controls.h"
+#include "win/base/settings_file.h"
+#include "win/app/startup.h"
+#include "win/base/win_ports.h"
 
 using namespace kh;
 using namespace kh::test;
@@ -453,6 +453,22 @@ TEST_F(EditingDialogs, AMissingPictureIsReportedAndDropped) {
     EXPECT_TRUE(pictureOff);
     auto b = record(1);
     EXPECT_EQ(PersonRecord(*b).picture(), "");
+}
+
+// A small "living" beside the dates says what the privacy rule decided.
+TEST_F(EditingDialogs, PersonDialogSaysWhenThePersonIsProbablyLiving) {
+    add(1, {"Young", "Anna", 'F', makeDate(1990, 3, 4)});
+    add(2, {"Old", "Edgar", 'M', makeDate(1780, 4, 4)});
+    std::string flag[3];
+    for (int id : {1, 2}) {
+        c().iCurrent = int16_t(id);
+        drive("Edit Person", [&](HWND d) {
+            flag[id] = text(d, IDC_IND_LIVING);
+            pressButton(d, IDCANCEL);
+        }, [&] { win::cmdEditPerson(main); });
+    }
+    EXPECT_EQ(flag[1], "living");
+    EXPECT_EQ(flag[2], "");
 }
 
 TEST_F(EditingDialogs, MarriageDialogOffersPlacedFreePersonsAndChecksTheDates) {

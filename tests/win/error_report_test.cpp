@@ -3,9 +3,9 @@
 
 #include "core/shell/error_text.h"
 #include "win/harness.h"
-#include "win/shell/app_state.h"
-#include "win/shell/startup.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/app/startup.h"
+#include "win/base/win_ports.h"
 
 using namespace kh;
 using namespace kh::test;

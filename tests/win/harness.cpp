@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "win/shell/app_state.h"
-#include "win/shell/settings_file.h"
-#include "win/shell/startup.h"
+#include "win/base/app_state.h"
+#include "win/base/settings_file.h"
+#include "win/app/startup.h"
 
 namespace kh::test {
 

@@ -19,14 +19,14 @@
 #include "core/interchange/gedcom_import.h"
 #include "reslib/resource_ids.h"
 #include "win/harness.h"
-#include "win/editing/picture_win.h"
+#include "win/base/picture_win.h"
 #include "win/interchange/interchange_commands.h"
-#include "win/shell/commands.h"
-#include "win/shell/file_commands.h"
-#include "win/shell/win_files.h"
-#include "win/shell/app_state.h"
-#include "win/shell/settings_file.h"
-#include "win/shell/startup.h"
+#include "win/base/commands.h"
+#include "win/app/file_commands.h"
+#include "platform/win32/win_files.h"
+#include "win/base/app_state.h"
+#include "win/base/settings_file.h"
+#include "win/app/startup.h"
 
 using namespace kh;
 using namespace kh::test;
@@ -696,8 +696,10 @@ TEST_F(Interchange, ACommandThatThrowsIsReportedAndTheProgramGoesOn) {
 // root). Run it with --gtest_filter=Interchange.*Screenshot*
 // --gtest_also_run_disabled_tests.
 TEST_F(Interchange, DISABLED_ScreenshotOfARealFileAsAPedigree) {
-    const std::string path = "Z:\\work\\shared\\data\\gedcom\\bronte.ged";
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << path;
+    // Wine's Z: is the Unix root.
+    std::string path = "Z:" KH_TEST_DATA "/gedcom/bronte.ged";
+    std::replace(path.begin(), path.end(), '/', '\\');
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << path << " is missing";
     const std::string done = dir + "shot.done";
     DeleteFileA(done.c_str());
     importWith(path, 8);

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "win/shell/log_font.h"
+#include "win/base/log_font.h"
 
 using namespace kh;
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "core/data/collection.h"
 #include "core/dates/date.h"
@@ -17,11 +18,12 @@
 #include "reslib/resource_ids.h"
 #include "win/harness.h"
 #include "win/pdf_output.h"
+#include "win/editing/editing_commands.h"
 #include "win/printing/printing.h"
-#include "win/shell/app_state.h"
-#include "win/shell/commands.h"
-#include "win/shell/settings_file.h"
-#include "win/shell/startup.h"
+#include "win/base/app_state.h"
+#include "win/base/commands.h"
+#include "win/base/settings_file.h"
+#include "win/app/startup.h"
 #include "win/tree/tree_procs.h"
 
 using namespace kh;
@@ -180,6 +182,7 @@ TEST_F(Printing, EveryReportCommandPrintsItsPages) {
         {IDM_TIMELINE2, {"Family Timeline", "Mary"}},
         {IDM_PRINTAHNEN, {"Ahnentafel", "No.", "b./bap.", "William", "John"}},
         {IDM_PRINTCALENDAR, {"Family Calendar", "Event", "Mary"}},
+        {IDM_PRINTKINSHIP, {"Kinship", "------ father ------", "John"}},
         {IDM_PRINTGROUP, {"Family Group", "William", "Mary"}},
         {IDM_PRINTFAMILY, {" family", "Collected in Leeds", "Notes of the family."}},
         {IDM_PRINTPERSON, {", William", "Born at Leeds", "Mother: Mary"}},
@@ -261,6 +264,76 @@ TEST_F(Printing, NoteLinesStayInsideTheTextArea) {
     }
     EXPECT_GT(widest, right - 40) << "the notes fill their lines";
     EXPECT_LE(widest, right) << "\"" << last << "\" ends beyond the text area";
+    std::string ignored;
+    runUnix({"/bin/rm", "-f", pdf.unixPath}, &ignored);
+}
+
+// "Name only" chosen in the Configuration dialog is kept in the settings
+// file and read back; a report then prints a living person (William, born
+// 1990, of parents born 1880 and 1882) in his parents' family group by
+// the surname alone, without his
+// dates and place, and says so.
+TEST_F(Printing, NameOnlyFromTheConfigurationHidesTheLivingInAReport) {
+    auto b = newRecordBuffer();
+    for (auto [id, birth, place] : {std::tuple{1, makeDate(1880, 3, 5), "Leeds"},
+                                    std::tuple{2, makeDate(1882, 7, 9), "Leeds"},
+                                    std::tuple{3, makeDate(1990, 1, 20), "Harrogate"}}) {
+        b->clear();
+        ASSERT_EQ(readkdf(c(), *b, id), 1);
+        PersonRecord(*b).setDate(Event::Birth, birth);
+        PersonRecord(*b).setPlace(Event::Birth, place);
+        ASSERT_EQ(writekdf(c(), *b, id), 1);
+        ASSERT_EQ(settabid(c(), *b, id, false), 1);
+    }
+    auto configure = [&](const std::function<void(HWND)>& body) {
+        std::atomic<bool> found{false};
+        Helper h([&] {
+            HWND dlg = waitForTopLevel("#32770", "Configuration");
+            if (!dlg) return;
+            found = true;
+            body(dlg);
+            if (IsWindow(dlg)) pressButton(dlg, IDCANCEL);
+        });
+        win::cmdConfigure(main);
+        h.join();
+        ASSERT_TRUE(found) << "the Configuration dialog did not open";
+    };
+    std::string shown;
+    configure([&](HWND d) {
+        HWND list = GetDlgItem(d, IDC_CFG_LIVING);
+        char text[64] = {};
+        SendMessageA(list, CB_GETLBTEXT, SendMessageA(list, CB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(text));
+        shown = text;
+        SendMessageA(list, CB_SETCURSEL, 1, 0);
+        pressButton(d, IDOK);
+    });
+    EXPECT_EQ(shown, "Show") << "the default";
+    EXPECT_EQ(win::readSetting("Privacy", "living").value_or("?"), "name");
+    win::gApp->settings.privacy.mode = LivingMode::Show;
+    win::loadSettings();
+    EXPECT_EQ(win::gApp->settings.privacy.mode, LivingMode::NameOnly);
+    configure([&](HWND d) {
+        HWND list = GetDlgItem(d, IDC_CFG_LIVING);
+        char text[64] = {};
+        SendMessageA(list, CB_GETLBTEXT, SendMessageA(list, CB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(text));
+        shown = text;
+    });
+    EXPECT_EQ(shown, "Name only");
+
+    c().iCurrent = 1;  // John's family group: Mary and their son
+    print(IDM_PRINTGROUP, 1);
+    ASSERT_TRUE(seenPrint);
+    PrintedPdf pdf;
+    ASSERT_TRUE(waitForPdf(surname, &pdf)) << "nothing printed";
+    EXPECT_NE(pdf.text.find("Living " + surname), std::string::npos) << pdf.text;
+    EXPECT_NE(pdf.text.find("Mary"), std::string::npos) << pdf.text;
+    for (const char* dead : {"1880", "1882", "Leeds"})
+        EXPECT_NE(pdf.text.find(dead), std::string::npos) << "the dead keep their data: " << dead << "\n" << pdf.text;
+    for (const char* leak : {"William", "1990", "Harrogate"})
+        EXPECT_EQ(pdf.text.find(leak), std::string::npos) << leak << "\n" << pdf.text;
+    EXPECT_NE(pdf.text.find("living persons hidden"), std::string::npos) << pdf.text;
+    // The open family itself is unchanged.
+    EXPECT_EQ(fieldText(c().entry(3).szForename), "William");
     std::string ignored;
     runUnix({"/bin/rm", "-f", pdf.unixPath}, &ignored);
 }
@@ -399,7 +472,7 @@ TEST_F(Printing, PageSetupRefusesAMarginOver99AndWritesTheKeys) {
     EXPECT_GT(g.iPrtHorzRes, g.iPrtVertRes);
     EXPECT_EQ(g.rcPrtText.top, g.mmToPxY(7));
     EXPECT_EQ(g.rcPrtText.bottom, g.iPrtVertRes - g.mmToPxY(99));
-    EXPECT_GT(win::gScreenPage.iScrPageWd, win::gScreenPage.iScrPageHt);
+    EXPECT_GT(g.iScrPageWd, g.iScrPageHt);  // the page marks of the tree window
 
     // A job prints landscape, with the date in its footers.
     print(IDM_INDEXID, 1);

@@ -239,3 +239,76 @@ TEST(Printer, AbandonedJobPrintsNothing) {
     EXPECT_TRUE(printed.empty()) << "the abandoned job was printed: " << printed[0];
     DeleteFileW(pdf.dosPath.c_str());
 }
+
+// The command line measures text as Wine's printer context does on this
+// machine, whatever versions of the fonts fontconfig gives: the text metrics
+// and text widths of the report and tree fonts, at printer and screen sizes
+// and at sizes where the rounding of the ascent and the average width decides.
+TEST(Printer, TheCommandLineMeasuresFontsAsWine) {
+    const std::string tool = KH_NATIVE_FONT_FIGURES;
+    if (GetFileAttributesA(("Z:" + tool).c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << tool << " is missing: build the native preset first";
+    DefaultPrinter p;
+    std::string why;
+    ASSERT_TRUE(openDefaultPrinter(&p, &why)) << why;
+    struct Font {
+        const char* face;
+        int height, weight, italic;
+    };
+    const Font fonts[] = {
+        {"Arial", -40, 400, 0}, {"Arial", -46, 700, 0}, {"Arial", -65, 700, 0},   {"Arial", -13, 700, 0},
+        {"Arial", -11, 400, 0}, {"Arial", -37, 400, 0}, {"Arial", -50, 400, 0},   {"Arial", -89, 400, 0},
+        {"Arial", 40, 400, 0},  {"Arial", -40, 400, 1}, {"Times New Roman", -40, 400, 0},
+        {"Times New Roman", -46, 700, 1}, {"Courier New", -37, 400, 0}, {"Courier New", -13, 700, 0},
+    };
+    const std::vector<std::string> texts = {"Family Index", "Kinhaven v1.4",
+                                            "The quick brown fox jumps over the lazy dog 0123456789",
+                                            "Bront\xEB, N\xFA\xF1" "ez M\xFCller \xC6thelred"};
+    std::vector<std::string> args = {tool};
+    for (const Font& f : fonts)
+        args.push_back(std::string(f.face) + ":" + std::to_string(f.height) + ":" + std::to_string(f.weight) + ":" +
+                       std::to_string(f.italic));
+    args.push_back("--");
+    // Bytes above 127 go as \xHH: the command line to Linux follows the locale.
+    for (const std::string& t : texts) {
+        std::string a;
+        for (unsigned char ch : t) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", ch);
+            a += ch < 128 ? std::string(1, char(ch)) : std::string(hex);
+        }
+        args.push_back(a);
+    }
+    std::string out;
+    ASSERT_EQ(runUnix(args, &out), 0) << out;
+    std::vector<std::string> lines = nonEmptyLines(out);
+    ASSERT_EQ(lines.size(), std::size(fonts)) << out;
+    for (size_t i = 0; i < std::size(fonts); ++i) {
+        const Font& f = fonts[i];
+        SCOPED_TRACE(std::string(f.face) + " " + std::to_string(f.height) + "/" + std::to_string(f.weight) +
+                     (f.italic ? " italic" : ""));
+        LOGFONTA lf{};
+        lf.lfHeight = f.height;
+        lf.lfWeight = f.weight;
+        lf.lfItalic = BYTE(f.italic);
+        strcpy(lf.lfFaceName, f.face);
+        HFONT font = CreateFontIndirectA(&lf);
+        HGDIOBJ old = SelectObject(p.dc, font);
+        TEXTMETRICA tm{};
+        ASSERT_TRUE(GetTextMetricsA(p.dc, &tm));
+        std::string wine = std::to_string(tm.tmHeight) + " " + std::to_string(tm.tmAscent) + " " +
+                           std::to_string(tm.tmDescent) + " " + std::to_string(tm.tmExternalLeading) + " " +
+                           std::to_string(tm.tmAveCharWidth);
+        for (const std::string& t : texts) {
+            SIZE sz{};
+            GetTextExtentPoint32A(p.dc, t.c_str(), int(t.size()), &sz);
+            wine += " " + std::to_string(sz.cx);
+        }
+        char face[LF_FACESIZE] = {};
+        GetTextFaceA(p.dc, sizeof face, face);
+        SelectObject(p.dc, old);
+        DeleteObject(font);
+        // height ascent descent external-leading average-width, then the widths
+        EXPECT_EQ(lines[i], wine) << "Wine's face: " << face;
+    }
+}

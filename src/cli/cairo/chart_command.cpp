@@ -109,7 +109,8 @@ int drawPicture(const char* command, RenderSession& s, TreeChart& t, OutputKind 
 int runChart(const std::vector<std::string>& args) {
     const char* command = "chart";
     static const char kUsage[] =
-        "usage: kinhaven-cli chart FAMILY.kdf|.ged OUT.pdf|OUT.svg|OUT.png [--pedigree N | --descendants N]\n";
+        "usage: kinhaven-cli chart FAMILY.kdf|.ged OUT.pdf|OUT.svg|OUT.png [--pedigree N | --descendants N]\n"
+        "       [--living show|name|leave-out] [--today YYYY-MM-DD] [the options of print]\n";
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);
         return 0;

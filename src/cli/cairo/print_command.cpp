@@ -80,6 +80,7 @@ int printReport(const char* command, const ReportEntry& report, RenderSession& s
         PdfPrintDevice device(file, !o.quiet);
         PrintJob job(canvas, device, geo, s.print);
         job.szFileName = s.input;
+        if (s.hiddenLiving > 0) job.szFootNote = kLivingHiddenNote;
         job.begin(now());
         StderrMessages ui;
         BuiltinStrings strings;
@@ -103,6 +104,8 @@ const char kPrintUsage[] =
     "options: --person N  --range FIRST,LAST  --paper A4|Letter  --landscape  --portrait\n"
     "         --margins L,R,T,B (mm)  --page-type whole|organiser|a5  --footer name,date,time|none\n"
     "         --caption  --font \"Face,points\"  --settings kinhaven.ini  --quiet\n"
+    "         --living show|name|leave-out (the probably living shown, by name only or left out;\n"
+    "         show unless the settings file says otherwise)  --today YYYY-MM-DD (for the rule)\n"
     "reports:\n";
 
 int runPrint(const std::vector<std::string>& args) {

@@ -50,11 +50,14 @@ std::vector<std::string> splitCommas(const std::string& t) {
 
 }  // namespace
 
-bool parseRenderOptions(const char* command, const std::vector<std::string>& args, RenderOptions& o) {
+bool parseRenderOptions(const char* command, const std::vector<std::string>& given, RenderOptions& o) {
     auto bad = [&](const std::string& why) {
         failWith(command, why);
         return false;
     };
+    std::vector<std::string> args = given;
+    std::string why;
+    if (!takeLivingOptions(args, o.living, why)) return bad(why);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a.size() < 2 || a[0] != '-' || a[1] != '-') {
@@ -276,6 +279,13 @@ bool openFamily(const char* command, const RenderOptions& o, RenderSession& s) {
     s.screenFonts = makeFonts(s.fam.state, 300, kScreenDpi);
     if (!s.screenFonts.missing.empty()) {
         failWith(command, "no font found for the " + s.screenFonts.missing);
+        return false;
+    }
+    // The family is this command's own: the living are hidden in it before
+    // any layout, report or picture sees it.
+    s.hiddenLiving = hideLiving(s.fam.c, livingRequest(o.living, s.settings.privacy));
+    if (s.hiddenLiving < 0) {
+        s.fam.fail(command);
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 
 #include "cli/cairo/cairo_canvas.h"
 #include "cli/family_session.h"
+#include "cli/living_options.h"
 #include "core/printing/page_layout.h"
 #include "core/printing/print_settings.h"
 #include "core/shell/settings.h"
@@ -31,6 +32,7 @@ struct RenderOptions {
     std::optional<std::string> footer;          // --footer name,date,time|none
     std::optional<bool> caption;                // --caption / --no-caption
     bool quiet = false;
+    LivingOptions living;  // --living, --today
 };
 
 // Parses the arguments; false with a message on standard error.
@@ -55,6 +57,8 @@ struct RenderSession {
     // tree window does.
     CanvasFonts screenFonts;
     std::unique_ptr<CairoCanvas> measure;
+    // Living persons hidden in fam (--living, or the settings file's mode).
+    int hiddenLiving = 0;
 };
 
 // Reads the settings file and the family (a GEDCOM file is imported first)

@@ -40,6 +40,18 @@ constexpr ReportHeading kHeadings[] = {
      {{{"----- Date -----", HeadingColumn::Centre, 0, 3}, {"Event", HeadingColumn::Left, 4}}},
      1},
     {HeadFamilyGroup, "Family Group", {}, 0},
+    {HeadCheck,
+     "Family Check",
+     {{{"Severity", HeadingColumn::Left, 0}, {"ID", HeadingColumn::Right, 2}, {"Finding", HeadingColumn::Left, 3}}},
+     2},
+    {HeadKinship,
+     "Kinship",
+     {{{"ID", HeadingColumn::Right, 1},
+       {"Name", HeadingColumn::Left, 2},
+       {"b./bap.", HeadingColumn::Right, 5},
+       {"d./bur.", HeadingColumn::Right, 7}}},
+     2},
+    {HeadRelationship, "Relationship", {}, 0},
 };
 
 }  // namespace
@@ -167,6 +179,7 @@ std::string PrintJob::footerMiddle() const {
     if (settings.bFootFileName) m = baseFileName(szFileName);
     if (settings.bFootDate) m += (m.empty() ? "" : "  ") + gszPrtDate;
     if (settings.bFootTime) m += (m.empty() ? "" : "  ") + gszPrtTime;
+    if (!szFootNote.empty()) m += (m.empty() ? "" : "  ") + szFootNote;
     return m;
 }
 

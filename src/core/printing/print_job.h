@@ -37,6 +37,9 @@ enum : int {
     HeadAhnentafel = -8,
     HeadCalendar = -9,
     HeadFamilyGroup = -10,
+    HeadCheck = -11,
+    HeadKinship = -12,
+    HeadRelationship = -13,
 };
 
 // A column heading: its text left-aligned at, right-aligned at or centred
@@ -94,6 +97,9 @@ public:
     PrintSettings settings;
     std::string szVersion = kVersion;
     std::string szFileName;  // the open data file's path, "" when none
+    // Said in the footer's middle after the chosen items ("living persons
+    // hidden" when the family printed hides them); "" for none.
+    std::string szFootNote;
 
     std::string gszPrtDate, gszPrtTime;
     bool gbPrtFirst = true;

@@ -273,6 +273,7 @@ bool ChartPrintout::printPage(int row, int col) {
         if (s_.bFootFileName) foot += "  " + baseFileName(job_.szFileName);
         if (s_.bFootDate) foot += "  " + job_.gszPrtDate;
         if (s_.bFootTime) foot += "  " + job_.gszPrtTime;
+        if (!job_.szFootNote.empty()) foot += "  " + job_.szFootNote;
         cv_.textOut(0, area_.bottom - nameFont_.height, foot);
     }
     if (g_.bPrtFrameRule) job_.PrtRule(false);

@@ -13,6 +13,7 @@ int16_t ahnentafel(ReportContext& ctx, int, int, int) { return prtahnen(ctx); }
 int16_t calendar(ReportContext& ctx, int, int, int) { return prtcalnd(ctx); }
 int16_t index(ReportContext& ctx, int iCommand, int, int) { return prtindex(ctx, iCommand); }
 int16_t timeline(ReportContext& ctx, int iCommand, int, int) { return prttimel(ctx, iCommand); }
+int16_t kinshipReport(ReportContext& ctx, int, int, int) { return prtkinsh(ctx); }
 int16_t persons(ReportContext& ctx, int, int first, int last) { return prtPersonRange(ctx, first, last); }
 
 // In the order of the Print menu.
@@ -30,6 +31,7 @@ constexpr ReportEntry kReports[] = {
     {"timeline", IDM_TIMELINE1, ReportScope::Family, "the timeline of every person", timeline},
     {"timeline-chart", IDM_TIMELINE2, ReportScope::Family, "the timeline of the persons on the chart", timeline},
     {"ahnentafel", IDM_PRINTAHNEN, ReportScope::CurrentPerson, "the Ahnentafel of a person", ahnentafel},
+    {"kinship", IDM_PRINTKINSHIP, ReportScope::CurrentPerson, "the relatives of a person by relationship", kinshipReport},
     {"calendar", IDM_PRINTCALENDAR, ReportScope::Family, "the family calendar", calendar},
 };
 

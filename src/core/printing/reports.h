@@ -3,8 +3,10 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "core/check/check.h"
 #include "core/data/collection.h"
 #include "core/port/canvas.h"
 #include "core/port/date_settings.h"
@@ -52,6 +54,13 @@ int16_t prttimel(ReportContext& ctx, int iCommand);
 int16_t prtcalnd(ReportContext& ctx);
 int16_t prtpersn(ReportContext& ctx, int id);
 int16_t prtchart(ReportContext& ctx);
+// The findings of the family check as a list: severity, person and sentence,
+// a sentence wrapped over as many lines as it needs.
+int16_t prtcheck(ReportContext& ctx, std::span<const CheckFinding> findings);
+// The current person's relatives grouped by relationship.
+int16_t prtkinsh(ReportContext& ctx);
+// The relationships of a to b with their paths, on one page.
+int16_t prtrelat(ReportContext& ctx, int a, int b);
 
 // The person report over ids first..last: every id whose entry is not
 // deleted, stopping at the first failure. A page still open at the end of

@@ -1,5 +1,7 @@
 #include "core/shell/settings.h"
 
+#include "core/privacy/privacy_settings.h"
+
 namespace kh {
 
 int profileInt(std::string_view s) {
@@ -71,6 +73,7 @@ Settings readSettings(const ProfileReader& read) {
     s.szUser2Label = readText(read, "UserFields", "c2", 25);
 
     for (const PrintingKey& k : kPrintingKeys) s.*k.field = readInt(read, "Printing", k.key, s.*k.field);
+    s.privacy = readPrivacySettings(read);
     return s;
 }
 

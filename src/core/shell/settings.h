@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/privacy/privacy_options.h"
 #include "reslib/resource_ids.h"
 
 namespace kh {
@@ -41,6 +42,8 @@ struct Settings {
     int bFootDate = 0;           // cd
     int bFootTime = 0;           // ct
     int bChartCaption = 0;       // tt
+    // [Privacy] (core/privacy/privacy_settings.h)
+    PrivacyOptions privacy{};
 };
 
 // Reads a key's text; nullopt when the key is missing.

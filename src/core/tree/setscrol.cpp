@@ -27,7 +27,8 @@ void setcurid(Collection& c, Ui& ui, int id) {
     c.iCurrent = int16_t(id);
     if (id == 0) {
         ui.setInfo(2, "");
-        for (int cmd : {IDM_EDITPERSON, IDM_PRINTGROUP, IDM_PRINTPERSON, IDM_PRINTAHNEN}) ui.enableCommand(cmd, false);
+        for (int cmd : {IDM_EDITPERSON, IDM_PRINTGROUP, IDM_PRINTPERSON, IDM_PRINTAHNEN, IDM_PRINTKINSHIP, IDM_RELATIONSHIP})
+            ui.enableCommand(cmd, false);
         ui.setButtonState(ID_BTN_HID, BtnDisabled);
         ui.setButtonState(ID_BTN_SEP, BtnDisabled);
         return;
@@ -37,6 +38,8 @@ void setcurid(Collection& c, Ui& ui, int id) {
     ui.enableCommand(IDM_EDITPERSON, true);
     ui.enableCommand(IDM_PRINTPERSON, true);
     ui.enableCommand(IDM_PRINTAHNEN, true);
+    ui.enableCommand(IDM_PRINTKINSHIP, true);
+    ui.enableCommand(IDM_RELATIONSHIP, true);
     ui.setButtonState(ID_BTN_HID, BtnUp);
     bool family = e.cSex == 'F' || (e.cSex == 'M' && e.iWifeSlot <= 1);
     ui.enableCommand(IDM_PRINTGROUP, family);

@@ -1,12 +1,12 @@
 // The picture window: a person's picture as large as the screen allows.
 #include "core/editing/picture.h"
 #include "reslib/resource_ids.h"
-#include "win/editing/dialog_util.h"
-#include "win/shell/boundary.h"
+#include "win/base/dialog_util.h"
+#include "win/base/boundary.h"
 #include "win/editing/family_dialog.h"
-#include "win/editing/picture_win.h"
-#include "win/shell/app_state.h"
-#include "win/shell/services.h"
+#include "win/base/picture_win.h"
+#include "win/base/app_state.h"
+#include "win/base/services.h"
 
 namespace kh::win {
 

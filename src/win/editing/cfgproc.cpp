@@ -5,14 +5,15 @@
 #include "core/shell/settings.h"
 #include "core/tree/chart.h"
 #include "reslib/resource_ids.h"
-#include "win/editing/dialog_util.h"
+#include "win/base/dialog_util.h"
 #include "win/editing/editing_commands.h"
-#include "win/shell/app_state.h"
-#include "win/shell/controls.h"
-#include "win/shell/services.h"
-#include "win/shell/settings_file.h"
-#include "win/shell/tree_fonts.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/controls.h"
+#include "win/base/services.h"
+#include "win/base/settings_file.h"
+#include "win/base/tree_fonts.h"
+#include "win/base/win_ports.h"
+#include "win/editing/living_choice.h"
 
 namespace kh::win {
 
@@ -54,6 +55,7 @@ void initDialog(HWND hDlg) {
     attachSpin(hDlg, IDC_CFG_GRIDROWSSPIN, IDC_CFG_GRIDROWS, 1, 99, s.iGridRows);
     attachSpin(hDlg, IDC_CFG_GRIDCOLSSPIN, IDC_CFG_GRIDCOLS, 1, 99, s.iGridCols);
     attachSpin(hDlg, IDC_CFG_BENDSPIN, IDC_CFG_BEND, 20, 80, s.iBendPercent);
+    initLivingChoice(hDlg);
     centerdlg(hDlg);
 }
 
@@ -163,6 +165,7 @@ void pressOk(HWND hDlg) {
     if (gApp->hWndMain)
         ShowWindow(GetDlgItem(gApp->hWndMain, ID_GETTINGSTARTED), s.bShowGettingStarted ? SW_SHOW : SW_HIDE);
 
+    if (!saveLivingChoice(hDlg)) failed = true;
     if (failed) MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
     EndDialog(hDlg, 1);
 }

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "reslib/resource_ids.h"
-#include "win/shell/boundary.h"
-#include "win/editing/dialog_util.h"
+#include "win/base/boundary.h"
+#include "win/base/dialog_util.h"
 #include "win/editing/family_dialog.h"
-#include "win/editing/picture_win.h"
-#include "win/shell/app_state.h"
-#include "win/shell/controls.h"
-#include "win/shell/services.h"
-#include "win/shell/win_ports.h"
+#include "win/base/picture_win.h"
+#include "win/base/app_state.h"
+#include "win/base/controls.h"
+#include "win/base/services.h"
+#include "win/base/win_ports.h"
 
 namespace kh::win {
 

@@ -8,15 +8,16 @@
 #include <string>
 
 #include "core/editing/person_form.h"
+#include "core/privacy/privacy.h"
 #include "reslib/resource_ids.h"
-#include "win/shell/boundary.h"
-#include "win/editing/dialog_util.h"
+#include "win/base/boundary.h"
+#include "win/base/dialog_util.h"
 #include "win/editing/editing_commands.h"
 #include "win/editing/family_dialog.h"
-#include "win/editing/picture_win.h"
-#include "win/shell/app_state.h"
-#include "win/shell/services.h"
-#include "win/shell/win_ports.h"
+#include "win/base/picture_win.h"
+#include "win/base/app_state.h"
+#include "win/base/services.h"
+#include "win/base/win_ports.h"
 
 namespace kh::win {
 
@@ -162,6 +163,10 @@ bool initDialog(HWND hDlg, PersonDlgState& s) {
 
     setItemText(hDlg, IDC_IND_NUMBER, f.number);
     enableItem(hDlg, IDC_IND_NUMBER, st.bContinuous == 1);
+    // What the privacy rule decided from the stored record and relatives.
+    const int id = PersonRecord(*s.rec).iId();
+    if (!s.bAdd && probablyLiving(*gApp->collection, id, today(), st.privacy.rule))
+        setItemText(hDlg, IDC_IND_LIVING, strings().get(IDS_LIVINGFLAG));
     if (!f.mother.empty()) setItemText(hDlg, IDC_IND_MOTHER, f.mother);
     if (!f.father.empty()) setItemText(hDlg, IDC_IND_FATHER, f.father);
     struct {

@@ -5,11 +5,11 @@
 #include "core/editing/list_items.h"
 #include "core/editing/parent_link.h"
 #include "reslib/resource_ids.h"
-#include "win/editing/dialog_util.h"
+#include "win/base/dialog_util.h"
 #include "win/editing/editing_commands.h"
-#include "win/shell/app_state.h"
-#include "win/shell/services.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/services.h"
+#include "win/base/win_ports.h"
 
 namespace kh::win {
 

@@ -4,15 +4,16 @@
 #include "core/editing/list_dialog.h"
 #include "core/interchange/gedcom_export.h"
 #include "core/interchange/gedcom_import.h"
+#include "core/privacy/privacy.h"
 #include "core/shell/toolbar.h"
 #include "core/tree/chart.h"
 #include "reslib/resource_ids.h"
-#include "win/shell/app_state.h"
-#include "win/shell/commands.h"
-#include "win/shell/controls.h"
-#include "win/shell/file_commands.h"
-#include "win/shell/tree_fonts.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/commands.h"
+#include "win/base/controls.h"
+#include "win/base/services.h"
+#include "win/base/tree_fonts.h"
+#include "win/base/win_ports.h"
 #include "win/tree/tree_procs.h"
 
 namespace kh::win {
@@ -47,13 +48,18 @@ void importFailed(HWND hWndMain) {
 }
 
 bool runExport(HWND hWndMain, const std::string& path, bool csv) {
-    Collection& c = *gApp->collection;
     setInfo(1, kSavingPrefix + path);
     setCursor(gApp->hCurWait);
     enableWindows(false);
     ExportPorts ports{windowUi(), dateSettings(), strings()};
-    int16_t ok;
-    if (csv) {
+    // The exporters see the family with the living hidden as the settings say.
+    const PrivacyOptions& privacy = gApp->settings.privacy;
+    OutgoingFamily outgoing(*gApp->collection, PrivacyRequest{privacy.mode, today(), privacy.rule});
+    Collection& c = outgoing.family();
+    int16_t ok = 0;
+    if (!outgoing.ok()) {
+        // The copy's failure has been reported; the export did not happen.
+    } else if (csv) {
         CsvSettings s;
         s.bSurnameFirst = gApp->settings.bSurnameFirst;
         s.iMiddleMode = gApp->settings.iMiddleMode;

@@ -4,12 +4,12 @@
 
 #include "core/printing/reports.h"
 #include "reslib/resource_ids.h"
-#include "win/shell/boundary.h"
-#include "win/editing/dialog_util.h"
+#include "win/base/boundary.h"
+#include "win/base/dialog_util.h"
 #include "win/printing/printing.h"
-#include "win/shell/app_state.h"
-#include "win/shell/commands.h"
-#include "win/shell/services.h"
+#include "win/base/app_state.h"
+#include "win/base/commands.h"
+#include "win/base/services.h"
 
 namespace kh::win {
 

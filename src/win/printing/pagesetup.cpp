@@ -5,15 +5,15 @@
 
 #include "core/printing/print_settings.h"
 #include "reslib/resource_ids.h"
-#include "win/shell/boundary.h"
-#include "win/editing/dialog_util.h"
+#include "win/base/boundary.h"
+#include "win/base/dialog_util.h"
 #include "win/printing/printing.h"
-#include "win/shell/app_state.h"
-#include "win/shell/commands.h"
-#include "win/shell/controls.h"
-#include "win/shell/services.h"
-#include "win/shell/settings_file.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/commands.h"
+#include "win/base/controls.h"
+#include "win/base/services.h"
+#include "win/base/settings_file.h"
+#include "win/base/win_ports.h"
 
 namespace kh::win {
 
@@ -72,22 +72,27 @@ void pressOk(HWND hDlg) {
         if (!writeSetting("Printing", printingKey(m.field), text)) failed = true;
         values[i] = *v;
     }
-    for (int i = 0; i < 4; ++i) s.*kMargins[i].field = values[i];
-
-    auto store = [&](int Settings::*field, int value) {
-        s.*field = value;
-        if (!writeSetting("Printing", printingKey(field), std::to_string(value))) failed = true;
-    };
-    store(&Settings::bPortrait, IsDlgButtonChecked(hDlg, IDC_PGS_PORTRAIT) == BST_CHECKED ? 1 : 0);
-    store(&Settings::iPageType, IsDlgButtonChecked(hDlg, IDC_PGS_ORGANISER) == BST_CHECKED ? 1
-                                : IsDlgButtonChecked(hDlg, IDC_PGS_A5) == BST_CHECKED      ? 2
-                                                                                            : 0);
-    store(&Settings::bPrintPictures, notClear(hDlg, IDC_PGS_PICTURES));
-    store(&Settings::bContinuous, IsDlgButtonChecked(hDlg, IDC_PGS_CONTINUOUS) == BST_CHECKED ? 1 : 0);
-    store(&Settings::bFootFileName, notClear(hDlg, IDC_PGS_FILENAME));
-    store(&Settings::bFootDate, notClear(hDlg, IDC_PGS_DATE));
-    store(&Settings::bFootTime, notClear(hDlg, IDC_PGS_TIME));
-    store(&Settings::bChartCaption, notClear(hDlg, IDC_PGS_CAPTION));
+    PrintSettings p;
+    p.iMarginTop = values[0];
+    p.iMarginBottom = values[1];
+    p.iMarginLeft = values[2];
+    p.iMarginRight = values[3];
+    p.bPortrait = IsDlgButtonChecked(hDlg, IDC_PGS_PORTRAIT) == BST_CHECKED;
+    p.iPageType = IsDlgButtonChecked(hDlg, IDC_PGS_ORGANISER) == BST_CHECKED ? 1
+                  : IsDlgButtonChecked(hDlg, IDC_PGS_A5) == BST_CHECKED      ? 2
+                                                                              : 0;
+    p.bPrintPictures = notClear(hDlg, IDC_PGS_PICTURES);
+    p.bContinuous = IsDlgButtonChecked(hDlg, IDC_PGS_CONTINUOUS) == BST_CHECKED;
+    p.bFootFileName = notClear(hDlg, IDC_PGS_FILENAME);
+    p.bFootDate = notClear(hDlg, IDC_PGS_DATE);
+    p.bFootTime = notClear(hDlg, IDC_PGS_TIME);
+    p.bChartCaption = notClear(hDlg, IDC_PGS_CAPTION);
+    storePrintSettings(p, s);
+    // The margins went to the file as typed, above.
+    for (int Settings::*field : {&Settings::bPortrait, &Settings::iPageType, &Settings::bPrintPictures,
+                                 &Settings::bContinuous, &Settings::bFootFileName, &Settings::bFootDate,
+                                 &Settings::bFootTime, &Settings::bChartCaption})
+        if (!writeSetting("Printing", printingKey(field), std::to_string(s.*field))) failed = true;
     if (failed) MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
     EndDialog(hDlg, 1);
 }

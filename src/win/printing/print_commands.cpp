@@ -2,14 +2,15 @@
 // job, once per copy asked for in the print dialog; and the page set-up.
 #include <functional>
 
+#include "core/privacy/privacy.h"
 #include "core/printing/report_table.h"
 #include "reslib/resource_ids.h"
 #include "win/printing/printer_canvas.h"
 #include "win/printing/printing.h"
-#include "win/shell/app_state.h"
-#include "win/shell/commands.h"
-#include "win/shell/controls.h"
-#include "win/shell/win_ports.h"
+#include "win/base/app_state.h"
+#include "win/base/commands.h"
+#include "win/base/controls.h"
+#include "win/base/win_ports.h"
 
 namespace kh::win {
 
@@ -20,16 +21,34 @@ WinPictureLoader& pictures() {
     return loader;
 }
 
-using Report = std::function<int16_t(ReportContext&)>;
+}  // namespace
 
-void printReport(const Report& report) {
+// The family as printing sees it: the living hidden as the settings say.
+PrivacyRequest privacyRequest() {
+    const PrivacyOptions& p = gApp->settings.privacy;
+    return PrivacyRequest{p.mode, today(), p.rule};
+}
+
+void printReport(HWND hWnd, ReportScope scope, int person, const Report& report) {
     Collection* c = gApp->collection.get();
     if (!c) return;
     setCursor(gApp->hCurWait);
+    OutgoingFamily outgoing(*c, privacyRequest());
+    if (!outgoing.ok()) {
+        setCursor(gApp->hCurArrow);
+        return;
+    }
+    Collection& family = outgoing.family();
+    if (scope == ReportScope::CurrentPerson && !family.livePerson(person)) {
+        setCursor(gApp->hCurArrow);
+        MessageBoxA(hWnd, strings().get(IDS_LIVINGLEFTOUT).c_str(), "Kinhaven", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     if (bPrtInit()) {
         const ProfileDateSettings::Hold sameDates;
         const Settings& s = gApp->settings;
-        ReportContext ctx{*c,           *printJob(),    windowUi(),     dateSettings(), strings(),
+        printJob()->szFootNote = outgoing.hidden() ? kLivingHiddenNote : "";
+        ReportContext ctx{family,       *printJob(),    windowUi(),     dateSettings(), strings(),
                           &pictures(),  s.bSurnameFirst, s.bUser1On,    s.bUser2On,     s.szUser1Label,
                           s.szUser2Label, s.iBoxStyle,   s.iBendPercent};
         int16_t ok = 0;
@@ -43,6 +62,8 @@ void printReport(const Report& report) {
     }
     setCursor(gApp->hCurArrow);
 }
+
+namespace {
 
 // The persons a report of the table prints over; false when there is
 // nothing to print (no current person, the range dialog cancelled).
@@ -65,7 +86,8 @@ void printEntry(HWND hWnd, const ReportEntry& e) {
     Collection* c = gApp->collection.get();
     int first = 0, last = 0;
     if (!c || !reportPersons(hWnd, *c, e.scope, first, last)) return;
-    printReport([&e, first, last](ReportContext& ctx) { return e.run(ctx, e.iCommand, first, last); });
+    printReport(hWnd, e.scope, first,
+                [&e, first, last](ReportContext& ctx) { return e.run(ctx, e.iCommand, first, last); });
 }
 
 void pageSetup(HWND hWnd, WPARAM, LPARAM) {

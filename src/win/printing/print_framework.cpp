@@ -11,15 +11,14 @@
 #include <vector>
 
 #include "reslib/resource_ids.h"
-#include "win/editing/dialog_util.h"
+#include "win/base/dialog_util.h"
 #include "win/printing/printer_canvas.h"
 #include "win/printing/printing.h"
-#include "win/shell/app_state.h"
-#include "win/shell/commands.h"
-#include "win/shell/log_font.h"
-#include "win/shell/services.h"
-#include "win/shell/win_ports.h"
-#include "win/tree/tree_procs.h"
+#include "win/base/app_state.h"
+#include "win/base/commands.h"
+#include "win/base/log_font.h"
+#include "win/base/services.h"
+#include "win/base/win_ports.h"
 
 namespace kh::win {
 
@@ -56,7 +55,7 @@ PrinterCaps capsOf(HDC dc) {
     return c;
 }
 
-// bPrtLayout on a printer context, and the page marks of the tree window.
+// bPrtLayout on a printer context; the tree window's page marks follow it.
 void layoutFor(HDC dc, const DEVMODEA* dm) {
     DeviceModeInfo info;
     if (dm) {
@@ -65,12 +64,7 @@ void layoutFor(HDC dc, const DEVMODEA* dm) {
     }
     int sx = 0, sy = 0;
     screenDpi(sx, sy);
-    if (bPrtLayout(theGeometry, capsOf(dc), dm ? &info : nullptr, printSettings(), sx, sy)) {
-        gScreenPage.iScrPageHt = theGeometry.iScrPageHt;
-        gScreenPage.iScrPageWd = theGeometry.iScrPageWd;
-        gScreenPage.iScrPageLeft = theGeometry.iScrPageLeft;
-        gScreenPage.iScrPageTop = theGeometry.iScrPageTop;
-    }
+    bPrtLayout(theGeometry, capsOf(dc), dm ? &info : nullptr, printSettings(), sx, sy);
 }
 
 void commonDialogError(DWORD code) {

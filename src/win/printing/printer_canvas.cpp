@@ -3,7 +3,7 @@
 #include <climits>
 #include <vector>
 
-#include "win/editing/picture_win.h"
+#include "win/base/picture_win.h"
 
 namespace kh::win {
 

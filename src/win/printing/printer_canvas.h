@@ -8,7 +8,7 @@
 
 #include "core/editing/picture.h"
 #include "core/printing/reports.h"
-#include "win/tree/gdi_canvas.h"
+#include "win/base/gdi_canvas.h"
 
 namespace kh::win {
 

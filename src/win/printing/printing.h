@@ -4,8 +4,11 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
+
 #include "core/printing/page_layout.h"
 #include "core/printing/print_job.h"
+#include "core/printing/reports.h"
 
 namespace kh::win {
 
@@ -47,6 +50,11 @@ int runPageSetup(HWND owner);
 // "FromDlg": 1 with the checked range, 0 on Cancel.
 INT_PTR CALLBACK FROMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 int runFromDlg(HWND owner, int& first, int& last);
+
+// Runs a report inside a print job of the open family: the print dialog,
+// once per copy, the job ended as the report's result says.
+using Report = std::function<int16_t(ReportContext&)>;
+void printReport(const Report& report);
 
 // Registers the print commands and page set-up with the main window and
 // devmode for the settings-changed message; once.

@@ -4,17 +4,16 @@
 #include <cstdlib>
 
 #include "reslib/resource_ids.h"
-#include "win/shell/app_state.h"
-#include "win/shell/controls.h"
-#include "win/shell/tree_fonts.h"
+#include "win/base/app_state.h"
+#include "win/base/controls.h"
+#include "win/base/tree_fonts.h"
 #include "win/printing/printing.h"
-#include "win/shell/win_ports.h"
-#include "win/tree/gdi_canvas.h"
+#include "win/base/win_ports.h"
+#include "win/base/gdi_canvas.h"
 #include "win/tree/tree_procs.h"
 
 namespace kh::win {
 
-ScreenPage gScreenPage;
 TreeMouse gTreeMouse;
 
 void repaintTree() {
@@ -114,13 +113,14 @@ void drawMarks(HWND hWnd, HDC dc) {
         firstX = stepX - v.iHScrollPos % stepX;
         firstY = stepY - v.iVScrollPos % stepY;
     } else if (menuChecked(IDM_SHOWPAGES)) {
-        const ScreenPage& p = gScreenPage;
+        const PageMarks px = pageMarksX(printerGeometry(), v.iHScrollPos);
+        const PageMarks py = pageMarksY(printerGeometry(), v.iVScrollPos, m.iNameLineHt);
         // Without printer data there is no page to mark.
-        if (p.iScrPageWd <= 0 || p.iScrPageHt <= 0) return;
-        stepX = p.iScrPageWd;
-        stepY = p.iScrPageHt;
-        firstX = p.iScrPageWd - v.iHScrollPos % p.iScrPageWd - p.iScrPageLeft;
-        firstY = p.iScrPageHt - v.iVScrollPos % p.iScrPageHt - m.iNameLineHt - p.iScrPageTop;
+        if (!px.any() || !py.any()) return;
+        stepX = px.step;
+        stepY = py.step;
+        firstX = px.first;
+        firstY = py.first;
     } else {
         return;
     }

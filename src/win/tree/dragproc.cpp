@@ -1,8 +1,8 @@
 // The toolbar person list: dragging a person out of it onto the chart.
 #include "reslib/resource_ids.h"
-#include "win/shell/boundary.h"
-#include "win/shell/app_state.h"
-#include "win/shell/controls.h"
+#include "win/base/boundary.h"
+#include "win/base/app_state.h"
+#include "win/base/controls.h"
 #include "win/tree/tree_procs.h"
 
 namespace kh::win {

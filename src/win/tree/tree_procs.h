@@ -32,14 +32,6 @@ INT_PTR CALLBACK LSTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 // Runs "ListDlg" in a mode of ListMode (core/editing/list_dialog.h).
 int runListDlg(HWND owner, int mode);
 
-// The printed page on the screen, for the page marks: height, width less
-// 10 mm, left and top margin in screen pixels (set by the printer settings;
-// 0 until a printer is known, and then no page marks are drawn).
-struct ScreenPage {
-    int iScrPageHt = 0, iScrPageWd = 0, iScrPageLeft = 0, iScrPageTop = 0;
-};
-extern ScreenPage gScreenPage;
-
 // The tree window's mouse state (one set for the program).
 struct TreeMouse {
     bool dragging = false, selecting = false, selectionPresent = false, movingSelection = false;

@@ -104,11 +104,13 @@ TEST(PageLayout, PageMarksStartOnePageInLessTheMargins) {
     g.iScrPageHt = 1000;
     g.iScrPageLeft = 10;
     g.iScrPageTop = 20;
+    // Scrolled 750: 50 into the second page, the mark 650 on, less the left margin.
     PageMarks x = pageMarksX(g, 750);
-    EXPECT_EQ(x.first, 700 - 50 - 10);
+    EXPECT_EQ(x.first, 640);
     EXPECT_EQ(x.step, 700);
+    // Not scrolled: one page down, less a name line and the top margin.
     PageMarks y = pageMarksY(g, 0, 16);
-    EXPECT_EQ(y.first, 1000 - 0 - 16 - 20);
+    EXPECT_EQ(y.first, 964);
     // No printer known yet: no marks rather than a division by zero.
     EXPECT_FALSE(pageMarksX(PageGeometry{}, 5).any());
     EXPECT_FALSE(pageMarksY(PageGeometry{}, 5, 16).any());

@@ -1,0 +1,83 @@
+// kinhaven-cli check FAMILY [--tsv] [--all]: the family check, one finding a
+// line, leaving out what the family's side file lists as ignored. The exit
+// status tells a script whether anything was found.
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/family_session.h"
+#include "cli/paths.h"
+#include "core/check/check.h"
+
+namespace kh::cli {
+
+bool readGed(FamilySession& s, const std::string& path);
+
+namespace {
+
+const char kCheckUsage[] =
+    "usage: kinhaven-cli check FAMILY.kdf|.ged [--tsv] [--all]\n"
+    "  checks the family for impossible, improbable and missing data, one finding a line\n"
+    "  --tsv  id<TAB>rule<TAB>severity<TAB>sentence\n"
+    "  --all  also the findings that FAMILY.KCK beside the family lists as ignored\n"
+    "  exit status: 0 nothing found, 1 findings (or a failure), 2 a wrong command line\n";
+
+// Names are Windows ANSI in the family; a terminal here reads UTF-8.
+std::string forOutput(const std::string& s) {
+#ifdef _WIN32
+    return s;
+#else
+    return ansiToUtf8(s);
+#endif
+}
+
+}  // namespace
+
+int runCheck(const std::vector<std::string>& args) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kCheckUsage, stdout);
+        return 0;
+    }
+    bool tsv = false, all = false;
+    std::vector<std::string> files;
+    for (const std::string& a : args) {
+        if (a == "--tsv") tsv = true;
+        else if (a == "--all") all = true;
+        else if (a.size() > 1 && a[0] == '-') files.push_back({}), files.push_back({});  // an unknown option
+        else files.push_back(a);
+    }
+    if (files.size() != 1) {
+        std::fputs("usage: kinhaven-cli check FAMILY.kdf|.ged [--tsv] [--all]; check --help for more\n", stderr);
+        return 2;
+    }
+    const std::string path = absolutePath(files[0]);
+    const std::string ext = extensionOf(path);
+    if (ext != ".KDF" && ext != ".GED") {
+        std::fprintf(stderr, "kinhaven-cli check: '%s' is neither a family file (.kdf) nor a GEDCOM file (.ged)\n",
+                     files[0].c_str());
+        return 2;
+    }
+    FamilySession s;
+    if (!initkdf(s.c, true)) return s.fail("check");
+    if (!(ext == ".GED" ? readGed(s, path) : s.load(path))) return s.fail("check");
+
+    std::vector<CheckFinding> found = checkFamily(s.c, CheckRules{}, today());
+    if (!s.errors.reports.empty()) return s.fail("check");
+    const size_t total = found.size();
+    if (!all) found = withoutIgnored(s.c, std::move(found), readIgnoredFindings(s.disk, checkSideFilePath(path)));
+    for (const CheckFinding& f : found) {
+        const std::string sentence = forOutput(f.sentence);
+        if (tsv)
+            std::printf("%d\t%s\t%s\t%s\n", f.id, checkRuleInfo(f.rule).name, severityName(f.severity),
+                        sentence.c_str());
+        else
+            std::printf("%-7s %s [%s]\n", severityName(f.severity), sentence.c_str(), checkRuleInfo(f.rule).name);
+    }
+    if (!tsv) {
+        if (found.empty() && total == 0) std::printf("Nothing to report.\n");
+        else if (total > found.size())
+            std::fprintf(stderr, "%zu findings, %zu more ignored\n", found.size(), total - found.size());
+    }
+    return found.empty() ? 0 : 1;
+}
+
+}  // namespace kh::cli

@@ -1,0 +1,106 @@
+// kinhaven-cli relate FAMILY A B [--tsv]: every relationship of person A to
+// person B, in words with its path, or one tab-separated line each.
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/family_session.h"
+#include "cli/paths.h"
+#include "core/kinship/kinship.h"
+
+namespace kh::cli {
+
+bool readGed(FamilySession& s, const std::string& path);
+
+namespace {
+
+const char kRelateUsage[] =
+    "usage: kinhaven-cli relate FAMILY.kdf|.ged A B [--tsv]\n"
+    "A, B: person ids. One line per relationship of A to B (\"A is the sister of B\")\n"
+    "followed by its path, nearest first; \"not related\" when nothing connects them.\n"
+    "--tsv: one line per relationship: A, B, the common ancestors (comma-separated),\n"
+    "the generations from A and from B up to them, full, half or marriage, and the\n"
+    "words of what A is to B. A direct line counts as blood: the ancestor is its own\n"
+    "common ancestor. For in-laws and step-relations the columns are those of the\n"
+    "blood relation on the spouse's side; \"not related\" then goes to standard error.\n";
+
+// The terminal reads UTF-8 on Linux; the Windows console the code page.
+std::string shown(const std::string& ansi) {
+#ifdef _WIN32
+    return ansi;
+#else
+    return ansiToUtf8(ansi);
+#endif
+}
+
+bool personId(const std::string& s, int& id) {
+    if (!allDigits(s) || s.size() > 5) return false;
+    id = std::stoi(s);
+    return id >= 1 && id <= kMaxPersonId;
+}
+
+const char* kindColumn(const Relationship& r) {
+    if (r.kind != RelationKind::Blood) return "marriage";
+    return r.half ? "half" : "full";
+}
+
+}  // namespace
+
+int runRelate(const std::vector<std::string>& args) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kRelateUsage, stdout);
+        return 0;
+    }
+    bool tsv = false, unknownOption = false;
+    std::vector<std::string> pos;
+    for (const std::string& arg : args) {
+        if (arg == "--tsv") tsv = true;
+        else if (arg.size() > 1 && arg[0] == '-') unknownOption = true;
+        else pos.push_back(arg);
+    }
+    int a = 0, b = 0;
+    if (unknownOption || pos.size() != 3 || !personId(pos[1], a) || !personId(pos[2], b)) {
+        std::fputs("usage: kinhaven-cli relate FAMILY.kdf|.ged A B [--tsv]; relate --help for more\n", stderr);
+        return 2;  // a wrong command line
+    }
+    const std::string path = absolutePath(pos[0]);
+    const std::string ext = extensionOf(path);
+    if (ext != ".KDF" && ext != ".GED") {
+        std::fprintf(stderr, "kinhaven-cli relate: '%s' is neither a family file (.kdf) nor a GEDCOM file (.ged)\n",
+                     pos[0].c_str());
+        return 1;
+    }
+    FamilySession s;
+    if (!initkdf(s.c, true) || !(ext == ".GED" ? readGed(s, path) : s.load(path))) return s.fail("relate");
+    for (int id : {a, b})
+        if (!s.c.livePerson(id)) {
+            std::fprintf(stderr, "kinhaven-cli relate: there is no person %d in '%s'\n", id, pos[0].c_str());
+            return 1;
+        }
+
+    auto name = [&](int id) { return shown(getname(s.c, id, false, s.c.iMiddleMode, false)); };
+    if (a == b) {
+        std::printf("%s is the same person as %s\n", name(a).c_str(), name(b).c_str());
+        return 0;
+    }
+    std::vector<Relationship> rels = relationships(s.c, a, b);
+    if (rels.empty()) {
+        std::fprintf(tsv ? stderr : stdout, "%s\n", notRelatedSentence(name(a), name(b)).c_str());
+        return 0;
+    }
+    for (const Relationship& r : rels) {
+        if (tsv) {
+            std::string ancestors;
+            for (PersonId x : r.ancestors) ancestors += (ancestors.empty() ? "" : ",") + std::to_string(x);
+            std::printf("%d\t%d\t%s\t%d\t%d\t%s\t%s\n", a, b, ancestors.c_str(), r.upA, r.upB, kindColumn(r),
+                        r.words.c_str());
+            continue;
+        }
+        std::printf("%s\n", relationSentence(name(a), r, name(b)).c_str());
+        std::string line;
+        for (PersonId x : r.path) line += (line.empty() ? "" : " - ") + name(x) + " (" + std::to_string(x) + ")";
+        std::printf("  path: %s\n", line.c_str());
+    }
+    return 0;
+}
+
+}  // namespace kh::cli

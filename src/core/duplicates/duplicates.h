@@ -1,0 +1,66 @@
+// Finding the same person twice in one family: candidate pairs ranked by a
+// score from names, sex, dates, places and the names of parents and
+// spouses, and the pairs the user said are not the same, kept in a side
+// file beside the family file.
+#pragma once
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/data/collection.h"
+
+namespace kh {
+
+constexpr int kDefaultDuplicateThreshold = 55;
+
+struct DuplicatePair {
+    int a = 0, b = 0;  // a < b
+    int score = 0;     // 0..100
+};
+
+// The pairs the user marked "not the same", each with the two persons' names
+// when they were marked, so that a pair whose ids now name other persons
+// is offered again.
+class NotSamePairs {
+public:
+    void add(const Collection& c, int a, int b);
+    void remove(int a, int b);
+    bool contains(const Collection& c, int a, int b) const;
+    size_t size() const { return pairs_.size(); }
+
+    // The side file's text: one pair a line, "a<TAB>b<TAB>name a<TAB>name b".
+    std::string text() const;
+    // Reads what text() wrote; lines it cannot read are skipped.
+    static NotSamePairs parse(std::string_view text);
+
+private:
+    struct Pair {
+        int a, b;
+        std::string nameA, nameB;
+        bool operator<(const Pair& o) const { return std::pair(a, b) < std::pair(o.a, o.b); }
+    };
+    std::set<Pair> pairs_;
+};
+
+// The side file of a family file: its base name with the extension ext
+// (".KDU" beside "C:\FAMILY.KDF" is "C:\FAMILY.KDU").
+std::string sideFilePath(const std::string& familyPath, const std::string& ext);
+// A missing or unreadable side file is an empty one.
+NotSamePairs readNotSamePairs(FileSystem& files, const std::string& path);
+// Writes a new file beside the old one and renames it into place; false
+// when it could not be written (the old file is then unchanged).
+bool writeNotSamePairs(FileSystem& files, const std::string& path, const NotSamePairs& pairs);
+
+// Every pair of live persons scoring at least threshold, best first (ties
+// by ids). Never a pair of husband and wife, of an ancestor and his
+// descendant, of persons of different sex, or a pair in notSame.
+std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const NotSamePairs& notSame = {});
+
+// The score of one pair (0..100), or -1 when the pair is ruled out.
+int duplicateScore(Collection& c, int a, int b);
+
+// True when anc is reached from id through fathers and mothers.
+bool isAncestor(const Collection& c, int anc, int id);
+
+}  // namespace kh

@@ -1,0 +1,359 @@
+#include "win/app/file_commands.h"
+
+#include <commdlg.h>
+
+#include <ctime>
+#include <memory>
+
+#include "core/data/data_file.h"
+#include "core/shell/settings.h"
+#include "core/shell/toolbar.h"
+#include "core/tree/chart.h"
+#include "core/tree/wives_index.h"
+#include "reslib/resource_ids.h"
+#include "win/base/dialog_util.h"
+#include "win/editing/family_dialog.h"
+#include "win/base/app_state.h"
+#include "win/base/commands.h"
+#include "win/base/controls.h"
+#include "win/base/services.h"
+#include "win/base/settings_file.h"
+#include "win/base/tree_fonts.h"
+#include "win/printing/printing.h"
+#include "win/base/win_ports.h"
+#include "core/util/text.h"
+#include "win/tree/tree_procs.h"
+
+namespace kh::win {
+
+namespace {
+
+std::string gCommandLinePath;
+
+bool askUnsaved(const char* caption) {
+    if (!bModified) return true;
+    return MessageBoxA(gApp->hWndMain, strings().get(IDS_UNSAVEDLOST).c_str(), caption, MB_OKCANCEL | MB_ICONSTOP) == IDOK;
+}
+
+void scrollToOrigin() {
+    gApp->chart.view.iHScrollPos = gApp->chart.view.iVScrollPos = 0;
+}
+
+void updateClientSize() {
+    RECT rc{};
+    if (gApp->hWndTree) GetClientRect(gApp->hWndTree, &rc);
+    gApp->chart.view.iClientWidth = int(rc.right);
+    gApp->chart.view.iClientHeight = int(rc.bottom);
+}
+
+// The print orientation is one setting: a file that asks for portrait
+// switches it on, and the page data follow.
+void usePortraitOf(const DataFileState& st) {
+    const int pp = st.bPortrait ? 1 : 0;
+    if (gApp->settings.bPortrait == pp) return;
+    gApp->settings.bPortrait = pp;
+    writeSetting("Printing", "pp", std::to_string(pp));
+    devmode();
+}
+
+// The file dialogs keep the path in this buffer.
+struct FileDialog {
+    char path[MAX_PATH] = {};
+    OPENFILENAMEA ofn{};
+    FileDialog(const char* filter, const char* title, DWORD flags) {
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = gApp->hWndMain;
+        ofn.lpstrFilter = filter;
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = path;
+        ofn.nMaxFile = sizeof path;
+        ofn.lpstrTitle = title;
+        ofn.Flags = flags;
+        ofn.lpstrDefExt = "kdf";
+    }
+    // Runs the dialog with the status text and its help topic; a failure is
+    // reported.
+    bool run(bool save, DWORD helpContext) {
+        DialogStatus status;
+        HelpTopicScope help(ofn.hwndOwner, helpContext);
+        if (save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)) return true;
+        commdlgerr();
+        return false;
+    }
+};
+
+const char kOpenFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0GEDCOM Files (*.ged)\0*.ged\0";
+const char kSaveFilter[] =
+    "Kinhaven File (*.kdf)\0*.kdf\0GEDCOM File (*.ged)\0*.ged\0GEDCOM UTF-8 File (*.ged)\0*.ged\0"
+    "CSV File (*.csv)\0*.csv\0";
+// The file type of kSaveFilter that writes GEDCOM in UTF-8 (1-based).
+constexpr DWORD kSaveGedcomUtf8 = 3;
+const char kMergeFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0";
+
+void cmdNew() {
+    if (!askUnsaved("New File")) return;
+    auto buf = newRecordBuffer();
+    if (runFamilyDialog(gApp->hWndMain, true, *buf) != 1) return;
+    Collection& c = *gApp->collection;
+    setCursor(gApp->hCurWait);
+    if (!initkdf(c, false)) {
+        setCursor(gApp->hCurArrow);
+        return;
+    }
+    c.lCreated = int32_t(std::time(nullptr));
+    if (!writekdf(c, *buf, 0)) {
+        setCursor(gApp->hCurArrow);
+        return;
+    }
+    buf.reset();
+    emptyPersonList();
+    setcurid(c, windowUi(), 0);
+    bModified = bConverted = true;
+    szFileName.clear();
+    gApp->chart.view = TreeView{};
+    updateClientSize();
+    applyScrollBars();
+    repaintTree();
+    setTitle("");
+    setButtonStates({ID_BTN_SAV, ID_BTN_AMD, ID_BTN_IND}, BtnUp);
+    enableFamilyCommands();
+    for (int id : {IDM_LINKPARENTS, IDM_LINKMARRIAGE, IDM_UNLINK}) enableCommand(id, false);
+    setButtonStates({ID_BTN_MAR, ID_BTN_PAR}, BtnDisabled);
+    setButtonStates({ID_BTN_INH, ID_BTN_DEH, ID_BTN_INV, ID_BTN_DEV}, BtnUp);
+    setCursor(gApp->hCurArrow);
+}
+
+void cmdOpen() {
+    if (!askUnsaved("Open File")) return;
+    FileDialog d(kOpenFilter, "Open File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
+    if (!d.run(false, IDH_OPEN)) return;
+    std::string path = d.path, ext = extensionOf(path);
+    if (ext == ".GED") {
+        gApp->szGedcomFile = path;
+        gApp->gedcomCharset = d.ofn.nFilterIndex == kSaveGedcomUtf8 ? GedCharset::Utf8 : GedCharset::Cp437;
+        SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_IMPORTGED, 0);
+    } else if (ext == ".KDF" || ext == ".BAK") {
+        openDataFile(path);
+    } else {
+        errors().FatalError(IDS_WRONGFILETYPE, nullptr, 0, false);
+    }
+}
+
+void cmdRecent(int id) {
+    if (!askUnsaved("Open File")) return;
+    char text[300] = {};
+    GetMenuStringA(gApp->hMenu, UINT(id), text, sizeof text, MF_BYCOMMAND);
+    std::string path = recentPath(text);
+    size_t slash = path.find_last_of("\\/");
+    if (slash != std::string::npos) SetCurrentDirectoryA(path.substr(0, slash + 1).c_str());
+    if (!fileSystem().exists(path)) {
+        errors().FatalError(IDS_NOTFOUND, nullptr, 0, false);
+        return;
+    }
+    openDataFile(path);
+}
+
+void cmdSave() {
+    if (!bModified && !bConverted) {
+        MessageBoxA(gApp->hWndMain, strings().get(IDS_NOTHINGTOSAVE).c_str(), "Save File", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (bConverted) {
+        SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_SAVEAS, 0);
+        return;
+    }
+    setCursor(gApp->hCurWait);
+    setInfo(1, "Saving file");
+    if (saveDataFile(szFileName, true)) bModified = false;
+    setInfo(1, "");
+    setCursor(gApp->hCurArrow);
+}
+
+void cmdSaveAs() {
+    FileDialog d(kSaveFilter, "Save File As", OFN_OVERWRITEPROMPT);
+    if (!d.run(true, IDH_SAVE_AS)) return;
+    std::string path = d.path, ext = extensionOf(path);
+    if (ext == ".GED") {
+        gApp->szGedcomFile = path;
+        gApp->gedcomCharset = d.ofn.nFilterIndex == kSaveGedcomUtf8 ? GedCharset::Utf8 : GedCharset::Cp437;
+        SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_EXPORTGED, 0);
+        return;
+    }
+    if (ext == ".CSV") {
+        gApp->szCsvFile = path;
+        SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_EXPORTCSV, 0);
+        return;
+    }
+    setCursor(gApp->hCurWait);
+    setInfo(1, "Saving file");
+    bool ok = saveDataFile(path, false);
+    setInfo(1, "");
+    if (ok) {
+        szFileName = path;
+        enableCommand(IDM_SAVE, true);
+        setTitle(path);
+        updrecent(true, path);
+        bModified = bConverted = false;
+    }
+    setCursor(gApp->hCurArrow);
+}
+
+void cmdMerge() {
+    FileDialog d(kMergeFilter, "Merge File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
+    if (!d.run(false, IDH_MERGE)) return;
+    std::string path = d.path;
+    if (extensionOf(path) != ".KDF") {
+        errors().FatalError(IDS_WRONGFILETYPE, nullptr, 0, false);
+        return;
+    }
+    if (lstrcmpiA(path.c_str(), szFileName.c_str()) == 0) {
+        errors().FatalError(IDS_MERGEITSELF, nullptr, 0, false);
+        return;
+    }
+    setInfo(1, "Merging " + path);
+    setCursor(gApp->hCurWait);
+    Collection& c = *gApp->collection;
+    // A merge refused before anything was merged leaves the family as it
+    // was; once the new ids exist the family has changed, even when the
+    // merge stopped midway (the persons merged so far stay).
+    const int16_t maxIdBefore = c.iMaxId;
+    int16_t ok = 0;
+    try {
+        ok = mergekdf(c, path, windowUi(), addtolstLine);
+    } catch (...) {
+        if (c.iMaxId != maxIdBefore) bModified = true;
+        throw;
+    }
+    setInfo(1, "");
+    if (ok || c.iMaxId != maxIdBefore) bModified = true;
+    if (ok) {
+        gApp->bBusy = false;
+        repaintTree();
+    }
+    setCursor(gApp->hCurArrow);
+}
+
+}  // namespace
+
+bool openDataFile(const std::string& path) {
+    Collection& c = *gApp->collection;
+    const ProfileDateSettings::Hold sameDates;
+    setInfo(1, "Opening " + path);
+    setCursor(gApp->hCurWait);
+    initkdf(c, false);
+    // Old versions derive the report font's height from the screen's resolution.
+    if (HDC screen = GetDC(nullptr)) {
+        gApp->fileState.screenPixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+    }
+    // The orientation of the page set-up, unless the file says portrait.
+    gApp->fileState.bPortrait = gApp->settings.bPortrait != 0;
+    // The family that remains after a failure is empty. It must not be saved
+    // over the previous family's file, so it has no file name any more.
+    auto failed = [&] {
+        initkdf(c, false);
+        emptyPersonList();
+        szFileName.clear();
+        bModified = false;
+        bConverted = true;
+        setInfo(1, "");
+        setCursor(gApp->hCurArrow);
+        repaintTree();
+    };
+    int16_t loaded = 0;
+    try {
+        loaded = loadkdf(c, path, gApp->fileState);
+    } catch (...) {
+        failed();
+        throw;
+    }
+    if (!loaded) {
+        failed();
+        return false;
+    }
+    usePortraitOf(gApp->fileState);
+    emptyPersonList();
+    gApp->bBusy = true;
+    if (!makeTreeFonts()) return false;
+    syncChartSettings();
+    {
+        const PersonListBatch listed;
+        for (int id = 1; id <= c.iMaxId; ++id) {
+            PersonTableEntry& e = c.entry(id);
+            uint32_t ext = getnamext(c, getname(c, id, false, c.iMiddleMode, c.bShowId));
+            e.iBoxWidth = int16_t(ext & 0xFFFF);
+            e.iBoxHeight = int16_t(ext >> 16);
+            if (!e.deleted() && !e.placed()) addtolst(id);
+        }
+    }
+    const WivesIndex wives(c);
+    for (int id = 1; id <= c.iMaxId; ++id) {
+        const PersonTableEntry& e = c.entry(id);
+        if (!e.deleted() && e.placed() && e.iWifeSlot > 0 && e.cSex != 'F')
+            setwives(c, id, gApp->chart.metrics.iHGap, wives);
+    }
+    setInfo(1, "");
+    setTitle(path);
+    scrollToOrigin();
+    updateClientSize();
+    setscrol(c, gApp->chart, false);
+    applyScrollBars();
+    enableCommand(IDM_SAVE, true);
+    enableFamilyCommands();
+    setButtonStates({ID_BTN_SAV, ID_BTN_PRT, ID_BTN_AMD, ID_BTN_IND, ID_BTN_MAR, ID_BTN_PAR, ID_BTN_INH, ID_BTN_DEH,
+             ID_BTN_INV, ID_BTN_DEV},
+            BtnUp);
+    szFileName = path;
+    setcurid(c, windowUi(), 0);
+    bModified = false;
+    gApp->bBusy = false;
+    bConverted = gApp->fileState.bConverted || extensionOf(path) == ".BAK";
+    updrecent(true, path);
+    setCursor(gApp->hCurArrow);
+    repaintTree();
+    return true;
+}
+
+bool saveDataFile(const std::string& path, bool bBackup) {
+    gApp->fileState.bPortrait = gApp->settings.bPortrait != 0;
+    return savekdf(*gApp->collection, path, gApp->fileState, bBackup) != 0;
+}
+
+void postOpenCommand(const char* cmdLine) {
+    std::string path = cmdLine;
+    while (!path.empty() && path.front() == ' ') path.erase(0, 1);
+    while (!path.empty() && path.back() == ' ') path.pop_back();
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    if (path.empty()) return;
+    // Absolute, so that what is derived from the name (the index file of an
+    // old version, the backup) does not depend on the current directory,
+    // which the file dialogs change.
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (n > 0 && n < sizeof full) path = full;
+    gCommandLinePath = path;
+    PostMessageA(gApp->hWndMain, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(gCommandLinePath.c_str()));
+}
+
+void registerFileCommands() {
+    // What a command throws is reported where commands run (runCommand).
+    auto plain = [](void (*f)()) { return [f](HWND, WPARAM, LPARAM) { f(); }; };
+    auto recent = [](int id) { return [id](HWND, WPARAM, LPARAM) { cmdRecent(id); }; };
+    auto openFile = [](HWND, WPARAM, LPARAM lParam) {
+        if (lParam) openDataFile(reinterpret_cast<const char*>(lParam));
+    };
+    registerCommands({
+        {IDM_RECENT1, recent(IDM_RECENT1)},
+        {IDM_RECENT2, recent(IDM_RECENT2)},
+        {IDM_RECENT3, recent(IDM_RECENT3)},
+        {IDM_RECENT4, recent(IDM_RECENT4)},
+        {IDM_OPENFILE, openFile},
+        {IDM_NEW, plain(cmdNew)},
+        {IDM_OPEN, plain(cmdOpen)},
+        {IDM_SAVE, plain(cmdSave)},
+        {IDM_SAVEAS, plain(cmdSaveAs), Needs::Family},
+        {IDM_MERGE, plain(cmdMerge), Needs::Family},
+    });
+}
+
+}  // namespace kh::win

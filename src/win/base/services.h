@@ -1,0 +1,28 @@
+// Services of the shell that every dialog and command uses: dialog
+// placement, common-dialog errors, the F1 help hook, the Program Manager.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace kh::win {
+
+// KINHAVEN.HLP in the program's own folder. A bare name would be looked
+// for in the current folder, which every file dialog moves.
+std::string helpFilePath();
+
+// The main window's title: "Kinhaven - [untitled]" or "Kinhaven - " and the path.
+void setTitle(const std::string& path);
+// Centres a dialog over its parent's client area, kept on the screen.
+void centerdlg(HWND hDlg);
+// Reports the extended error of the last common dialog (nothing for 0).
+void commdlgerr();
+
+LRESULT CALLBACK MSGHOOKPROC(int code, WPARAM wParam, LPARAM lParam);
+void installHelpHook();
+void removeHelpHook();
+
+// lParam 1 minimises the Program Manager, 2 restores it.
+BOOL CALLBACK ENUMWINPROC(HWND hWnd, LPARAM lParam);
+
+}  // namespace kh::win

@@ -1,7 +1,0 @@
-#include <windows.h>
-
-#include "win/shell/startup.h"
-
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR cmdLine, int nCmdShow) {
-    return kh::win::KinhavenMain(hInstance, cmdLine, nCmdShow);
-}

@@ -1,0 +1,167 @@
+// The duplicate finder's scores and rules, and the side file of pairs that
+// are not the same person.
+#include <gtest/gtest.h>
+
+#include "core/dates/date.h"
+#include "core/duplicates/duplicates.h"
+#include "core/duplicates/name_match.h"
+#include "editing/family_fixture.h"
+
+namespace kh::test {
+namespace {
+
+TEST(NameMatch, FoldsSoundsAndShortForms) {
+    struct {
+        const char* in;
+        const char* folded;
+        const char* sound;
+        const char* canonical;
+    } cases[] = {
+        {"\xC9luard", "eluard", "E463", "eluard"},      // Éluard
+        {"Eluard", "eluard", "E463", "eluard"},
+        {"\xD8stergaard", "ostergaard", "O236", "ostergaard"},  // Østergaard
+        {"M\xFC\x6Cler-Smith", "mullersmith", "M462", "mullersmith"},
+        {"O'Brien", "obrien", "O165", "obrien"},
+        {"Robert", "robert", "R163", "robert"},
+        {"Rupert", "rupert", "R163", "rupert"},
+        {"Tymczak", "tymczak", "T522", "tymczak"},
+        {"Pfister", "pfister", "P236", "pfister"},
+        {"Ashcraft", "ashcraft", "A261", "ashcraft"},
+        {"Bill", "bill", "B400", "william"},
+        {"Peggy", "peggy", "P200", "margaret"},
+        {"Wm", "wm", "W500", "william"},
+        {"", "", "", ""},
+        {"?", "", "", ""},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(foldName(k.in), k.folded) << k.in;
+        EXPECT_EQ(soundex(k.in), k.sound) << k.in;
+        EXPECT_EQ(canonicalForename(k.in), k.canonical) << k.in;
+    }
+}
+
+struct Duplicates : FamilyFixture {
+    // A person with a middle name, places and notes besides the fixture's fields.
+    int addFull(int id, const Person& p, const std::string& middle = "", const std::string& birthPlace = "",
+                const std::string& notes = "") {
+        add(id, p);
+        auto b = record(id);
+        PersonRecord r(*b);
+        r.setMiddle(middle);
+        r.setPlace(Event::Birth, birthPlace);
+        r.setNotes(notes);
+        r.setLengthFromNotes(464);
+        EXPECT_EQ(writekdf(c, *b, id), 1);
+        EXPECT_EQ(settabid(c, *b, id, true), 1);
+        return id;
+    }
+};
+
+TEST_F(Duplicates, ScoresWhatSpeaksForAndAgainstOnePerson) {
+    const DateValue b1850 = makeDate(1850, 3, 4);
+    addFull(1, {"Smith", "John", 'M', b1850, 0, makeDate(1920, 1, 2)}, "Henry", "Leeds, Yorkshire");
+    struct Case {
+        const char* what;
+        Person p;
+        std::string middle, place;
+        bool above;  // at least the default threshold
+    } cases[] = {
+        {"the same in every field", {"Smith", "John", 'M', b1850, 0, makeDate(1920, 1, 2)}, "Henry", "Leeds, Yorkshire", true},
+        {"an accent and a typo", {"Smyth", "John", 'M', b1850, 0, makeDate(1920, 1, 2)}, "Henry", "Leeds", true},
+        {"the year alone, a year off", {"Smith", "John", 'M', makeDate(1851, 0, 0), 0, makeDate(1920, 0, 0)}, "", "", true},
+        {"circa within five years", {"Smith", "John", 'M', makeDate(1854, 0, DateCirca), 0, 0}, "H", "", true},
+        {"the name alone", {"Smith", "John", 'M'}, "", "", false},
+        {"a short form and the initial", {"Smith", "Jno", 'M', b1850, 0, makeDate(1920, 1, 2)}, "H", "", true},
+        {"born twelve years later", {"Smith", "John", 'M', makeDate(1862, 3, 4), 0, makeDate(1920, 1, 2)}, "Henry", "", false},
+        {"another forename", {"Smith", "Thomas", 'M', b1850, 0, makeDate(1920, 1, 2)}, "Henry", "", false},
+        {"unknown sex", {"Smith", "John", 'U', b1850, 0, makeDate(1920, 1, 2)}, "Henry", "", true},
+    };
+    int id = 10;
+    for (const Case& k : cases) {
+        addFull(id, k.p, k.middle, k.place);
+        int s = duplicateScore(c, 1, id);
+        EXPECT_EQ(s >= kDefaultDuplicateThreshold, k.above) << k.what << ": " << s;
+        ++id;
+    }
+    // A circa date that allows the other year adds to the score; one that
+    // cannot be the same birth takes from it.
+    addFull(30, {"Smith", "John", 'M', makeDate(1847, 0, DateCirca)});
+    addFull(31, {"Smith", "John", 'M', makeDate(1843, 0, DateCirca)});
+    EXPECT_GT(duplicateScore(c, 1, 30), duplicateScore(c, 1, 31));
+}
+
+TEST_F(Duplicates, RulesOutPairsThatCannotBeOnePerson) {
+    add(1, {"Smith", "John", 'M', makeDate(1850, 3, 4)});
+    add(2, {"Smith", "John", 'F', makeDate(1850, 3, 4)});                            // other sex
+    add(3, {"Smith", "John", 'M', makeDate(1850, 3, 4), 0, 0, 0, PF_PLACED, 0, 0, 0, 1});  // his son
+    add(4, {"Smith", "John", 'M', makeDate(1850, 3, 4), 0, 0, 0, PF_PLACED, 0, 0, 0, 3});  // his grandson
+    add(5, {"Smith", "Joan", 'F', makeDate(1850, 3, 4), 0, 0, 0, PF_PLACED, 0, 0, 1, 1});  // his wife
+    add(6, {"Smith", "John", 'M', makeDate(1850, 3, 4)});                            // the same man
+    for (int other : {2, 3, 4, 5}) EXPECT_EQ(duplicateScore(c, 1, other), -1) << other;
+    EXPECT_GE(duplicateScore(c, 1, 6), kDefaultDuplicateThreshold);
+    std::vector<DuplicatePair> found = findDuplicates(c, kDefaultDuplicateThreshold);
+    // 6 and the son or grandson are no ancestors of each other.
+    ASSERT_FALSE(found.empty());
+    for (const DuplicatePair& p : found) {
+        EXPECT_LT(p.a, p.b);
+        EXPECT_NE(std::pair(p.a, p.b), std::pair(1, 3));
+        EXPECT_NE(std::pair(p.a, p.b), std::pair(1, 4));
+        EXPECT_NE(std::pair(p.a, p.b), std::pair(1, 2));
+    }
+    EXPECT_EQ(found.front().a, 1);
+    EXPECT_EQ(found.front().b, 6);
+}
+
+TEST_F(Duplicates, FindsBestFirstAndRemembersPairsThatAreNotTheSame) {
+    add(1, {"Brontë", "Charlotte", 'F', makeDate(1816, 4, 21), 0, makeDate(1855, 3, 31)});
+    add(2, {"Bronte", "Charlotte", 'F', makeDate(1816, 0, 0), 0, makeDate(1855, 3, 31)});
+    add(3, {"Brontë", "Charlotte", 'F', makeDate(1816, 4, 21), 0, makeDate(1855, 3, 31)});
+    add(4, {"Brontë", "Emily", 'F', makeDate(1818, 7, 30)});
+    add(5, {"Brunty", "Emily", 'F', makeDate(1818, 7, 30)});
+    std::vector<DuplicatePair> found = findDuplicates(c, kDefaultDuplicateThreshold);
+    std::vector<std::pair<int, int>> pairs;
+    for (const DuplicatePair& p : found) pairs.push_back({p.a, p.b});
+    ASSERT_EQ(pairs.size(), 4u);
+    EXPECT_EQ(pairs.front(), std::pair(1, 3));  // equal in every field
+    for (size_t i = 1; i < found.size(); ++i) EXPECT_LE(found[i].score, found[i - 1].score);
+    EXPECT_NE(std::find(pairs.begin(), pairs.end(), std::pair(4, 5)), pairs.end());
+
+    NotSamePairs no;
+    no.add(c, 3, 1);
+    no.add(c, 4, 5);
+    NotSamePairs back = NotSamePairs::parse(no.text() + "junk\n7\tx\ta\tb\n9\t9\ta\ta\n");
+    EXPECT_EQ(back.size(), 2u);
+    found = findDuplicates(c, kDefaultDuplicateThreshold, back);
+    EXPECT_EQ(found.size(), 2u);
+    for (const DuplicatePair& p : found) EXPECT_NE(std::pair(p.a, p.b), std::pair(1, 3));
+    // Once id 3 names somebody else, the pair is offered again.
+    auto b = record(3);
+    PersonRecord(*b).setForename("Charlotta");
+    ASSERT_EQ(writekdf(c, *b, 3), 1);
+    ASSERT_EQ(settabid(c, *b, 3, true), 1);
+    EXPECT_FALSE(back.contains(c, 1, 3));
+}
+
+TEST_F(Duplicates, SideFileBesideTheFamilyFile) {
+    EXPECT_EQ(sideFilePath("C:\\FAMILIES\\SMITH.KDF", ".KDU"), "C:\\FAMILIES\\SMITH.KDU");
+    EXPECT_EQ(sideFilePath("/home/a.b/smith", ".KDU"), "/home/a.b/smith.KDU");
+    add(1, {"Smith", "John"});
+    add(2, {"Smith", "Jon"});
+    NotSamePairs no;
+    no.add(c, 1, 2);
+    const std::string side = ::testing::TempDir() + "kh_dup_side.KDU";
+    ASSERT_TRUE(writeNotSamePairs(files, side, no));
+    EXPECT_TRUE(readNotSamePairs(files, side).contains(c, 2, 1));
+    EXPECT_EQ(readNotSamePairs(files, ::testing::TempDir() + "kh_dup_none.KDU").size(), 0u);
+    // A write that fails keeps the old file.
+    files.writes = 0;
+    files.failWrite = 1;
+    NotSamePairs empty;
+    EXPECT_FALSE(writeNotSamePairs(files, side, empty));
+    files.failWrite = 0;
+    EXPECT_TRUE(readNotSamePairs(files, side).contains(c, 1, 2));
+    files.remove(side);
+}
+
+}  // namespace
+}  // namespace kh::test
