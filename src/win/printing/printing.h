@@ -8,6 +8,7 @@
 
 #include "core/printing/page_layout.h"
 #include "core/printing/print_job.h"
+#include "core/printing/report_table.h"
 #include "core/printing/reports.h"
 
 namespace kh::win {
@@ -51,10 +52,12 @@ int runPageSetup(HWND owner);
 INT_PTR CALLBACK FROMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 int runFromDlg(HWND owner, int& first, int& last);
 
-// Runs a report inside a print job of the open family: the print dialog,
-// once per copy, the job ended as the report's result says.
+// Runs a report inside a print job of the open family, with the living
+// hidden as the settings say: the print dialog, once per copy, the job
+// ended as the report's result says. A report of the current person
+// (scope) who is left out says so instead.
 using Report = std::function<int16_t(ReportContext&)>;
-void printReport(const Report& report);
+void printReport(HWND hWnd, ReportScope scope, int person, const Report& report);
 
 // Registers the print commands and page set-up with the main window and
 // devmode for the settings-changed message; once.

@@ -56,19 +56,20 @@ void runCheck(CheckSession& s, bool inDialog = false) {
     s.shown = withoutIgnored(c, s.all, s.ignored);
 }
 
-void sortShown(CheckSession& s) {
-    const Collection& c = *gApp->collection;
+void sortFindings(const Collection& c, std::vector<CheckFinding>& list, bool byRule) {
     auto byPerson = [&](const CheckFinding& a, const CheckFinding& b) {
         std::string na = sortName(c, a.id), nb = sortName(c, b.id);
         if (na != nb) return na < nb;
         return a.id < b.id;
     };
-    std::stable_sort(s.shown.begin(), s.shown.end(), [&](const CheckFinding& a, const CheckFinding& b) {
-        if (s.byRule && a.rule != b.rule) return int(a.rule) < int(b.rule);
+    std::stable_sort(list.begin(), list.end(), [&](const CheckFinding& a, const CheckFinding& b) {
+        if (byRule && a.rule != b.rule) return int(a.rule) < int(b.rule);
         if (a.id != b.id) return byPerson(a, b);
-        return !s.byRule && a.rule != b.rule ? int(a.rule) < int(b.rule) : false;
+        return !byRule && a.rule != b.rule ? int(a.rule) < int(b.rule) : false;
     });
 }
+
+void sortShown(CheckSession& s) { sortFindings(*gApp->collection, s.shown, s.byRule); }
 
 std::string summary(const CheckSession& s) {
     if (s.shown.empty()) return strings().get(IDS_CHECKNOTHING);
@@ -235,8 +236,20 @@ INT_PTR CALLBACK CHKPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                     }
                     return TRUE;
                 case IDC_CHK_PRINT: {
-                    const std::vector<CheckFinding> list = s->shown;
-                    printReport([&list](ReportContext& ctx) { return prtcheck(ctx, list); });
+                    // Checked again over the family as it is printed, so that
+                    // hidden living persons' dates never reach the paper.
+                    printReport(hDlg, ReportScope::Family, 0, [s](ReportContext& ctx) {
+                        SYSTEMTIME now;
+                        GetLocalTime(&now);
+                        std::vector<CheckFinding> list = &ctx.c == gApp->collection.get()
+                                                             ? s->shown
+                                                             : withoutIgnored(ctx.c,
+                                                                              checkFamily(ctx.c, s->rules,
+                                                                                          CivilDate{now.wYear, now.wMonth, now.wDay}),
+                                                                              s->ignored);
+                        sortFindings(ctx.c, list, s->byRule);
+                        return prtcheck(ctx, list);
+                    });
                     return TRUE;
                 }
                 case IDCANCEL:
