@@ -23,7 +23,8 @@ const std::vector<Command>& commands() {
         {"convert", "convert IN OUT [--charset CS] [--living MODE] [--today DATE]",
          "convert a family by the files' extensions\n"
          "IN: .kdf (versions 100 to 140) or .ged; OUT: .kdf (version 140), .ged or .csv\n"
-         "a .ged is written in the character set CS: ibmpc (the default), ansi or utf-8\n"
+         "a .ged or .csv is written in the character set CS: ibmpc (the default), ansi or utf-8\n"
+         "(a UTF-8 .csv begins with a byte-order mark, for spreadsheet programs)\n"
          "MODE: the probably living shown (show, the default), by name only (name)\n"
          "or left out (leave-out), as on the day DATE (YYYY-MM-DD; today by default)\n"
          "a .ged read is laid out as the program's import without a pedigree",

@@ -40,10 +40,12 @@ const Format* find(const Format (&list)[N], const std::string& path) {
     return nullptr;
 }
 
-// --charset of a GEDCOM file written: ibmpc (the default), ansi or utf-8.
-bool charsetOption(std::vector<std::string>& args, GedCharset& cs) {
+// --charset of a GEDCOM or CSV file written: ibmpc (the default), ansi or
+// utf-8; given tells whether the option was there.
+bool charsetOption(std::vector<std::string>& args, GedCharset& cs, bool& given) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--charset") continue;
+        given = true;
         if (i + 1 >= args.size()) return false;
         std::string v = args[i + 1];
         for (char& ch : v)
@@ -69,7 +71,8 @@ int runConvert(const std::vector<std::string>& given) {
         std::fprintf(stderr, "kinhaven-cli convert: %s\n", why.c_str());
         return 2;
     }
-    if (!charsetOption(args, charset) || args.size() != 2) {
+    bool charsetGiven = false;
+    if (!charsetOption(args, charset, charsetGiven) || args.size() != 2) {
         std::fprintf(stderr, "usage: kinhaven-cli convert IN OUT [--charset ibmpc|ansi|utf-8] [%s]\n", kLivingUsage);
         return 2;
     }
@@ -79,6 +82,11 @@ int runConvert(const std::vector<std::string>& given) {
     if (!reader || !writer) {
         std::fprintf(stderr, "kinhaven-cli convert: cannot convert '%s' to '%s' (read: .kdf .ged; write: .kdf .ged .csv)\n",
                      args[0].c_str(), args[1].c_str());
+        return 2;
+    }
+    if (charsetGiven && writer && std::string(writer->extension) == ".KDF") {
+        std::fprintf(stderr, "kinhaven-cli convert: --charset is for a .ged or .csv file written; a .kdf keeps "
+                             "its text in Windows-1252\n");
         return 2;
     }
     if (sameFile(in, out)) {

@@ -43,7 +43,9 @@ bool writeGed(FamilySession& s, const std::string& path) {
 }
 
 bool writeCsv(FamilySession& s, const std::string& path) {
-    return savecsv(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}) == 1 || exportFailed(s);
+    CsvSettings settings;
+    settings.charset = s.gedcomCharset;
+    return savecsv(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}, settings) == 1 || exportFailed(s);
 }
 
 }  // namespace kh::cli

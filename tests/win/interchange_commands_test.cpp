@@ -342,8 +342,15 @@ TEST_F(Interchange, SaveAsGedAndCsvWriteTheFamilyInTheDosCharacterSet) {
     EXPECT_TRUE(crlf);
     auto hasU = [&](const std::string& s) { return std::find(u.begin(), u.end(), s) != u.end(); };
     EXPECT_TRUE(hasU("1 CHAR UTF-8"));
-    EXPECT_TRUE(hasU("1 NAME Jos\xC3\xA9  /Mu\xC3\xB1oz/"));
+    EXPECT_TRUE(hasU("1 NAME Jos\xC3\xA9 /Mu\xC3\xB1oz/"));
     EXPECT_TRUE(hasU("1 FAMC @F1@"));
+
+    // The second CSV file type writes UTF-8 with a byte-order mark.
+    const std::string csvUtf8 = dir + "out-utf8.csv";
+    saveAs(csvUtf8, 5);
+    const std::string csvText = readFile(csvUtf8);
+    EXPECT_EQ(csvText.rfind("\xEF\xBB\xBF\"ID\",", 0), 0u);
+    EXPECT_NE(csvText.find("Jos\xC3\xA9"), std::string::npos);
 
     // What was written reads back.
     for (const std::string& file : {utf8, ged}) {

@@ -50,13 +50,14 @@ public:
     LineWriter(File& f, GedCharset charset) : f_(f), charset_(charset) {}
     bool line(std::string s) {
         if (!ok_) return false;
-        if (charset_ == GedCharset::Cp437) ansiToOem(s);
+        if (charset_ == GedCharset::Cp437) ansiToOem(s, &replaced);
         else if (charset_ == GedCharset::Utf8) s = ansiToUtf8(s);
         s += "\r\n";
         ok_ = f_.write(s.data(), s.size());
         return ok_;
     }
     bool ok() const { return ok_; }
+    Replacements replaced;  // the letters code page 437 lacks
 
 private:
     File& f_;
@@ -321,7 +322,10 @@ int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
     x.planFamilies();
     if (!x.exphead() || !x.expindi() || !x.expfami()) return 0;
     if (!x.out.line("0 TRLR")) return 0;
-    return file->flush() ? 1 : 0;
+    if (!file->flush()) return 0;
+    if (x.out.replaced.any())
+        ports.ui.messageBox(replacementNote(x.out.replaced, true), "Kinhaven", MsgIcon::Information, MsgButtons::Ok);
+    return 1;
 }
 
 }  // namespace kh

@@ -41,6 +41,8 @@ struct CsvSettings {
     bool bSurnameFirst = false;
     int iMiddleMode = MiddleNone;
     std::string szUser1Label, szUser2Label;
+    // Cp437 (the specified form), Windows1252, or Utf8 with a byte-order mark.
+    GedCharset charset = GedCharset::Cp437;
 };
 
 int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports, const CsvSettings& settings = {});

@@ -115,6 +115,8 @@ struct GedImport {
     // entry n, the first one of a duplicate. Kept as a hash index: a linear
     // search for each reference takes minutes on a large file.
     std::unordered_map<std::string, int> refIndex;
+    // The letters of the file that Windows-1252 lacks.
+    Replacements replaced;
     int giGedIndis = 0;
 
     // Reads the whole file into `lines`, decoded in the reader's character

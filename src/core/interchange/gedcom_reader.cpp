@@ -63,7 +63,7 @@ GedcomReader::GedcomReader(File& file, int64_t length, Ui& ui) : file_(file), ui
     length_ = int64_t(mem_.size());
 }
 
-void GedcomReader::ansiLine(std::string& out) const {
+void GedcomReader::ansiLine(std::string& out, Replacements* count) const {
     bool ascii = true;
     for (char ch : line)
         if (uint8_t(ch) >= 0x80) {
@@ -76,7 +76,7 @@ void GedcomReader::ansiLine(std::string& out) const {
         out.assign(line);
         oemToAnsi(out);
     } else {
-        out = lineToAnsi(line, charset);
+        out = lineToAnsi(line, charset, count);
     }
 }
 

@@ -97,7 +97,7 @@ bool GedImport::loadLines() {
             if (reader.charset == GedCharset::Cp437) reader.charset = GedCharset::Utf8;
         }
         CachedLine& k = lines.emplace_back();
-        reader.ansiLine(ansi);
+        reader.ansiLine(ansi, &replaced);
         store(k, ansi);
         started = started || k.parsed;
         for (char ch : reader.line)
@@ -113,8 +113,10 @@ bool GedImport::loadLines() {
 }
 
 void GedImport::redecode() {
+    replaced = {};
     for (CachedLine& k : lines)
-        if (k.rawLength) store(k, lineToAnsi(std::string_view(arena).substr(k.raw, k.rawLength), reader.charset));
+        if (k.rawLength)
+            store(k, lineToAnsi(std::string_view(arena).substr(k.raw, k.rawLength), reader.charset, &replaced));
 }
 
 bool GedImport::nextLine(bool bRewind) {
@@ -245,6 +247,8 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
     }
     // Whatever the passes stored stays, as after a failure of a pass.
     if (!g.records.flush()) result = 0;
+    if (result == 1 && g.replaced.any())
+        ui.messageBox(replacementNote(g.replaced, false), "Kinhaven", MsgIcon::Information, MsgButtons::Ok);
     return result;
 }
 

@@ -85,9 +85,9 @@ struct FileDialog {
 const char kOpenFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0GEDCOM Files (*.ged)\0*.ged\0";
 const char kSaveFilter[] =
     "Kinhaven File (*.kdf)\0*.kdf\0GEDCOM File (*.ged)\0*.ged\0GEDCOM UTF-8 File (*.ged)\0*.ged\0"
-    "CSV File (*.csv)\0*.csv\0";
-// The file type of kSaveFilter that writes GEDCOM in UTF-8 (1-based).
-constexpr DWORD kSaveGedcomUtf8 = 3;
+    "CSV File (*.csv)\0*.csv\0CSV UTF-8 File (*.csv)\0*.csv\0";
+// The file types of kSaveFilter that write GEDCOM and CSV in UTF-8 (1-based).
+constexpr DWORD kSaveGedcomUtf8 = 3, kSaveCsvUtf8 = 5;
 const char kMergeFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0";
 
 void cmdNew() {
@@ -181,6 +181,7 @@ void cmdSaveAs() {
     }
     if (ext == ".CSV") {
         gApp->szCsvFile = path;
+        gApp->csvCharset = d.ofn.nFilterIndex == kSaveCsvUtf8 ? GedCharset::Utf8 : GedCharset::Cp437;
         SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_EXPORTCSV, 0);
         return;
     }

@@ -65,6 +65,7 @@ bool runExport(HWND hWndMain, const std::string& path, bool csv) {
         s.iMiddleMode = gApp->settings.iMiddleMode;
         s.szUser1Label = gApp->settings.szUser1Label;
         s.szUser2Label = gApp->settings.szUser2Label;
+        s.charset = gApp->csvCharset;
         ok = savecsv(c, path, ports, s);
     } else {
         GedcomExportSettings s;

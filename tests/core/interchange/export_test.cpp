@@ -456,3 +456,74 @@ TEST_F(Csv, FailuresEndTheExport) {
 }
 
 }  // namespace
+
+namespace {
+
+// Letters a code page lacks become their base letters, precomposed or not,
+// and the export and the import say how many once.
+TEST_F(Export, LettersACodePageLacksBecomeTheirBaseLetters) {
+    struct Case {
+        const char* utf8;  // a name in a UTF-8 file
+        const char* ansi;  // as the family keeps it
+        const char* oem;   // in an IBMPC export
+    } cases[] = {
+        {"Pozna\xC5\x84", "Poznan", "Poznan"},             // precomposed n with acute
+        {"Poznan\xCC\x81", "Poznan", "Poznan"},            // n and a combining acute
+        {"\xC3\x9Eora", "\xDEora", "Thora"},                // thorn: 1252 has it, 437 not
+        {"\xC3\x98stergaard", "\xD8stergaard", "Ostergaard"},
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xF3" "dz", "L\xA2" "dz"},
+        {"\xE1\xBB\x87", "e", "e"},                         // Vietnamese e with circumflex and dot
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        std::string text = ged({"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI"}) + "1 NAME A /" + k.utf8 + "/\r\n0 TRLR\r\n";
+        ui.boxes.clear();
+        ASSERT_EQ(impged(c, write("in.ged", text), ui, dates, strings), 1) << k.ansi;
+        EXPECT_EQ(fieldText(c.entry(1).szSurname), k.ansi);
+        const bool lossIn = std::string(k.ansi) != "\xDEora" && std::string(k.ansi) != "\xD8stergaard";
+        ASSERT_EQ(ui.boxes.size(), lossIn ? 1u : 0u) << k.ansi;
+        if (lossIn) {
+            EXPECT_NE(ui.boxes[0].text.find("replaced by"), std::string::npos) << ui.boxes[0].text;
+            EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Information);
+        }
+        ui.boxes.clear();
+        auto indi = section(exportLines(), "0 @I1@ INDI");
+        ASSERT_GE(indi.size(), 2u);
+        EXPECT_EQ(indi[1], "1 NAME A /" + std::string(k.oem) + "/");
+        const bool lossOut = std::string(k.ansi) != std::string(k.oem) && std::string(k.oem) != "L\xA2" "dz";
+        ASSERT_EQ(ui.boxes.size(), lossOut ? 1u : 0u) << k.oem;
+    }
+    // The count, once for the whole file.
+    SetUp();
+    add({.fore = "\xDEora", .sur = "\xD8stergaard", .place = "\xDEingvellir"});
+    ui.boxes.clear();
+    exportLines();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text,
+              "3 letters had no form in the file's code page and were replaced by their base letters.");
+}
+
+TEST_F(Csv, TheCharacterSetOfTheFile) {
+    add({.fore = "Ren\xE9", .sur = "\xDEora", .place = "Z\xFCrich \x93Old\x94"});
+    struct Case {
+        GedCharset cs;
+        const char* bytes;  // the start of the file
+        const char* name;   // the name field
+    } cases[] = {
+        {GedCharset::Cp437, "\"ID\"", "\"Ren\x82 Thora\""},
+        {GedCharset::Windows1252, "\"ID\"", "\"Ren\xE9 \xDEora\""},
+        {GedCharset::Utf8, "\xEF\xBB\xBF\"ID\"", "\"Ren\xC3\xA9 \xC3\x9Eora\""},
+    };
+    for (const Case& k : cases) {
+        csv.charset = k.cs;
+        auto r = rows();
+        ASSERT_GE(r.size(), 3u);
+        EXPECT_EQ(r[0].rfind(k.bytes, 0), 0u) << k.name;
+        EXPECT_NE(r[2].find(k.name), std::string::npos) << r[2];
+    }
+    csv.charset = GedCharset::Ansel;
+    EXPECT_EQ(savecsv(c, path("x.csv"), ports(), csv), 0);
+    EXPECT_EQ(ui.boxes.back().icon, MsgIcon::Stop);
+}
+
+}  // namespace

@@ -321,8 +321,8 @@ TEST_F(RoundTrip, ATableOfFamilies) {
 
 TEST_F(RoundTrip, TheSampleFiles) {
     for (const char* name : {"bronte.ged", "kennedy.ged", "royal92.ged"}) {
-        std::string p = std::string(KH_SHARED_DATA) + "/gedcom/" + name;
-        if (!std::filesystem::exists(p)) GTEST_SKIP() << p << " is missing: the sample GEDCOM files are needed";
+        std::string p = std::string(KH_TEST_DATA) + "/gedcom/" + name;
+        if (!std::filesystem::exists(p)) GTEST_SKIP() << p << " is missing: the sample GEDCOM files of tests/data/gedcom";
         check(name, p);
     }
 }

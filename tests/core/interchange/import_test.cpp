@@ -284,7 +284,7 @@ TEST_F(Import, CharacterSetsOfTheHeader) {
     ASSERT_EQ(import(be), 1);
     auto b = record(1);
     EXPECT_EQ(PersonRecord(*b).forename(), "Ren\xE9");
-    EXPECT_EQ(PersonRecord(*b).surname(), "?\xF3" "d?");
+    EXPECT_EQ(PersonRecord(*b).surname(), "L\xF3" "dz");  // base letters for what 1252 lacks
 }
 
 #ifdef KH_TEST_DATA
