@@ -13,10 +13,15 @@ namespace {
 const char* const kMonthWords[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
+// Month names in full, as some programs write them ("29 February 1708").
+const char* const kMonthNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                   "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+
 // 1-12, 0 for a month left open, -1 for anything else.
 int monthNumber(std::string_view word) {
     for (int i = 0; i < 12; ++i)
-        if (word == kMonthWords[i]) return i + 1;
+        if (word == kMonthWords[i] || word == kMonthNames[i]) return i + 1;
+    if (word == "SEPT") return 9;
     if (word == "___" || word == "---") return 0;
     return -1;
 }

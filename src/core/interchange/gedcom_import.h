@@ -117,6 +117,14 @@ struct GedImport {
     std::unordered_map<std::string, int> refIndex;
     // The letters of the file that Windows-1252 lacks.
     Replacements replaced;
+    // The texts of the NOTE records by identifier, for the notes that
+    // point to them ("1 NOTE @N12@").
+    std::unordered_map<std::string, std::string> noteRecords;
+    // The text a NOTE value stands for: the record it points to, or itself.
+    const std::string& noteText(const std::string& value) const {
+        auto it = value.find(' ') == std::string::npos ? noteRecords.find(value) : noteRecords.end();
+        return it == noteRecords.end() ? value : it->second;
+    }
     int giGedIndis = 0;
 
     // Reads the whole file into `lines`, decoded in the reader's character

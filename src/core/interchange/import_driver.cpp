@@ -194,6 +194,25 @@ void prescan(GedImport& g, int& indis) {
     if (version7 && !bom) g.reader.charset = GedCharset::Utf8;
 }
 
+// The NOTE records: "0 @N1@ NOTE text" and its CONT and CONC lines.
+void scanNotes(GedImport& g) {
+    std::string* text = nullptr;
+    for (const GedImport::CachedLine& k : g.lines) {
+        if (!k.parsed) continue;
+        if (k.level == 0) {
+            text = nullptr;
+            std::string_view v = g.value(k);
+            if (k.tag == 0 && k.hasValue && v.substr(0, 4) == "NOTE" && (v.size() == 4 || v[4] == ' ')) {
+                text = &g.noteRecords[std::string(g.tagText(k))];
+                if (v.size() > 5) *text = std::string(v.substr(5));
+            }
+        } else if (text && k.level == 1 && (k.tag == GedCONT || k.tag == GedCONC)) {
+            if (k.tag == GedCONT) *text += "\r\n";
+            *text += g.value(k);
+        }
+    }
+}
+
 void errorBox(Ui& ui, std::string_view text) { ui.messageBox(text, "Kinhaven", MsgIcon::Stop, MsgButtons::Ok); }
 
 }  // namespace
@@ -231,6 +250,7 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
         return 0;
     }
 
+    scanNotes(g);
     g.ctx = {};
     int16_t result = imphead(g);
     if (result == 0 && !(g.firstLine() && g.line.level == 0 && g.line.tag == GedHEAD)) {

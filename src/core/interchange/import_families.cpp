@@ -229,6 +229,11 @@ bool FamiliesPass::handle() {
         default: break;
     }
     // Whatever else the family says goes to the spouses' notes.
+    if (L1 && l.tag == GedNOTE && hv) {
+        f_.group = g_.noteText(l.value);
+        f_.keep = true;
+        return true;
+    }
     if (L1) f_.group = l.tagText;
     else f_.group += (l.tag == GedCONT ? "\r\n" : l.tag == GedCONC ? "" : " " + l.tagText + (hv ? " " : ""));
     if (hv) f_.group += (L1 ? " " : "") + l.value;

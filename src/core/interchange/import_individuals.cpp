@@ -551,8 +551,9 @@ bool IndividualsPass::noteLine() {
         case GedNOTE:
         case GedCOMM:
             if (L1) {
-                // A note without a value is continued by its CONT lines.
-                paragraph(v);
+                // A note without a value is continued by its CONT lines; one
+                // that points to a NOTE record brings its text.
+                paragraph(g_.noteText(v));
                 ctx.level1 = GedNOTE;
             } else if (hv) {
                 continuation(" " + v);

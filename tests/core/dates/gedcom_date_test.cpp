@@ -49,7 +49,10 @@ const GedcomCase kCases[] = {
     {"5 MAY 18A0", 0},
     {"5 XYZ 1850", 0},
     {"5 1850", 0},  // a day needs a month word
-    {"MARCH 1850", 0},
+    {"MARCH 1850", makeDate(1850, 3, 0)},  // month names in full, as some programs write them
+    {"29 February 1708", makeDate(1708, 2, 29)},
+    {"5 Sept 1850", makeDate(1850, 9, 5)},
+    {"5 MARC 1850", 0},
     {"1850-03-05", 0},
     {"5/3/1850", 0},
     {"Q1 1850", 0},

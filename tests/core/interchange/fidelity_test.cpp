@@ -378,3 +378,16 @@ TEST_F(Fidelity, TheExportWritesTheStandardForms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fidelity, ANoteThatPointsToANoteRecordBringsItsText) {
+    ASSERT_EQ(import(ged({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/", "1 NOTE @N1@", "1 NOTE Own text", "0 @I2@ INDI",
+                          "0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@", "1 NOTE @N2@", "0 @N1@ NOTE First li",
+                          "1 CONC ne goes on", "1 CONT Second line", "0 @N2@ NOTE", "1 CONC Family note", "0 TRLR"})),
+              1);
+    EXPECT_EQ(notes(1), "First line goes on\r\nSecond line\r\n\r\nOwn text");
+    EXPECT_EQ(notes(2), "Family note");
+}
+
+}  // namespace
