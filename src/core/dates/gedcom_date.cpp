@@ -64,10 +64,12 @@ std::optional<int> yearWord(std::string_view w) {
             tail = tail * 10 + (ch - '0');
             scale *= 10;
         }
-        // The second year's last digits replace the first year's.
+        // The second year's last digits replace the first year's; a later
+        // year than the next ("1056/1060", one of two years) is taken too,
+        // as other programs take it.
         int second = year - year % scale + tail;
-        if (second < year) second += scale;
-        if (second != year + 1 || second > 9999) return std::nullopt;
+        if (second <= year) second += scale;
+        if (second > 9999) return std::nullopt;
         return second;
     }
     return year;

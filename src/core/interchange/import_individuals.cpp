@@ -81,7 +81,7 @@ int16_t imphead(GedImport& g) {
         }
     }
     FamilyRecord fam(*hRec);
-    fam.setNotes(notes.text());
+    fam.setNotes(NotesText::tidy(notes.text()));
     fam.setLengthFromNotes(148);
     return writekdf(g.c, *hRec, 0) ? 1 : 0;
 }
