@@ -162,9 +162,12 @@ inline std::string fitField(std::string_view s, size_t n) {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return std::string(s);
 }
-// The words of a DATE value as the export would write them (capitals, no
-// leading zeros, no Gregorian escape): equal words, the same date text.
-std::vector<std::string> gedDateWords(std::string_view s);
+// Two DATE values are the same text as the export writes it: capitals, no
+// leading zeros, no Gregorian escape aside.
+bool sameDateText(std::string_view a, std::string_view b);
+// The DATE value the export writes for v, in GEDCOM's month words, into
+// out (64 characters); its length, 0 when there is none.
+size_t gedcomDateWords(DateValue v, bool julian, char* out);
 // The identifier scan of the individuals pass: fills the identifier table.
 int16_t scanrefs(GedImport& g);
 // The entry number of an identifier, 0 when no INDI record declared it.

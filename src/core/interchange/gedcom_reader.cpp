@@ -189,8 +189,8 @@ int16_t parsged(const std::string& line, GedLine& out) {
         while (e > v + 1 && (line[e - 1] == ' ' || (line[e - 1] == '@' && !(e >= v + 2 && pair(e - 2))))) --e;
         out.hasValue = true;
         out.value.assign(line, v, e - v);
-        for (size_t k = out.value.find("@@"); k != std::string::npos; k = out.value.find("@@", k + 1))
-            out.value.erase(k, 1);
+        for (size_t k = out.value.find('@'); k != std::string::npos; k = out.value.find('@', k + 1))
+            if (k + 1 < out.value.size() && out.value[k + 1] == '@') out.value.erase(k, 1);
     }
     if (out.level == 0 && out.hasValue &&
         (out.value == "SUBM" || out.value == "INDI" || out.value == "FAM" || out.value == "FAMI"))

@@ -1,6 +1,7 @@
 // GEDCOM import: the families pass, which turns family records into the
 // links of the data model.
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -61,7 +62,7 @@ private:
         int id = findref(g_, &value);
         return g_.c.livePerson(id) ? id : 0;
     }
-    bool linkChild(const std::string& value);
+    bool linkChild(int child);
     // Each child's parents come from one family: the one whose FAMC has PEDI
     // birth or no PEDI, else its first FAMC, else the first that lists it.
     void chooseBirthFamilies();
@@ -86,27 +87,59 @@ private:
     size_t dirty_ = 0;
     int family_ = 0;                // the ordinal of the current FAM record
     std::vector<int> birthFamily_;  // by PersonId: 0 for any family
+    std::vector<int> childAt_;      // the PersonId of a CHIL line, by line
 };
 
 void FamiliesPass::chooseBirthFamilies() {
     const size_t n = size_t(g_.giGedIndis) + 1;
+    // First only which children more than one family lists: for the
+    // others the family is the one there is.
+    std::vector<int> first(n, 0);
+    std::vector<char> several(n, 0);
+    bool any = false;
+    int fam = 0;
+    bool inFam = false;
+    std::string id;
+    childAt_.assign(g_.lines.size(), 0);
+    for (size_t at = 0; at < g_.lines.size(); ++at) {
+        const GedImport::CachedLine& k = g_.lines[at];
+        if (!k.parsed) continue;
+        if (k.tag == GedTRLR) break;
+        if (k.level == 0) {
+            inFam = k.tag == GedFAM;
+            fam += inFam;
+        } else if (inFam && k.level == 1 && k.tag == GedCHIL && k.hasValue) {
+            id.assign(g_.value(k));
+            int child = findref(g_, &id);
+            childAt_[at] = child;
+            if (child <= 0 || size_t(child) >= n) continue;
+            if (!first[size_t(child)]) first[size_t(child)] = fam;
+            else if (first[size_t(child)] != fam) several[size_t(child)] = 1, any = true;
+        }
+    }
+    birthFamily_.assign(n, 0);
+    if (!any) return;
+
     std::unordered_map<std::string_view, int> famIndex;  // the first FAM of an identifier
-    std::vector<std::vector<int>> listedIn(n);
+    std::unordered_map<int, std::vector<int>> listedIn;
     std::vector<std::string_view> preferred(n);
     // The FAMC lines of the individual being read, with their PEDI values.
     std::vector<std::pair<std::string_view, std::string_view>> famcs;
-    int indi = 0, fam = 0;
+    int indi = 0;
+    fam = 0;
     auto resolve = [&] {
-        if (indi <= 0 || size_t(indi) >= n || famcs.empty()) return;
-        preferred[size_t(indi)] = famcs.front().first;
-        for (const auto& [id, pedi] : famcs)
-            if (pedi.empty() || sameWord(pedi, "birth")) {
-                preferred[size_t(indi)] = id;
-                break;
-            }
+        if (indi > 0 && size_t(indi) < n && !famcs.empty()) {
+            preferred[size_t(indi)] = famcs.front().first;
+            for (const auto& [fid, pedi] : famcs)
+                if (pedi.empty() || sameWord(pedi, "birth")) {
+                    preferred[size_t(indi)] = fid;
+                    break;
+                }
+        }
         famcs.clear();
     };
-    bool inIndi = false, inFam = false, inFamc = false;
+    bool inIndi = false, inFamc = false;
+    inFam = false;
     for (const GedImport::CachedLine& k : g_.lines) {
         if (!k.parsed) continue;
         if (k.tag == GedTRLR) break;
@@ -118,25 +151,21 @@ void FamiliesPass::chooseBirthFamilies() {
             if (inFam) famIndex.emplace(g_.value(k), ++fam);
             continue;
         }
-        if (inIndi) {
+        if (inIndi && size_t(indi) < n && several[size_t(indi)]) {
             if (k.level == 1) inFamc = k.tag == GedFAMC && k.hasValue;
             if (k.level == 1 && inFamc) famcs.emplace_back(g_.value(k), std::string_view());
             else if (inFamc && k.level == 2 && g_.tagText(k) == "PEDI") famcs.back().second = g_.value(k);
         } else if (inFam && k.level == 1 && k.tag == GedCHIL && k.hasValue) {
-            std::string id(g_.value(k));
-            int child = findref(g_, &id);
-            if (child > 0 && size_t(child) < n) listedIn[size_t(child)].push_back(fam);
+            int child = childAt_[size_t(&k - g_.lines.data())];
+            if (child > 0 && size_t(child) < n && several[size_t(child)]) listedIn[child].push_back(fam);
         }
     }
     if (inIndi) resolve();
-    birthFamily_.assign(n, 0);
-    for (size_t child = 1; child < n; ++child) {
-        const std::vector<int>& in = listedIn[child];
-        if (in.empty()) continue;
-        birthFamily_[child] = in.front();
-        auto it = preferred[child].empty() ? famIndex.end() : famIndex.find(preferred[child]);
+    for (auto& [child, in] : listedIn) {
+        birthFamily_[size_t(child)] = first[size_t(child)];
+        auto it = preferred[size_t(child)].empty() ? famIndex.end() : famIndex.find(preferred[size_t(child)]);
         if (it != famIndex.end() && std::find(in.begin(), in.end(), it->second) != in.end())
-            birthFamily_[child] = it->second;
+            birthFamily_[size_t(child)] = it->second;
     }
 }
 
@@ -188,13 +217,13 @@ bool FamiliesPass::handle() {
             break;
         case GedDATE:
             if (L2 && hv && event) {
-                const std::string raw = l.value;
                 bool julian = false;
                 DateValue d = dayWithoutMonth(ParseGedcomDate(l.value, &julian));
                 (f_.target ? f_.target->date : ctx.level1 == GedMARR ? f_.marDate : f_.divDate) = d;
                 if (first) (ctx.level1 == GedMARR ? f_.marJulian : f_.divJulian) = julian;
-                std::string text = GedcomDateText(d, g_.dates, g_.strings, julian);
-                if (!d || gedDateWords(raw) != gedDateWords(text)) f_.keep = true;
+                char text[64];
+                size_t n = gedcomDateWords(d, julian, text);
+                if (!n || !sameDateText(l.value, std::string_view(text, n))) f_.keep = true;
                 f_.group += " " + l.value;
                 ctx.level2 = GedDATE;
                 return true;
@@ -218,7 +247,9 @@ bool FamiliesPass::handle() {
             if (L1 && hv) {
                 if (!f_.husband && !f_.wife) return true;
                 ctx.level1 = GedCHIL;
-                return linkChild(l.value);
+                // Looked up once, by the scan for the birth families.
+                size_t at = g_.nextCached - 1;
+                return linkChild(at < childAt_.size() ? childAt_[at] : findref(g_, &l.value));
             }
             break;
         case GedINDI: ctx.record = GedINDI; return true;
@@ -241,8 +272,7 @@ bool FamiliesPass::handle() {
     return true;
 }
 
-bool FamiliesPass::linkChild(const std::string& value) {
-    int child = findref(g_, &value);
+bool FamiliesPass::linkChild(int child) {
     if (!g_.c.validId(child)) return true;
     // Nobody is his or her own parent.
     if (child == f_.husband || child == f_.wife) return true;
@@ -276,6 +306,26 @@ std::string FamiliesPass::sentence(const char* lead, int spouseId, DateValue dat
     return s + ".";
 }
 
+// The notes of a record in its buffer, without a copy.
+std::string_view notesOf(const RecordBuffer& b) {
+    const char* p = reinterpret_cast<const char*>(b.bytes.data()) + rec::szNotes;
+    return std::string_view(p, strnlen(p, kMaxNotesLength + 1));
+}
+
+// Each text not empty as a paragraph of the notes; the notes are not
+// touched when there is none. Sets the record's length either way.
+void addToNotes(RecordBuffer& b, const std::vector<std::string>& texts) {
+    PersonRecord r(b);
+    if (std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return !t.empty(); })) {
+        NotesText notes;
+        notes.set(notesOf(b));
+        for (const std::string& t : texts)
+            if (!t.empty()) notes.paragraph(t);
+        r.setNotes(notes.text());
+    }
+    r.setILength(int16_t(464 + notesOf(b).size()));
+}
+
 std::string FamiliesPass::laterSentences(bool husbandsNotes, const FamilyState& f) {
     std::string s;
     int spouseId = husbandsNotes ? f.wife : f.husband;
@@ -298,12 +348,7 @@ bool FamiliesPass::finish() {
             bool ok = g_.records.read(buf, one);
             used();
             if (!ok) return true;
-            PersonRecord r(buf);
-            NotesText notes;
-            notes.set(r.notes());
-            notes.paragraph(f.text);
-            r.setNotes(notes.text());
-            r.setLengthFromNotes(464);
+            addToNotes(buf, {f.text});
             used();
             g_.records.write(buf, one);
         }
@@ -318,19 +363,17 @@ bool FamiliesPass::finish() {
     int n = 0;
     {
         PersonRecord h(*buf);
-        NotesText notes;
-        notes.set(h.notes());
+        std::vector<std::string> add;
         if (first) {
             n = h.iWifeSlot() + 1;
             h.setIWifeSlot(int16_t(n));
         } else {
             // A marriage without a date, place or source adds nothing.
-            if (std::string t = sentence("Marriage to (", f.wife, f.marDate, f.marPlace, f.marSource) +
-                            sentence("Divorce (", f.wife, f.divDate, f.divPlace, f.divSource); !t.empty()) notes.paragraph(t);
+            add.push_back(sentence("Marriage to (", f.wife, f.marDate, f.marPlace, f.marSource) +
+                          sentence("Divorce (", f.wife, f.divDate, f.divPlace, f.divSource));
         }
-        if (std::string later = laterSentences(true, f); !later.empty()) notes.paragraph(later);
-        h.setNotes(notes.text());
-        h.setLengthFromNotes(464);
+        add.push_back(laterSentences(true, f));
+        addToNotes(*buf, add);
         used();
         if (!g_.records.write(*buf, f.husband))
             g_.ui.messageBox("Unable to write husband's record", "Kinhaven", MsgIcon::None, MsgButtons::Ok);
@@ -341,8 +384,7 @@ bool FamiliesPass::finish() {
     if (!ok) return true;
     {
         PersonRecord w(*buf);
-        NotesText notes;
-        notes.set(w.notes());
+        std::vector<std::string> add;
         if (first) {
             w.setIHusband(int16_t(f.husband));
             w.setIWifeSlot(int16_t(n));
@@ -355,15 +397,13 @@ bool FamiliesPass::finish() {
             w.setPlace(Event::Divorce, f.divPlace);
             w.setSource(Event::Divorce, f.divSource);
         } else {
-            // A marriage without a date, place or source adds nothing.
-            if (std::string t = sentence("Marriage to (", f.husband, f.marDate, f.marPlace, f.marSource) +
-                            sentence("Divorce from (", f.husband, f.divDate, f.divPlace, f.divSource); !t.empty()) notes.paragraph(t);
+            add.push_back(sentence("Marriage to (", f.husband, f.marDate, f.marPlace, f.marSource) +
+                          sentence("Divorce from (", f.husband, f.divDate, f.divPlace, f.divSource));
         }
-        if (std::string later = laterSentences(false, f); !later.empty()) notes.paragraph(later);
+        add.push_back(laterSentences(false, f));
         // What the family says beyond its fields is the wife's to keep.
-        if (!f.text.empty()) notes.paragraph(f.text);
-        w.setNotes(notes.text());
-        w.setLengthFromNotes(464);
+        add.push_back(f.text);
+        addToNotes(*buf, add);
         used();
         if (!g_.records.write(*buf, f.wife))
             g_.ui.messageBox("Unable to write wife's record", "Kinhaven", MsgIcon::None, MsgButtons::Ok);

@@ -1,6 +1,7 @@
 // GEDCOM import: the header pass and the individuals pass.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <vector>
@@ -129,26 +130,86 @@ int16_t impname(std::string_view value, PersonRecord& rec) {
     return 1;
 }
 
-std::vector<std::string> gedDateWords(std::string_view s) {
-    std::vector<std::string> out;
-    size_t p = 0;
-    while (p < s.size()) {
+namespace {
+
+// The next word of a DATE value as the export would write it: capitals, no
+// leading zeros, no at-signs; a Gregorian escape is no word.
+bool nextDateWord(std::string_view s, size_t& p, std::string& w) {
+    while (true) {
         while (p < s.size() && s[p] == ' ') ++p;
+        if (p >= s.size()) return false;
         size_t e = p;
         while (e < s.size() && s[e] != ' ') ++e;
-        if (e == p) break;
-        std::string w(s.substr(p, e - p));
+        w.clear();
+        for (size_t i = p; i < e; ++i) {
+            char ch = s[i];
+            if (ch == '@') continue;
+            w += (ch >= 'a' && ch <= 'z') ? char(ch - 'a' + 'A') : ch;
+        }
         p = e;
-        for (char& ch : w)
-            if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
-        w.erase(std::remove(w.begin(), w.end(), '@'), w.end());
         if (w == "#DGREGORIAN" || w == "GREGORIAN") continue;
         if (w == "JULIAN") w = "#DJULIAN";
         size_t z = 0;
-        while (z + 1 < w.size() && w[z] == '0' && std::isdigit(uint8_t(w[z + 1]))) ++z;
-        out.push_back(w.substr(z));
+        while (z + 1 < w.size() && w[z] == '0' && w[z + 1] >= '0' && w[z + 1] <= '9') ++z;
+        w.erase(0, z);
+        return true;
     }
-    return out;
+}
+
+}  // namespace
+
+size_t gedcomDateWords(DateValue v, bool julian, char* out) {
+    static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    const int code = dateDay(v), month = dateMonth(v), year = dateYear(v);
+    if (!datePresent(v) || year < 1 || year > 9999) return 0;
+    char* p = out;
+    auto put = [&p](std::string_view s) {
+        std::memcpy(p, s.data(), s.size());
+        p += s.size();
+    };
+    auto num = [&p](int n) {
+        char d[8];
+        int k = 0;
+        do d[k++] = char('0' + n % 10), n /= 10;
+        while (n);
+        while (k) *p++ = d[--k];
+    };
+    auto cal = [&] {
+        if (julian) put("@#DJULIAN@ ");
+    };
+    switch (code) {
+        case DateAfter: put("AFT "); cal(); num(year); return size_t(p - out);
+        case DateBefore: put("BEF "); cal(); num(year); return size_t(p - out);
+        case DateCirca: put("ABT "); cal(); num(year); return size_t(p - out);
+        case DateQuarter:
+            if (month < 1 || month > 4) return 0;
+            put("BET "); cal(); put(kMonths[3 * month - 3]); put(" "); num(year);
+            put(" AND "); cal(); put(kMonths[3 * month - 1]); put(" "); num(year);
+            return size_t(p - out);
+        default: break;
+    }
+    if (code > 31 || month > 12) return 0;
+    cal();
+    if (month) {
+        if (code) num(code), put(" ");
+        put(kMonths[month - 1]);
+        put(" ");
+    }
+    num(year);
+    return size_t(p - out);
+}
+
+bool sameDateText(std::string_view a, std::string_view b) {
+    if (a == b) return true;  // the usual case, and the cheap one
+    std::string wa, wb;
+    size_t pa = 0, pb = 0;
+    while (true) {
+        bool ha = nextDateWord(a, pa, wa), hb = nextDateWord(b, pb, wb);
+        if (ha != hb) return false;
+        if (!ha) return true;
+        if (wa != wb) return false;
+    }
 }
 
 namespace {
@@ -190,7 +251,8 @@ public:
         flush();
         int id = rec_.iId();
         rec_.setNotes(notes_.text());
-        rec_.setLengthFromNotes(464);
+        // The notes are at most what a record holds: their length is known.
+        rec_.setILength(int16_t(464 + notes_.text().size()));
         if (!g_.records.write(buf_, id) || !settabid(g_.c, buf_, id, true)) return false;
         ++g_.c.iPersons;
         g_.ui.setInfo(2, std::to_string(id));
@@ -265,8 +327,9 @@ private:
     // The line's text is in no field: the structure goes to the notes.
     void keep() { keep_ = true; }
     bool wholeDate(const std::string& value, DateValue v, bool julian) const {
-        std::string text = GedcomDateText(v, g_.dates, g_.strings, julian);
-        return !text.empty() && gedDateWords(value) == gedDateWords(text);
+        char text[64];
+        size_t n = gedcomDateWords(v, julian, text);
+        return n && sameDateText(value, std::string_view(text, n));
     }
     // The name fields give the NAME value back.
     bool wholeName(std::string_view value) const;
@@ -302,19 +365,40 @@ void IndividualsPass::flush() {
 }
 
 bool IndividualsPass::wholeName(std::string_view value) const {
-    std::string given = rec_.forename() == "?" ? std::string() : rec_.forename();
-    if (!rec_.middle().empty()) given += (given.empty() ? "" : " ") + rec_.middle();
-    std::string sur = rec_.surname() == "?" ? std::string() : rec_.surname();
-    std::string built = given.empty() ? "/" + sur + "/" : given + " /" + sur + "/";
-    // Blanks and control characters apart, the value as the fields give it.
-    std::string v;
-    for (char ch : value) {
-        char c = uint8_t(ch) <= 32 ? ' ' : ch;
-        if (c == ' ' && (v.empty() || v.back() == ' ')) continue;
-        v += c;
-    }
-    while (!v.empty() && v.back() == ' ') v.pop_back();
-    return v == built || (sur.empty() && v == given);
+    // The fields as they stand in the record, without a copy.
+    auto field = [this](size_t off) {
+        const char* p = reinterpret_cast<const char*>(buf_.bytes.data()) + off;
+        return std::string_view(p, strnlen(p, rec::kNameWidth - 1));
+    };
+    std::string_view fore = field(rec::szForename), middle = field(rec::szMiddle), sur = field(rec::szSurname);
+    if (fore == "?") fore = {};
+    if (sur == "?") sur = {};
+    // The value is what the fields give back, blanks and control characters
+    // apart: [forename [middle]] [/surname/].
+    std::string_view v = value;
+    auto blanks = [&v] {
+        size_t k = 0;
+        while (k < v.size() && uint8_t(v[k]) <= 32) ++k;
+        v.remove_prefix(k);
+        return k;
+    };
+    auto take = [&v](std::string_view piece) {
+        if (v.substr(0, piece.size()) != piece) return false;
+        v.remove_prefix(piece.size());
+        return true;
+    };
+    blanks();
+    if (!take(fore)) return false;
+    if (!middle.empty() && !((fore.empty() || blanks()) && take(middle))) return false;
+    blanks();
+    if (v.empty()) return sur.empty();
+    if (!take("/")) return false;
+    blanks();
+    if (!take(sur)) return false;
+    blanks();
+    if (!take("/")) return false;
+    blanks();
+    return v.empty();
 }
 
 void IndividualsPass::handle() {
@@ -379,14 +463,14 @@ bool IndividualsPass::eventLine() {
             if (event) {
                 Event e = slotOf(ctx.level1);
                 // Parsed in place: the notes get the value in capitals.
-                const std::string raw = l.value;
                 bool julian = false;
                 DateValue d = dayWithoutMonth(ParseGedcomDate(l.value, &julian));
                 if (fill && rec_.date(e) == 0 && d) {
                     rec_.setDate(e, d);
                     rec_.setJulian(e, julian);
                     stored_ = true;
-                    if (!wholeDate(raw, d, julian)) keep();
+                    // In capitals now, which the comparison does not mind.
+                    if (!wholeDate(l.value, d, julian)) keep();
                 } else {
                     keep();
                 }

@@ -391,3 +391,49 @@ TEST_F(Fidelity, ANoteThatPointsToANoteRecordBringsItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The import's own form of the export's DATE value, by which it tells that
+// a date is stored whole, is the export's text, case and leading zeros aside.
+TEST(GedcomDateWords, AgreeWithTheExportText) {
+    FixedDateSettings settings(1, "/");
+    BuiltinStrings strings;
+    const DateValue dates[] = {makeDate(1850, 3, 5),           makeDate(850, 12, 0),          makeDate(1850, 0, 0),
+                               makeDate(850, 0, DateAfter),    makeDate(1850, 0, DateBefore), makeDate(1850, 0, DateCirca),
+                               makeDate(1861, 2, DateQuarter), makeDate(9999, 12, 31)};
+    for (DateValue v : dates)
+        for (bool julian : {false, true}) {
+            char out[64];
+            std::string mine(out, gedcomDateWords(v, julian, out));
+            EXPECT_TRUE(sameDateText(mine, GedcomDateText(v, settings, strings, julian)))
+                << mine << " / " << GedcomDateText(v, settings, strings, julian);
+        }
+    char out[64];
+    EXPECT_EQ(gedcomDateWords(0, false, out), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A name the fields hold whole adds nothing to the notes; one they do not
+// hold keeps its text there.
+TEST_F(Fidelity, ANameStoredWholeIsNotRepeatedInTheNotes) {
+    struct Case {
+        const char* name;
+        bool inNotes;
+    } cases[] = {
+        {"John /Smith/", false},         {"Victoria  /Hanover/", false}, {"Albert Augustus Charles//", false},
+        {"John Smith", false},           {"/Smith/", false},             {"Ann /  de la Mare  /", false},
+        {"John /Smith/ Jr.", true},      {"/Ramalingam/ Vejayarani", true},
+        {"A very long forename indeed /Smith/", false},
+        {"Averyveryveryverylongforenameindeed /Smith/", true},  // cut to its field
+    };
+    for (const Case& k : cases) {
+        auto b = person({("1 NAME " + std::string(k.name)).c_str()});
+        EXPECT_EQ(!PersonRecord(*b).notes().empty(), k.inNotes) << k.name << ": " << PersonRecord(*b).notes();
+    }
+}
+
+}  // namespace
