@@ -6,6 +6,7 @@
 
 #include "core/interchange/charset.h"
 #include "core/interchange/gedcom_export.h"
+#include "core/shell/messages.h"
 
 namespace kh {
 
@@ -47,13 +48,13 @@ void appendCut(std::string& to, const std::string& s, size_t cap) {
 int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports, const CsvSettings& settings) {
     if (settings.charset != GedCharset::Cp437 && settings.charset != GedCharset::Windows1252 &&
         settings.charset != GedCharset::Utf8) {
-        ports.ui.messageBox("A CSV file is written in code page 437, Windows-1252 or UTF-8.", "Kinhaven",
+        ports.ui.messageBox("A CSV file is written in code page 437, Windows-1252 or UTF-8.", kAppCaption,
                             MsgIcon::Stop, MsgButtons::Ok);
         return 0;
     }
     std::unique_ptr<File> file = c.files.create(path);
     if (!file) {
-        ports.ui.messageBox("Cannot open CSV file", "Kinhaven", MsgIcon::Stop, MsgButtons::Ok);
+        ports.ui.messageBox(msg::kCannotOpenCsv, kAppCaption, MsgIcon::Stop, MsgButtons::Ok);
         return 0;
     }
     CsvText out{settings.charset, {}};
@@ -156,7 +157,7 @@ int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports
     }
     if (!file->flush()) return 0;
     if (out.replaced.any())
-        ports.ui.messageBox(replacementNote(out.replaced, true), "Kinhaven", MsgIcon::Information, MsgButtons::Ok);
+        ports.ui.messageBox(replacementNote(out.replaced, true), kAppCaption, MsgIcon::Information, MsgButtons::Ok);
     return 1;
 }
 

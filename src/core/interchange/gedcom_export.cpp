@@ -8,6 +8,7 @@
 
 #include "core/interchange/charset.h"
 #include "core/interchange/gedcom_export.h"
+#include "core/shell/messages.h"
 
 namespace kh {
 
@@ -315,7 +316,7 @@ int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
                const GedcomExportSettings& settings) {
     std::unique_ptr<File> file = c.files.create(path);
     if (!file) {
-        ports.ui.messageBox("Cannot open GEDCOM file", "Kinhaven", MsgIcon::Stop, MsgButtons::Ok);
+        ports.ui.messageBox(msg::kCannotOpenGedcom, kAppCaption, MsgIcon::Stop, MsgButtons::Ok);
         return 0;
     }
     Exporter x{c, ports, settings, LineWriter(*file, settings.charset), {}, {}, {}};
@@ -324,7 +325,7 @@ int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
     if (!x.out.line("0 TRLR")) return 0;
     if (!file->flush()) return 0;
     if (x.out.replaced.any())
-        ports.ui.messageBox(replacementNote(x.out.replaced, true), "Kinhaven", MsgIcon::Information, MsgButtons::Ok);
+        ports.ui.messageBox(replacementNote(x.out.replaced, true), kAppCaption, MsgIcon::Information, MsgButtons::Ok);
     return 1;
 }
 

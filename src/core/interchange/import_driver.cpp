@@ -5,6 +5,7 @@
 
 #include "core/data/person_record.h"
 #include "core/interchange/gedcom_import.h"
+#include "core/shell/messages.h"
 
 namespace kh {
 
@@ -213,7 +214,7 @@ void scanNotes(GedImport& g) {
     }
 }
 
-void errorBox(Ui& ui, std::string_view text) { ui.messageBox(text, "Kinhaven", MsgIcon::Stop, MsgButtons::Ok); }
+void errorBox(Ui& ui, std::string_view text) { ui.messageBox(text, kAppCaption, MsgIcon::Stop, MsgButtons::Ok); }
 
 }  // namespace
 
@@ -221,16 +222,16 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
                const GedcomImportOptions& options) {
     std::unique_ptr<File> file = c.files.openRead(path);
     if (!file) {
-        errorBox(ui, "Cannot open GEDCOM file");
+        errorBox(ui, msg::kCannotOpenGedcom);
         return 0;
     }
     int64_t length = file->size();
     if (length == 0) {
-        errorBox(ui, "Import file length error");
+        errorBox(ui, msg::kImportLengthError);
         return 0;
     }
     if (length < 0) {
-        errorBox(ui, "Cannot read GEDCOM file");
+        errorBox(ui, msg::kCannotReadGedcom);
         return 0;
     }
     GedcomReader reader(*file, length, ui);
@@ -268,7 +269,7 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
     // Whatever the passes stored stays, as after a failure of a pass.
     if (!g.records.flush()) result = 0;
     if (result == 1 && g.replaced.any())
-        ui.messageBox(replacementNote(g.replaced, false), "Kinhaven", MsgIcon::Information, MsgButtons::Ok);
+        ui.messageBox(replacementNote(g.replaced, false), kAppCaption, MsgIcon::Information, MsgButtons::Ok);
     return result;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/dates/date.h"
 #include "core/interchange/gedcom_import.h"
+#include "core/shell/messages.h"
 
 namespace kh {
 
@@ -48,6 +49,26 @@ bool sameWord(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The notes of a record in its buffer, without a copy.
+std::string_view notesOf(const RecordBuffer& b) {
+    const char* p = reinterpret_cast<const char*>(b.bytes.data()) + rec::szNotes;
+    return std::string_view(p, strnlen(p, kMaxNotesLength + 1));
+}
+
+// Each text not empty as a paragraph of the notes; the notes are not
+// touched when there is none. Sets the record's length either way.
+void addToNotes(RecordBuffer& b, const std::vector<std::string>& texts) {
+    PersonRecord r(b);
+    if (std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return !t.empty(); })) {
+        NotesText notes;
+        notes.set(notesOf(b));
+        for (const std::string& t : texts)
+            if (!t.empty()) notes.paragraph(t);
+        r.setNotes(notes.text());
+    }
+    r.setILength(int16_t(kPersonLengthBase + notesOf(b).size()));
+}
+
 class FamiliesPass {
 public:
     explicit FamiliesPass(GedImport& g) : g_(g) { chooseBirthFamilies(); }
@@ -63,6 +84,23 @@ private:
         return g_.c.livePerson(id) ? id : 0;
     }
     bool linkChild(int child);
+    // Reads person id, lets change alter the record and gather texts for its
+    // notes, and writes it back with the length of its notes (writeFailed in
+    // a box when that fails); false when the record cannot be read.
+    template <class Change>
+    bool rewrite(int id, const char* writeFailed, Change change) {
+        RecordBuffer& buf = fresh();
+        const bool ok = g_.records.read(buf, id);
+        used();
+        if (!ok) return false;
+        PersonRecord r(buf);
+        std::vector<std::string> add;
+        change(r, add);
+        addToNotes(buf, add);
+        used();
+        if (!g_.records.write(buf, id)) g_.ui.messageBox(writeFailed, kAppCaption, MsgIcon::None, MsgButtons::Ok);
+        return true;
+    }
     // Each child's parents come from one family: the one whose FAMC has PEDI
     // birth or no PEDI, else its first FAMC, else the first that lists it.
     void chooseBirthFamilies();
@@ -306,26 +344,6 @@ std::string FamiliesPass::sentence(const char* lead, int spouseId, DateValue dat
     return s + ".";
 }
 
-// The notes of a record in its buffer, without a copy.
-std::string_view notesOf(const RecordBuffer& b) {
-    const char* p = reinterpret_cast<const char*>(b.bytes.data()) + rec::szNotes;
-    return std::string_view(p, strnlen(p, kMaxNotesLength + 1));
-}
-
-// Each text not empty as a paragraph of the notes; the notes are not
-// touched when there is none. Sets the record's length either way.
-void addToNotes(RecordBuffer& b, const std::vector<std::string>& texts) {
-    PersonRecord r(b);
-    if (std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return !t.empty(); })) {
-        NotesText notes;
-        notes.set(notesOf(b));
-        for (const std::string& t : texts)
-            if (!t.empty()) notes.paragraph(t);
-        r.setNotes(notes.text());
-    }
-    r.setILength(int16_t(464 + notesOf(b).size()));
-}
-
 std::string FamiliesPass::laterSentences(bool husbandsNotes, const FamilyState& f) {
     std::string s;
     int spouseId = husbandsNotes ? f.wife : f.husband;
@@ -360,10 +378,9 @@ bool FamiliesPass::finish() {
     bool ok = g_.records.read(*buf, f.husband);
     used();
     if (!ok) return true;
+    // A later marriage of either goes into the notes only.
     int n = 0;
-    {
-        PersonRecord h(*buf);
-        std::vector<std::string> add;
+    const bool husbandRead = rewrite(f.husband, msg::kCannotWriteHusband, [&](PersonRecord& h, auto& add) {
         if (first) {
             n = h.iWifeSlot() + 1;
             h.setIWifeSlot(int16_t(n));
@@ -373,18 +390,9 @@ bool FamiliesPass::finish() {
                           sentence("Divorce (", f.wife, f.divDate, f.divPlace, f.divSource));
         }
         add.push_back(laterSentences(true, f));
-        addToNotes(*buf, add);
-        used();
-        if (!g_.records.write(*buf, f.husband))
-            g_.ui.messageBox("Unable to write husband's record", "Kinhaven", MsgIcon::None, MsgButtons::Ok);
-    }
-    buf = &fresh();
-    ok = g_.records.read(*buf, f.wife);
-    used();
-    if (!ok) return true;
-    {
-        PersonRecord w(*buf);
-        std::vector<std::string> add;
+    });
+    if (!husbandRead) return true;
+    const bool wifeRead = rewrite(f.wife, msg::kCannotWriteWife, [&](PersonRecord& w, auto& add) {
         if (first) {
             w.setIHusband(int16_t(f.husband));
             w.setIWifeSlot(int16_t(n));
@@ -403,11 +411,8 @@ bool FamiliesPass::finish() {
         add.push_back(laterSentences(false, f));
         // What the family says beyond its fields is the wife's to keep.
         add.push_back(f.text);
-        addToNotes(*buf, add);
-        used();
-        if (!g_.records.write(*buf, f.wife))
-            g_.ui.messageBox("Unable to write wife's record", "Kinhaven", MsgIcon::None, MsgButtons::Ok);
-    }
+    });
+    if (!wifeRead) return true;
     if (first) {
         c.entry(f.husband).iWifeSlot = int16_t(n);
         PersonTableEntry& we = c.entry(f.wife);

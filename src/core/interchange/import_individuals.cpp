@@ -8,6 +8,7 @@
 
 #include "core/dates/date.h"
 #include "core/interchange/gedcom_import.h"
+#include "core/shell/messages.h"
 
 namespace kh {
 
@@ -24,7 +25,7 @@ int16_t imphead(GedImport& g) {
     try {
         hRec = newRecordBuffer();
     } catch (const std::bad_alloc&) {
-        g.ui.messageBox("hRec GlobalAlloc error", "Kinhaven", MsgIcon::None, MsgButtons::Ok);
+        g.ui.messageBox(msg::kRecordAllocError, kAppCaption, MsgIcon::None, MsgButtons::Ok);
         return 0;
     }
     if (!initkdf(g.c, false)) return 0;
@@ -83,7 +84,7 @@ int16_t imphead(GedImport& g) {
     }
     FamilyRecord fam(*hRec);
     fam.setNotes(NotesText::tidy(notes.text()));
-    fam.setLengthFromNotes(148);
+    fam.setLengthFromNotes(kFamilyLengthBaseImport);
     return writekdf(g.c, *hRec, 0) ? 1 : 0;
 }
 
@@ -252,7 +253,7 @@ public:
         int id = rec_.iId();
         rec_.setNotes(notes_.text());
         // The notes are at most what a record holds: their length is known.
-        rec_.setILength(int16_t(464 + notes_.text().size()));
+        rec_.setILength(int16_t(kPersonLengthBase + notes_.text().size()));
         if (!g_.records.write(buf_, id) || !settabid(g_.c, buf_, id, true)) return false;
         ++g_.c.iPersons;
         g_.ui.setInfo(2, std::to_string(id));
