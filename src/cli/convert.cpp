@@ -71,7 +71,14 @@ int runConvert(const std::vector<std::string>& given) {
         std::fprintf(stderr, "kinhaven-cli convert: %s\n", why.c_str());
         return 2;
     }
-    bool charsetGiven = false;
+    bool charsetGiven = false, gedcom7 = false;
+    // --gedcom 7 writes GEDCOM 7.0, --gedcom 5 (the default) GEDCOM 5.5.
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--gedcom" && (args[i + 1] == "7" || args[i + 1] == "5")) {
+            gedcom7 = args[i + 1] == "7";
+            args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+            break;
+        }
     if (!charsetOption(args, charset, charsetGiven) || args.size() != 2) {
         return usageError("convert");
     }
@@ -95,6 +102,7 @@ int runConvert(const std::vector<std::string>& given) {
     }
     FamilySession s;
     s.gedcomCharset = charset;
+    s.gedcom7 = gedcom7;
     if (!initkdf(s.c, true) || !reader->run(s, in)) return s.fail("convert");
     // The family read is this command's own: the living are hidden in it
     // before any writer sees it.

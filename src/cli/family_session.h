@@ -51,6 +51,8 @@ struct FamilySession {
     BuiltinStrings strings;
     // The character set of a GEDCOM file written (convert --charset).
     GedCharset gedcomCharset = GedCharset::Cp437;
+    // A GEDCOM file written is GEDCOM 7.0 (convert --gedcom 7).
+    bool gedcom7 = false;
 
     FamilySession() {
         c.treeCanvas = &canvas;

@@ -39,6 +39,7 @@ bool readGed(FamilySession& s, const std::string& path) {
 bool writeGed(FamilySession& s, const std::string& path) {
     GedcomExportSettings settings;
     settings.charset = s.gedcomCharset;
+    settings.gedcom7 = s.gedcom7;
     return expged(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}, settings) == 1 || exportFailed(s);
 }
 

@@ -372,6 +372,13 @@ TEST_F(Interchange, SaveAsGedAndCsvWriteTheFamilyInTheDosCharacterSet) {
     EXPECT_EQ(csvText.rfind("\xEF\xBB\xBF\"ID\",", 0), 0u);
     EXPECT_NE(csvText.find("Jos\xC3\xA9"), std::string::npos);
 
+    // The GEDCOM 7.0 file type.
+    const std::string ged7 = dir + "out-7.ged";
+    saveAs(ged7, 6);
+    const std::string text7 = readFile(ged7);
+    EXPECT_EQ(text7.rfind("0 HEAD\r\n1 GEDC\r\n2 VERS 7.0\r\n", 0), 0u);
+    EXPECT_EQ(text7.find("1 CHAR"), std::string::npos);
+
     // What was written reads back.
     for (const std::string& file : {utf8, ged}) {
         EXPECT_EQ(importWith(file, 0), "Show Pedigree of");
@@ -400,7 +407,7 @@ TEST_F(Interchange, SaveAsHidesTheLivingAsTheSettingsSay) {
     win::gApp->settings.privacy.mode = LivingMode::NameOnly;
     saveAs(ged);
     std::string g = readFile(ged);
-    EXPECT_NE(g.find("1 NAME Living  /Young/"), std::string::npos) << g;
+    EXPECT_NE(g.find("1 NAME Living /Young/"), std::string::npos) << g;
     EXPECT_NE(g.find("1 CHIL @I2@"), std::string::npos) << "the link stays";
     EXPECT_NE(g.find("2 DATE 1900"), std::string::npos) << "the dead keep their dates";
     for (const char* leak : {"Ana", "1990", "Sevilla", "Dancer"}) EXPECT_EQ(g.find(leak), std::string::npos) << leak;
@@ -408,7 +415,7 @@ TEST_F(Interchange, SaveAsHidesTheLivingAsTheSettingsSay) {
     saveAs(ged);
     g = readFile(ged);
     for (const char* gone : {"Young", "@I2@", " FAM"}) EXPECT_EQ(g.find(gone), std::string::npos) << gone << "\n" << g;
-    EXPECT_NE(g.find("1 NAME Jose  /Oldman/"), std::string::npos) << g;
+    EXPECT_NE(g.find("1 NAME Jose /Oldman/"), std::string::npos) << g;
     saveAs(csv);
     std::string rows = readFile(csv);
     EXPECT_NE(rows.find("Oldman"), std::string::npos);

@@ -8,6 +8,7 @@
 
 #include "core/interchange/charset.h"
 #include "core/interchange/gedcom_export.h"
+#include "core/interchange/gedcom_import.h"
 #include "core/shell/messages.h"
 
 namespace kh {
@@ -82,7 +83,30 @@ struct Exporter {
 
     std::string date(DateValue v, DateStyle style) { return FormatDate(v, style, ports.dates, ports.strings); }
     // "" when GEDCOM has no form for the value: no DATE line is written.
-    std::string gedcomDate(DateValue v, bool julian) { return GedcomDateText(v, ports.dates, ports.strings, julian); }
+    std::string gedcomDate(DateValue v, bool julian) {
+        if (!settings.gedcom7) return GedcomDateText(v, ports.dates, ports.strings, julian);
+        // GEDCOM 7: the month words in capitals, the calendar by its name.
+        char buf[64];
+        std::string t(buf, gedcomDateWords(v, julian, buf));
+        for (size_t k = t.find("@#DJULIAN@"); k != std::string::npos; k = t.find("@#DJULIAN@"))
+            t.replace(k, 10, "JULIAN");
+        return t;
+    }
+    // A text value: GEDCOM 7 doubles only a leading at-sign.
+    std::string text(std::string_view s) const {
+        if (!settings.gedcom7) return gedText(s);
+        return !s.empty() && s[0] == '@' ? "@" + std::string(s) : std::string(s);
+    }
+    // A source reference under an event: GEDCOM 7 has only pointers there,
+    // so the text is the page of a citation of no record.
+    void source(const std::string& s, int level) {
+        if (!settings.gedcom7) {
+            out.line(std::to_string(level) + " SOUR " + gedText(s));
+            return;
+        }
+        out.line(std::to_string(level) + " SOUR @VOID@");
+        out.line(std::to_string(level + 1) + " PAGE " + text(s));
+    }
     // A person who has an INDI record in the file.
     bool exported(int id) const { return c.livePerson(id); }
     std::vector<Family> families;
@@ -160,7 +184,8 @@ void Exporter::planFamilies() {
 // or CONT line, and a line longer than a GEDCOM line is continued by CONC
 // lines, cut inside a word (a blank at either side of a cut would be lost).
 bool Exporter::notes(const std::string& text, int level) {
-    constexpr size_t kChunk = 71;
+    // GEDCOM 7 has no CONC and no line length: a line of the notes is one line.
+    const size_t kChunk = settings.gedcom7 ? std::string::npos : 71;
     const std::string lv = std::to_string(level), sub = std::to_string(level + 1);
     bool first = true;
     size_t p = 0;
@@ -177,7 +202,7 @@ bool Exporter::notes(const std::string& text, int level) {
                 if (take <= 1) take = kChunk;
             }
             std::string head = first ? lv + " NOTE" : cont ? sub + " CONC" : sub + " CONT";
-            std::string value = gedText(line.substr(0, take));
+            std::string value = this->text(line.substr(0, take));
             if (!out.line(value.empty() ? head : head + " " + value)) return false;
             line.remove_prefix(take);
             first = false;
@@ -203,10 +228,29 @@ int16_t Exporter::exphead() {
         d = {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
     }
     out.line("0 HEAD");
+    if (settings.gedcom7) {
+        out.line("1 GEDC");
+        out.line("2 VERS 7.0");
+    }
     out.line("1 SOUR Kinhaven");
     out.line("2 VERS " + settings.szVersion);
     out.line("2 CORP Quillbrook");
     out.line("3 ADDR " + settings.szMakerAddress);
+    std::unique_ptr<RecordBuffer> buf;
+    if (settings.gedcom7) {
+        // UTF-8 by definition, a date in capitals, a language tag, and the
+        // family's notes in the header, where GEDCOM 7 has a NOTE.
+        out.line("1 DATE " + gedcomDate(makeDate(d.year, d.month, d.day), false));
+        out.line("1 SUBM @S1@");
+        out.line("1 LANG en");
+        buf = newRecordBuffer();
+        if (!readkdf(c, *buf, 0)) return 0;
+        std::string text = FamilyRecord(*buf).notes();
+        if (!text.empty() && !notes(text)) return 0;
+        out.line("0 @S1@ SUBM");
+        out.line("1 NAME " + this->text(settings.szSubmitter));
+        return out.ok() ? 1 : 0;
+    }
     out.line(settings.charset == GedCharset::Utf8          ? "1 CHAR UTF-8"
              : settings.charset == GedCharset::Windows1252 ? "1 CHAR ANSI"
                                                            : "1 CHAR IBMPC");
@@ -216,7 +260,6 @@ int16_t Exporter::exphead() {
     out.line("0 @S1@ SUBM");
     out.line("1 NAME " + gedText(settings.szSubmitter));
     if (!out.ok()) return 0;
-    std::unique_ptr<RecordBuffer> buf;
     buf = newRecordBuffer();
     if (!readkdf(c, *buf, 0)) return 0;
     // The family's notes belong to the submitter's record: a NOTE record
@@ -247,7 +290,7 @@ int16_t Exporter::expindi() {
         // Only the parts a person has: "1 NAME //" for a person without a name.
         std::string given = namePart(r.forename());
         if (!r.middle().empty()) given += (given.empty() ? "" : " ") + r.middle();
-        out.line("1 NAME " + gedText(given.empty() ? "" : given + " ") + "/" + gedText(namePart(r.surname())) + "/");
+        out.line("1 NAME " + text((given.empty() ? "" : given + " ") + "/" + namePart(r.surname()) + "/"));
         // "?" (not known) is U in GEDCOM, which our import reads back as "?".
         if (r.cSex()) out.line(std::string("1 SEX ") + (r.cSex() == 'M' || r.cSex() == 'F' ? r.cSex() : 'U'));
         for (const auto& ev : kEvents) {
@@ -258,20 +301,24 @@ int16_t Exporter::expindi() {
             // A cremation is CREM, which the import reads back as one.
             out.line(ev.e == Event::Burial && !(r.wFlags() & PF_BURIED) ? "1 CREM" : ev.tag);
             if (!dt.empty()) out.line("2 DATE " + dt);
-            if (age) out.line("2 AGE " + ageText(r.wAge()));
-            if (!place.empty()) out.line("2 PLAC " + gedText(place));
-            if (!source.empty()) out.line("2 SOUR " + gedText(source));
+            // GEDCOM 7 writes years with their unit too.
+            if (age) out.line("2 AGE " + ageText(r.wAge()) + (settings.gedcom7 && !(r.wAge() >> 8) ? "y" : ""));
+            if (!place.empty()) out.line("2 PLAC " + text(place));
+            if (!source.empty()) this->source(source, 2);
         }
         // A parent deleted from the family has no record to point to.
-        if (r.iMother() && exported(r.iMother())) out.line("1 MOTH @I" + std::to_string(r.iMother()) + "@");
-        if (r.iFather() && exported(r.iFather())) out.line("1 FATH @I" + std::to_string(r.iFather()) + "@");
+        // GEDCOM 7 links parents through the families only.
+        if (!settings.gedcom7 && r.iMother() && exported(r.iMother()))
+            out.line("1 MOTH @I" + std::to_string(r.iMother()) + "@");
+        if (!settings.gedcom7 && r.iFather() && exported(r.iFather()))
+            out.line("1 FATH @I" + std::to_string(r.iFather()) + "@");
         // The standard's links back to the families, which other programs
         // need (ours reads the families themselves).
         for (int k : spouseIn[size_t(id)]) out.line("1 FAMS @F" + std::to_string(k) + "@");
         if (childIn[size_t(id)]) out.line("1 FAMC @F" + std::to_string(childIn[size_t(id)]) + "@");
-        if (!r.occupation().empty()) out.line("1 OCCU " + gedText(r.occupation()));
-        std::string text = r.notes();
-        if (!text.empty()) notes(text);
+        if (!r.occupation().empty()) out.line("1 OCCU " + text(r.occupation()));
+        std::string noteText = r.notes();
+        if (!noteText.empty()) notes(noteText);
         if (!out.ok()) return 0;
     }
     return 1;
@@ -301,8 +348,8 @@ int16_t Exporter::expfami() {
                 if (dt.empty() && place.empty() && source.empty()) continue;
                 out.line(ev == Event::Marriage ? "1 MARR" : "1 DIV");
                 if (!dt.empty()) out.line("2 DATE " + dt);
-                if (!place.empty()) out.line("2 PLAC " + gedText(place));
-                if (!source.empty()) out.line("2 SOUR " + gedText(source));
+                if (!place.empty()) out.line("2 PLAC " + text(place));
+                if (!source.empty()) this->source(source, 2);
             }
         }
         if (!out.ok()) return 0;
@@ -319,7 +366,7 @@ int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
         ports.ui.messageBox(msg::kCannotOpenGedcom, kAppCaption, MsgIcon::Stop, MsgButtons::Ok);
         return 0;
     }
-    Exporter x{c, ports, settings, LineWriter(*file, settings.charset), {}, {}, {}};
+    Exporter x{c, ports, settings, LineWriter(*file, settings.gedcom7 ? GedCharset::Utf8 : settings.charset), {}, {}, {}};
     x.planFamilies();
     if (!x.exphead() || !x.expindi() || !x.expfami()) return 0;
     if (!x.out.line("0 TRLR")) return 0;

@@ -39,6 +39,7 @@ struct FamilyState {
     // A MARR or DIV after the first of its kind: for the notes only.
     std::vector<std::pair<int16_t, FamilyEvent>> later;
     FamilyEvent* target = nullptr;  // the later event being read
+    std::string* page = nullptr;    // the source a PAGE line gives
 };
 
 // The ASCII letters of a and b are equal, case aside.
@@ -228,6 +229,7 @@ bool FamiliesPass::handle() {
         f_.flush();
         ctx.level1 = GedOther, f_.target = nullptr;
     }
+    if (l.level <= 2) f_.page = nullptr;
     const bool event = ctx.level1 == GedMARR || ctx.level1 == GedDIV;
     const bool first = event && !f_.target;
     switch (l.tag) {
@@ -274,6 +276,12 @@ bool FamiliesPass::handle() {
                 std::string& field = f_.target ? (l.tag == GedPLAC ? f_.target->place : f_.target->source)
                                      : ctx.level1 == GedMARR ? (l.tag == GedPLAC ? f_.marPlace : f_.marSource)
                                                               : (l.tag == GedPLAC ? f_.divPlace : f_.divSource);
+                // GEDCOM 7: a citation of no source record, its text in PAGE.
+                if (l.tag == GedSOUR && l.value == "VOID") {
+                    f_.page = &field;
+                    ctx.level2 = GedPLAC;
+                    return true;
+                }
                 field = fitField(l.value, width);
                 if (l.value.size() > width) f_.keep = true;
                 f_.group += (l.tag == GedPLAC ? " " : " Source: ") + l.value;
@@ -296,6 +304,13 @@ bool FamiliesPass::handle() {
             ctx.record = GedFAM;
             return true;
         default: break;
+    }
+    if (l.level == 3 && f_.page && l.tagText == "PAGE" && hv) {
+        *f_.page = fitField(l.value, 15);
+        if (l.value.size() > 15) f_.keep = true;
+        f_.group += " Source: " + l.value;
+        f_.page = nullptr;
+        return true;
     }
     // Whatever else the family says goes to the spouses' notes.
     if (L1 && l.tag == GedNOTE && hv) {

@@ -352,6 +352,7 @@ private:
     bool named_ = false;       // the first NAME gave the name fields
     unsigned eventsSeen_ = 0;  // the slots an event record has opened, by bit
     bool fieldsOpen_ = false;  // the current event is the first of its slot
+    int pageFor_ = 0;          // 1 + the slot whose source a PAGE line gives
 };
 
 void IndividualsPass::flush() {
@@ -417,6 +418,7 @@ void IndividualsPass::handle() {
         flush();
         g_.ctx.level1 = GedOther;
     }
+    if (l.level <= 2) pageFor_ = 0;
     if (!eventLine() && !descriptiveLine() && !noteLine()) other();
 }
 
@@ -500,7 +502,10 @@ bool IndividualsPass::eventLine() {
             ctx.level2 = GedPLAC;
             return true;
         case GedSOUR:
-            if (L2 && hv && fill && rec_.source(slotOf(ctx.level1)).empty()) {
+            if (L2 && hv && fill && v == "VOID") {
+                // GEDCOM 7: a citation of no source record, its text in PAGE.
+                pageFor_ = int(slotOf(ctx.level1)) + 1;
+            } else if (L2 && hv && fill && rec_.source(slotOf(ctx.level1)).empty()) {
                 rec_.setSource(slotOf(ctx.level1), cut(v, 15));
                 stored_ = true;
                 if (v.size() > rec::kSourceWidth - 1) keep();
@@ -693,6 +698,17 @@ bool IndividualsPass::noteLine() {
 void IndividualsPass::other() {
     const GedLine& l = g_.line;
     GedContext& ctx = g_.ctx;
+    if (l.level == 3 && pageFor_ && l.tagText == "PAGE" && l.hasValue) {
+        Event e = Event(pageFor_ - 1);
+        pageFor_ = 0;
+        if (rec_.source(e).empty()) {
+            rec_.setSource(e, cut(l.value, 15));
+            stored_ = true;
+            if (l.value.size() > rec::kSourceWidth - 1) keep();
+            continuation(" " + l.value);
+            return;
+        }
+    }
     if (l.level == 1 && (l.tag == GedFAMC || l.tag == GedFAMS)) {
         // The families pass reads them.
         ctx.level1 = l.tag;

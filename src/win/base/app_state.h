@@ -51,6 +51,7 @@ struct AppState {
     // character sets of the exports (the Save As file type).
     std::string szGedcomFile, szCsvFile;
     GedCharset gedcomCharset = GedCharset::Cp437, csvCharset = GedCharset::Cp437;
+    bool gedcom7 = false;  // the GEDCOM export writes GEDCOM 7.0
 
     std::unique_ptr<Collection> collection;
 };

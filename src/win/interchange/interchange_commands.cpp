@@ -64,6 +64,7 @@ bool runExport(HWND hWndMain, const std::string& path, bool csv) {
         s.szVersion = gApp->szVersion;
         if (!gApp->szSubmitter.empty()) s.szSubmitter = gApp->szSubmitter;
         s.charset = gApp->gedcomCharset;
+        s.gedcom7 = gApp->gedcom7;
         ok = expged(c, path, ports, s);
     }
     if (!ok)
