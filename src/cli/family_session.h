@@ -71,6 +71,8 @@ struct FamilySession {
     // (convert --strict) that is a failure.
     bool bGedcomIncomplete = false;
     bool bStrict = false;
+    // A GEDCOM file written is GEDCOM 7.0 (convert --gedcom 7).
+    bool gedcom7 = false;
 
     FamilySession() {
         c.treeCanvas = &canvas;

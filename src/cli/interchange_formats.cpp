@@ -39,11 +39,14 @@ bool readGed(FamilySession& s, const std::string& path) {
 bool writeGed(FamilySession& s, const std::string& path) {
     GedcomExportSettings settings;
     settings.charset = s.gedcomCharset;
+    settings.gedcom7 = s.gedcom7;
     return expged(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}, settings) == 1;
 }
 
 bool writeCsv(FamilySession& s, const std::string& path) {
-    return savecsv(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}) == 1;
+    CsvSettings settings;
+    settings.charset = s.gedcomCharset;
+    return savecsv(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}, settings) == 1;
 }
 
 }  // namespace kh::cli
