@@ -652,8 +652,8 @@ TEST_F(Shell, FamilyDialogPictures) {
         const char* stored;   // the record's picture name after OK
     } cases[] = {
         {"mono.bmp", "", "mono.bmp"},
-        {"true.bmp", "The picture cannot be shown.", ""},
-        {"moved.bmp", "The picture file cannot be read.", ""},
+        {"true.bmp", "The picture cannot be shown.", "true.bmp"},
+        {"moved.bmp", "", "moved.bmp"},  // reported by its name and kept
     };
     for (const Case& c : cases) {
         RecordBuffer rec;
@@ -680,8 +680,12 @@ TEST_F(Shell, FamilyDialogPictures) {
         });
         EXPECT_EQ(win::runFamilyDialog(main, false, rec), 1) << c.name;
         h.join();
-        EXPECT_EQ(message, c.message) << c.name;
-        EXPECT_EQ(checked, *c.message == 0) << c.name;
+        if (std::string(c.name) == "moved.bmp") {
+            EXPECT_EQ(message, win::pictureNotFoundText("moved.bmp"));
+        } else {
+            EXPECT_EQ(message, c.message) << c.name;
+        }
+        EXPECT_TRUE(checked) << c.name << ": a stored name stays attached";
         EXPECT_EQ(FamilyRecord(rec).picture(), c.stored) << c.name;
     }
     SetCurrentDirectoryA(home);
@@ -733,6 +737,108 @@ TEST_F(Shell, PicturesChosenByAFullPathAndNamesTooLong) {
         EXPECT_EQ(messages[i], cases[i].message) << cases[i].typed;
         EXPECT_EQ(attached[i], *cases[i].message == 0) << cases[i].typed;
     }
+}
+
+// A picture chosen from another folder is copied beside the family file,
+// where its bare name finds it in the next session whatever the current
+// folder; a different file of that name is replaced only when the user says so.
+TEST_F(Shell, PicturesLiveBesideTheFamilyFile) {
+    start();
+    const std::string fam = dir + "fam\\", other = dir + "other\\", third = dir + "third\\";
+    for (const std::string& d : {fam, other, third}) CreateDirectoryA(d.c_str(), nullptr);
+    DeleteFileA((fam + "face.bmp").c_str());
+    writeBitmap(other + "face.bmp", 1);
+    writeBitmap(third + "face.bmp", 1, 8, 8);
+    newFamily("Pictures");
+    saveAs(fam + "pics.kdf");
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    RecordBuffer rec;
+    rec.writer().text(famrec::szFamily, famrec::kFamilyWidth, "Family");
+    // Chooses typed in the family dialog, answers a question with answer,
+    // and ends the dialog with OK; what the dialog showed.
+    struct Seen {
+        std::string question;
+        bool attached = false;
+    };
+    auto choose = [&](const std::string& typed, int answer) {
+        Seen seen;
+        Helper h([&] {
+            HWND d = waitForTopLevel("#32770", "Edit Family");
+            if (!d) return;
+            HWND box = GetDlgItem(d, IDC_FAMPICTURE);
+            if (SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED) {  // detach first
+                PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_FAMPICTURE, BN_CLICKED), LPARAM(box));
+                waitFor([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) != BST_CHECKED; }, 5000);
+            }
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_FAMPICTURE, BN_CLICKED), LPARAM(box));
+            answerFileDialog("Open", typed).join();
+            HWND m = nullptr;
+            waitFor([&] {
+                m = findTopLevel("#32770", "Kinhaven");
+                return m || SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            }, 10000);
+            if (m) {
+                seen.question = staticTexts(m);
+                pressButton(m, answer);
+                waitFor([&] { return !IsWindow(m); }, 5000);
+                waitFor([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 2000);
+            }
+            seen.attached = SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            pressButton(d, IDOK);
+        });
+        win::runFamilyDialog(main, false, rec);
+        h.join();
+        SetCurrentDirectoryA(home);  // the next session starts elsewhere
+        return seen;
+    };
+
+    Seen s = choose(other + "face.bmp", IDOK);
+    EXPECT_EQ(s.question, "");
+    EXPECT_TRUE(s.attached);
+    EXPECT_EQ(bytes(fam + "face.bmp"), bytes(other + "face.bmp")) << "copied beside the family file";
+    EXPECT_EQ(FamilyRecord(rec).picture(), "face.bmp");
+
+    // The stored name finds the copy, whatever the current folder.
+    {
+        SeenBox box;
+        bool checked = false;
+        Helper h([&] {
+            HWND m = nullptr, d = nullptr;
+            waitFor([&] {
+                m = findTopLevel("#32770", "Kinhaven");
+                d = findTopLevel("#32770", "Edit Family");
+                return m || d;
+            }, 10000);
+            if (m) {
+                box.seen = true;
+                box.text = staticTexts(m);
+                pressButton(m, IDOK);
+                d = waitForTopLevel("#32770", "Edit Family");
+            }
+            if (!d) return;
+            checked = SendMessageA(GetDlgItem(d, IDC_FAMPICTURE), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            pressButton(d, IDCANCEL);
+        });
+        win::runFamilyDialog(main, false, rec);
+        h.join();
+        EXPECT_FALSE(box.seen) << box.text;
+        EXPECT_TRUE(checked);
+        EXPECT_NE(win::findPictureFile("face.bmp").find("fam"), std::string::npos);
+    }
+
+    // Another picture of the same name: asked first; No keeps the copy there.
+    s = choose(third + "face.bmp", IDNO);
+    EXPECT_NE(s.question.find("already holds a different picture named face.bmp"), std::string::npos) << s.question;
+    EXPECT_FALSE(s.attached);
+    EXPECT_EQ(bytes(fam + "face.bmp"), bytes(other + "face.bmp"));
+    s = choose(third + "face.bmp", IDYES);
+    EXPECT_TRUE(s.attached);
+    EXPECT_EQ(bytes(fam + "face.bmp"), bytes(third + "face.bmp"));
+    EXPECT_EQ(FamilyRecord(rec).picture(), "face.bmp");
+    for (const std::string& f : {fam + "face.bmp", other + "face.bmp", third + "face.bmp"}) DeleteFileA(f.c_str());
 }
 
 TEST_F(Shell, PictureWindowShowsThePictureBelowItsCaption) {

@@ -237,9 +237,7 @@ std::string saveQuestion() {
     const size_t slash = name.find_last_of("\\/:");
     if (slash != std::string::npos) name.erase(0, slash + 1);
     if (name.empty()) name = strings().get(IDS_UNTITLEDFAMILY);
-    std::string text = strings().get(IDS_SAVECHANGES);
-    if (size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
-    return text;
+    return fillIn(strings().get(IDS_SAVECHANGES), {name});
 }
 
 bool askSaveChanges(const char* caption) {
