@@ -645,6 +645,13 @@ TEST_F(Shell, FamilyDialogPictures) {
     SetCurrentDirectoryA(dir.c_str());  // pictures are found by their bare name
     writeBitmap(dir + "mono.bmp", 1);
     writeBitmap(dir + "true.bmp", 24);
+    writeBitmap(dir + "packed.bmp", 1);
+    {
+        // Run-length compressed: refused, and the message says what can be shown.
+        std::fstream f(dir + "packed.bmp", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(30);
+        f.put(1);
+    }
     DeleteFileA((dir + "moved.bmp").c_str());
     struct Case {
         const char* name;
@@ -652,7 +659,11 @@ TEST_F(Shell, FamilyDialogPictures) {
         const char* stored;   // the record's picture name after OK
     } cases[] = {
         {"mono.bmp", "", "mono.bmp"},
-        {"true.bmp", "The picture cannot be shown.", "true.bmp"},
+        {"true.bmp", "", "true.bmp"},  // 24 bits need no palette
+        {"packed.bmp",
+         "The picture file cannot be read: only uncompressed Windows bitmaps (BMP) of 1, 4, 8 or 24 bits per pixel "
+         "can be shown.",
+         "packed.bmp"},
         {"moved.bmp", "", "moved.bmp"},  // reported by its name and kept
     };
     for (const Case& c : cases) {

@@ -55,7 +55,9 @@ bool attach(HWND hDlg, FamilyState& s, const std::string& name, bool bStored = f
         return false;
     }
     HPALETTE pal = PicturePalette(*block);
-    if (!pal) {
+    // A picture without a colour table (24 bits) needs no palette, as in
+    // the person dialog.
+    if (!pal && block->colourCount() > 0) {
         say(hDlg, IDS_PICTURESHOW);
         return false;
     }
