@@ -106,7 +106,7 @@ int16_t writekdf(Collection& c, const RecordBuffer& rec, int id) {
 
 int16_t appendkdf(Collection& c, const std::vector<std::vector<uint8_t>>& recs) {
     if (!c.workFile || recs.size() > size_t(kMaxPersonId) + 1) {
-        c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 30, false);
+        c.errors.FatalError(IDS_WORKFILEWRITE, "appendkdf", 2, false);
         return 0;
     }
     if (recs.size() > c.index.size()) {
@@ -115,7 +115,7 @@ int16_t appendkdf(Collection& c, const std::vector<std::vector<uint8_t>>& recs) 
         for (size_t i = old; i < c.index.size(); ++i) c.index[i] = {int16_t(i), 0, 0};
     }
     if (!c.workFile->seekEnd()) {
-        c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 58, false);
+        c.errors.FatalError(IDS_WORKFILEWRITE, "appendkdf", 11, false);
         return 0;
     }
     int64_t offset = c.workFile->tell();
@@ -126,7 +126,7 @@ int16_t appendkdf(Collection& c, const std::vector<std::vector<uint8_t>>& recs) 
         const std::vector<uint8_t>& r = recs[id];
         if (r.empty()) continue;
         if (r.size() > kRecordBufferSize || offset < 0 || offset > INT32_MAX - int64_t(r.size())) {
-            c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 36, false);
+            c.errors.FatalError(IDS_WORKFILEWRITE, "appendkdf", 22, false);
             return 0;
         }
         placed[id] = {int16_t(id), int32_t(offset), int16_t(r.size())};
@@ -134,7 +134,7 @@ int16_t appendkdf(Collection& c, const std::vector<std::vector<uint8_t>>& recs) 
         if (!out.write(r.data(), r.size())) break;
     }
     if (!out.flush()) {
-        c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 58, false);
+        c.errors.FatalError(IDS_WORKFILEWRITE, "appendkdf", 30, false);
         return 0;
     }
     for (size_t id = 1; id < recs.size(); ++id)

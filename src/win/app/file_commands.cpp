@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/data/data_file.h"
+#include "core/duplicates/duplicates.h"
 #include "core/shell/settings.h"
 #include "core/shell/toolbar.h"
 #include "core/tree/chart.h"
@@ -22,13 +23,14 @@
 #include "win/printing/printing.h"
 #include "win/base/win_ports.h"
 #include "core/util/text.h"
+#include "win/tools/tools.h"
 #include "win/tree/tree_procs.h"
 
 namespace kh::win {
 
 namespace {
 
-std::string gCommandLinePath;
+std::string theCommandLinePath;
 
 bool askUnsaved(const char* caption) { return askSaveChanges(caption); }
 
@@ -211,6 +213,13 @@ void cmdSaveAs() {
     setCursor(gApp->hCurArrow);
 }
 
+// A person merged in who may already have been in the family.
+bool mergedInTwice(Collection& c, int maxIdBefore) {
+    for (const DuplicatePair& p : findDuplicates(c, kDefaultDuplicateThreshold))
+        if (p.a <= maxIdBefore && p.b > maxIdBefore) return true;
+    return false;
+}
+
 void cmdMerge() {
     FileDialog d(kMergeFilter, "Merge File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
     if (!d.run(false, IDH_MERGE)) return;
@@ -244,6 +253,10 @@ void cmdMerge() {
         repaintTree();
     }
     setCursor(gApp->hCurArrow);
+    if (ok && mergedInTwice(c, maxIdBefore) &&
+        MessageBoxA(gApp->hWndMain, strings().get(IDS_LOOKFORDUPLICATES).c_str(), strings().get(IDS_FINDDUPLICATES).c_str(),
+                    MB_YESNO | MB_ICONQUESTION) == IDYES)
+        cmdFindDuplicates(gApp->hWndMain);
 }
 
 }  // namespace
@@ -366,16 +379,25 @@ void postOpenCommand(const char* cmdLine) {
     char full[MAX_PATH];
     DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
     if (n > 0 && n < sizeof full) path = full;
-    gCommandLinePath = path;
-    PostMessageA(gApp->hWndMain, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(gCommandLinePath.c_str()));
+    theCommandLinePath = path;
+    PostMessageA(gApp->hWndMain, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(theCommandLinePath.c_str()));
 }
 
 void registerFileCommands() {
     // What a command throws is reported where commands run (runCommand).
     auto plain = [](void (*f)()) { return [f](HWND, WPARAM, LPARAM) { f(); }; };
     auto recent = [](int id) { return [id](HWND, WPARAM, LPARAM) { cmdRecent(id); }; };
+    // A file named on the command line: a GEDCOM file is imported, as Open does.
     auto openFile = [](HWND, WPARAM, LPARAM lParam) {
-        if (lParam) openDataFile(reinterpret_cast<const char*>(lParam));
+        if (!lParam) return;
+        std::string path = reinterpret_cast<const char*>(lParam);
+        if (extensionOf(path) == ".GED") {
+            gApp->szGedcomFile = path;
+            gApp->gedcomCharset = GedCharset::Cp437;
+            SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_IMPORTGED, 0);
+        } else {
+            openDataFile(path);
+        }
     };
     registerCommands({
         {IDM_RECENT1, recent(IDM_RECENT1)},

@@ -15,6 +15,7 @@
 #include "win/base/tree_fonts.h"
 #include "win/base/win_ports.h"
 #include "win/tree/tree_procs.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -108,7 +109,7 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
     const int root = runListDlg(hWndMain, ListPedigree);
     if (root) {
         if (!pedigree(c, chart(), windowUi(), root, addtolstLine))
-            MessageBoxA(hWndMain, "Unable to reorganize!", "Show Pedigree of...", MB_OK);
+            MessageBoxA(hWndMain, msg::kCannotReorganize, "Show Pedigree of...", MB_OK);
     } else {
         singleColumn(c, chart());
     }
