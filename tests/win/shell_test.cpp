@@ -317,19 +317,33 @@ TEST_F(Shell, SettingsDefaultsRangesAndWindowPosition) {
     EXPECT_EQ(mmi.ptMinTrackSize.y, 300);
 }
 
-TEST_F(Shell, WindowSizeFromDialogUnitsWithoutSw) {
+// Without a stored position the window takes three quarters of the work
+// area, centred (not the 600 x 300 minimum); a stored position off the
+// screen comes back onto it.
+TEST_F(Shell, AFirstWindowIsUsableAndAWindowOffTheScreenComesBack) {
     // With "mp" on and no Program Manager running, start-up and exit change nothing.
     WritePrivateProfileStringA("Setup", "mp", "1", ini.c_str());
     start();
-    LONG units = GetDialogBaseUnits();
-    int u = LOWORD(units), v = HIWORD(units);
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     RECT r;
     GetWindowRect(main, &r);
-    EXPECT_EQ(r.left, 8 * u);
-    EXPECT_EQ(r.top, 5 * v);
+    EXPECT_EQ(r.right - r.left, (work.right - work.left) * 3 / 4);
+    EXPECT_EQ(r.bottom - r.top, (work.bottom - work.top) * 3 / 4);
+    EXPECT_EQ(r.left, work.left + (work.right - work.left) / 8);
     // With no recent files the File menu ends with Exit.
     HMENU file = GetSubMenu(win::gApp->hMenu, 0);
     EXPECT_EQ(GetMenuItemID(file, GetMenuItemCount(file) - 1), UINT(IDM_EXIT));
+    stop();
+
+    WritePrivateProfileStringA("Setup", "sw", "1", ini.c_str());
+    WritePrivateProfileStringA("Setup", "wp", "3000,2500,800,600", ini.c_str());
+    start();
+    GetWindowRect(main, &r);
+    EXPECT_EQ(r.right - r.left, 800);
+    EXPECT_EQ(r.bottom - r.top, 600);
+    EXPECT_EQ(r.right, work.right);
+    EXPECT_EQ(r.bottom, work.bottom);
 }
 
 TEST_F(Shell, NewSaveAsReopenAndMerge) {
