@@ -5,6 +5,7 @@
 
 #include "core/data/person_record.h"
 #include "core/interchange/gedcom_import.h"
+#include "core/shell/error_text.h"
 #include "core/shell/messages.h"
 
 namespace kh {
@@ -17,6 +18,24 @@ void NotesText::continuation(std::string_view s) {
 void NotesText::paragraph(std::string_view s) {
     if (!text_.empty()) continuation("\r\n\r\n");
     continuation(s);
+}
+
+std::string NotesText::tidy(std::string_view s) {
+    std::string t;
+    t.reserve(s.size());
+    for (size_t p = 0; p <= s.size();) {
+        size_t e = s.find("\r\n", p);
+        if (e == std::string::npos) e = s.size();
+        std::string_view line = s.substr(p, e - p);
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        if (p == 0)
+            while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        t += line;
+        if (e < s.size()) t += "\r\n";
+        p = e + 2;
+    }
+    while (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0) t.resize(t.size() - 2);
+    return t;
 }
 
 bool PendingRecords::write(const RecordBuffer& rec, int id) {
@@ -80,7 +99,7 @@ bool GedImport::loadLines() {
             if (reader.charset == GedCharset::Cp437) reader.charset = GedCharset::Utf8;
         }
         CachedLine& k = lines.emplace_back();
-        reader.ansiLine(ansi);
+        reader.ansiLine(ansi, &replaced);
         store(k, ansi);
         started = started || k.parsed;
         for (char ch : reader.line)
@@ -96,8 +115,10 @@ bool GedImport::loadLines() {
 }
 
 void GedImport::redecode() {
+    replaced = {};
     for (CachedLine& k : lines)
-        if (k.rawLength) store(k, lineToAnsi(std::string_view(arena).substr(k.raw, k.rawLength), reader.charset));
+        if (k.rawLength)
+            store(k, lineToAnsi(std::string_view(arena).substr(k.raw, k.rawLength), reader.charset, &replaced));
 }
 
 bool GedImport::nextLine(bool bRewind) {
@@ -153,17 +174,25 @@ namespace {
 // Before any pass: the character set the header names, and the number of
 // individuals, so that a file too large for 16-bit person numbers is
 // refused before anything is stored.
-void prescan(GedImport& g, int& indis) {
-    indis = 0;
+struct Prescan {
+    int indis = 0, fams = 0;
+    bool trailer = false;
+};
+
+void prescan(GedImport& g, Prescan& p) {
     bool inHead = false, inGedc = false, version7 = false;
     bool bom = g.reader.charset != GedCharset::Cp437;
     for (const GedImport::CachedLine& k : g.lines) {
         if (!k.parsed) continue;
-        if (k.tag == GedTRLR) break;
+        if (k.tag == GedTRLR) {
+            p.trailer = true;
+            break;
+        }
         const std::string_view tag = g.tagText(k), value = g.value(k);
         if (k.level == 0) {
             inHead = k.tag == GedHEAD;
-            if (k.tag == GedINDI) ++indis;
+            if (k.tag == GedINDI) ++p.indis;
+            if (k.tag == GedFAM) ++p.fams;
         } else if (inHead && k.level == 1) {
             inGedc = tag == "GEDC";
             if (tag == "CHAR" && k.hasValue && !bom) g.reader.charset = charsetFromName(value);
@@ -173,6 +202,25 @@ void prescan(GedImport& g, int& indis) {
     }
     // GEDCOM 7 is UTF-8 by definition and has no CHAR line.
     if (version7 && !bom) g.reader.charset = GedCharset::Utf8;
+}
+
+// The NOTE records: "0 @N1@ NOTE text" and its CONT and CONC lines.
+void scanNotes(GedImport& g) {
+    std::string* text = nullptr;
+    for (const GedImport::CachedLine& k : g.lines) {
+        if (!k.parsed) continue;
+        if (k.level == 0) {
+            text = nullptr;
+            std::string_view v = g.value(k);
+            if (k.tag == 0 && k.hasValue && v.substr(0, 4) == "NOTE" && (v.size() == 4 || v[4] == ' ')) {
+                text = &g.noteRecords[std::string(g.tagText(k))];
+                if (v.size() > 5) *text = std::string(v.substr(5));
+            }
+        } else if (text && k.level == 1 && (k.tag == GedCONT || k.tag == GedCONC)) {
+            if (k.tag == GedCONT) *text += "\r\n";
+            *text += g.value(k);
+        }
+    }
 }
 
 void errorBox(Ui& ui, std::string_view text) { ui.messageBox(text, kAppCaption, MsgIcon::Stop, MsgButtons::Ok); }
@@ -202,8 +250,9 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
 
     if (!g.loadLines()) return 0;
     const GedCharset loaded = reader.charset;
-    int indis = 0;
-    prescan(g, indis);
+    Prescan scanned;
+    prescan(g, scanned);
+    const int indis = scanned.indis;
     if (reader.charset != loaded) g.redecode();
     if (indis > kMaxPersonId) {
         errorBox(ui, "This GEDCOM file holds " + std::to_string(indis) +
@@ -212,6 +261,7 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
         return 0;
     }
 
+    scanNotes(g);
     g.ctx = {};
     int16_t result = imphead(g);
     if (result == 0 && !(g.firstLine() && g.line.level == 0 && g.line.tag == GedHEAD)) {
@@ -228,6 +278,16 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
     }
     // Whatever the passes stored stays, as after a failure of a pass.
     if (!g.records.flush()) result = 0;
+    if (result == 1 && !scanned.trailer) {
+        // Cut short (a copy that stopped, a full disk): what was read stays,
+        // and the user is told that it may not be all.
+        if (options.pbIncomplete) *options.pbIncomplete = true;
+        ui.messageBox(formatMessage(strings.get(IDS_GEDTRUNCATED),
+                                    {std::to_string(scanned.indis), std::to_string(scanned.fams)}),
+                      kImportFailedCaption, MsgIcon::Exclamation, MsgButtons::Ok);
+    }
+    if (result == 1 && g.replaced.any())
+        ui.messageBox(replacementNote(g.replaced, false), kAppCaption, MsgIcon::Information, MsgButtons::Ok);
     return result;
 }
 

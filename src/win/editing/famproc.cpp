@@ -47,7 +47,7 @@ bool attach(HWND hDlg, FamilyState& s, const std::string& name, bool bStored = f
     releasePicture(s);
     if (bStored) s.picture = name;
     if (findPictureFile(name).empty()) {
-        MessageBoxA(hDlg, pictureNotFoundText(name).c_str(), "Kinhaven", MB_OK);
+        MessageBoxA(hDlg, pictureNotFoundText(name).c_str(), kAppCaption, MB_OK);
         return false;
     }
     auto block = LoadPicture(name);
@@ -55,10 +55,8 @@ bool attach(HWND hDlg, FamilyState& s, const std::string& name, bool bStored = f
         say(hDlg, IDS_PICTUREREAD);
         return false;
     }
-    HPALETTE pal = PicturePalette(*block);
-    // A picture without a colour table (24 bits) needs no palette, as in
-    // the person dialog.
-    if (!pal && block->colourCount() > 0) {
+    HPALETTE pal = nullptr;
+    if (!PictureShowable(*block, pal)) {
         say(hDlg, IDS_PICTURESHOW);
         return false;
     }

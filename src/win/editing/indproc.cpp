@@ -129,9 +129,8 @@ bool attachPicture(HWND hDlg, PersonDlgState& s, const std::string& name, const 
     if (findPictureFile(name).empty()) return fail(pictureNotFoundText(name));
     auto block = LoadPicture(name);
     if (!block) return fail(strings().get(IDS_PICTUREREAD));
-    HPALETTE pal = PicturePalette(*block);
-    // A picture without a colour table needs no palette.
-    if (!pal && block->colourCount() > 0) return fail(strings().get(IDS_PICTURESHOW));
+    HPALETTE pal = nullptr;
+    if (!PictureShowable(*block, pal)) return fail(strings().get(IDS_PICTURESHOW));
     s.block = std::move(block);
     s.palette = pal;
     s.form.picture = name;
