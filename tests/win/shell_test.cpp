@@ -1100,15 +1100,15 @@ TEST_F(Shell, InfoPanesAndSpinControl) {
     SendMessageA(spin, win::WM_SPINSTEP, 0, 0);  // at the maximum: beeps, keeps 99
     EXPECT_EQ(windowText(edit), "99");
     SendMessageA(spin, WM_LBUTTONUP, 0, 0);
-    // The typed value is not the control's: the next step starts from 99.
-    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("5"));
+    // The arrows step from the typed value: 40 typed, down gives 39 (not 98).
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("40"));
     SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 18));
     pump();
     SendMessageA(spin, WM_LBUTTONUP, 0, 0);
-    EXPECT_EQ(windowText(edit), "98");
+    EXPECT_EQ(windowText(edit), "39");
     char buf[16] = {};
     SendMessageA(spin, win::WM_SPINREAD, 0, reinterpret_cast<LPARAM>(buf));
-    EXPECT_STREQ(buf, "98");
+    EXPECT_STREQ(buf, "39");
     // Held down, the control steps again after half a second and then 20 times a second.
     SendMessageA(spin, win::WM_SPINATTACH, WPARAM(edit), LPARAM(1 | (99 << 8) | (10 << 16)));
     SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 2));
@@ -1118,10 +1118,10 @@ TEST_F(Shell, InfoPanesAndSpinControl) {
     std::string stopped = windowText(edit);
     waitFor([] { return false; }, 300);
     EXPECT_EQ(windowText(edit), stopped) << "released: the timers are stopped";
-    // Letters and backspace are refused; digits are taken up to two.
+    // Letters are refused, backspace deletes; digits are taken up to two.
     SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
-    for (char ch : {'a', '\b', '4', '2', '7'}) SendMessageA(edit, WM_CHAR, WPARAM(ch), 0);
-    EXPECT_EQ(windowText(edit), "42");
+    for (char ch : {'a', '4', '2', '\b', '7', '3'}) SendMessageA(edit, WM_CHAR, WPARAM(ch), 0);
+    EXPECT_EQ(windowText(edit), "47");
     DestroyWindow(spin);
     DestroyWindow(edit);
 }
