@@ -11,6 +11,7 @@
 #include "reslib/resource_ids.h"
 #include "win/base/dialog_util.h"
 #include "win/editing/editing_commands.h"
+#include "win/base/picture_win.h"
 #include "win/harness.h"
 #include "win/base/app_state.h"
 #include "win/base/commands.h"
@@ -416,7 +417,9 @@ TEST_F(EditingDialogs, PersonDialogShowsLongValuesWholeWithUniqueAccessLetters) 
     EXPECT_EQ(repeated, "") << "configuration dialog";
 }
 
-TEST_F(EditingDialogs, AMissingPictureIsReportedAndDropped) {
+// A picture whose file is missing is reported by its name with the folders
+// it was looked for in; the name stays (only the user drops it).
+TEST_F(EditingDialogs, AMissingPictureIsReportedAndKept) {
     add(1, {"Smith", "John"});
     {
         auto b = record(1);
@@ -425,7 +428,7 @@ TEST_F(EditingDialogs, AMissingPictureIsReportedAndDropped) {
     }
     c().iCurrent = 1;
     SeenBox box;
-    bool pictureOff = false;
+    bool pictureOn = false, showOff = false;
     Helper h([&] {
         // The report comes while the dialog opens, under the dialog's caption.
         HWND first = waitForTopLevel("#32770", "Edit Person");
@@ -439,16 +442,22 @@ TEST_F(EditingDialogs, AMissingPictureIsReportedAndDropped) {
             return d && d != first && GetDlgItem(d, IDC_IND_PICTURE);
         });
         if (!d) return;
-        pictureOff = !checked(d, IDC_IND_PICTURE) && !enabled(d, IDC_IND_SHOWPICTURE);
+        pictureOn = checked(d, IDC_IND_PICTURE);
+        showOff = !enabled(d, IDC_IND_SHOWPICTURE);
         click(d, IDOK);
     });
     win::cmdEditPerson(main);
     h.join();
     ASSERT_TRUE(box.seen);
-    EXPECT_EQ(box.text, win::strings().get(36));
-    EXPECT_TRUE(pictureOff);
+    EXPECT_EQ(box.text, win::pictureNotFoundText("NOSUCH.BMP"));
+    EXPECT_EQ(box.text.rfind("The picture NOSUCH.BMP was not found in ", 0), 0u) << box.text;
+    char current[MAX_PATH];
+    GetCurrentDirectoryA(sizeof current, current);
+    EXPECT_NE(box.text.find(current), std::string::npos) << box.text;
+    EXPECT_TRUE(pictureOn);
+    EXPECT_TRUE(showOff);
     auto b = record(1);
-    EXPECT_EQ(PersonRecord(*b).picture(), "");
+    EXPECT_EQ(PersonRecord(*b).picture(), "NOSUCH.BMP");
 }
 
 // A small "living" beside the dates says what the privacy rule decided.

@@ -1,6 +1,9 @@
 // Opening, importing and leaving a family as a user meets them: a file that
 // cannot be read leaves the open family as it was, and unsaved changes are
 // offered for saving before they would be lost.
+#include <windows.h>
+#include <commdlg.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -257,6 +260,63 @@ TEST_F(OpenAndSave, UnsavedChangesAreOfferedForSaving) {
     EXPECT_TRUE(IsWindow(main));
     SetCurrentDirectoryA(home);
     DeleteFileA(bak.c_str());
+}
+
+// New starts with the program's fonts (10-point Arial names), not with the
+// fonts of the family open before.
+TEST_F(OpenAndSave, NewStartsWithTheProgramsFonts) {
+    start();
+    command(IDM_OPENFILE, reinterpret_cast<LPARAM>(family.c_str()));
+    ASSERT_EQ(std::string(win::gApp->fileState.lfName.lfFaceName.data()), "Times New Roman");
+    answering([&] { command(IDM_NEW); },
+                           [](HWND d, const Shown& s) {
+                               if (s.caption == "New Family")
+                                   SendMessageA(GetDlgItem(d, IDC_FAMNAME), WM_SETTEXT, 0, LPARAM("Fresh"));
+                               pressButton(d, IDOK);
+                           });
+    ASSERT_EQ(windowText(main), "Kinhaven - [untitled]");
+    DataFileState defaults;
+    HDC screen = GetDC(nullptr);
+    setDefaultFonts(defaults, GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(nullptr, screen);
+    const DataFileState& now = win::gApp->fileState;
+    for (auto [got, want] : {std::pair{&now.lfName, &defaults.lfName}, {&now.lfDate, &defaults.lfDate},
+                             {&now.lfDetail, &defaults.lfDetail}, {&now.lfReport, &defaults.lfReport}}) {
+        EXPECT_EQ(std::string(got->lfFaceName.data()), std::string(want->lfFaceName.data()));
+        EXPECT_EQ(got->lfHeight, want->lfHeight);
+        EXPECT_EQ(got->lfWeight, want->lfWeight);
+        EXPECT_EQ(got->lfItalic, want->lfItalic);
+    }
+    LOGFONTA made{};
+    GetObjectA(win::gApp->hFontName, sizeof made, &made);
+    EXPECT_STREQ(made.lfFaceName, defaults.lfName.lfFaceName.data()) << "the tree fonts were made again";
+}
+
+// The file dialogs open in the open family's folder, over the program.
+TEST_F(OpenAndSave, FileDialogsOpenInTheFamilysFolder) {
+    start();
+    command(IDM_OPENFILE, reinterpret_cast<LPARAM>(family.c_str()));
+    SetCurrentDirectoryA(home);
+    std::string folder = dir;
+    folder.pop_back();  // no final backslash
+    RECT mainRect;
+    GetWindowRect(main, &mainRect);
+    for (int id : {IDM_OPEN, IDM_SAVEAS, IDM_MERGE}) {
+        std::string shownFolder;
+        RECT rc{};
+        answering([&] { command(id); },
+                  [&](HWND d, const Shown&) {
+                      char buf[MAX_PATH] = {};
+                      SendMessageA(d, CDM_GETFOLDERPATH, sizeof buf, reinterpret_cast<LPARAM>(buf));
+                      shownFolder = buf;
+                      GetWindowRect(d, &rc);
+                      pressButton(d, IDCANCEL);
+                  });
+        EXPECT_EQ(lstrcmpiA(shownFolder.c_str(), folder.c_str()), 0) << id << ": " << shownFolder;
+        RECT both;
+        EXPECT_TRUE(IntersectRect(&both, &rc, &mainRect)) << id << ": over the program";
+        SetCurrentDirectoryA(home);
+    }
 }
 
 // Not a test: shows the screens of docs/ one after another and waits for

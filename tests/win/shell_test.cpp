@@ -317,19 +317,33 @@ TEST_F(Shell, SettingsDefaultsRangesAndWindowPosition) {
     EXPECT_EQ(mmi.ptMinTrackSize.y, 300);
 }
 
-TEST_F(Shell, WindowSizeFromDialogUnitsWithoutSw) {
+// Without a stored position the window takes three quarters of the work
+// area, centred (not the 600 x 300 minimum); a stored position off the
+// screen comes back onto it.
+TEST_F(Shell, AFirstWindowIsUsableAndAWindowOffTheScreenComesBack) {
     // With "mp" on and no Program Manager running, start-up and exit change nothing.
     WritePrivateProfileStringA("Setup", "mp", "1", ini.c_str());
     start();
-    LONG units = GetDialogBaseUnits();
-    int u = LOWORD(units), v = HIWORD(units);
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     RECT r;
     GetWindowRect(main, &r);
-    EXPECT_EQ(r.left, 8 * u);
-    EXPECT_EQ(r.top, 5 * v);
+    EXPECT_EQ(r.right - r.left, (work.right - work.left) * 3 / 4);
+    EXPECT_EQ(r.bottom - r.top, (work.bottom - work.top) * 3 / 4);
+    EXPECT_EQ(r.left, work.left + (work.right - work.left) / 8);
     // With no recent files the File menu ends with Exit.
     HMENU file = GetSubMenu(win::gApp->hMenu, 0);
     EXPECT_EQ(GetMenuItemID(file, GetMenuItemCount(file) - 1), UINT(IDM_EXIT));
+    stop();
+
+    WritePrivateProfileStringA("Setup", "sw", "1", ini.c_str());
+    WritePrivateProfileStringA("Setup", "wp", "3000,2500,800,600", ini.c_str());
+    start();
+    GetWindowRect(main, &r);
+    EXPECT_EQ(r.right - r.left, 800);
+    EXPECT_EQ(r.bottom - r.top, 600);
+    EXPECT_EQ(r.right, work.right);
+    EXPECT_EQ(r.bottom, work.bottom);
 }
 
 TEST_F(Shell, NewSaveAsReopenAndMerge) {
@@ -782,6 +796,13 @@ TEST_F(Shell, FamilyDialogPictures) {
     SetCurrentDirectoryA(dir.c_str());  // pictures are found by their bare name
     writeBitmap(dir + "mono.bmp", 1);
     writeBitmap(dir + "true.bmp", 24);
+    writeBitmap(dir + "packed.bmp", 1);
+    {
+        // Run-length compressed: refused, and the message says what can be shown.
+        std::fstream f(dir + "packed.bmp", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(30);
+        f.put(1);
+    }
     DeleteFileA((dir + "moved.bmp").c_str());
     struct Case {
         const char* name;
@@ -789,8 +810,12 @@ TEST_F(Shell, FamilyDialogPictures) {
         const char* stored;   // the record's picture name after OK
     } cases[] = {
         {"mono.bmp", "", "mono.bmp"},
-        {"true.bmp", "", "true.bmp"},  // 24 bits: shown as the person dialog shows it
-        {"moved.bmp", "The picture file cannot be read.", ""},
+        {"true.bmp", "", "true.bmp"},  // 24 bits need no palette
+        {"packed.bmp",
+         "The picture file cannot be read: only uncompressed Windows bitmaps (BMP) of 1, 4, 8 or 24 bits per pixel "
+         "can be shown.",
+         "packed.bmp"},
+        {"moved.bmp", "", "moved.bmp"},  // reported by its name and kept
     };
     for (const Case& c : cases) {
         RecordBuffer rec;
@@ -817,8 +842,12 @@ TEST_F(Shell, FamilyDialogPictures) {
         });
         EXPECT_EQ(win::runFamilyDialog(main, false, rec), 1) << c.name;
         h.join();
-        EXPECT_EQ(message, c.message) << c.name;
-        EXPECT_EQ(checked, *c.message == 0) << c.name;
+        if (std::string(c.name) == "moved.bmp") {
+            EXPECT_EQ(message, win::pictureNotFoundText("moved.bmp"));
+        } else {
+            EXPECT_EQ(message, c.message) << c.name;
+        }
+        EXPECT_TRUE(checked) << c.name << ": a stored name stays attached";
         EXPECT_EQ(FamilyRecord(rec).picture(), c.stored) << c.name;
     }
     SetCurrentDirectoryA(home);
@@ -870,6 +899,108 @@ TEST_F(Shell, PicturesChosenByAFullPathAndNamesTooLong) {
         EXPECT_EQ(messages[i], cases[i].message) << cases[i].typed;
         EXPECT_EQ(attached[i], *cases[i].message == 0) << cases[i].typed;
     }
+}
+
+// A picture chosen from another folder is copied beside the family file,
+// where its bare name finds it in the next session whatever the current
+// folder; a different file of that name is replaced only when the user says so.
+TEST_F(Shell, PicturesLiveBesideTheFamilyFile) {
+    start();
+    const std::string fam = dir + "fam\\", other = dir + "other\\", third = dir + "third\\";
+    for (const std::string& d : {fam, other, third}) CreateDirectoryA(d.c_str(), nullptr);
+    DeleteFileA((fam + "face.bmp").c_str());
+    writeBitmap(other + "face.bmp", 1);
+    writeBitmap(third + "face.bmp", 1, 8, 8);
+    newFamily("Pictures");
+    saveAs(fam + "pics.kdf");
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    RecordBuffer rec;
+    rec.writer().text(famrec::szFamily, famrec::kFamilyWidth, "Family");
+    // Chooses typed in the family dialog, answers a question with answer,
+    // and ends the dialog with OK; what the dialog showed.
+    struct Seen {
+        std::string question;
+        bool attached = false;
+    };
+    auto choose = [&](const std::string& typed, int answer) {
+        Seen seen;
+        Helper h([&] {
+            HWND d = waitForTopLevel("#32770", "Edit Family");
+            if (!d) return;
+            HWND box = GetDlgItem(d, IDC_FAMPICTURE);
+            if (SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED) {  // detach first
+                PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_FAMPICTURE, BN_CLICKED), LPARAM(box));
+                waitFor([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) != BST_CHECKED; }, 5000);
+            }
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_FAMPICTURE, BN_CLICKED), LPARAM(box));
+            answerFileDialog("Open", typed).join();
+            HWND m = nullptr;
+            waitFor([&] {
+                m = findTopLevel("#32770", "Kinhaven");
+                return m || SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            }, 10000);
+            if (m) {
+                seen.question = staticTexts(m);
+                pressButton(m, answer);
+                waitFor([&] { return !IsWindow(m); }, 5000);
+                waitFor([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 2000);
+            }
+            seen.attached = SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            pressButton(d, IDOK);
+        });
+        win::runFamilyDialog(main, false, rec);
+        h.join();
+        SetCurrentDirectoryA(home);  // the next session starts elsewhere
+        return seen;
+    };
+
+    Seen s = choose(other + "face.bmp", IDOK);
+    EXPECT_EQ(s.question, "");
+    EXPECT_TRUE(s.attached);
+    EXPECT_EQ(bytes(fam + "face.bmp"), bytes(other + "face.bmp")) << "copied beside the family file";
+    EXPECT_EQ(FamilyRecord(rec).picture(), "face.bmp");
+
+    // The stored name finds the copy, whatever the current folder.
+    {
+        SeenBox box;
+        bool checked = false;
+        Helper h([&] {
+            HWND m = nullptr, d = nullptr;
+            waitFor([&] {
+                m = findTopLevel("#32770", "Kinhaven");
+                d = findTopLevel("#32770", "Edit Family");
+                return m || d;
+            }, 10000);
+            if (m) {
+                box.seen = true;
+                box.text = staticTexts(m);
+                pressButton(m, IDOK);
+                d = waitForTopLevel("#32770", "Edit Family");
+            }
+            if (!d) return;
+            checked = SendMessageA(GetDlgItem(d, IDC_FAMPICTURE), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            pressButton(d, IDCANCEL);
+        });
+        win::runFamilyDialog(main, false, rec);
+        h.join();
+        EXPECT_FALSE(box.seen) << box.text;
+        EXPECT_TRUE(checked);
+        EXPECT_NE(win::findPictureFile("face.bmp").find("fam"), std::string::npos);
+    }
+
+    // Another picture of the same name: asked first; No keeps the copy there.
+    s = choose(third + "face.bmp", IDNO);
+    EXPECT_NE(s.question.find("already holds a different picture named face.bmp"), std::string::npos) << s.question;
+    EXPECT_FALSE(s.attached);
+    EXPECT_EQ(bytes(fam + "face.bmp"), bytes(other + "face.bmp"));
+    s = choose(third + "face.bmp", IDYES);
+    EXPECT_TRUE(s.attached);
+    EXPECT_EQ(bytes(fam + "face.bmp"), bytes(third + "face.bmp"));
+    EXPECT_EQ(FamilyRecord(rec).picture(), "face.bmp");
+    for (const std::string& f : {fam + "face.bmp", other + "face.bmp", third + "face.bmp"}) DeleteFileA(f.c_str());
 }
 
 TEST_F(Shell, PictureWindowShowsThePictureBelowItsCaption) {
@@ -969,15 +1100,15 @@ TEST_F(Shell, InfoPanesAndSpinControl) {
     SendMessageA(spin, win::WM_SPINSTEP, 0, 0);  // at the maximum: beeps, keeps 99
     EXPECT_EQ(windowText(edit), "99");
     SendMessageA(spin, WM_LBUTTONUP, 0, 0);
-    // The typed value is not the control's: the next step starts from 99.
-    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("5"));
+    // The arrows step from the typed value: 40 typed, down gives 39 (not 98).
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("40"));
     SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 18));
     pump();
     SendMessageA(spin, WM_LBUTTONUP, 0, 0);
-    EXPECT_EQ(windowText(edit), "98");
+    EXPECT_EQ(windowText(edit), "39");
     char buf[16] = {};
     SendMessageA(spin, win::WM_SPINREAD, 0, reinterpret_cast<LPARAM>(buf));
-    EXPECT_STREQ(buf, "98");
+    EXPECT_STREQ(buf, "39");
     // Held down, the control steps again after half a second and then 20 times a second.
     SendMessageA(spin, win::WM_SPINATTACH, WPARAM(edit), LPARAM(1 | (99 << 8) | (10 << 16)));
     SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 2));
@@ -987,10 +1118,10 @@ TEST_F(Shell, InfoPanesAndSpinControl) {
     std::string stopped = windowText(edit);
     waitFor([] { return false; }, 300);
     EXPECT_EQ(windowText(edit), stopped) << "released: the timers are stopped";
-    // Letters and backspace are refused; digits are taken up to two.
+    // Letters are refused, backspace deletes; digits are taken up to two.
     SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
-    for (char ch : {'a', '\b', '4', '2', '7'}) SendMessageA(edit, WM_CHAR, WPARAM(ch), 0);
-    EXPECT_EQ(windowText(edit), "42");
+    for (char ch : {'a', '4', '2', '\b', '7', '3'}) SendMessageA(edit, WM_CHAR, WPARAM(ch), 0);
+    EXPECT_EQ(windowText(edit), "47");
     DestroyWindow(spin);
     DestroyWindow(edit);
 }

@@ -419,6 +419,53 @@ TEST_F(Tree, PedigreeAndDescendantsScrollTheChosenPersonIntoView) {
     }
 }
 
+// The pixels of a client rectangle of a window.
+std::vector<uint32_t> grab(HWND w, const RECT& r) {
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    HDC dc = GetDC(w), mem = CreateCompatibleDC(dc);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, width, height, dc, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    std::vector<uint32_t> out(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(width) * size_t(height));
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(w, dc);
+    return out;
+}
+
+// Add Person leaves no current person when it is cancelled, and the
+// chart shows none: the underline goes too.
+TEST_F(Tree, CancelledAddPersonLeavesNoUnderline) {
+    person(1, 'M', "Adam", "Ash", 100, 100);
+    setscrol(*c, chart(), false);
+    refresh();
+    const RECT r{100 - chart().view.iHScrollPos - 20, 100 - chart().view.iVScrollPos - 10,
+                 100 - chart().view.iHScrollPos + 200, 100 - chart().view.iVScrollPos + 60};
+    const std::vector<uint32_t> plain = grab(tree, r);
+    setcurid(*c, win::windowUi(), 1);
+    refresh();
+    ASSERT_NE(grab(tree, r), plain) << "the current person is underlined";
+    {
+        Helper h([] {
+            if (HWND d = waitForTopLevel("#32770", "New Person")) pressButton(d, IDCANCEL);
+        });
+        SendMessageA(main, WM_COMMAND, IDM_ADDPERSON, 0);
+    }
+    pump();
+    UpdateWindow(tree);
+    EXPECT_EQ(c->iCurrent, 0);
+    EXPECT_EQ(grab(tree, r), plain);
+}
+
 TEST_F(Tree, GridAndPageMarksExcludeEachOther) {
     HMENU m = win::gApp->hMenu;
     auto on = [m](int id) { return (GetMenuState(m, UINT(id), MF_BYCOMMAND) & MF_CHECKED) != 0; };

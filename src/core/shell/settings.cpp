@@ -104,6 +104,25 @@ WindowPos parseWindowPos(std::string_view text) {
     return p;
 }
 
+WindowPos fitOnWorkArea(WindowPos p, const WorkArea& a) {
+    const int w = std::max(0, a.right - a.left), h = std::max(0, a.bottom - a.top);
+    p.width = std::clamp(p.width, 1, std::max(1, w));
+    p.height = std::clamp(p.height, 1, std::max(1, h));
+    p.x = std::clamp(p.x, a.left, a.left + w - p.width);
+    p.y = std::clamp(p.y, a.top, a.top + h - p.height);
+    return p;
+}
+
+WindowPos firstWindowPos(const WorkArea& a) {
+    const int w = a.right - a.left, h = a.bottom - a.top;
+    WindowPos p;
+    p.width = w * 3 / 4;
+    p.height = h * 3 / 4;
+    p.x = a.left + (w - p.width) / 2;
+    p.y = a.top + (h - p.height) / 2;
+    return p;
+}
+
 std::string formatWindowPos(const WindowPos& p) {
     return std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.width) + "," +
            std::to_string(p.height);

@@ -117,6 +117,15 @@ constexpr const char* kDefaultWindowPos = "0,0,500,300";
 // Missing numbers keep their defaults; numbers are read like profileInt.
 WindowPos parseWindowPos(std::string_view text);
 std::string formatWindowPos(const WindowPos& p);
+// A monitor's work area (left, top, right, bottom).
+struct WorkArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+// The window moved (and if need be shrunk) so that it lies wholly on the
+// work area, as little as it takes.
+WindowPos fitOnWorkArea(WindowPos p, const WorkArea& a);
+// A first window: three quarters of the work area, centred on it.
+WindowPos firstWindowPos(const WorkArea& a);
 
 // Section "Files": the four most recently used data files, most recent first.
 using RecentFiles = std::array<std::string, 4>;

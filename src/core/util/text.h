@@ -1,5 +1,6 @@
 // Small text tests shared by the parsers and the dialogs' checks.
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,21 @@ inline std::string extensionOf(std::string_view path) {
     for (char& ch : ext)
         if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
     return ext;
+}
+
+// A message of the string table with %1, %2 … replaced by the values.
+inline std::string fillIn(std::string_view text, std::initializer_list<std::string_view> values) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t k = i + 1 < text.size() ? size_t(text[i + 1] - '1') : values.size();
+        if (text[i] == '%' && k < values.size()) {
+            out += values.begin()[k];
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 }  // namespace kh

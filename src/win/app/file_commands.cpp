@@ -105,11 +105,15 @@ void usePortraitOf(const DataFileState& st) {
     devmode();
 }
 
-// The file dialogs keep the path in this buffer.
+// The file dialogs keep the path in this buffer. They open in the open
+// family's folder (the current folder for a family without a file).
 struct FileDialog {
     char path[MAX_PATH] = {};
+    std::string folder;
     OPENFILENAMEA ofn{};
     FileDialog(const char* filter, const char* title, DWORD flags) {
+        if (size_t cut = szFileName.find_last_of("\\/"); cut != std::string::npos) folder = szFileName.substr(0, cut);
+        ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
         ofn.lStructSize = sizeof ofn;
         ofn.hwndOwner = gApp->hWndMain;
         ofn.lpstrFilter = filter;
@@ -151,6 +155,18 @@ void cmdNew() {
         return;
     }
     c.lCreated = int32_t(std::time(nullptr));
+    // A new family starts with the program's fonts, not the last family's.
+    if (HDC screen = GetDC(nullptr)) {
+        setDefaultFonts(gApp->fileState, GetDeviceCaps(screen, LOGPIXELSY));
+        ReleaseDC(nullptr, screen);
+    } else {
+        setDefaultFonts(gApp->fileState);
+    }
+    if (!makeTreeFonts()) {
+        setCursor(gApp->hCurArrow);
+        return;
+    }
+    syncChartSettings();
     if (!writekdf(c, *buf, 0)) {
         setCursor(gApp->hCurArrow);
         return;
@@ -308,9 +324,7 @@ std::string saveQuestion() {
     const size_t slash = name.find_last_of("\\/:");
     if (slash != std::string::npos) name.erase(0, slash + 1);
     if (name.empty()) name = strings().get(IDS_UNTITLEDFAMILY);
-    std::string text = strings().get(IDS_SAVECHANGES);
-    if (size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
-    return text;
+    return fillIn(strings().get(IDS_SAVECHANGES), {name});
 }
 
 bool askSaveChanges(const char* caption) {

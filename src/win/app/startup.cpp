@@ -1,5 +1,6 @@
 #include "win/app/startup.h"
 
+#include <optional>
 #include <string>
 
 #include "core/shell/toolbar.h"
@@ -108,12 +109,25 @@ static SIZE bitmapSize(HDC dc, const char* name) {
 
 // The main window where the settings keep it ("sw", "wp"), else a size in
 // dialog units.
+// The work area of the monitor nearest to a rectangle.
+static WorkArea workAreaNear(const RECT& r) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (HMONITOR m = MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST); m && GetMonitorInfoA(m, &mi))
+        return {int(mi.rcWork.left), int(mi.rcWork.top), int(mi.rcWork.right), int(mi.rcWork.bottom)};
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    return {int(work.left), int(work.top), int(work.right), int(work.bottom)};
+}
+
+// A stored position that lies off the screens is moved onto the nearest
+// monitor; without one the window takes three quarters of the work area.
 static WindowPos mainWindowPos() {
-    if (readSettingInt(kSetup.name, kSetup.saveWinPos))
-        return parseWindowPos(readSetting(kSetup.name, kSetup.winPos.name).value_or(kDefaultWindowPos));
-    LONG units = GetDialogBaseUnits();
-    int u = LOWORD(units), v = HIWORD(units);
-    return WindowPos{8 * u, 5 * v, 246 * u / 4, 141 * v / 8};
+    const std::optional<std::string> stored =
+        readSettingInt(kSetup.name, kSetup.saveWinPos) ? readSetting(kSetup.name, kSetup.winPos.name) : std::nullopt;
+    if (!stored) return firstWindowPos(workAreaNear(RECT{0, 0, 1, 1}));
+    const WindowPos p = parseWindowPos(*stored);
+    return fitOnWorkArea(p, workAreaNear(RECT{p.x, p.y, p.x + p.width, p.y + p.height}));
 }
 
 // The toolbar buttons, the person list under LST and the "Getting Started"

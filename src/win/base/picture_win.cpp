@@ -9,6 +9,7 @@
 #include "win/base/app_state.h"
 #include "win/base/win_ports.h"
 #include "core/shell/messages.h"
+#include "core/util/text.h"
 
 namespace kh::win {
 
@@ -20,37 +21,78 @@ std::string bareName(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+std::string folderOf(const std::string& path) {
+    const size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+std::string fullFolder(const std::string& folder) {
+    char buf[MAX_PATH];
+    DWORD n = GetFullPathNameA(folder.c_str(), sizeof buf, buf, nullptr);
+    std::string full = n > 0 && n < sizeof buf ? std::string(buf, n) : folder;
+    while (full.size() > 3 && (full.back() == '\\' || full.back() == '/')) full.pop_back();
+    return full;
+}
+
+bool sameFolder(const std::string& a, const std::string& b) {
+    return lstrcmpiA(fullFolder(a).c_str(), fullFolder(b).c_str()) == 0;
+}
+
+std::string inFolder(const std::string& folder, const std::string& file) {
+    return folder + (folder.back() == '\\' || folder.back() == '/' ? "" : "\\") + file;
+}
+
+std::vector<uint8_t> contents(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (auto f = fileSystem().openRead(path)) {
+        const int64_t n = f->size();
+        if (n >= 0) {
+            bytes.resize(size_t(n));
+            if (!f->readExact(bytes.data(), bytes.size())) bytes.clear();
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::vector<std::string> pictureFolders() {
+    std::vector<std::string> dirs;
+    auto add = [&](const std::string& d) {
+        if (d.empty()) return;
+        for (const std::string& seen : dirs)
+            if (sameFolder(seen, d)) return;
+        dirs.push_back(fullFolder(d));
+    };
+    add(folderOf(szFileName));
+    char buf[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+    if (n > 0 && n < sizeof buf) add(folderOf(std::string(buf, n)));
+    n = GetCurrentDirectoryA(sizeof buf, buf);
+    if (n > 0 && n < sizeof buf) add(std::string(buf, n));
+    return dirs;
+}
+
 std::string findPictureFile(const std::string& name) {
     std::string file = bareName(name);
     if (file.empty() || file == "." || file == "..") return {};
-    std::vector<std::string> dirs;
-    char buf[MAX_PATH];
-    if (GetCurrentDirectoryA(sizeof buf, buf)) dirs.push_back(buf);
-    if (GetWindowsDirectoryA(buf, sizeof buf)) dirs.push_back(buf);
-    if (GetSystemDirectoryA(buf, sizeof buf)) dirs.push_back(buf);
-    if (GetModuleFileNameA(nullptr, buf, sizeof buf)) {
-        std::string exe = buf;
-        dirs.push_back(exe.substr(0, exe.find_last_of("\\/")));
-    }
-    DWORD n = GetEnvironmentVariableA("PATH", nullptr, 0);
-    if (n > 0) {
-        std::string path(n, '\0');
-        GetEnvironmentVariableA("PATH", path.data(), n);
-        path.resize(strlen(path.c_str()));
-        size_t start = 0;
-        while (start <= path.size()) {
-            size_t semi = path.find(';', start);
-            std::string d = path.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
-            if (!d.empty()) dirs.push_back(d);
-            if (semi == std::string::npos) break;
-            start = semi + 1;
-        }
-    }
-    for (const std::string& d : dirs) {
-        std::string full = d + (d.back() == '\\' || d.back() == '/' ? "" : "\\") + file;
+    for (const std::string& d : pictureFolders()) {
+        std::string full = inFolder(d, file);
         if (fileSystem().exists(full)) return full;
     }
     return {};
+}
+
+std::string pictureNotFoundText(const std::string& name) {
+    const std::vector<std::string> dirs = pictureFolders();
+    std::string where;
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        if (i > 0) where += i + 1 == dirs.size() ? " or " : ", ";
+        where += dirs[i];
+    }
+    return fillIn(strings().get(IDS_PICTURENOTFOUND), {name, where});
 }
 
 std::unique_ptr<PictureBlock> LoadPicture(const std::string& name) {
@@ -135,11 +177,28 @@ std::string choosePictureName(HWND hDlg) {
         MessageBoxA(hDlg, strings().get(IDS_PICTURENAMELONG).c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
         return {};
     }
-    // Only the bare name is searched for: its folder becomes the current one,
-    // as the Windows dialog makes it (Wine's leaves it where it was).
-    if (ofn.nFileOffset > 0) {
-        std::string folder(path, ofn.nFileOffset);
-        SetCurrentDirectoryA(folder.c_str());
+    // Only the bare name is stored, and it is looked for beside the family
+    // file first: a picture from elsewhere is copied there. A family without
+    // a file finds it in the current folder, which becomes the picture's (as
+    // the Windows dialog makes it; Wine's leaves it where it was).
+    const std::string folder(path, ofn.nFileOffset);
+    const std::string family = folderOf(szFileName);
+    if (family.empty() || folder.empty()) {
+        if (!folder.empty()) SetCurrentDirectoryA(folder.c_str());
+        return name;
+    }
+    if (sameFolder(folder, family)) return name;
+    const std::string target = inFolder(fullFolder(family), name);
+    const std::string shownFolder = fullFolder(family);
+    if (fileSystem().exists(target)) {
+        if (contents(target) == contents(path)) return name;
+        const std::string ask = fillIn(strings().get(IDS_PICTUREREPLACE), {name, shownFolder});
+        if (MessageBoxA(hDlg, ask.c_str(), kAppCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return {};
+    }
+    if (!CopyFileA(path, target.c_str(), FALSE)) {
+        const std::string text = fillIn(strings().get(IDS_PICTURECOPY), {name, shownFolder});
+        MessageBoxA(hDlg, text.c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
+        return {};
     }
     return name;
 }

@@ -1,5 +1,7 @@
 // The spin control: an up/down arrow button attached to a two-digit edit field.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "win/base/app_state.h"
 #include "win/base/controls.h"
@@ -21,10 +23,10 @@ void showValue(HWND hWnd) {
     SetWindowTextA(edit, text);
 }
 
-// Refuses every typed character but the digits, the backspace included.
+// Refuses every typed character but the digits and the backspace.
 LRESULT CALLBACK digitFilter(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto old = reinterpret_cast<WNDPROC>(GetPropA(hWnd, kOldProc));
-    if (msg == WM_CHAR && (wParam < '0' || wParam > '9')) {
+    if (msg == WM_CHAR && (wParam < '0' || wParam > '9') && wParam != VK_BACK) {
         MessageBeep(0);
         return 0;
     }
@@ -124,7 +126,14 @@ LRESULT CALLBACK SPINPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (lParam) std::sprintf(reinterpret_cast<char*>(lParam), "%u", unsigned(word(hWnd, kSpinValue)));
             return 0;
         case WM_SPINSTEP: {
+            // The arrows step from what the field shows, typed or not.
             int v = word(hWnd, kSpinValue);
+            if (HWND edit = editOf(hWnd)) {
+                char text[8] = {};
+                GetWindowTextA(edit, text, sizeof text);
+                if (text[0] >= '0' && text[0] <= '9')
+                    v = std::clamp(std::atoi(text), word(hWnd, kSpinMin), word(hWnd, kSpinMax));
+            }
             if (word(hWnd, kSpinUp)) {
                 if (v < word(hWnd, kSpinMax)) ++v;
                 else MessageBeep(0);

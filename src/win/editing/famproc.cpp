@@ -40,10 +40,16 @@ void releasePicture(FamilyState& s) {
 
 void say(HWND hDlg, int id) { MessageBoxA(hDlg, strings().get(id).c_str(), kAppCaption, MB_OK); }
 
-// Loads name as the attached picture; shows 36 or 37 and attaches nothing
-// when it cannot be used.
-bool attach(HWND hDlg, FamilyState& s, const std::string& name) {
+// Loads name as the attached picture; says why when it cannot be used
+// (not found and where it was looked for, 36 or 37). A stored name
+// (bStored) stays attached without a picture; a chosen one is not attached.
+bool attach(HWND hDlg, FamilyState& s, const std::string& name, bool bStored = false) {
     releasePicture(s);
+    if (bStored) s.picture = name;
+    if (findPictureFile(name).empty()) {
+        MessageBoxA(hDlg, pictureNotFoundText(name).c_str(), kAppCaption, MB_OK);
+        return false;
+    }
     auto block = LoadPicture(name);
     if (!block) {
         say(hDlg, IDS_PICTUREREAD);
@@ -84,7 +90,8 @@ INT_PTR CALLBACK FAMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetDlgItemTextA(hDlg, IDC_FAMNOTES, f.notes().c_str());
             CheckDlgButton(hDlg, IDC_FAMPICTURE, BST_UNCHECKED);
             std::string pic = f.picture();
-            if (!pic.empty() && attach(hDlg, *s, pic)) CheckDlgButton(hDlg, IDC_FAMPICTURE, BST_CHECKED);
+            if (!pic.empty()) attach(hDlg, *s, pic, true);
+            CheckDlgButton(hDlg, IDC_FAMPICTURE, s->picture.empty() ? BST_UNCHECKED : BST_CHECKED);
             centerdlg(hDlg);
             return TRUE;
         }
@@ -104,7 +111,7 @@ INT_PTR CALLBACK FAMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!s) return FALSE;
             switch (LOWORD(wParam)) {
                 case IDC_FAMPICTURE:
-                    if (s->block) {
+                    if (s->block || !s->picture.empty()) {
                         releasePicture(*s);
                         CheckDlgButton(hDlg, IDC_FAMPICTURE, BST_UNCHECKED);
                     } else {

@@ -114,21 +114,23 @@ void releasePicture(PersonDlgState& s) {
     s.block.reset();
 }
 
-// Reads the picture; on failure shows 36 or 37 with the given caption and
-// leaves no picture.
-bool attachPicture(HWND hDlg, PersonDlgState& s, const std::string& name, const std::string& caption) {
+// Reads the picture; on failure says why (not found and where it was
+// looked for, 36 or 37) with the given caption. A stored name (bStored)
+// stays attached without a picture: a file missing today may be back
+// tomorrow, and only the user drops a name.
+bool attachPicture(HWND hDlg, PersonDlgState& s, const std::string& name, const std::string& caption,
+                   bool bStored = false) {
     releasePicture(s);
-    s.form.picture.clear();
+    s.form.picture = bStored ? name : std::string();
+    auto fail = [&](const std::string& text) {
+        MessageBoxA(hDlg, text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    };
+    if (findPictureFile(name).empty()) return fail(pictureNotFoundText(name));
     auto block = LoadPicture(name);
-    if (!block) {
-        MessageBoxA(hDlg, strings().get(IDS_PICTUREREAD).c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
+    if (!block) return fail(strings().get(IDS_PICTUREREAD));
     HPALETTE pal = nullptr;
-    if (!PictureShowable(*block, pal)) {
-        MessageBoxA(hDlg, strings().get(IDS_PICTURESHOW).c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
+    if (!PictureShowable(*block, pal)) return fail(strings().get(IDS_PICTURESHOW));
     s.block = std::move(block);
     s.palette = pal;
     s.form.picture = name;
@@ -136,7 +138,7 @@ bool attachPicture(HWND hDlg, PersonDlgState& s, const std::string& name, const 
 }
 
 void showPictureState(HWND hDlg, const PersonDlgState& s) {
-    CheckDlgButton(hDlg, IDC_IND_PICTURE, s.block ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_IND_PICTURE, !s.form.picture.empty() ? BST_CHECKED : BST_UNCHECKED);
     enableItem(hDlg, IDC_IND_SHOWPICTURE, s.block != nullptr);
 }
 
@@ -210,7 +212,7 @@ bool initDialog(HWND hDlg, PersonDlgState& s) {
     if (!stored.empty()) {
         char caption[128] = {};
         GetWindowTextA(hDlg, caption, sizeof caption);
-        attachPicture(hDlg, s, stored, caption);
+        attachPicture(hDlg, s, stored, caption, true);
     }
     showPictureState(hDlg, s);
 
@@ -304,7 +306,7 @@ INT_PTR CALLBACK INDPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                     SendMessageA(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hDlg, IDOK)), TRUE);
                     return TRUE;
                 case IDC_IND_PICTURE:
-                    if (s->block) {
+                    if (s->block || !s->form.picture.empty()) {
                         releasePicture(*s);
                         s->form.picture.clear();
                     } else {

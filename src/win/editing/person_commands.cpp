@@ -77,7 +77,9 @@ void cmdAddPerson(HWND hWnd) {
         r = runPersonDialog(hWnd, true, *np.rec);
     }
     if (r != 1) {
+        // Nobody is current any more: the underline must go with it.
         cancelAddPerson(c, windowUi());
+        repaintTree();
         return;
     }
     if (!finishAddPerson(c, gApp->chart, windowUi(), *np.rec, gApp->settings.bAddToList, commandListLine)) return;

@@ -151,3 +151,26 @@ TEST(RecentFiles, MenuItems) {
 }
 
 }  // namespace
+
+// A window stored off the screens comes back onto the nearest monitor's
+// work area, as little moved as it can; a first window takes three quarters.
+TEST(WindowPosition, FitsOnTheWorkArea) {
+    const WorkArea a{0, 0, 1280, 1000};
+    const struct {
+        WindowPos stored, shown;
+    } cases[] = {
+        {{20, 30, 640, 400}, {20, 30, 640, 400}},       // on the screen: unchanged
+        {{3000, 2500, 800, 600}, {480, 400, 800, 600}},  // far off: into the corner it left by
+        {{-500, -40, 800, 600}, {0, 0, 800, 600}},
+        {{100, 100, 3000, 2000}, {0, 0, 1280, 1000}},    // larger than the screen
+        {{1000, 900, 800, 600}, {480, 400, 800, 600}},   // half off
+    };
+    for (const auto& k : cases) {
+        const WindowPos p = fitOnWorkArea(k.stored, a);
+        EXPECT_EQ(formatWindowPos(p), formatWindowPos(k.shown)) << formatWindowPos(k.stored);
+    }
+    EXPECT_EQ(formatWindowPos(fitOnWorkArea({3000, 2500, 800, 600}, {1280, 0, 2560, 1000})), "1760,400,800,600");
+    EXPECT_EQ(formatWindowPos(firstWindowPos(a)), "160,125,960,750");
+    EXPECT_EQ(formatWindowPos(firstWindowPos({1280, 40, 2560, 1000})), "1440,160,960,720");
+}
+
