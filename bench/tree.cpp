@@ -88,6 +88,31 @@ bool shapeRows() {
                         a, b, exponent, ok ? "" : "  MISSES THE GOAL");
         }
     }
+    // What an import does to the chart: every box measured, wives lined up,
+    // everybody in one column.
+    for (shapes::Shape shape : {shapes::Shape::Population, shapes::Shape::Small}) {
+        double t[2];
+        int k = 0;
+        for (int n : {1000, int(kMaxPersonId)}) {
+            StdFileSystem files;
+            RecordingErrors errors;
+            MeasuringCanvas canvas;
+            Collection c(files, errors);
+            c.treeCanvas = &canvas;
+            TreeChart chart;
+            setMetrics(chart);
+            shapes::fillTable(c, shapes::make(shape, n));
+            for (int i = 1; i <= c.iMaxId; ++i) c.entry(i).wFlags |= PF_PLACED;
+            const auto t0 = std::chrono::steady_clock::now();
+            arrangeImported(c, chart);
+            t[k++] = ms(std::chrono::steady_clock::now() - t0);
+        }
+        const double exponent = std::log(std::max(t[1], 1e-3) / std::max(t[0], 1e-3)) / std::log(kMaxPersonId / 1000.0);
+        const bool ok = t[1] < kLayoutGoalMs && (t[1] < 5 || exponent <= kExponentGoal);
+        met = met && ok;
+        std::printf("%-10s %-11s %10.2f %10.2f %9.2f%s\n", shapes::shapeName(shape), "imported", t[0], t[1], exponent,
+                    ok ? "" : "  MISSES THE GOAL");
+    }
     std::printf("goal: under %.0f ms, growth exponent at most %.2f (figures under 5 ms aside)\n", kLayoutGoalMs,
                 kExponentGoal);
     return met;
