@@ -7,7 +7,7 @@ packages=(
   wine wine64 xvfb x11-utils imagemagick
   cups cups-client printer-driver-cups-pdf poppler-utils
   fonts-liberation libcairo2-dev pkg-config
-  python3
+  python3 chromium
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,24 @@ export WINEPREFIX="${WINEPREFIX:-$KH_ROOT/build/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEARCH=win64
+# CUPS' tools (lpadmin, cupsd) live in sbin, which a user's PATH may lack.
+case ":$PATH:" in *:/usr/sbin:*) ;; *) export PATH="$PATH:/usr/sbin:/sbin" ;; esac
+
+# Wine names files in the locale's character set: without UTF-8 (no LANG in
+# a clean shell, or LANG=C) it cannot make a file or folder whose name has an
+# accent. The character set becomes UTF-8; the language stays the user's.
+kh_utf8_locale() {
+  local charmap
+  charmap=$(locale charmap 2>/dev/null || true)
+  [ "$charmap" = UTF-8 ] && return 0
+  if [ -n "${LC_ALL:-}" ]; then
+    export LANG="$LC_ALL"
+    unset LC_ALL
+  fi
+  export LC_CTYPE=C.UTF-8
+  echo "The locale's character set is ${charmap:-unknown}, not UTF-8: LC_CTYPE=C.UTF-8 for this run." >&2
+}
+kh_utf8_locale
 
 # KH_WERROR=ON (set by CI) makes compiler warnings errors.
 kh_build() {  # kh_build PRESET

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# Builds Kinhaven (installing the toolchain on first use) and starts it under
-# Wine from the distribution folder:
-#   scripts/run.sh [FAMILY.KDF]
+# Builds the distribution disk (installing the toolchain on first use) and
+# starts Kinhaven under Wine from it, opening a data file or importing a
+# GEDCOM file when one is named:
+#   scripts/run.sh [FAMILY.KDF | FAMILY.GED]
 set -euo pipefail
+usage() { sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  -*) echo "run.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
+[ $# -le 1 ] || { echo "run.sh: one file at most" >&2; usage >&2; exit 2; }
 caller=$PWD
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 source scripts/env.sh
 source scripts/cups.sh
 
-# Only what the program needs: itself, its resource library, its help file.
+# The whole disk: the program, its resource library and help, setup and
+# ctl3dv2.dll.
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target kinhaven kinhavrl kinhaven_hlp
+cmake --build --preset windows -j "$(nproc)" --target kinhaven kinhavrl kinhaven_hlp setup ctl3dv2
 
 own_screen=""
 printer=""

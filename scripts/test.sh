@@ -2,10 +2,10 @@
 # Runs the tests: the native core tests, the Windows tests under Wine on a
 # virtual screen, and short bounded fuzz runs. Installs what it needs.
 #
-#   scripts/test.sh                            everything (what CI runs)
-#   scripts/test.sh --only native 'Store.*'    one build's tests, optionally
-#   scripts/test.sh --only windows 'Tree.*'    only the tests matching a
-#   scripts/test.sh --only fuzz                GoogleTest filter
+#   scripts/test.sh                             everything (what CI runs)
+#   scripts/test.sh --only native|windows|fuzz  one build's tests
+#   scripts/test.sh --only native 'Store.*'     only the tests a GoogleTest
+#   scripts/test.sh --only windows 'Tree.*'     filter matches (with windows: the core tests under Wine too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +18,7 @@ while [ $# -gt 0 ]; do
       shift 2 || { echo "usage: $0 [--only native|windows|fuzz] [FILTER]" >&2; exit 2; }
       ;;
     -h | --help)
-      sed -n '2,9p' "$0"
+      sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
       exit 0
       ;;
     -*) echo "usage: $0 [--only native|windows|fuzz] [FILTER]" >&2; exit 2 ;;
@@ -41,6 +41,13 @@ source scripts/env.sh
 source scripts/cups.sh
 
 status=0
+# Whether a test binary has a test that the filter selects (Windows ones
+# listed under Wine).
+matches() {
+  local run=()
+  case "$1" in *.exe) run=(scripts/wine-run) ;; esac
+  "${run[@]}" "$1" --gtest_list_tests --gtest_filter="$filter" 2>/dev/null | grep -q '^  '
+}
 
 if want native; then
   echo "== native build"
@@ -49,9 +56,13 @@ if want native; then
   if [ -z "$filter" ]; then
     ctest --preset native || status=1
   else
+    ran=0
     while IFS= read -r t; do
+      matches "$t" || continue
+      ran=1
       "$t" --gtest_brief=1 --gtest_filter="$filter" || status=1
     done < <(find build/native/tests -type f -name 'kh_*_tests' -perm -u+x | sort)
+    [ $ran = 1 ] || { echo "No native test matches '$filter'."; status=1; }
   fi
 fi
 
@@ -115,8 +126,15 @@ if want windows; then
   if [ -z "$filter" ]; then
     ctest --preset windows || status=1
   else
-    (cd build/windows/dist &&
-      ../../../scripts/wine-run ../tests/win/kh_win_tests.exe --gtest_brief=1 --gtest_filter="$filter") || status=1
+    # The core tests under Wine, then the Windows tests, where one matches.
+    ran=0
+    for t in build/windows/tests/core/kh_core_tests.exe build/windows/tests/win/kh_win_tests.exe; do
+      matches "$t" || continue
+      ran=1
+      (cd build/windows/dist &&
+        ../../../scripts/wine-run "../../../$t" --gtest_brief=1 --gtest_filter="$filter") || status=1
+    done
+    [ $ran = 1 ] || { echo "No Windows test matches '$filter'."; status=1; }
   fi
 fi
 

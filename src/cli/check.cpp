@@ -30,6 +30,12 @@ std::string forOutput(const std::string& s) {
 #endif
 }
 
+// A wrong command line: the reason, where the usage is, status 2.
+int usageError(const std::string& why) {
+    std::fprintf(stderr, "kinhaven-cli check: %s; check --help for the usage\n", why.c_str());
+    return 2;
+}
+
 }  // namespace
 
 int runCheck(const std::vector<std::string>& args) {
@@ -42,20 +48,14 @@ int runCheck(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
         if (a == "--tsv") tsv = true;
         else if (a == "--all") all = true;
-        else if (a.size() > 1 && a[0] == '-') files.push_back({}), files.push_back({});  // an unknown option
+        else if (a.size() > 1 && a[0] == '-') return usageError("unknown option '" + a + "'");
         else files.push_back(a);
     }
-    if (files.size() != 1) {
-        std::fputs("usage: kinhaven-cli check FAMILY.kdf|.ged [--tsv] [--all]; check --help for more\n", stderr);
-        return 2;
-    }
+    if (files.size() != 1) return usageError("one family file is needed");
     const std::string path = absolutePath(files[0]);
     const std::string ext = extensionOf(path);
-    if (ext != ".KDF" && ext != ".GED") {
-        std::fprintf(stderr, "kinhaven-cli check: '%s' is neither a family file (.kdf) nor a GEDCOM file (.ged)\n",
-                     files[0].c_str());
-        return 2;
-    }
+    if (ext != ".KDF" && ext != ".GED")
+        return usageError("'" + files[0] + "' is neither a family file (.kdf) nor a GEDCOM file (.ged)");
     FamilySession s;
     if (!initkdf(s.c, true)) return s.fail("check");
     if (!(ext == ".GED" ? readGed(s, path) : s.load(path))) return s.fail("check");

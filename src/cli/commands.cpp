@@ -1,5 +1,8 @@
 #include "cli/commands.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace kh::cli {
 
 int runInfo(const std::vector<std::string>& args);
@@ -12,6 +15,7 @@ int runMergePersons(const std::vector<std::string>& args);
 #ifdef KH_CLI_CAIRO
 int runPrint(const std::vector<std::string>& args);
 int runChart(const std::vector<std::string>& args);
+int runWeb(const std::vector<std::string>& args);
 #endif
 
 const std::vector<Command>& commands() {
@@ -50,9 +54,19 @@ const std::vector<Command>& commands() {
 #ifdef KH_CLI_CAIRO
         {"print", "print REPORT FAMILY OUT.pdf", "print a report to PDF (print --help for the reports)", runPrint},
         {"chart", "chart FAMILY OUT", "draw the chart to PDF pages, an SVG or a PNG picture", runChart},
+        {"web", "web FAMILY OUTDIR",
+         "write the family as a static web site (web --help for the options);\n"
+         "the probably living are shown by name only unless --living says otherwise",
+         runWeb},
 #endif
     };
     return list;
+}
+
+int usageError(const char* name) {
+    for (const Command& c : commands())
+        if (std::strcmp(c.name, name) == 0) std::fprintf(stderr, "usage: kinhaven-cli %s\n", c.usage);
+    return 2;
 }
 
 }  // namespace kh::cli

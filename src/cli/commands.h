@@ -15,4 +15,8 @@ struct Command {
 // All commands, in the order --help lists them.
 const std::vector<Command>& commands();
 
+// A wrong command line: "usage: kinhaven-cli " and the command's usage on
+// standard error; returns 2, the status of a wrong command line.
+int usageError(const char* name);
+
 }  // namespace kh::cli

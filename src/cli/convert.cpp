@@ -70,8 +70,7 @@ int runConvert(const std::vector<std::string>& given) {
         return 2;
     }
     if (!charsetOption(args, charset) || args.size() != 2) {
-        std::fprintf(stderr, "usage: kinhaven-cli convert IN OUT [--charset ibmpc|ansi|utf-8] [%s]\n", kLivingUsage);
-        return 2;
+        return usageError("convert");
     }
     const std::string in = absolutePath(args[0]), out = absolutePath(args[1]);
     const Format* reader = find(kReaders, in);

@@ -10,8 +10,7 @@ namespace kh::cli {
 
 int runInfo(const std::vector<std::string>& args) {
     if (args.size() != 1) {
-        std::fputs("usage: kinhaven-cli info FILE.kdf\n", stderr);
-        return 2;
+        return usageError("info");
     }
     FamilySession s;
     if (!initkdf(s.c, true) || !s.load(absolutePath(args[0]))) return s.fail("info");

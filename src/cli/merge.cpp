@@ -10,8 +10,7 @@ namespace kh::cli {
 
 int runMerge(const std::vector<std::string>& args) {
     if (args.size() != 3) {
-        std::fputs("usage: kinhaven-cli merge BASE.kdf OTHER.kdf OUT.kdf\n", stderr);
-        return 2;
+        return usageError("merge");
     }
     const std::string base = absolutePath(args[0]), other = absolutePath(args[1]), out = absolutePath(args[2]);
     for (const std::string* p : {&base, &other, &out})

@@ -32,6 +32,7 @@
 #define IDH_PARENT 41021
 #define IDH_PERSON 41022
 #define IDH_UNLINK 41025
+#define IDH_RELATIONSHIP 41100
 
 /* File menu */
 #define IDM_EXIT 1064
@@ -102,6 +103,17 @@
 /* Relationships: the Tools menu item and the kinship report */
 #define IDM_RELATIONSHIP 1200
 #define IDM_PRINTKINSHIP 1201
+
+/* Relationship dialog ("RelationDlg") */
+#define IDD_RELATION 130
+#define IDC_REL_FIRST 1300
+#define IDC_REL_SECOND 1301
+#define IDC_REL_LIST 1302
+#define IDC_REL_PATH 1303
+#define IDC_REL_SWAP 1304
+#define IDC_REL_GOTO 1305
+#define IDC_REL_PRINT 1306
+#define IDC_REL_HELP 1307
 
 /* Toolbar buttons */
 #define ID_BTN_NEW 9004
@@ -273,9 +285,28 @@
 #define IDC_CHK_OPTIONS 1355
 #define IDC_CHK_PRINT 1356
 #define IDC_CHK_SUMMARY 1357
+#define IDC_CHK_DETAIL 1358
 /* The options' edit fields, one per threshold in the check's table order,
    and their labels at IDC_CHKOPT_LABEL + the same index. */
 #define IDC_CHKOPT_FIRST 1360
 #define IDC_CHKOPT_LABEL 1380
+
+/* Tools: Find Duplicates ("DuplicatesDlg") and Merge Persons ("MergePersonsDlg") */
+#define IDM_FINDDUPLICATES 1220
+#define IDH_FINDDUPLICATES 41120
+#define IDH_MERGEPERSONS 41121
+#define IDC_DUP_SUMMARY 1400
+#define IDC_DUP_LIST 1401
+#define IDC_DUP_COMPARE 1402
+#define IDC_DUP_NOTSAME 1403
+#define IDC_DUP_HELP 1404
+#define IDC_MRG_KEEP 1410
+#define IDC_MRG_OTHER 1411
+#define IDC_MRG_FIELDS 1412
+#define IDC_MRG_USEKEEP 1413
+#define IDC_MRG_USEOTHER 1414
+#define IDC_MRG_NOTES 1415
+#define IDC_MRG_NOTSAME 1416
+#define IDC_MRG_HELP 1417
 
 #endif

@@ -1,5 +1,7 @@
 #include "setup/install_rules.h"
 
+#include "core/shell/settings.h"
+
 #include <iterator>
 
 namespace kh::setup {
@@ -103,22 +105,24 @@ bool convertSettings(Profile& p) {
         std::string value;
         if (p.read(fromSection, fromKey, value)) p.write(toSection, toKey, value);
     };
-    copy("General", "WinPos", "Setup", "wp");
-    copy("General", "MinResPM", "Setup", "mp");
-    copy("General", "SaveWin", "Setup", "sw");
-    copy("General", "BySurname", "Setup", "bs");
-    copy("General", "AddList", "Setup", "al");
+    const SetupSection& su = kSetup;
+    copy("General", "WinPos", su.name, su.winPos.name);
+    copy("General", "MinResPM", su.name, su.minimiseProgMan.name);
+    copy("General", "SaveWin", su.name, su.saveWinPos.name);
+    copy("General", "BySurname", su.name, su.surnameFirst.name);
+    copy("General", "AddList", su.name, su.addToList.name);
     p.removeSection("General");
 
+    const UserFieldsSection& uf = kUserFields;
     const char* const oldField[] = {"UsrFld1", "UsrFld2"};
-    const char* const flag[] = {"f1", "f2"};
-    const char* const label[] = {"c1", "c2"};
+    const IniKey* const flag[] = {&uf.user1On, &uf.user2On};
+    const IniKey* const label[] = {&uf.user1Label, &uf.user2Label};
     for (int i = 0; i < 2; ++i) {
         std::string value;
-        p.read("UserFields", oldField[i], value);  // missing reads as empty
-        p.removeKey("UserFields", oldField[i]);
-        p.write("UserFields", flag[i], value.empty() ? "0" : "1");
-        p.write("UserFields", label[i], value);
+        p.read(uf.name, oldField[i], value);  // missing reads as empty
+        p.removeKey(uf.name, oldField[i]);
+        p.write(uf.name, flag[i]->name, value.empty() ? "0" : "1");
+        p.write(uf.name, label[i]->name, value);
     }
 
     const char* const oldFile[] = {"File1", "File2", "File3", "File4"};

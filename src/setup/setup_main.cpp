@@ -11,6 +11,7 @@
 
 #include "setup/install_rules.h"
 #include "setup/setup_ids.h"
+#include "core/shell/dialog_placement.h"
 
 using namespace kh::setup;
 
@@ -50,15 +51,10 @@ void centerdlg(HWND hDlg) {
         client = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     }
     GetWindowRect(hDlg, &win);
-    int w = win.right - win.left, h = win.bottom - win.top;
-    int x = client.left + (client.right - client.left) / 2 - w / 2;
-    int y = client.top + (client.bottom - client.top) / 2 - h / 2;
-    int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-    if (x < 0) x = 0;
-    if (y < 0) y = 0;
-    if (x + w > cx) x = cx - w;
-    if (y + h > cy) y = cy - h;
-    SetWindowPos(hDlg, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const kh::Point p = kh::centerdlg(kh::Rect{int(client.left), int(client.top), int(client.right), int(client.bottom)},
+                                      kh::Rect{int(win.left), int(win.top), int(win.right), int(win.bottom)},
+                                      GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    SetWindowPos(hDlg, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void pumpMessages() {

@@ -1,17 +1,20 @@
 // The leak test: every output of the command line (GEDCOM in three
 // character sets, CSV, a data file, every report, the chart as PDF, SVG and
-// PNG) in every mode of --living, searched for the data of the living.
+// PNG, the web site) in every mode of --living, searched for the data of
+// the living.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "cli/commands.h"
 #include "core/data/data_file.h"
 #include "core/port/std_files.h"
 #include "core/tree/chart.h"
+#include "editing/bmp_fixture.h"
 #include "privacy/privacy_family.h"
 
 namespace kh::test {
@@ -20,7 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace privacy_family;
 
+// A file's bytes; every file of a folder (a web site) one after another.
 std::string readAll(const fs::path& p) {
+    if (fs::is_directory(p)) {
+        std::string all;
+        for (const auto& f : fs::recursive_directory_iterator(p))
+            if (f.is_regular_file()) all += readAll(f.path());
+        return all;
+    }
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -79,6 +89,12 @@ struct PrivacyLeak : ::testing::Test {
         DataFileState st;
         setDefaultFonts(st);
         ASSERT_EQ(savekdf(c, family.string(), st, false), 1);
+        // The pictures Anna (living) and Albert (dead) name, beside the file.
+        for (const char* name : {"LIVPICA.BMP", "DEADPICA.BMP"}) {
+            std::vector<uint8_t> bmp = fixture::makeBmp({});
+            std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()),
+                                                               std::streamsize(bmp.size()));
+        }
     }
     static void TearDownTestSuite() {
         if (!std::getenv("KH_KEEP_LEAK_OUTPUT")) fs::remove_all(dir);
@@ -94,7 +110,7 @@ struct PrivacyLeak : ::testing::Test {
         for (const std::string& a : o.options) args.push_back(a);
         for (const std::string& a : {std::string("--living"), mode, std::string("--today"), std::string("2026-06-01")})
             args.push_back(a);
-        if (std::string(o.command) == "print" || std::string(o.command) == "chart") args.push_back("--quiet");
+        if (std::string(o.command) != "convert") args.push_back("--quiet");
         EXPECT_EQ(run(o.command, args), 0) << o.name << " " << mode;
         return out;
     }
@@ -117,6 +133,10 @@ std::vector<Output> outputs() {
         {"kdf", "convert", "", ".kdf", {}, {"DeadplaceAlbert", "DeadnoteAlbert", "DeadmarrJulia", "Peter"}},
         {"chart-svg", "chart", "", ".svg", {}, {"Albert Oldfield", "1940", "2001", "Peter Peterson"}},
         {"chart-pdf", "chart", "", ".pdf", {}, {"Albert Oldfield", "b.1940 d.2001", "Bertha Barrow"}},
+        // The web site: every page, the search index and the pictures.
+        {"web", "web", "", "", {}, {"DeadplaceAlbert", "DeadsrcAlbert", "DeadoccAlbert", "DeaduserAlbert",
+                                    "DeadnoteAlbert", "DeadburialBertha", "DeadmarrJulia", "1940", "2001", "1780",
+                                    "Peter Peterson"}},
     };
     for (const char* r : {"chart", "all", "index-id", "index-name", "index-birth", "index-death"})
         o.push_back({r, "print", r, ".pdf", {}, {"Albert", "1940"}});
@@ -155,8 +175,15 @@ TEST_F(PrivacyLeak, NoOutputShowsTheLivingInAnyMode) {
             // The search finds what is there: shown, the living are in it.
             if (mode == "show" && o.showsLiving) { EXPECT_TRUE(anyLiving); }
             const bool hiddenNote = text.find("living persons hidden") != std::string::npos;
-            if (std::string(o.ext) == ".pdf") { EXPECT_EQ(hiddenNote, mode != "show"); }
+            if (std::string(o.ext) == ".pdf" || std::string(o.command) == "web") {
+                EXPECT_EQ(hiddenNote, mode != "show");
+            }
             if (mode == "name" && o.names) { EXPECT_NE(text.find("Living"), std::string::npos); }
+            // A picture is copied for the dead only (as PNG).
+            if (std::string(o.command) == "web") {
+                EXPECT_EQ(readAll(out / "img" / "p2.png").rfind("\x89PNG", 0), 0u);
+                EXPECT_EQ(fs::exists(out / "img" / "p1.png"), mode == "show");
+            }
             if (mode == "leave-out") {
                 for (const std::string& s : kLivingSurnames)
                     EXPECT_EQ(text.find(s), std::string::npos) << "left-out person: " << s;
@@ -203,9 +230,23 @@ TEST_F(PrivacyLeak, LeftOutPersonsLeaveNoRecordLinkOrStub) {
     while (std::getline(rows, row)) {
         if (row.empty() || row == "\r") continue;  // the blank line after the header
         ++n;
-        int id = std::stoi(row);
-        for (const Person& p : persons())
-            if (p.id == id) { EXPECT_FALSE(p.living) << row; }
+        // The columns ID, M, F and To name persons.
+        std::vector<std::string> f;
+        std::string cell;
+        bool quoted = false;
+        for (char ch : row) {
+            if (ch == '"') quoted = !quoted;
+            else if (ch == ',' && !quoted) f.push_back(std::exchange(cell, {}));
+            else if (ch != '\r') cell += ch;
+        }
+        f.push_back(cell);
+        ASSERT_EQ(f.size(), 28u) << row;
+        for (size_t col : {0, 3, 4, 13}) {
+            if (f[col].empty()) continue;
+            int id = std::stoi(f[col]);
+            for (const Person& p : persons())
+                if (p.id == id) { EXPECT_FALSE(p.living) << "column " << col << ": " << row; }
+        }
     }
     EXPECT_EQ(n, 13);
 }

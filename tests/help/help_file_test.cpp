@@ -246,7 +246,10 @@ std::vector<std::string> menuCommands() {
         if (at == std::string::npos) continue;
         size_t open = line.find('"', at), close = line.find('"', open + 1);
         std::string text;
-        for (char c : line.substr(open + 1, close - open - 1))
+        // The shortcut key after the tab is not part of the command's name.
+        std::string item = line.substr(open + 1, close - open - 1);
+        item = item.substr(0, item.find("\\t"));
+        for (char c : item)
             if (c != '&' && c != '.') text += c;
         out.push_back(text);
     }

@@ -3,12 +3,17 @@
 // the side file across a reopen, the options in [Check], nothing to report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
 
 #include "core/data/collection.h"
 #include "core/dates/date.h"
+#include "core/interchange/gedcom_import.h"
+#include "core/port/date_settings.h"
+#include "core/port/strings.h"
+#include "core/port/ui.h"
 #include "reslib/resource_ids.h"
 #include "win/base/app_state.h"
 #include "win/base/commands.h"
@@ -115,7 +120,7 @@ TEST_F(CheckDialog, ListsFindingsOpensThePersonAndKeepsIgnoredOnes) {
     add(1, "Smith", "John", makeDate(1850, 3, 5), makeDate(1840, 1, 1), true);  // born after his death
     add(2, "Smith", "Ann", 0, 0, false);                                        // linked to nobody
     std::vector<std::string> first, afterIgnore;
-    std::string summary, edited;
+    std::string summary, edited, detail;
     DWORD help = 0;
     drive([&](HWND dlg) {
         help = win::gApp->dwHelpContext;
@@ -123,6 +128,8 @@ TEST_F(CheckDialog, ListsFindingsOpensThePersonAndKeepsIgnoredOnes) {
         summary = windowText(GetDlgItem(dlg, IDC_CHK_SUMMARY));
         // A double click on John's finding opens his person dialog.
         ASSERT_TRUE(selectLine(dlg, "John"));
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CHK_LIST, LBN_SELCHANGE), LPARAM(GetDlgItem(dlg, IDC_CHK_LIST)));
+        detail = windowText(GetDlgItem(dlg, IDC_CHK_DETAIL));
         PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CHK_LIST, LBN_DBLCLK), LPARAM(GetDlgItem(dlg, IDC_CHK_LIST)));
         if (HWND person = waitForTopLevel("#32770", "Edit Person")) {
             edited = windowText(GetDlgItem(person, IDC_IND_FORENAME)) + " " +
@@ -142,6 +149,7 @@ TEST_F(CheckDialog, ListsFindingsOpensThePersonAndKeepsIgnoredOnes) {
               "error\tSmith, John (1)\tJohn Smith (1) was born on 5 Mar 1850, after the death on 1 Jan 1840.");
     EXPECT_EQ(summary, "2 findings: 1 error, 1 warning.");
     EXPECT_EQ(edited, "John Smith");
+    EXPECT_EQ(detail, "John Smith (1) was born on 5 Mar 1850, after the death on 1 Jan 1840.");
     ASSERT_EQ(afterIgnore.size(), 1u);
     EXPECT_NE(afterIgnore[0].find("John"), std::string::npos);
     EXPECT_NE(fileText(side).find("unlinked\t2\t0\t0\tAnn Smith\r\n"), std::string::npos) << fileText(side);
@@ -194,7 +202,34 @@ TEST_F(CheckDialog, TheToolsMenuHoldsCheckFamily) {
     char title[32] = {};
     GetMenuStringA(win::gApp->hMenu, 4, title, sizeof title, MF_BYPOSITION);
     EXPECT_STREQ(title, "&Tools");
-    EXPECT_EQ(GetMenuItemID(tools, 0), UINT(IDM_CHECKFAMILY));
+    EXPECT_EQ(GetMenuItemID(tools, 0), UINT(IDM_RELATIONSHIP));
+    EXPECT_EQ(GetMenuItemID(tools, 1), UINT(IDM_CHECKFAMILY));
+}
+
+}  // namespace
+
+namespace {
+
+// Not a check: the dialog over a real family, held until Z:\tmp\kh_check_shot.done
+// appears (at most a minute) so that the screen can be grabbed from outside.
+// Run with GTEST_ALSO_RUN_DISABLED_TESTS=1 and the filter CheckDialog.*Screenshot*.
+TEST_F(CheckDialog, DISABLED_ScreenshotOverARealFamily) {
+    std::string path = "Z:" KH_TEST_DATA "/gedcom/royal92.ged";
+    std::replace(path.begin(), path.end(), '/', '\\');
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << path << " is missing";
+    ASSERT_EQ(initkdf(c(), false), 1);
+    FixedDateSettings dates(1, "/");
+    BuiltinStrings strings;
+    NullUi quiet;
+    ASSERT_EQ(impged(c(), path, quiet, dates, strings), 1);
+    const std::string ready = "Z:\\tmp\\kh_check_shot.ready", done = "Z:\\tmp\\kh_check_shot.done";
+    DeleteFileA(done.c_str());
+    drive([&](HWND dlg) {
+        SetWindowPos(dlg, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
+        std::ofstream(ready) << "ready";
+        waitFor([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000);
+    });
+    DeleteFileA(ready.c_str());
 }
 
 }  // namespace

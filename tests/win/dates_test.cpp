@@ -6,6 +6,7 @@
 
 #include "core/dates/date.h"
 #include "win/base/win_ports.h"
+#include "win/harness.h"
 
 using namespace kh;
 
@@ -46,15 +47,8 @@ private:
     std::string old_;
 };
 
-class IntlProfile : public ::testing::Test {
+class IntlProfile : public kh::test::LibraryTest {
 protected:
-    void SetUp() override {
-        lib = LoadLibraryA("KINHAVRL.DLL");
-        ASSERT_NE(lib, nullptr) << "run from the distribution folder";
-    }
-    void TearDown() override { FreeLibrary(lib); }
-
-    HINSTANCE lib = nullptr;
     IntlKey iDate{"iDate"}, sDate{"sDate"};
     win::ProfileDateSettings settings;
 };

@@ -18,6 +18,7 @@
 #include "win/base/settings_file.h"
 #include "win/app/startup.h"
 #include "win/base/win_ports.h"
+#include "core/support/person_writer.h"
 
 using namespace kh;
 using namespace kh::test;
@@ -143,27 +144,22 @@ protected:
         std::string marriagePlace{};
     };
     void add(int id, const Person& p) {
-        auto b = newRecordBuffer();
-        PersonRecord r(*b);
-        r.setIId(int16_t(id));
-        r.setSurname(p.surname);
-        r.setForename(p.forename);
-        r.setCSex(p.sex);
-        r.setDate(Event::Birth, p.birth);
-        r.setDate(Event::Death, p.death);
-        r.setDate(Event::Marriage, p.marriage);
-        r.setPlace(Event::Marriage, p.marriagePlace);
-        r.setWFlags(uint16_t(PF_BURIED | (p.placed ? PF_PLACED : 0)));
-        r.setIPosX(int16_t(100 * id));
-        r.setIPosY(50);
-        r.setIMother(int16_t(p.mother));
-        r.setIFather(int16_t(p.father));
-        r.setIHusband(int16_t(p.husband));
-        r.setIWifeSlot(int16_t(p.wifeSlot));
-        r.setLengthFromNotes(464);
-        ASSERT_EQ(writekdf(c(), *b, id), 1);
-        ASSERT_EQ(settabid(c(), *b, id, true), 1);
-        ++c().iPersons;
+        writePerson(c(), id, [&](PersonRecord& r) {
+            r.setSurname(p.surname);
+            r.setForename(p.forename);
+            r.setCSex(p.sex);
+            r.setDate(Event::Birth, p.birth);
+            r.setDate(Event::Death, p.death);
+            r.setDate(Event::Marriage, p.marriage);
+            r.setPlace(Event::Marriage, p.marriagePlace);
+            r.setWFlags(uint16_t(PF_BURIED | (p.placed ? PF_PLACED : 0)));
+            r.setIPosX(int16_t(100 * id));
+            r.setIPosY(50);
+            r.setIMother(int16_t(p.mother));
+            r.setIFather(int16_t(p.father));
+            r.setIHusband(int16_t(p.husband));
+            r.setIWifeSlot(int16_t(p.wifeSlot));
+        });
     }
     std::unique_ptr<RecordBuffer> record(int id) {
         auto b = newRecordBuffer();

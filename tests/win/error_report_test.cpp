@@ -12,15 +12,7 @@ using namespace kh::test;
 
 namespace {
 
-class ResourceLibrary : public ::testing::Test {
-protected:
-    void SetUp() override {
-        lib = LoadLibraryA("KINHAVRL.DLL");
-        ASSERT_NE(lib, nullptr) << "run from the distribution folder";
-    }
-    void TearDown() override { FreeLibrary(lib); }
-    HINSTANCE lib = nullptr;
-};
+class ResourceLibrary : public LibraryTest {};
 
 TEST_F(ResourceLibrary, MonthListsLoadFromTheLibrary) {
     win::LibraryStrings s(lib);

@@ -35,6 +35,18 @@ protected:
     char home[MAX_PATH] = {};
 };
 
+// The resource library loaded for each test, without the program's windows;
+// the tests run from the distribution folder, where it is.
+class LibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lib = LoadLibraryA("KINHAVRL.DLL");
+        ASSERT_NE(lib, nullptr) << "run from the distribution folder";
+    }
+    void TearDown() override { FreeLibrary(lib); }
+    HINSTANCE lib = nullptr;
+};
+
 // Polls until pred() holds or the time runs out; pumps this thread's messages.
 bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
 

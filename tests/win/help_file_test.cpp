@@ -213,33 +213,25 @@ TEST_F(HelpViewer, ProgramFindsItsHelpFileFromAnyCurrentFolder) {
         PostMessageA(program, WM_COMMAND, MAKEWPARAM(ID_GETTINGSTARTED, BN_CLICKED), 0);
         EXPECT_TRUE(showsTopic("Getting Started", seen)) << seen.substr(0, 80);
 
-        // F1 in the configuration dialog, a modal dialog of the program.
-        PostMessageA(program, WM_COMMAND, MAKEWPARAM(IDM_CONFIG, 0), 0);
-        HWND dlg = nullptr;
-        EXPECT_TRUE(kh::test::waitFor([&] {
-            dlg = GetLastActivePopup(program);
-            return dlg && dlg != program && IsWindowVisible(dlg);
-        }, 15000));
-        if (dlg && dlg != program) {
-            PostMessageA(GetDlgItem(dlg, IDOK), WM_KEYDOWN, VK_F1, 0);
-            EXPECT_TRUE(showsTopic("Configuration and Page Setup", seen)) << seen.substr(0, 80);
-            kh::test::pressButton(dlg, IDCANCEL);
+        // F1 in a modal dialog of the program and in the system's file dialog.
+        const struct {
+            int command;
+            const char* topic;
+        } f1Cases[] = {{IDM_CONFIG, "Configuration and Page Setup"}, {IDM_OPEN, "Opening a File"}};
+        for (const auto& f1 : f1Cases) {
+            PostMessageA(program, WM_COMMAND, MAKEWPARAM(f1.command, 0), 0);
+            HWND dlg = nullptr;
+            EXPECT_TRUE(kh::test::waitFor([&] {
+                dlg = GetLastActivePopup(program);
+                return dlg && dlg != program && IsWindowVisible(dlg);
+            }, 15000)) << f1.topic;
+            if (dlg && dlg != program) {
+                PostMessageA(GetDlgItem(dlg, IDOK), WM_KEYDOWN, VK_F1, 0);
+                EXPECT_TRUE(showsTopic(f1.topic, seen)) << seen.substr(0, 80);
+                kh::test::pressButton(dlg, IDCANCEL);
+            }
+            kh::test::waitFor([&] { return GetLastActivePopup(program) == program; }, 10000);
         }
-        kh::test::waitFor([&] { return GetLastActivePopup(program) == program; }, 10000);
-
-        // F1 in the system's file dialog.
-        PostMessageA(program, WM_COMMAND, MAKEWPARAM(IDM_OPEN, 0), 0);
-        dlg = nullptr;
-        EXPECT_TRUE(kh::test::waitFor([&] {
-            dlg = GetLastActivePopup(program);
-            return dlg && dlg != program && IsWindowVisible(dlg);
-        }, 15000));
-        if (dlg && dlg != program) {
-            PostMessageA(GetDlgItem(dlg, IDOK), WM_KEYDOWN, VK_F1, 0);
-            EXPECT_TRUE(showsTopic("Opening a File", seen)) << seen.substr(0, 80);
-            kh::test::pressButton(dlg, IDCANCEL);
-        }
-        kh::test::waitFor([&] { return GetLastActivePopup(program) == program; }, 10000);
         PostMessageA(program, WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0), 0);  // also closes the viewer
     }
     if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);

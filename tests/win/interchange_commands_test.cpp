@@ -257,6 +257,26 @@ TEST_F(Interchange, OpenOfAGedFileImportsAccentedNamesAsAPedigree) {
     for (HWND p : {win::gApp->hWndInfo1, win::gApp->hWndInfo2, win::gApp->hWndInfo3}) EXPECT_EQ(pane(p), "");
 }
 
+// A GEDCOM file named on the command line is imported, as Open imports it.
+TEST_F(Interchange, AGedFileOnTheCommandLineIsImported) {
+    const std::string path = dir + "Bront\xEB family.ged";
+    writeFile(path, kBronteUtf8);
+    stop();
+    std::string caption;
+    {
+        Helper h([&] { answerListDlg(caption, 3); });
+        start(("\"" + path + "\"").c_str());
+        waitFor([&] { return !caption.empty() && win::gApp->collection->iMaxId == 6; }, 5000);
+        pump();
+    }
+    c = win::gApp->collection.get();
+    EXPECT_EQ(caption, "Show Pedigree of");
+    EXPECT_EQ(win::gApp->szGedcomFile, path);
+    ASSERT_EQ(c->iMaxId, 6);
+    EXPECT_EQ(surname(1), "Bront\xEB");
+    EXPECT_TRUE(c->entry(3).placed());
+}
+
 TEST_F(Interchange, WithoutAPedigreeEverybodyStandsInOneColumnWithTheWivesBeside) {
     const std::string path = dir + "munoz.ged";
     writeFile(path, kMunozCp437);
@@ -356,7 +376,42 @@ TEST_F(Interchange, SaveAsGedAndCsvWriteTheFamilyInTheDosCharacterSet) {
     }
 }
 
-TEST_F(Interchange, AFailedImportSaysSoAndLeavesAnEmptyUntitledFamily) {
+// Save As .GED and .CSV write the family with the living hidden as the
+// settings say: a daughter born 1990 (her father born 1900) by surname
+// only, or not at all; the open family keeps her.
+TEST_F(Interchange, SaveAsHidesTheLivingAsTheSettingsSay) {
+    const std::string path = dir + "living.ged";
+    writeFile(path,
+              "0 HEAD\r\n1 CHAR IBMPC\r\n"
+              "0 @I1@ INDI\r\n1 NAME Jose /Oldman/\r\n1 SEX M\r\n1 BIRT\r\n2 DATE 1900\r\n1 DEAT\r\n2 DATE 1980\r\n"
+              "0 @I2@ INDI\r\n1 NAME Ana /Young/\r\n1 SEX F\r\n1 BIRT\r\n2 DATE 3 MAR 1990\r\n2 PLAC Sevilla\r\n"
+              "1 OCCU Dancer\r\n"
+              "0 @F1@ FAM\r\n1 HUSB @I1@\r\n1 CHIL @I2@\r\n0 TRLR\r\n");
+    importWith(path, 0);
+    ASSERT_EQ(c->iMaxId, 2);
+    const std::string ged = dir + "private.ged", csv = dir + "private.csv";
+    win::gApp->settings.privacy.mode = LivingMode::NameOnly;
+    saveAs(ged);
+    std::string g = readFile(ged);
+    EXPECT_NE(g.find("1 NAME Living  /Young/"), std::string::npos) << g;
+    EXPECT_NE(g.find("1 CHIL @I2@"), std::string::npos) << "the link stays";
+    EXPECT_NE(g.find("2 DATE 1900"), std::string::npos) << "the dead keep their dates";
+    for (const char* leak : {"Ana", "1990", "Sevilla", "Dancer"}) EXPECT_EQ(g.find(leak), std::string::npos) << leak;
+    win::gApp->settings.privacy.mode = LivingMode::LeaveOut;
+    saveAs(ged);
+    g = readFile(ged);
+    for (const char* gone : {"Young", "@I2@", " FAM"}) EXPECT_EQ(g.find(gone), std::string::npos) << gone << "\n" << g;
+    EXPECT_NE(g.find("1 NAME Jose  /Oldman/"), std::string::npos) << g;
+    saveAs(csv);
+    std::string rows = readFile(csv);
+    EXPECT_NE(rows.find("Oldman"), std::string::npos);
+    EXPECT_EQ(rows.find("Young"), std::string::npos) << rows;
+    win::gApp->settings.privacy.mode = LivingMode::Show;
+    EXPECT_EQ(forename(2), "Ana");
+    EXPECT_EQ(c->entry(2).iFather, 1);
+}
+
+TEST_F(Interchange, AFailedImportSaysSoAndKeepsTheOpenFamily) {
     const std::string path = dir + "nohead.ged";
     writeFile(path, "0 @I1@ INDI\r\n1 NAME Lost /Person/\r\n0 TRLR\r\n");
     win::szFileName = dir + "previous.kdf";
@@ -373,9 +428,8 @@ TEST_F(Interchange, AFailedImportSaysSoAndLeavesAnEmptyUntitledFamily) {
     EXPECT_EQ(boxes[0].text, kNoHeaderMessage);  // why, then that it failed
     EXPECT_EQ(boxes[1].caption, "Import GEDCOM");
     EXPECT_EQ(boxes[1].text, "The GEDCOM import failed.");
-    EXPECT_EQ(c->iMaxId, 0);
-    EXPECT_TRUE(win::szFileName.empty()) << "Save must not write over the previous family's file";
-    EXPECT_TRUE(win::bConverted);
+    EXPECT_EQ(c->iMaxId, 0) << "the open (empty) family stays";
+    EXPECT_EQ(win::szFileName, dir + "previous.kdf");
     EXPECT_FALSE(win::bModified);
     EXPECT_FALSE(win::gApp->bBusy);
     EXPECT_FALSE(win::gApp->bImporting);
@@ -494,7 +548,9 @@ TEST_F(Interchange, EveryFileCommandTakesAnyFileName) {
     GetEnvironmentVariableA("TMP", oldTmp, sizeof oldTmp);
     GetEnvironmentVariableA("TEMP", oldTemp, sizeof oldTemp);
     const std::string temp = dir + "T\xE9mp J\xFCrgen\\";
-    CreateDirectoryA(temp.c_str(), nullptr);
+    if (!CreateDirectoryA(temp.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        GTEST_SKIP() << "Wine cannot name a folder with accents here (error " << GetLastError()
+                     << "): its locale has no UTF-8 character set; run it with LANG=C.UTF-8";
     SetEnvironmentVariableA("TMP", temp.c_str());
     SetEnvironmentVariableA("TEMP", temp.c_str());
     ASSERT_EQ(initkdf(*c, true), 1);
@@ -538,12 +594,19 @@ TEST_F(Interchange, EveryFileCommandTakesAnyFileName) {
         const std::string other = k.folder + "\xC6rger & S\xF6hne.kdf";
         ASSERT_TRUE(CopyFileA(kdf.c_str(), other.c_str(), FALSE));
         bool seen = false;
+        SeenBox offer;
         {
-            Helper h([&] { fillFileDialog("Merge File", other, seen); });
+            // The family merged with its own copy: every person is there twice.
+            Helper h([&] {
+                fillFileDialog("Merge File", other, seen);
+                answerMessageBox(offer, IDNO).join();
+            });
             SendMessageA(main, WM_COMMAND, IDM_MERGE, 0);
         }
         SetCurrentDirectoryA(home);
         EXPECT_TRUE(seen);
+        EXPECT_EQ(offer.caption, "Find Duplicates");
+        EXPECT_EQ(offer.text, "The merge may have brought persons into the family twice. Look for duplicates now?");
         EXPECT_EQ(c->iMaxId, 6);
         EXPECT_TRUE(win::bModified);
 
@@ -574,6 +637,34 @@ TEST_F(Interchange, EveryFileCommandTakesAnyFileName) {
     win::bModified = false;
     SetEnvironmentVariableA("TMP", oldTmp[0] ? oldTmp : nullptr);
     SetEnvironmentVariableA("TEMP", oldTemp[0] ? oldTemp : nullptr);
+    initkdf(*c, true);
+}
+
+// TMP naming a folder that is gone (or one Wine cannot reach under a locale
+// without UTF-8): the work file goes to the system's temporary folder, with
+// no fatal box.
+TEST_F(Interchange, AWorkFileIsMadeWhenTheTemporaryFolderIsGone) {
+    char oldTmp[MAX_PATH] = {}, oldTemp[MAX_PATH] = {}, windows[MAX_PATH] = {};
+    GetEnvironmentVariableA("TMP", oldTmp, sizeof oldTmp);
+    GetEnvironmentVariableA("TEMP", oldTemp, sizeof oldTemp);
+    GetWindowsDirectoryA(windows, sizeof windows);
+    const std::string gone = dir + "gone\\";
+    RemoveDirectoryA(gone.c_str());
+    SetEnvironmentVariableA("TMP", gone.c_str());
+    SetEnvironmentVariableA("TEMP", gone.c_str());
+    std::vector<SeenBox> boxes;
+    int16_t made = 0;
+    {
+        std::atomic<bool> finished{false};
+        Helper h = answerBoxes(boxes, IDOK, finished);
+        made = initkdf(*c, true);
+        finished = true;
+    }
+    SetEnvironmentVariableA("TMP", oldTmp[0] ? oldTmp : nullptr);
+    SetEnvironmentVariableA("TEMP", oldTemp[0] ? oldTemp : nullptr);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_EQ(c->workFileName.rfind(std::string(windows) + "\\TEMP\\", 0), 0u) << c->workFileName;
     initkdf(*c, true);
 }
 

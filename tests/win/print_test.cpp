@@ -24,6 +24,7 @@
 #include "win/base/commands.h"
 #include "win/base/settings_file.h"
 #include "win/app/startup.h"
+#include "win/tools/tools.h"
 #include "win/tree/tree_procs.h"
 
 using namespace kh;
@@ -182,7 +183,7 @@ TEST_F(Printing, EveryReportCommandPrintsItsPages) {
         {IDM_TIMELINE2, {"Family Timeline", "Mary"}},
         {IDM_PRINTAHNEN, {"Ahnentafel", "No.", "b./bap.", "William", "John"}},
         {IDM_PRINTCALENDAR, {"Family Calendar", "Event", "Mary"}},
-        {IDM_PRINTKINSHIP, {"Kinship", "------ father ------", "John"}},
+        {IDM_PRINTKINSHIP, {"Kinship", "Relatives of", "father", "mother", "John"}},
         {IDM_PRINTGROUP, {"Family Group", "William", "Mary"}},
         {IDM_PRINTFAMILY, {" family", "Collected in Leeds", "Notes of the family."}},
         {IDM_PRINTPERSON, {", William", "Born at Leeds", "Mother: Mary"}},
@@ -650,3 +651,43 @@ TEST_F(Printing, TheCommandLinePrintsEveryReportAsTheProgramDoes) {
     }
     DeleteFileA(kdf.c_str());
 }
+
+namespace {
+
+// Print in the Check Family dialog prints its list through the report
+// framework.
+TEST_F(Printing, CheckFamilyPrintsItsList) {
+    person(4, "Tom", 'M', makeDate(1853, 1, 2), 2, 1, 0, 0, 300, 160);  // Mary was 0
+    win::registerToolsCommands();
+    std::atomic<bool> seenCheck{false}, seenPrintDlg{false};
+    Helper check([&] {
+        HWND dlg = waitForTopLevel("#32770", "Check Family");
+        if (!dlg) return;
+        seenCheck = true;
+        Helper printDlg([&] {
+            HWND p = waitForTopLevel("#32770", "Print");
+            if (!p) return;
+            seenPrintDlg = true;
+            pressButton(p, IDOK);
+        });
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CHK_PRINT, BN_CLICKED), LPARAM(GetDlgItem(dlg, IDC_CHK_PRINT)));
+        printDlg.join();
+        pressButton(dlg, IDCANCEL);
+    });
+    win::cmdCheckFamily(main);
+    check.join();
+    ASSERT_TRUE(seenCheck);
+    ASSERT_TRUE(seenPrintDlg);
+    EXPECT_TRUE(IsWindowEnabled(main));
+    PrintedPdf pdf;
+    ASSERT_TRUE(waitForPdf(surname, &pdf)) << "nothing printed";
+    for (const char* t : {"Family Check", "Severity", "Finding", "warning", "was 0 at the birth of Tom", "page: 1"})
+        EXPECT_NE(pdf.text.find(t), std::string::npos) << t << "\n" << pdf.text;
+    std::string ignored;
+    char keep[MAX_PATH];
+    if (GetEnvironmentVariableA("KH_KEEP_REPORTS", keep, sizeof keep))
+        runUnix({"/bin/cp", pdf.unixPath, std::string(keep) + "/report-check.pdf"}, &ignored);
+    runUnix({"/bin/rm", "-f", pdf.unixPath}, &ignored);
+}
+
+}  // namespace

@@ -419,7 +419,7 @@ TEST_F(Shell, NewSaveAsReopenAndMerge) {
             if (!m) return;
             box.seen = true;
             box.text = staticTexts(m);
-            pressButton(m, IDOK);  // the question, then the dialog of the same title
+            pressButton(m, IDNO);  // the question, then the dialog of the same title
             HWND d = nullptr;
             waitFor([&] { d = findTopLevel("#32770", "Open File"); return d && d != m; }, 10000);
             if (!d || d == m) return;
@@ -432,7 +432,7 @@ TEST_F(Shell, NewSaveAsReopenAndMerge) {
         command(IDM_OPEN);
         q.join();
         EXPECT_TRUE(box.seen);
-        EXPECT_EQ(box.text, "The changes to the open family have not been saved and will be lost.");
+        EXPECT_EQ(box.text, "Save the changes to a.kdf?");
     }
     EXPECT_EQ(windowText(main), "Kinhaven - " + b);
     EXPECT_FALSE(win::bModified);
@@ -462,13 +462,13 @@ TEST_F(Shell, UnsavedQuestionsCancelKeepEverything) {
         SendMessageA(main, WM_CLOSE, 0, 0);
         h.join();
         EXPECT_EQ(box.caption, "Kinhaven");
-        EXPECT_EQ(box.text, "The changes to the open family have not been saved. Exit anyway?");
+        EXPECT_EQ(box.text, "Save the changes to the new family?");
     }
     EXPECT_TRUE(IsWindow(main));
     EXPECT_EQ(windowText(main), "Kinhaven - [untitled]");
     {
         SeenBox box;
-        Helper h = answerMessageBox(box, IDOK);
+        Helper h = answerMessageBox(box, IDNO);
         command(IDM_EXIT);
         h.join();
     }

@@ -385,6 +385,40 @@ TEST_F(Tree, PedigreeCommandLaysOutTheChosenRoot) {
     EXPECT_FALSE(win::gApp->bBusy);
 }
 
+// A wide chart puts the chosen person far from the origin; both layouts
+// scroll it into view.
+TEST_F(Tree, PedigreeAndDescendantsScrollTheChosenPersonIntoView) {
+    // Six generations of ancestors above person 1, and 60 children of 200.
+    person(1, 'M', "Root", "Ash");
+    for (int id = 2; id < 128; ++id) {
+        person(id, id % 2 ? 'F' : 'M', "Anc", "Ash");
+        (id % 2 ? c->entry(id / 2).iMother : c->entry(id / 2).iFather) = int16_t(id);
+    }
+    person(200, 'M', "Many", "Oak");
+    for (int id = 201; id <= 260; ++id) {
+        person(id, 'M', "Child", "Oak");
+        c->entry(id).iFather = 200;
+    }
+    RECT rc;
+    GetClientRect(tree, &rc);
+    for (auto [command, root] : {std::pair{IDM_PEDIGREE, 1}, {IDM_DESCENDANTS, 200}}) {
+        ListAnswer a;
+        {
+            Helper h = answerList(a, root);
+            SendMessageA(main, WM_COMMAND, command, 0);
+        }
+        const PersonTableEntry& e = c->entry(root);
+        ASSERT_TRUE(e.placed()) << root;
+        const int x = e.iPosX - GetScrollPos(tree, SB_HORZ), y = e.iPosY - GetScrollPos(tree, SB_VERT);
+        EXPECT_GT(e.iPosX, rc.right) << root << ": a chart wider than the window";
+        EXPECT_GE(x, 0) << root;
+        EXPECT_LE(x + e.iBoxWidth, rc.right) << root;
+        EXPECT_GE(y, 0) << root;
+        EXPECT_LE(y + e.iBoxHeight, rc.bottom) << root;
+        EXPECT_EQ(chart().view.iHScrollPos, GetScrollPos(tree, SB_HORZ));
+    }
+}
+
 TEST_F(Tree, GridAndPageMarksExcludeEachOther) {
     HMENU m = win::gApp->hMenu;
     auto on = [m](int id) { return (GetMenuState(m, UINT(id), MF_BYCOMMAND) & MF_CHECKED) != 0; };

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "cli/cairo/cairo_output.h"
+#include "cli/cairo/chart_picture.h"
 #include "cli/cairo/render_options.h"
 #include "cli/cairo/svg_canvas.h"
 #include "core/editing/list_items.h"
@@ -17,8 +18,6 @@ namespace kh::cli {
 
 int printReport(const char* command, const ReportEntry& report, RenderSession& s, const RenderOptions& o,
                 const std::string& out);
-
-namespace {
 
 // The tree window's spacing from its fonts, as it makes them.
 TreeChart treeChart(RenderSession& s) {
@@ -47,6 +46,8 @@ TreeChart treeChart(RenderSession& s) {
     return t;
 }
 
+namespace {
+
 // The area every placed box covers with its lines under it and the
 // marriage label above it, in chart coordinates.
 Rect chartBounds(const Collection& c, const TreeChart& t) {
@@ -65,46 +66,63 @@ Rect chartBounds(const Collection& c, const TreeChart& t) {
     return b;
 }
 
-int drawPicture(const char* command, RenderSession& s, TreeChart& t, OutputKind kind, const std::string& out) {
-    Collection& c = s.fam.c;
+// Sets the view to the whole chart with its margin; the picture's size.
+std::pair<int, int> frameWholeChart(const Collection& c, TreeChart& t) {
     // A margin of two name lines round the boxes.
     const int margin = 2 * t.metrics.iNameLineHt;
     Rect b = chartBounds(c, t);
     int width = std::max(1, b.width() + 2 * margin), height = std::max(1, b.height() + 2 * margin);
-    constexpr int kMaxSide = 32767;  // cairo's limit for a picture
-    if (kind == OutputKind::Png && (width > kMaxSide || height > kMaxSide))
-        return failWith(command, "the chart is " + std::to_string(width) + " x " + std::to_string(height) +
-                                     " pixels, too large for a PNG picture; write SVG or PDF");
     t.view.iHScrollPos = b.left - margin;
     t.view.iVScrollPos = b.top - margin;
     t.view.iClientWidth = width;
     t.view.iClientHeight = height;
-    BuiltinStrings strings;
-    FixedDateSettings dates(0, "/");
-    int current = c.iCurrent;
-    c.iCurrent = 0;  // no underline on the picture
+    return {width, height};
+}
+
+int drawPicture(const char* command, RenderSession& s, TreeChart& t, OutputKind kind, const std::string& out) {
+    Collection& c = s.fam.c;
+    auto [width, height] = frameWholeChart(c, t);
+    constexpr int kMaxSide = 32767;  // cairo's limit for a picture
+    if (kind == OutputKind::Png && (width > kMaxSide || height > kMaxSide))
+        return failWith(command, "the chart is " + std::to_string(width) + " x " + std::to_string(height) +
+                                     " pixels, too large for a PNG picture; write SVG or PDF");
     std::string error;
     bool written = false;
     if (kind == OutputKind::Svg) {
-        SvgCanvas canvas(s.screenFonts, width, height);
-        dropline(c, t, canvas, dates, strings);
-        written = writeWholeFile(out, canvas.finish(), &error);
+        written = writeWholeFile(out, chartSvg(s, t), &error);
     } else {
+        BuiltinStrings strings;
+        FixedDateSettings dates(0, "/");
+        int current = c.iCurrent;
+        c.iCurrent = 0;  // no underline on the picture
         OutputFile file(out, kind, width, height, 1.0);
         if (file.ok()) {
             CairoCanvas canvas(file.context(), s.screenFonts, Rect{0, 0, width, height});
             dropline(c, t, canvas, dates, strings);
             canvas.flush();
         }
+        c.iCurrent = int16_t(current);
         written = file.finish();
         error = file.error();
     }
-    c.iCurrent = int16_t(current);
     if (!written) return failWith(command, "cannot write '" + out + "': " + error);
     return 0;
 }
 
 }  // namespace
+
+std::string chartSvg(RenderSession& s, TreeChart& t) {
+    Collection& c = s.fam.c;
+    auto [width, height] = frameWholeChart(c, t);
+    BuiltinStrings strings;
+    FixedDateSettings dates(0, "/");
+    int current = c.iCurrent;
+    c.iCurrent = 0;  // no underline on the picture
+    SvgCanvas canvas(s.screenFonts, width, height);
+    dropline(c, t, canvas, dates, strings);
+    c.iCurrent = int16_t(current);
+    return canvas.finish();
+}
 
 int runChart(const std::vector<std::string>& args) {
     const char* command = "chart";

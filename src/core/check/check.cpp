@@ -562,11 +562,22 @@ void Checker::ownAncestors() {
 
 void Checker::wifeSlots() {
     const int n = c_.iMaxId;
+    std::vector<std::pair<int, int>> slots;  // slot, wife; sorted, so a damaged count costs nothing
     for (int h = 1; h <= n; ++h) {
         const int begin = wifeStart_[size_t(h)], end = wifeStart_[size_t(h) + 1];
-        if (!live(h) || begin == end) continue;
+        if (!live(h)) continue;
         const int count = e(h).iWifeSlot;
-        std::vector<int> bySlot(size_t(std::max(count, 0) + 1), 0);
+        if (begin == end) {
+            // A count without wives; for a woman, a wife's number without a husband.
+            if (count > 0 && e(h).iHusband == 0)
+                add(CR::WifeSlot, h, 0, 3,
+                    e(h).cSex == 'F' ? name(h) + " is recorded as wife number " + std::to_string(count) +
+                                           " but has no husband."
+                                     : name(h) + " is recorded with " + plural(count, "wife", "wives") +
+                                           ", but nobody is wife number 1.");
+            continue;
+        }
+        slots.clear();
         bool outside = false;
         for (int k = begin; k < end; ++k) {
             const int w = wives_[size_t(k)], slot = e(w).iWifeSlot;
@@ -575,22 +586,28 @@ void Checker::wifeSlots() {
                 add(CR::WifeSlot, w, h, 1,
                     name(w) + " is recorded as wife number " + std::to_string(slot) + " of " + name(h) + ", who has " +
                         plural(std::max(count, 0), "wife", "wives") + ".");
-            } else if (bySlot[size_t(slot)]) {
-                add(CR::WifeSlot, w, h, 2,
-                    name(w) + " and " + name(bySlot[size_t(slot)]) + " are both recorded as wife number " +
-                        std::to_string(slot) + " of " + name(h) + ".");
             } else {
-                bySlot[size_t(slot)] = w;
+                slots.push_back({slot, w});
             }
         }
-        // A wife outside the count is the same fault seen from her side.
-        for (int slot = 1; slot <= count && !outside; ++slot)
-            if (!bySlot[size_t(slot)]) {
-                add(CR::WifeSlot, h, 0, 3,
-                    name(h) + " is recorded with " + plural(count, "wife", "wives") + ", but nobody is wife number " +
-                        std::to_string(slot) + ".");
-                break;
+        std::sort(slots.begin(), slots.end());
+        int expected = 1, missing = 0;
+        for (size_t k = 0; k < slots.size(); ++k) {
+            if (k > 0 && slots[k].first == slots[k - 1].first) {
+                add(CR::WifeSlot, slots[k].second, h, 2,
+                    name(slots[k].second) + " and " + name(slots[k - 1].second) + " are both recorded as wife number " +
+                        std::to_string(slots[k].first) + " of " + name(h) + ".");
+                continue;
             }
+            if (!missing && slots[k].first != expected) missing = expected;
+            expected = slots[k].first + 1;
+        }
+        if (!missing && expected <= count) missing = expected;
+        // A wife outside the count is the same fault seen from her side.
+        if (missing && !outside)
+            add(CR::WifeSlot, h, 0, 3,
+                name(h) + " is recorded with " + plural(count, "wife", "wives") + ", but nobody is wife number " +
+                    std::to_string(missing) + ".");
     }
 }
 

@@ -103,6 +103,11 @@ int16_t writekdf(Collection& c, const RecordBuffer& rec, int id);
 int16_t appendkdf(Collection& c, const std::vector<std::vector<uint8_t>>& recs);
 // Closes and deletes the work file (program exit).
 void closekdf(Collection& c);
+// Exchanges the families of a and b (work file, index, person table and
+// counters); the ports and display settings stay with their collection. A
+// file is read into a collection of its own and then swapped in, so that a
+// failure leaves the open family untouched.
+void swapFamily(Collection& a, Collection& b);
 
 // Person table.
 int16_t newtabid(Collection& c);

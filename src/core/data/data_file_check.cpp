@@ -85,4 +85,14 @@ int checkIndex(const IndexEntry* entries, size_t count, int64_t areaSize, size_t
     return 0;
 }
 
+std::vector<IndexEntry> decodeIndex(const std::vector<uint8_t>& raw, size_t count) {
+    std::vector<IndexEntry> index(count);
+    ByteReader ir(raw.data(), raw.size());
+    for (size_t i = 0; i < count; ++i) {
+        index[i].lOffset = ir.i32(i * kIndexEntryBytes + idx::lOffset);
+        index[i].iLength = ir.i16(i * kIndexEntryBytes + idx::iLength);
+    }
+    return index;
+}
+
 }  // namespace kh::kdf

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/data/person_record.h"
 #include "core/util/bytes.h"
@@ -39,5 +40,7 @@ struct IndexEntry {
 // no more than the area (92). Returns 0 when sound.
 int checkIndex(const IndexEntry* entries, size_t count, int64_t areaSize, size_t fixedFamily,
                size_t fixedPerson);
+// The count entries of a stored index (raw holds count entries, unchecked).
+std::vector<IndexEntry> decodeIndex(const std::vector<uint8_t>& raw, size_t count);
 
 }  // namespace kh::kdf

@@ -65,7 +65,7 @@ int convertFamily(const ByteReader& a, RecordBuffer& b, size_t name, size_t pict
     copyText(a, picture, w, famrec::szPicture, rec::kPictureWidth);
     copyText(a, text, w, famrec::szText1, famrec::kTextWidth);
     copyText(a, notes, w, famrec::szNotes, kMaxNotesLength + 1);
-    int len = 147 + notesLength(b, famrec::szNotes);
+    int len = kFamilyLengthBase + notesLength(b, famrec::szNotes);
     w.i16(famrec::iLength, int16_t(len));
     return len;
 }
@@ -92,7 +92,7 @@ int convertPerson100(const ByteReader& a, int id, RecordBuffer& b) {
     w.u8(rec::cSex, a.u8(p100::cSex));
     copyText(a, p100::szPicture, w, rec::szPicture, rec::kPictureWidth);
     copyText(a, p100::szNotes, w, rec::szNotes, kMaxNotesLength + 1);
-    int len = 463 + notesLength(b, rec::szNotes);
+    int len = kPersonLengthBaseConverted + notesLength(b, rec::szNotes);
     w.i16(rec::iLength, int16_t(len));
     return len;
 }
@@ -129,30 +129,28 @@ int convertPerson110(const ByteReader& a, int id, int16_t version, RecordBuffer&
     copyText(a, p110::szUser1, w, rec::szUser1, rec::kUser1Width);
     copyText(a, p110::szUser2, w, rec::szUser2, rec::kNameWidth);
     copyText(a, p110::szNotes, w, rec::szNotes, kMaxNotesLength + 1);
-    int len = 463 + notesLength(b, rec::szNotes);
+    int len = kPersonLengthBaseConverted + notesLength(b, rec::szNotes);
     w.i16(rec::iLength, int16_t(len));
     return len;
 }
 
-LogFont reportFontFor(int pixelsPerInch) {
+// Arial of the given size in points, of normal weight.
+LogFont arial(int points, int pixelsPerInch) {
     LogFont f;
-    f.lfHeight = int16_t(-(8 * pixelsPerInch / 72));
+    f.lfHeight = int16_t(-(points * pixelsPerInch / 72));
     f.lfWeight = 400;
     std::memcpy(f.lfFaceName.data(), "Arial", 6);
     return f;
 }
 
+LogFont reportFontFor(int pixelsPerInch) { return arial(8, pixelsPerInch); }
+
 }  // namespace
 
 void setDefaultFonts(DataFileState& st, int pixelsPerInch) {
     // 10-point Arial for names and reports, 8-point for dates and details.
-    LogFont f{};
-    f.lfHeight = int16_t(-(10 * pixelsPerInch / 72));
-    f.lfWeight = 400;
-    std::memcpy(f.lfFaceName.data(), "Arial", 6);
-    st.lfName = st.lfReport = f;
-    f.lfHeight = int16_t(-(8 * pixelsPerInch / 72));
-    st.lfDate = st.lfDetail = f;
+    st.lfName = st.lfReport = arial(10, pixelsPerInch);
+    st.lfDate = st.lfDetail = arial(8, pixelsPerInch);
 }
 
 namespace {
@@ -203,12 +201,7 @@ public:
             areaStart = int64_t(headerSize) + int64_t(raw.size());
             if (areaStart > size || !f->readExact(raw.data(), raw.size())) return IDS_DATAFILEREAD;
         }
-        std::vector<IndexEntry> index(count);
-        ByteReader ir(raw.data(), raw.size());
-        for (size_t i = 0; i < count; ++i) {
-            index[i].lOffset = ir.i32(i * kIndexEntryBytes + idx::lOffset);
-            index[i].iLength = ir.i16(i * kIndexEntryBytes + idx::iLength);
-        }
+        std::vector<IndexEntry> index = decodeIndex(raw, count);
         size_t fixedFamily = version == Version100 ? f100::kFixedSize
                              : version == Version140 ? kFamilyFixedSize
                                                      : f110::kFixedSize;

@@ -36,12 +36,7 @@ int merge(Collection& c, const std::string& path, Ui& ui, const PersonListText& 
     int64_t areaStart = int64_t(h140::kSize) + int64_t(count * kIndexEntryBytes);
     std::vector<uint8_t> raw(count * kIndexEntryBytes);
     if (areaStart > size || !f->readExact(raw.data(), raw.size())) return IDS_DATAFILEREAD;
-    std::vector<IndexEntry> index(count);
-    ByteReader ir(raw.data(), raw.size());
-    for (size_t i = 0; i < count; ++i) {
-        index[i].lOffset = ir.i32(i * kIndexEntryBytes + idx::lOffset);
-        index[i].iLength = ir.i16(i * kIndexEntryBytes + idx::iLength);
-    }
+    std::vector<IndexEntry> index = decodeIndex(raw, count);
     if (int err = checkIndex(index.data(), count, size - areaStart, kFamilyFixedSize, kPersonFixedSize)) return err;
 
     // All the new ids exist from the start, as free entries until their

@@ -20,6 +20,12 @@ constexpr size_t kPersonFixedSize = 462;
 constexpr size_t kFamilyFixedSize = 146;
 constexpr size_t kMaxNotesLength = 32034;  // characters, without the terminator
 constexpr int kMaxPersonId = 32767;
+// A record's iLength is a base and the length of its notes. The base is what
+// the writer of the record has always put there, so files stay as they were.
+constexpr int kPersonLengthBase = 464;           // the person dialogs, GEDCOM import
+constexpr int kPersonLengthBaseConverted = 463;  // a person converted from an older version
+constexpr int kFamilyLengthBase = 147;           // the family dialog, conversions
+constexpr int kFamilyLengthBaseImport = 148;     // GEDCOM import
 
 // Flag bits of wFlags, shared by records and person table entries.
 enum : uint16_t {
@@ -127,8 +133,7 @@ public:
     }
     void setWAge(uint16_t v) { w().u16(rec::kEventOffsets[int(Event::Death)] + rec::deathAge, v); }
 
-    // Sets iLength to base + length of the notes (464 for the dialogs, 463 for
-    // converted files, 464 for GEDCOM import).
+    // Sets iLength to base + length of the notes (kPersonLengthBase...).
     void setLengthFromNotes(int base) { setILength(int16_t(base + int(notes().size()))); }
 
 private:
@@ -155,7 +160,7 @@ public:
     void setText1(std::string_view s) { b_.writer().text(famrec::szText1, famrec::kTextWidth, s); }
     void setText2(std::string_view s) { b_.writer().text(famrec::szText2, famrec::kTextWidth, s); }
     void setNotes(std::string_view s) { b_.writer().text(famrec::szNotes, kMaxNotesLength + 1, s); }
-    // 147 for the dialog and conversions, 148 for GEDCOM import.
+    // kFamilyLengthBase or kFamilyLengthBaseImport.
     void setLengthFromNotes(int base) { setILength(int16_t(base + int(notes().size()))); }
 
 private:

@@ -1,5 +1,6 @@
 // The work file: a heap of record images with an in-memory index.
 #include <new>
+#include <utility>
 
 #include "core/data/collection.h"
 #include "core/data/data_file_stream.h"
@@ -14,6 +15,17 @@ void closekdf(Collection& c) {
         c.files.remove(c.workFileName);
         c.workFileName.clear();
     }
+}
+
+void swapFamily(Collection& a, Collection& b) {
+    std::swap(a.workFile, b.workFile);
+    std::swap(a.workFileName, b.workFileName);
+    std::swap(a.index, b.index);
+    std::swap(a.table, b.table);
+    std::swap(a.iMaxId, b.iMaxId);
+    std::swap(a.iPersons, b.iPersons);
+    std::swap(a.iCurrent, b.iCurrent);
+    std::swap(a.lCreated, b.lCreated);
 }
 
 int16_t initkdf(Collection& c, bool bNew) {
@@ -94,7 +106,7 @@ int16_t writekdf(Collection& c, const RecordBuffer& rec, int id) {
 
 int16_t appendkdf(Collection& c, const std::vector<std::vector<uint8_t>>& recs) {
     if (!c.workFile || recs.size() > size_t(kMaxPersonId) + 1) {
-        c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 30, false);
+        c.errors.FatalError(IDS_WORKFILEWRITE, "appendkdf", 2, false);
         return 0;
     }
     if (recs.size() > c.index.size()) {
@@ -103,7 +115,7 @@ int16_t appendkdf(Collection& c, const std::vector<std::vector<uint8_t>>& recs) 
         for (size_t i = old; i < c.index.size(); ++i) c.index[i] = {int16_t(i), 0, 0};
     }
     if (!c.workFile->seekEnd()) {
-        c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 58, false);
+        c.errors.FatalError(IDS_WORKFILEWRITE, "appendkdf", 11, false);
         return 0;
     }
     int64_t offset = c.workFile->tell();
@@ -114,7 +126,7 @@ int16_t appendkdf(Collection& c, const std::vector<std::vector<uint8_t>>& recs) 
         const std::vector<uint8_t>& r = recs[id];
         if (r.empty()) continue;
         if (r.size() > kRecordBufferSize || offset < 0 || offset > INT32_MAX - int64_t(r.size())) {
-            c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 36, false);
+            c.errors.FatalError(IDS_WORKFILEWRITE, "appendkdf", 22, false);
             return 0;
         }
         placed[id] = {int16_t(id), int32_t(offset), int16_t(r.size())};
@@ -122,7 +134,7 @@ int16_t appendkdf(Collection& c, const std::vector<std::vector<uint8_t>>& recs) 
         if (!out.write(r.data(), r.size())) break;
     }
     if (!out.flush()) {
-        c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 58, false);
+        c.errors.FatalError(IDS_WORKFILEWRITE, "appendkdf", 30, false);
         return 0;
     }
     for (size_t id = 1; id < recs.size(); ++id)

@@ -92,6 +92,6 @@ void stepWife(PersonForm& f, int delta);
 int storePersonForm(PersonForm& f, RecordBuffer& rec, const DateSettings& dates, const CivilDate* now = nullptr);
 
 constexpr const char* kEmptyNameText = "...";
-constexpr int kDialogRecordBase = 464;  // iLength = 464 + length of the notes
+constexpr int kDialogRecordBase = kPersonLengthBase;  // iLength = base + length of the notes
 
 }  // namespace kh

@@ -6,6 +6,7 @@
 
 #include "core/interchange/charset.h"
 #include "core/interchange/gedcom_export.h"
+#include "core/shell/messages.h"
 
 namespace kh {
 
@@ -40,7 +41,7 @@ void appendCut(std::string& to, const std::string& s, size_t cap) {
 int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports, const CsvSettings& settings) {
     std::unique_ptr<File> file = c.files.create(path);
     if (!file) {
-        ports.ui.messageBox("Cannot open CSV file", "Kinhaven", MsgIcon::Stop, MsgButtons::Ok);
+        ports.ui.messageBox(msg::kCannotOpenCsv, kAppCaption, MsgIcon::Stop, MsgButtons::Ok);
         return 0;
     }
     auto date = [&](DateValue v) {

@@ -8,6 +8,7 @@
 
 #include "core/interchange/charset.h"
 #include "core/interchange/gedcom_export.h"
+#include "core/shell/messages.h"
 
 namespace kh {
 
@@ -268,7 +269,7 @@ int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
                const GedcomExportSettings& settings) {
     std::unique_ptr<File> file = c.files.create(path);
     if (!file) {
-        ports.ui.messageBox("Cannot open GEDCOM file", "Kinhaven", MsgIcon::Stop, MsgButtons::Ok);
+        ports.ui.messageBox(msg::kCannotOpenGedcom, kAppCaption, MsgIcon::Stop, MsgButtons::Ok);
         return 0;
     }
     Exporter x{c, ports, settings, LineWriter(*file, settings.charset), {}, {}, {}};

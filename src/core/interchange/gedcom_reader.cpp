@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/interchange/tag_table.h"
+#include "core/shell/messages.h"
 
 namespace kh {
 
@@ -81,7 +82,7 @@ void GedcomReader::ansiLine(std::string& out) const {
 }
 
 void GedcomReader::fail() {
-    if (!readError) ui_.messageBox("Cannot read GEDCOM file", "Kinhaven", MsgIcon::Stop, MsgButtons::Ok);
+    if (!readError) ui_.messageBox(msg::kCannotReadGedcom, kAppCaption, MsgIcon::Stop, MsgButtons::Ok);
     readError = true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/data/person_record.h"
 #include "core/interchange/gedcom_import.h"
+#include "core/shell/messages.h"
 
 namespace kh {
 
@@ -174,7 +175,7 @@ void prescan(GedImport& g, int& indis) {
     if (version7 && !bom) g.reader.charset = GedCharset::Utf8;
 }
 
-void errorBox(Ui& ui, std::string_view text) { ui.messageBox(text, "Kinhaven", MsgIcon::Stop, MsgButtons::Ok); }
+void errorBox(Ui& ui, std::string_view text) { ui.messageBox(text, kAppCaption, MsgIcon::Stop, MsgButtons::Ok); }
 
 }  // namespace
 
@@ -182,16 +183,16 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
                const GedcomImportOptions& options) {
     std::unique_ptr<File> file = c.files.openRead(path);
     if (!file) {
-        errorBox(ui, "Cannot open GEDCOM file");
+        errorBox(ui, msg::kCannotOpenGedcom);
         return 0;
     }
     int64_t length = file->size();
     if (length == 0) {
-        errorBox(ui, "Import file length error");
+        errorBox(ui, msg::kImportLengthError);
         return 0;
     }
     if (length < 0) {
-        errorBox(ui, "Cannot read GEDCOM file");
+        errorBox(ui, msg::kCannotReadGedcom);
         return 0;
     }
     GedcomReader reader(*file, length, ui);

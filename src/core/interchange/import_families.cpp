@@ -8,6 +8,7 @@
 
 #include "core/dates/date.h"
 #include "core/interchange/gedcom_import.h"
+#include "core/shell/messages.h"
 
 namespace kh {
 
@@ -51,6 +52,25 @@ private:
         return g_.c.livePerson(id) ? id : 0;
     }
     bool linkChild(const std::string& value);
+    // Reads person id, lets change alter the record and its notes and writes
+    // it back with the length of its notes (writeFailed in a box when that
+    // fails); false when the record cannot be read.
+    template <class Change>
+    bool rewrite(int id, const char* writeFailed, Change change) {
+        RecordBuffer& buf = fresh();
+        const bool ok = g_.records.read(buf, id);
+        used();
+        if (!ok) return false;
+        PersonRecord r(buf);
+        NotesText notes;
+        notes.set(r.notes());
+        change(r, notes);
+        r.setNotes(notes.text());
+        r.setLengthFromNotes(kPersonLengthBase);
+        used();
+        if (!g_.records.write(buf, id)) g_.ui.messageBox(writeFailed, kAppCaption, MsgIcon::None, MsgButtons::Ok);
+        return true;
+    }
     // Each child's parents come from one family: the one whose FAMC has PEDI
     // birth or no PEDI, else its first FAMC, else the first that lists it.
     void chooseBirthFamilies();
@@ -257,15 +277,9 @@ bool FamiliesPass::finish() {
     if (!f.husband || !f.wife || f.husband == f.wife) return true;
     Collection& c = g_.c;
     const bool first = c.entry(f.wife).iWifeSlot == 0;
-    RecordBuffer* buf = &fresh();
-    bool ok = g_.records.read(*buf, f.husband);
-    used();
-    if (!ok) return true;
+    // A later marriage of either goes into the notes only.
     int n = 0;
-    {
-        PersonRecord h(*buf);
-        NotesText notes;
-        notes.set(h.notes());
+    const bool husbandRead = rewrite(f.husband, msg::kCannotWriteHusband, [&](PersonRecord& h, NotesText& notes) {
         if (first) {
             n = h.iWifeSlot() + 1;
             h.setIWifeSlot(int16_t(n));
@@ -274,20 +288,9 @@ bool FamiliesPass::finish() {
                             sentence("Divorce (", f.wife, f.divDate, f.divPlace, f.divSource));
         }
         if (std::string later = laterSentences(true, f); !later.empty()) notes.paragraph(later);
-        h.setNotes(notes.text());
-        h.setLengthFromNotes(464);
-        used();
-        if (!g_.records.write(*buf, f.husband))
-            g_.ui.messageBox("Unable to write husband's record", "Kinhaven", MsgIcon::None, MsgButtons::Ok);
-    }
-    buf = &fresh();
-    ok = g_.records.read(*buf, f.wife);
-    used();
-    if (!ok) return true;
-    {
-        PersonRecord w(*buf);
-        NotesText notes;
-        notes.set(w.notes());
+    });
+    if (!husbandRead) return true;
+    const bool wifeRead = rewrite(f.wife, msg::kCannotWriteWife, [&](PersonRecord& w, NotesText& notes) {
         if (first) {
             w.setIHusband(int16_t(f.husband));
             w.setIWifeSlot(int16_t(n));
@@ -302,12 +305,8 @@ bool FamiliesPass::finish() {
                             sentence("Divorce from (", f.husband, f.divDate, f.divPlace, f.divSource));
         }
         if (std::string later = laterSentences(false, f); !later.empty()) notes.paragraph(later);
-        w.setNotes(notes.text());
-        w.setLengthFromNotes(464);
-        used();
-        if (!g_.records.write(*buf, f.wife))
-            g_.ui.messageBox("Unable to write wife's record", "Kinhaven", MsgIcon::None, MsgButtons::Ok);
-    }
+    });
+    if (!wifeRead) return true;
     if (first) {
         c.entry(f.husband).iWifeSlot = int16_t(n);
         PersonTableEntry& we = c.entry(f.wife);

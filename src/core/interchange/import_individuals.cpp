@@ -5,6 +5,7 @@
 
 #include "core/dates/date.h"
 #include "core/interchange/gedcom_import.h"
+#include "core/shell/messages.h"
 
 namespace kh {
 
@@ -21,7 +22,7 @@ int16_t imphead(GedImport& g) {
     try {
         hRec = newRecordBuffer();
     } catch (const std::bad_alloc&) {
-        g.ui.messageBox("hRec GlobalAlloc error", "Kinhaven", MsgIcon::None, MsgButtons::Ok);
+        g.ui.messageBox(msg::kRecordAllocError, kAppCaption, MsgIcon::None, MsgButtons::Ok);
         return 0;
     }
     if (!initkdf(g.c, false)) return 0;
@@ -58,7 +59,7 @@ int16_t imphead(GedImport& g) {
     }
     FamilyRecord fam(*hRec);
     fam.setNotes(notes.text());
-    fam.setLengthFromNotes(148);
+    fam.setLengthFromNotes(kFamilyLengthBaseImport);
     return writekdf(g.c, *hRec, 0) ? 1 : 0;
 }
 
@@ -116,7 +117,7 @@ public:
         if (rec_.iId() <= 0) return true;
         int id = rec_.iId();
         rec_.setNotes(notes_.text());
-        rec_.setLengthFromNotes(464);
+        rec_.setLengthFromNotes(kPersonLengthBase);
         if (!g_.records.write(buf_, id) || !settabid(g_.c, buf_, id, true)) return false;
         ++g_.c.iPersons;
         g_.progress.number(2, id);

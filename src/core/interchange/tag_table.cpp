@@ -14,7 +14,10 @@ struct TagEntry {
     int16_t code;
 };
 
-// A new tag is one more entry here, of any length and in any place.
+// A new tag takes a code in GedTag (tag_table.h), one more entry here (of
+// any length, in any place) and a case where the import reads its records
+// (import_individuals.cpp, import_families.cpp); without that case its lines
+// do nothing.
 constexpr TagEntry kTags[] = {
     {"ABOD", GedABOD}, {"ADDR", GedADDR}, {"AGE", GedAGE},   {"AUTH", GedAUTH}, {"BAPM", GedCHR},  {"BIRT", GedBIRT},
     {"BURI", GedBURI}, {"CEME", GedCEME}, {"CHIL", GedCHIL}, {"CHR", GedCHR},   {"CHRI", GedCHR},

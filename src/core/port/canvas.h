@@ -106,4 +106,16 @@ public:
     }
 };
 
+// A canvas that only measures text (names laid out for a chart without
+// drawing it): every drawing call does nothing and nothing is visible.
+class MeasureOnlyCanvas : public Canvas {
+public:
+    void textOut(int, int, std::string_view) override {}
+    void selectPen(PenKind) override {}
+    void moveTo(int, int) override {}
+    void lineTo(int, int) override {}
+    void rectangle(const Rect&) override {}
+    bool rectVisible(const Rect&) override { return false; }
+};
+
 }  // namespace kh

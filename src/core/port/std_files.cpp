@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
@@ -87,7 +90,9 @@ std::unique_ptr<File> openWith(const std::string& path, const char* mode) {
     return std::make_unique<StdFile>(f);
 }
 
-std::string tempDirectory() {
+// The folders for temporary files, best first: the one the environment names,
+// then the system's.
+std::vector<std::string> tempDirectories() {
 #ifdef _WIN32
     const char* vars[] = {"TMP", "TEMP", "USERPROFILE"};
     const char* fallback = ".";
@@ -97,14 +102,16 @@ std::string tempDirectory() {
     const char* fallback = "/tmp";
     const char sep = '/';
 #endif
-    std::string dir = fallback;
+    std::vector<std::string> dirs;
     for (const char* v : vars)
         if (const char* value = std::getenv(v); value && *value) {
-            dir = value;
+            dirs.push_back(value);
             break;
         }
-    if (dir.back() != '/' && dir.back() != '\\') dir += sep;
-    return dir;
+    dirs.push_back(fallback);
+    for (std::string& dir : dirs)
+        if (dir.back() != '/' && dir.back() != '\\') dir += sep;
+    return dirs;
 }
 
 }  // namespace
@@ -114,17 +121,21 @@ std::unique_ptr<File> StdFileSystem::openReadWrite(const std::string& path) { re
 std::unique_ptr<File> StdFileSystem::create(const std::string& path) { return openWith(path, "w+b"); }
 
 std::string StdFileSystem::createTempFile(const std::string& prefix) {
-    const std::string dir = tempDirectory();
     // Same shape as the system's temporary names: prefix, four hex digits, .tmp.
     std::random_device rd;
-    for (int attempt = 0; attempt < 65536; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%s%04X.tmp", prefix.c_str(), unsigned(rd() & 0xFFFF));
-        std::string path = dir + name;
-        std::FILE* f = std::fopen(path.c_str(), "wbx");
-        if (f) {
-            std::fclose(f);
-            return path;
+    for (const std::string& dir : tempDirectories()) {
+        for (int attempt = 0; attempt < 65536; ++attempt) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%s%04X.tmp", prefix.c_str(), unsigned(rd() & 0xFFFF));
+            std::string path = dir + name;
+            errno = 0;
+            std::FILE* f = std::fopen(path.c_str(), "wbx");
+            if (f) {
+                std::fclose(f);
+                return path;
+            }
+            // A folder that is gone or cannot be written: the next one.
+            if (errno != EEXIST) break;
         }
     }
     return {};

@@ -6,6 +6,7 @@
 
 #include "core/dates/date.h"
 #include "core/printing/reports.h"
+#include "core/shell/messages.h"
 
 namespace kh {
 
@@ -40,7 +41,7 @@ int16_t prtcalnd(ReportContext& ctx) {
             events.push_back({int16_t(id), 1, int16_t(dateDay(e.dtMarriage)), int16_t(dateMonth(e.dtMarriage))});
     }
     if (events.empty()) {
-        ctx.ui.messageBox("There are no dated events", "Kinhaven Diary", MsgIcon::None, MsgButtons::Ok);
+        ctx.ui.messageBox(msg::kNoDatedEvents, msg::kDiaryCaption, MsgIcon::None, MsgButtons::Ok);
         return 0;
     }
 

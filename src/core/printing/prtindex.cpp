@@ -6,6 +6,7 @@
 
 #include "core/dates/date.h"
 #include "core/printing/reports.h"
+#include "core/util/collate.h"
 
 namespace kh {
 
@@ -24,17 +25,6 @@ int monthKey(DateValue v) {
         case DateAfter: return 13;
         default: return dateMonth(v);
     }
-}
-
-bool nameLess(const std::string& a, const std::string& b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-        if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
-        if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
-        if (x != y) return x < y;
-    }
-    return a.size() < b.size();
 }
 
 bool dateLess(DateValue a, DateValue b) {
@@ -91,7 +81,7 @@ int16_t prtindex(ReportContext& ctx, int iCommand) {
     // Stable ascending order, as the neighbour-exchange passes give.
     auto first = recs.begin() + 1, last = recs.end();
     if (iCommand == IDM_INDEXNAME)
-        std::stable_sort(first, last, [](const SortRecord& a, const SortRecord& b) { return nameLess(a.name, b.name); });
+        std::stable_sort(first, last, [](const SortRecord& a, const SortRecord& b) { return nameSortsBefore(a.name, b.name); });
     else if (iCommand == IDM_INDEXBIRTH || iCommand == IDM_INDEXDEATH)
         std::stable_sort(first, last,
                          [](const SortRecord& a, const SortRecord& b) { return dateLess(a.sortDate, b.sortDate); });

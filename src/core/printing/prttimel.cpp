@@ -5,6 +5,7 @@
 
 #include "core/dates/date.h"
 #include "core/printing/reports.h"
+#include "core/shell/messages.h"
 
 namespace kh {
 
@@ -59,7 +60,7 @@ int16_t prttimel(ReportContext& ctx, int iCommand) {
         }
     }
     if (events.empty()) {
-        ctx.ui.messageBox("There are no dated events", "Kinhaven Timeline", MsgIcon::None, MsgButtons::Ok);
+        ctx.ui.messageBox(msg::kNoDatedEvents, msg::kTimelineCaption, MsgIcon::None, MsgButtons::Ok);
         return 0;
     }
 

@@ -1,5 +1,8 @@
 #include "core/shell/settings.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/privacy/privacy_settings.h"
 
 namespace kh {
@@ -24,6 +27,15 @@ int readInt(const ProfileReader& read, std::string_view section, std::string_vie
     return v ? profileInt(*v) : def;
 }
 
+// A number key of the tables: its default when missing or out of range.
+int readKey(const ProfileReader& read, const char* section, const IniKey& k) {
+    const int v = readInt(read, section, k.name, k.def);
+    return k.inRange(v) ? v : k.def;
+}
+bool readFlag(const ProfileReader& read, const char* section, const IniKey& k) {
+    return readInt(read, section, k.name, k.def) != 0;
+}
+
 std::string readText(const ProfileReader& read, std::string_view section, std::string_view key, size_t max) {
     auto v = read(section, key);
     if (!v) return {};
@@ -44,35 +56,30 @@ constexpr PrintingKey kPrintingKeys[] = {
     {"cd", &Settings::bFootDate},      {"ct", &Settings::bFootTime},     {"tt", &Settings::bChartCaption},
 };
 
-int inRange(int v, int lo, int hi, int def) { return v >= lo && v <= hi ? v : def; }
-
 }  // namespace
 
 Settings readSettings(const ProfileReader& read) {
     Settings s;
-    int df = readInt(read, "Setup", "df", IDC_CFG_BOXDATES);
-    s.iBoxStyle = (df == IDC_CFG_BOXDATES || df == IDC_CFG_BOXDATESUSER2OCCUPATION || df == IDC_CFG_BOXDATESUSER2 ||
-                   df == IDC_CFG_BOXDATESOCCUPATION || df == IDC_CFG_BOXDATESOCCUPATIONUSER2)
-                      ? df
-                      : IDC_CFG_BOXDATES;
-    int nf = readInt(read, "Setup", "nf", IDC_CFG_MIDDLENONE);
-    s.iMiddleMode = (nf >= IDC_CFG_MIDDLENONE && nf <= IDC_CFG_MIDDLEFULL) ? nf : IDC_CFG_MIDDLENONE;
-    s.bShowId = readInt(read, "Setup", "ai", 0) != 0;
-    s.bShowGettingStarted = readInt(read, "Setup", "gs", 1) != 0;
-    // Out-of-range grid and bend values fall back to their defaults: the
-    // layouts divide by and multiply with them.
-    s.iGridRows = inRange(readInt(read, "Setup", "gh", 1), 1, 99, 1);
-    s.iGridCols = inRange(readInt(read, "Setup", "gw", 1), 1, 99, 1);
-    s.iBendPercent = inRange(readInt(read, "Setup", "bp", 50), 20, 80, 50);
-    s.bAddToList = readInt(read, "Setup", "al", 0) != 0;
-    s.bSurnameFirst = readInt(read, "Setup", "bs", 1) != 0;
+    const SetupSection& su = kSetup;
+    const int df = readInt(read, su.name, su.boxStyle.name, su.boxStyle.def);
+    s.iBoxStyle = std::find(std::begin(kBoxStyles), std::end(kBoxStyles), df) != std::end(kBoxStyles) ? df
+                                                                                                       : su.boxStyle.def;
+    s.iMiddleMode = readKey(read, su.name, su.middleMode);
+    s.bShowId = readFlag(read, su.name, su.showId);
+    s.bShowGettingStarted = readFlag(read, su.name, su.showGettingStarted);
+    s.iGridRows = readKey(read, su.name, su.gridRows);
+    s.iGridCols = readKey(read, su.name, su.gridCols);
+    s.iBendPercent = readKey(read, su.name, su.bendPercent);
+    s.bAddToList = readFlag(read, su.name, su.addToList);
+    s.bSurnameFirst = readFlag(read, su.name, su.surnameFirst);
 
-    s.bUser1On = readInt(read, "UserFields", "f1", 1) != 0;
-    s.szUser1Label = readText(read, "UserFields", "c1", 25);
-    s.bUser2On = readInt(read, "UserFields", "f2", 1) != 0;
-    s.szUser2Label = readText(read, "UserFields", "c2", 25);
+    const UserFieldsSection& uf = kUserFields;
+    s.bUser1On = readFlag(read, uf.name, uf.user1On);
+    s.szUser1Label = readText(read, uf.name, uf.user1Label.name, uf.labelMax);
+    s.bUser2On = readFlag(read, uf.name, uf.user2On);
+    s.szUser2Label = readText(read, uf.name, uf.user2Label.name, uf.labelMax);
 
-    for (const PrintingKey& k : kPrintingKeys) s.*k.field = readInt(read, "Printing", k.key, s.*k.field);
+    for (const PrintingKey& k : kPrintingKeys) s.*k.field = readInt(read, kPrintingSection, k.key, s.*k.field);
     s.privacy = readPrivacySettings(read);
     return s;
 }

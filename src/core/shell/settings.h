@@ -46,6 +46,55 @@ struct Settings {
     PrivacyOptions privacy{};
 };
 
+// One key of a section of kinhaven.ini: its name, the value a missing key
+// reads as, and the range a number must lie in (outside it the default
+// applies: the layouts divide by and multiply with these numbers). A key
+// with lo > hi takes any number; a text key uses only its name.
+struct IniKey {
+    const char* name;
+    int def = 0;
+    int lo = 1, hi = 0;
+    bool inRange(int v) const { return lo > hi || (v >= lo && v <= hi); }
+};
+
+// Section "Setup": the configuration dialog's keys. wp, sw and mp are read
+// where they are used (start-up), not into Settings.
+struct SetupSection {
+    const char* name = "Setup";
+    IniKey boxStyle{"df", IDC_CFG_BOXDATES};  // one of kBoxStyles
+    IniKey middleMode{"nf", IDC_CFG_MIDDLENONE, IDC_CFG_MIDDLENONE, IDC_CFG_MIDDLEFULL};
+    IniKey showId{"ai", 0};
+    IniKey showGettingStarted{"gs", 1};
+    IniKey gridRows{"gh", 1, 1, 99};
+    IniKey gridCols{"gw", 1, 1, 99};
+    IniKey bendPercent{"bp", 50, 20, 80};
+    IniKey addToList{"al", 0};
+    IniKey surnameFirst{"bs", 1};
+    IniKey winPos{"wp"};  // text: left,top,width,height (kDefaultWindowPos)
+    IniKey saveWinPos{"sw", 0};
+    IniKey minimiseProgMan{"mp", 0};
+};
+inline constexpr SetupSection kSetup;
+// The box-content radio ids that "df" may hold.
+inline constexpr int kBoxStyles[] = {IDC_CFG_BOXDATES, IDC_CFG_BOXDATESUSER2OCCUPATION, IDC_CFG_BOXDATESUSER2,
+                                     IDC_CFG_BOXDATESOCCUPATION, IDC_CFG_BOXDATESOCCUPATIONUSER2};
+
+// Section "UserFields": the two user-defined fields, each shown or not and
+// with its label.
+struct UserFieldsSection {
+    const char* name = "UserFields";
+    IniKey user1On{"f1", 1};
+    IniKey user1Label{"c1"};
+    IniKey user2On{"f2", 1};
+    IniKey user2Label{"c2"};
+    size_t labelMax = 25;
+};
+inline constexpr UserFieldsSection kUserFields;
+
+// Section "Printing": its keys are listed with the Settings fields they
+// fill (printingKey).
+inline constexpr const char* kPrintingSection = "Printing";
+
 // Reads a key's text; nullopt when the key is missing.
 using ProfileReader = std::function<std::optional<std::string>(std::string_view section, std::string_view key)>;
 

@@ -8,7 +8,7 @@
 
 namespace kh {
 
-class NominalTreeCanvas : public Canvas {
+class NominalTreeCanvas : public MeasureOnlyCanvas {
 public:
     // The tree's name font: its character height in pixels, and bold or not.
     NominalTreeCanvas(int pixels, bool bold) : em_(pixels), bold_(bold) {}
@@ -19,12 +19,6 @@ public:
     void selectFont(FontRole) override {}
     FontMetrics fontMetrics() override;
     TextSize textExtent(std::string_view text) override;
-    void textOut(int, int, std::string_view) override {}
-    void selectPen(PenKind) override {}
-    void moveTo(int, int) override {}
-    void lineTo(int, int) override {}
-    void rectangle(const Rect&) override {}
-    bool rectVisible(const Rect&) override { return false; }
 
 private:
     int em_;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/data/data_file.h"
+#include "core/duplicates/duplicates.h"
 #include "core/shell/settings.h"
 #include "core/shell/toolbar.h"
 #include "core/tree/chart.h"
@@ -22,18 +23,16 @@
 #include "win/printing/printing.h"
 #include "win/base/win_ports.h"
 #include "core/util/text.h"
+#include "win/tools/tools.h"
 #include "win/tree/tree_procs.h"
 
 namespace kh::win {
 
 namespace {
 
-std::string gCommandLinePath;
+std::string theCommandLinePath;
 
-bool askUnsaved(const char* caption) {
-    if (!bModified) return true;
-    return MessageBoxA(gApp->hWndMain, strings().get(IDS_UNSAVEDLOST).c_str(), caption, MB_OKCANCEL | MB_ICONSTOP) == IDOK;
-}
+bool askUnsaved(const char* caption) { return askSaveChanges(caption); }
 
 void scrollToOrigin() {
     gApp->chart.view.iHScrollPos = gApp->chart.view.iVScrollPos = 0;
@@ -198,6 +197,13 @@ void cmdSaveAs() {
     setCursor(gApp->hCurArrow);
 }
 
+// A person merged in who may already have been in the family.
+bool mergedInTwice(Collection& c, int maxIdBefore) {
+    for (const DuplicatePair& p : findDuplicates(c, kDefaultDuplicateThreshold))
+        if (p.a <= maxIdBefore && p.b > maxIdBefore) return true;
+    return false;
+}
+
 void cmdMerge() {
     FileDialog d(kMergeFilter, "Merge File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
     if (!d.run(false, IDH_MERGE)) return;
@@ -231,38 +237,62 @@ void cmdMerge() {
         repaintTree();
     }
     setCursor(gApp->hCurArrow);
+    if (ok && mergedInTwice(c, maxIdBefore) &&
+        MessageBoxA(gApp->hWndMain, strings().get(IDS_LOOKFORDUPLICATES).c_str(), strings().get(IDS_FINDDUPLICATES).c_str(),
+                    MB_YESNO | MB_ICONQUESTION) == IDYES)
+        cmdFindDuplicates(gApp->hWndMain);
 }
 
 }  // namespace
 
+std::string saveQuestion() {
+    std::string name = szFileName;
+    const size_t slash = name.find_last_of("\\/:");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    if (name.empty()) name = strings().get(IDS_UNTITLEDFAMILY);
+    std::string text = strings().get(IDS_SAVECHANGES);
+    if (size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+    return text;
+}
+
+bool askSaveChanges(const char* caption) {
+    if (!bModified) return true;
+    switch (MessageBoxA(gApp->hWndMain, saveQuestion().c_str(), caption, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+        case IDNO: return true;
+        case IDYES:
+            // Save, or Save As for a family without a data file; whatever
+            // did not end in a saved family (Cancel, a failed write, an
+            // export) stops the command.
+            cmdSave();
+            return !bModified;
+        default: return false;
+    }
+}
+
 bool openDataFile(const std::string& path) {
-    Collection& c = *gApp->collection;
     const ProfileDateSettings::Hold sameDates;
     setInfo(1, "Opening " + path);
     setCursor(gApp->hCurWait);
-    initkdf(c, false);
+    // The file is read into a family of its own: until it has loaded, the
+    // open family, its chart, its title and its file name stay as they are.
+    DataFileState state = gApp->fileState;
     // Old versions derive the report font's height from the screen's resolution.
     if (HDC screen = GetDC(nullptr)) {
-        gApp->fileState.screenPixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
+        state.screenPixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
         ReleaseDC(nullptr, screen);
     }
     // The orientation of the page set-up, unless the file says portrait.
-    gApp->fileState.bPortrait = gApp->settings.bPortrait != 0;
-    // The family that remains after a failure is empty. It must not be saved
-    // over the previous family's file, so it has no file name any more.
+    state.bPortrait = gApp->settings.bPortrait != 0;
     auto failed = [&] {
-        initkdf(c, false);
-        emptyPersonList();
-        szFileName.clear();
-        bModified = false;
-        bConverted = true;
         setInfo(1, "");
         setCursor(gApp->hCurArrow);
         repaintTree();
     };
+    std::unique_ptr<Collection> fresh;
     int16_t loaded = 0;
     try {
-        loaded = loadkdf(c, path, gApp->fileState);
+        fresh = stagingCollection();
+        if (fresh) loaded = loadkdf(*fresh, path, state);
     } catch (...) {
         failed();
         throw;
@@ -271,6 +301,10 @@ bool openDataFile(const std::string& path) {
         failed();
         return false;
     }
+    swapFamily(*gApp->collection, *fresh);
+    fresh.reset();  // the previous family's work file goes with it
+    gApp->fileState = state;
+    Collection& c = *gApp->collection;
     usePortraitOf(gApp->fileState);
     emptyPersonList();
     gApp->bBusy = true;
@@ -331,16 +365,25 @@ void postOpenCommand(const char* cmdLine) {
     char full[MAX_PATH];
     DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
     if (n > 0 && n < sizeof full) path = full;
-    gCommandLinePath = path;
-    PostMessageA(gApp->hWndMain, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(gCommandLinePath.c_str()));
+    theCommandLinePath = path;
+    PostMessageA(gApp->hWndMain, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(theCommandLinePath.c_str()));
 }
 
 void registerFileCommands() {
     // What a command throws is reported where commands run (runCommand).
     auto plain = [](void (*f)()) { return [f](HWND, WPARAM, LPARAM) { f(); }; };
     auto recent = [](int id) { return [id](HWND, WPARAM, LPARAM) { cmdRecent(id); }; };
+    // A file named on the command line: a GEDCOM file is imported, as Open does.
     auto openFile = [](HWND, WPARAM, LPARAM lParam) {
-        if (lParam) openDataFile(reinterpret_cast<const char*>(lParam));
+        if (!lParam) return;
+        std::string path = reinterpret_cast<const char*>(lParam);
+        if (extensionOf(path) == ".GED") {
+            gApp->szGedcomFile = path;
+            gApp->gedcomCharset = GedCharset::Cp437;
+            SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_IMPORTGED, 0);
+        } else {
+            openDataFile(path);
+        }
     };
     registerCommands({
         {IDM_RECENT1, recent(IDM_RECENT1)},

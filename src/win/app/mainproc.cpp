@@ -18,6 +18,7 @@
 #include "win/base/win_ports.h"
 #include "win/tools/tools.h"
 #include "win/tree/tree_procs.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -107,9 +108,7 @@ void paintFrame(HWND hWnd) {
 }
 
 void exitRoutine(HWND hWnd) {
-    if (bModified &&
-        MessageBoxA(hWnd, strings().get(IDS_EXITANYWAY).c_str(), "Kinhaven", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
-        return;
+    if (!askSaveChanges(kAppCaption)) return;
     DestroyWindow(hWnd);
     PostQuitMessage(0);
 }
@@ -179,7 +178,7 @@ LRESULT CALLBACK MAINPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_COMPACTING:
-            MessageBoxA(hWnd, "Memory is getting low", "Kinhaven", MB_OK);
+            MessageBoxA(hWnd, msg::kMemoryLow, kAppCaption, MB_OK);
             return 0;
         case WM_LBUTTONDOWN:
             hidePersonList();

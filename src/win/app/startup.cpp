@@ -13,6 +13,7 @@
 #include "win/base/settings_file.h"
 #include "win/base/win_ports.h"
 #include "win/tree/tree_procs.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -45,7 +46,7 @@ const ClassDef* classes() {
 }
 constexpr int kClassCount = 6;
 
-void message(const char* text) { MessageBoxA(nullptr, text, "Kinhaven", MB_OK | MB_ICONEXCLAMATION); }
+void message(const char* text) { MessageBoxA(nullptr, text, kAppCaption, MB_OK | MB_ICONEXCLAMATION); }
 
 }  // namespace
 
@@ -108,8 +109,8 @@ static SIZE bitmapSize(HDC dc, const char* name) {
 // The main window where the settings keep it ("sw", "wp"), else a size in
 // dialog units.
 static WindowPos mainWindowPos() {
-    if (readSettingInt("Setup", "sw", 0))
-        return parseWindowPos(readSetting("Setup", "wp").value_or(kDefaultWindowPos));
+    if (readSettingInt(kSetup.name, kSetup.saveWinPos))
+        return parseWindowPos(readSetting(kSetup.name, kSetup.winPos.name).value_or(kDefaultWindowPos));
     LONG units = GetDialogBaseUnits();
     int u = LOWORD(units), v = HIWORD(units);
     return WindowPos{8 * u, 5 * v, 246 * u / 4, 141 * v / 8};
@@ -147,7 +148,7 @@ static bool createToolbar(HWND main) {
                                            lx, lst.cy + 3, lw, 12 * tm.tmHeight, main,
                                            HMENU(INT_PTR(ID_PERSONLIST)), gApp->hInstance, nullptr);
             if (!gApp->hWndList) return false;
-            gPersonListProc = reinterpret_cast<WNDPROC>(
+            gApp->personListProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrA(gApp->hWndList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DRAGPROC)));
         }
     }
@@ -212,7 +213,7 @@ static bool buildWindows(const char* /*cmdLine*/) {
     gApp->collection = std::make_unique<Collection>(fileSystem(), errors());
 
     WindowPos p = mainWindowPos();
-    HWND main = CreateWindowA("KINHAVEN", "Kinhaven", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, p.x, p.y, p.width, p.height,
+    HWND main = CreateWindowA("KINHAVEN", kAppCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, p.x, p.y, p.width, p.height,
                               nullptr, nullptr, gApp->hInstance, nullptr);
     gApp->hWndMain = main;
     if (!main || !createToolbar(main) || !createTreeAndPanes(main)) return false;
@@ -223,7 +224,7 @@ static bool buildWindows(const char* /*cmdLine*/) {
 
     loadCursors();
     setCursor(gApp->hCurWait);
-    if (readSettingInt("Setup", "mp", 0)) EnumWindows(ENUMWINPROC, 1);
+    if (readSettingInt(kSetup.name, kSetup.minimiseProgMan)) EnumWindows(ENUMWINPROC, 1);
     startEmpty();
     return true;
 }
@@ -318,7 +319,7 @@ void shutdown() {
     if (gApp->bHelpUsed) WinHelpA(gApp->hWndMain, helpFilePath().c_str(), HELP_QUIT, 0);
     gApp->bHelpUsed = false;
     removeHelpHook();
-    if (readSettingInt("Setup", "mp", 0)) EnumWindows(ENUMWINPROC, 2);
+    if (readSettingInt(kSetup.name, kSetup.minimiseProgMan)) EnumWindows(ENUMWINPROC, 2);
     if (gApp->hResLib) {
         FreeLibrary(gApp->hResLib);
         gApp->hResLib = nullptr;
@@ -337,8 +338,11 @@ void shutdown() {
 int KinhavenMain(HINSTANCE hInstance, const char* cmdLine, int nCmdShow) {
     int exitCode = 0;
     if (!startup(hInstance, cmdLine, nCmdShow, exitCode)) return exitCode;
+    // The menu's shortcut keys (Ctrl+R); a grayed item's key does nothing.
+    HACCEL accel = LoadAcceleratorsA(gApp->hResLib, "KINHAVEN");
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (accel && gApp->hWndMain && TranslateAcceleratorA(gApp->hWndMain, accel, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

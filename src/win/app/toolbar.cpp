@@ -75,8 +75,8 @@ void hidePersonList() {
 
 namespace {
 
-int gBatches = 0;
-std::vector<std::pair<std::string, int>> gPending;
+int theBatches = 0;
+std::vector<std::pair<std::string, int>> thePending;
 
 void insertLine(const std::string& text, int id) {
     LRESULT at = SendMessageA(gApp->hWndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -87,8 +87,8 @@ void insertLine(const std::string& text, int id) {
 // comes up with the first line (repainting it when it is up already would
 // only cost time).
 void addLine(std::string text, int id) {
-    if (gBatches > 0)
-        gPending.emplace_back(std::move(text), id);
+    if (theBatches > 0)
+        thePending.emplace_back(std::move(text), id);
     else
         insertLine(text, id);
     if (buttonState(ID_BTN_LST) != BtnUp) setButtonState(ID_BTN_LST, BtnUp);
@@ -100,16 +100,16 @@ bool sortsBefore(const std::string& a, const std::string& b) {
 }
 
 void flushPending() {
-    if (gPending.empty() || !gApp || !gApp->hWndList) {
-        gPending.clear();
+    if (thePending.empty() || !gApp || !gApp->hWndList) {
+        thePending.clear();
         return;
     }
     // In the list's own order each line goes in at the end.
-    std::stable_sort(gPending.begin(), gPending.end(),
+    std::stable_sort(thePending.begin(), thePending.end(),
                      [](const auto& a, const auto& b) { return sortsBefore(a.first, b.first); });
     size_t bytes = 0;
-    for (const auto& p : gPending) bytes += p.first.size() + 1;
-    SendMessageA(gApp->hWndList, LB_INITSTORAGE, WPARAM(gPending.size()), LPARAM(bytes));
+    for (const auto& p : thePending) bytes += p.first.size() + 1;
+    SendMessageA(gApp->hWndList, LB_INITSTORAGE, WPARAM(thePending.size()), LPARAM(bytes));
     // The list is brought up to date once, when every line is in.
     SendMessageA(gApp->hWndList, WM_SETREDRAW, FALSE, 0);
     // A line that sorts after every line of the list goes at its end without
@@ -125,7 +125,7 @@ void flushPending() {
         return std::make_pair(n > 0, text);
     };
     auto [any, tail] = last();
-    for (const auto& [text, id] : gPending) {
+    for (const auto& [text, id] : thePending) {
         if (any && !sortsBefore(tail, text)) {
             insertLine(text, id);
             std::tie(any, tail) = last();
@@ -139,18 +139,18 @@ void flushPending() {
     }
     SendMessageA(gApp->hWndList, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(gApp->hWndList, nullptr, TRUE);
-    gPending.clear();
+    thePending.clear();
 }
 
 }  // namespace
 
-PersonListBatch::PersonListBatch() { ++gBatches; }
+PersonListBatch::PersonListBatch() { ++theBatches; }
 PersonListBatch::~PersonListBatch() {
-    if (--gBatches == 0) flushPending();
+    if (--theBatches == 0) flushPending();
 }
 
 void emptyPersonList() {
-    gPending.clear();
+    thePending.clear();
     if (gApp && gApp->hWndList) SendMessageA(gApp->hWndList, LB_RESETCONTENT, 0, 0);
     setButtonState(ID_BTN_LST, BtnDisabled);
 }

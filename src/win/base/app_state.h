@@ -22,6 +22,7 @@ struct AppState {
     HWND hWndTree = nullptr;
     HWND hWndInfo1 = nullptr, hWndInfo2 = nullptr, hWndInfo3 = nullptr;
     HWND hWndList = nullptr;  // the toolbar person list (9013)
+    WNDPROC personListProc = nullptr;  // the list's own procedure, under DRAGPROC
     HWND hDlgActive = nullptr;
     DWORD dwHelpContext = 0;
     bool bHelpUsed = false;

@@ -7,6 +7,7 @@
 #include "win/base/app_state.h"
 #include "win/base/controls.h"
 #include "win/base/win_ports.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -30,7 +31,7 @@ void endBusyState() noexcept {
 void show(const char* what) noexcept {
     char text[600];
     std::snprintf(text, sizeof text, "The command could not be completed:\n%s", what);
-    MessageBoxA(gApp ? gApp->hWndMain : nullptr, text, "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxA(gApp ? gApp->hWndMain : nullptr, text, kAppCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace

@@ -68,4 +68,22 @@ void drawPersonItem(const DRAWITEMSTRUCT& d, const ColumnEnds& cols);
 // get a dropped height of five times their closed height.
 void widenLists(HWND hDlg, const int* ids, int count, int dx);
 
+// A dialog's state in its DWLP_USER from WM_INITDIALOG on, instead of a
+// file global: the caller's (passed as lParam) or the dialog's own (made at
+// WM_INITDIALOG, deleted by dropDialogState at WM_DESTROY). Null before.
+template <class T>
+T* dialogState(HWND hDlg) {
+    return reinterpret_cast<T*>(GetWindowLongPtrA(hDlg, DWLP_USER));
+}
+template <class T>
+T& attachDialogState(HWND hDlg, T* state) {
+    SetWindowLongPtrA(hDlg, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+    return *state;
+}
+template <class T>
+void dropDialogState(HWND hDlg) {
+    delete dialogState<T>(hDlg);
+    SetWindowLongPtrA(hDlg, DWLP_USER, 0);
+}
+
 }  // namespace kh::win

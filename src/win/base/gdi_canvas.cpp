@@ -66,7 +66,7 @@ namespace {
 // A memory context on the screen keeps the tree font selected between calls:
 // getting and releasing a window's context for every name costs far more
 // than the measuring.
-class MeasureCanvas : public Canvas {
+class MeasureCanvas : public MeasureOnlyCanvas {
 public:
     ~MeasureCanvas() override {
         if (dc_) DeleteDC(dc_);
@@ -87,12 +87,6 @@ public:
         release();
         return {int(s.cx), int(s.cy)};
     }
-    void textOut(int, int, std::string_view) override {}
-    void selectPen(PenKind) override {}
-    void moveTo(int, int) override {}
-    void lineTo(int, int) override {}
-    void rectangle(const Rect&) override {}
-    bool rectVisible(const Rect&) override { return false; }
 
 private:
     HDC prepared() {

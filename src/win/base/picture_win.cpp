@@ -8,6 +8,7 @@
 #include "win/base/dialog_util.h"
 #include "win/base/app_state.h"
 #include "win/base/win_ports.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -119,14 +120,14 @@ std::string choosePictureName(HWND hDlg) {
     if (HelpTopicScope help(hDlg, IDH_PICTURE_FILE); !GetOpenFileNameA(&ofn)) {
         if (DWORD code = CommDlgExtendedError()) {
             std::string text = strings().get(IDS_COMMDLGERROR) + std::to_string(code);
-            MessageBoxA(hDlg, text.c_str(), "Kinhaven", MB_OK);
+            MessageBoxA(hDlg, text.c_str(), kAppCaption, MB_OK);
         }
         return {};
     }
     std::string name = path + ofn.nFileOffset;
     if (name.size() > 13) {
         // The record's field holds 13 characters; a cut name would name another file.
-        MessageBoxA(hDlg, strings().get(IDS_PICTURENAMELONG).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxA(hDlg, strings().get(IDS_PICTURENAMELONG).c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
         return {};
     }
     // Only the bare name is searched for: its folder becomes the current one,

@@ -7,12 +7,23 @@
 #include "core/shell/error_text.h"
 #include "win/base/app_state.h"
 #include "win/base/win_ports.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
 void setTitle(const std::string& path) {
     std::string title = path.empty() ? "Kinhaven - [untitled]" : "Kinhaven - " + path;
     SetWindowTextA(gApp->hWndMain, title.c_str());
+}
+
+std::unique_ptr<Collection> stagingCollection() {
+    const Collection& open = *gApp->collection;
+    auto fresh = std::make_unique<Collection>(open.files, open.errors);
+    fresh->treeCanvas = open.treeCanvas;
+    fresh->iMiddleMode = open.iMiddleMode;
+    fresh->bShowId = open.bShowId;
+    if (!initkdf(*fresh, true)) return nullptr;
+    return fresh;
 }
 
 void centerdlg(HWND hDlg) {
@@ -45,7 +56,7 @@ std::string helpFilePath() {
 
 void commdlgerr() {
     std::string text = commdlgerrText(strings(), CommDlgExtendedError());
-    if (!text.empty()) MessageBoxA(gApp ? gApp->hWndMain : nullptr, text.c_str(), "Kinhaven", MB_OK);
+    if (!text.empty()) MessageBoxA(gApp ? gApp->hWndMain : nullptr, text.c_str(), kAppCaption, MB_OK);
 }
 
 LRESULT CALLBACK MSGHOOKPROC(int code, WPARAM wParam, LPARAM lParam) {
@@ -60,7 +71,7 @@ LRESULT CALLBACK MSGHOOKPROC(int code, WPARAM wParam, LPARAM lParam) {
         WinHelpA(gApp->hDlgActive, helpFilePath().c_str(), HELP_CONTEXT, gApp->dwHelpContext);
         gApp->bHelpUsed = true;
     } else {
-        MessageBoxA(gApp->hDlgActive ? gApp->hDlgActive : top, "Help topic not available", "Kinhaven", MB_OK);
+        MessageBoxA(gApp->hDlgActive ? gApp->hDlgActive : top, msg::kHelpTopicMissing, kAppCaption, MB_OK);
     }
     return 1;
 }

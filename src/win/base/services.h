@@ -3,7 +3,10 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
+
+#include "core/data/collection.h"
 
 namespace kh::win {
 
@@ -13,6 +16,10 @@ std::string helpFilePath();
 
 // The main window's title: "Kinhaven - [untitled]" or "Kinhaven - " and the path.
 void setTitle(const std::string& path);
+// An empty family with the open one's display settings and a work file of
+// its own: a file is read into it before it replaces the open family. Null
+// after a reported failure.
+std::unique_ptr<Collection> stagingCollection();
 // Centres a dialog over its parent's client area, kept on the screen.
 void centerdlg(HWND hDlg);
 // Reports the extended error of the last common dialog (nothing for 0).

@@ -4,11 +4,13 @@
 
 #include "reslib/resource_ids.h"
 #include "win/base/app_state.h"
+#include "win/base/win_ports.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
 namespace {
-std::string gIniOverride;
+std::string theIniOverride;
 const char kMissing[] = "\x01";
 
 std::string appDataDir() {
@@ -20,11 +22,11 @@ std::string appDataDir() {
 }  // namespace
 
 std::string iniPath() {
-    if (!gIniOverride.empty()) return gIniOverride;
+    if (!theIniOverride.empty()) return theIniOverride;
     return appDataDir() + "\\Kinhaven\\kinhaven.ini";
 }
 
-void setIniPath(const std::string& path) { gIniOverride = path; }
+void setIniPath(const std::string& path) { theIniOverride = path; }
 
 std::optional<std::string> readSetting(const char* section, const char* key) {
     char buf[300];
@@ -39,6 +41,8 @@ int readSettingInt(const char* section, const char* key, int def) {
     return v ? profileInt(*v) : def;
 }
 
+int readSettingInt(const char* section, const IniKey& key) { return readSettingInt(section, key.name, key.def); }
+
 bool writeSetting(const char* section, const char* key, const std::string& value) {
     std::string path = iniPath();
     size_t slash = path.find_last_of("\\/");
@@ -52,6 +56,11 @@ ProfileReader profileReader() {
     };
 }
 
+void endSettingsDialog(HWND hDlg, bool writeFailed) {
+    if (writeFailed) MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
+    EndDialog(hDlg, 1);
+}
+
 void loadSettings() { gApp->settings = readSettings(profileReader()); }
 
 void saveWinPos(HWND hWnd) {
@@ -59,8 +68,8 @@ void saveWinPos(HWND hWnd) {
     RECT r;
     GetWindowRect(hWnd, &r);
     WindowPos p{int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
-    if (!writeSetting("Setup", "wp", formatWindowPos(p)))
-        MessageBoxA(hWnd, "Cannot write to kinhaven.ini", "SaveWinPos", MB_OK);
+    if (!writeSetting(kSetup.name, kSetup.winPos.name, formatWindowPos(p)))
+        MessageBoxA(hWnd, msg::kCannotWriteSettings, "SaveWinPos", MB_OK);
 }
 
 void updrecent(bool bAdd, const std::string& path) {

@@ -19,8 +19,14 @@ std::optional<std::string> readSetting(const char* section, const char* key);
 // The settings file as the core reads it.
 ProfileReader profileReader();
 int readSettingInt(const char* section, const char* key, int def);
+// A number key of the tables with its default.
+int readSettingInt(const char* section, const IniKey& key);
 // Creates the folder on the first write; false when the write failed.
 bool writeSetting(const char* section, const char* key, const std::string& value);
+
+// Ends a settings dialog that was confirmed; first tells the user when a
+// key could not be written (the values stay in use for this session).
+void endSettingsDialog(HWND hDlg, bool writeFailed);
 
 // Start-up: every key except "sw", "wp" and "mp" into gApp->settings.
 void loadSettings();

@@ -60,11 +60,16 @@ void syncChartSettings() {
 
 void applyScrollBars() {
     if (!gApp->hWndTree) return;
-    const TreeView& v = gApp->chart.view;
+    // A bar that appears or goes sizes the window, whose handler reads the
+    // positions back from the bars: each bar gets its position with its
+    // range, and the view keeps the positions it asked for.
+    const TreeView v = gApp->chart.view;
     SetScrollRange(gApp->hWndTree, SB_HORZ, 0, v.iHScrollMax, FALSE);
-    SetScrollRange(gApp->hWndTree, SB_VERT, 0, v.iVScrollMax, FALSE);
     SetScrollPos(gApp->hWndTree, SB_HORZ, v.iHScrollPos, TRUE);
+    SetScrollRange(gApp->hWndTree, SB_VERT, 0, v.iVScrollMax, FALSE);
     SetScrollPos(gApp->hWndTree, SB_VERT, v.iVScrollPos, TRUE);
+    gApp->chart.view.iHScrollPos = GetScrollPos(gApp->hWndTree, SB_HORZ);
+    gApp->chart.view.iVScrollPos = GetScrollPos(gApp->hWndTree, SB_VERT);
 }
 
 }  // namespace kh::win

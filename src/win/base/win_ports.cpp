@@ -4,6 +4,7 @@
 #include "win/base/app_state.h"
 #include "win/base/commands.h"
 #include "win/base/controls.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -46,7 +47,7 @@ ProfileDateSettings::Hold::~Hold() {
 void MessageBoxErrors::FatalError(int iCode, const char* szFile, int iLine, bool bFatal) {
     std::string text = FatalErrorText(strings(), iCode, szFile, iLine, bFatal);
     HWND owner = gApp ? gApp->hWndMain : nullptr;
-    MessageBoxA(owner, text.c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxA(owner, text.c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
     if (bFatal) {
         if (owner) DestroyWindow(owner);
         PostQuitMessage(0);

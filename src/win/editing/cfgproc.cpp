@@ -13,6 +13,7 @@
 #include "win/base/settings_file.h"
 #include "win/base/tree_fonts.h"
 #include "win/base/win_ports.h"
+#include "core/shell/messages.h"
 #include "win/editing/living_choice.h"
 
 namespace kh::win {
@@ -22,8 +23,9 @@ namespace {
 
 void check(HWND hDlg, int id, bool on) { CheckDlgButton(hDlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
-void attachSpin(HWND hDlg, int spin, int edit, int lo, int hi, int value) {
-    LPARAM packed = LPARAM((lo & 0xFF) | ((hi & 0xFF) << 8) | ((value & 0xFF) << 16));
+// The spin control takes the key's range.
+void attachSpin(HWND hDlg, int spin, int edit, const IniKey& key, int value) {
+    LPARAM packed = LPARAM((key.lo & 0xFF) | ((key.hi & 0xFF) << 8) | ((value & 0xFF) << 16));
     SendDlgItemMessageA(hDlg, spin, WM_SPINATTACH, reinterpret_cast<WPARAM>(GetDlgItem(hDlg, edit)), packed);
 }
 
@@ -39,22 +41,21 @@ void showUserField(HWND hDlg, int edit, int label, bool on, const std::string& t
 void initDialog(HWND hDlg) {
     enterDialog(hDlg, IDH_CONFIG, IDS_CONFIGTITLE);
     const Settings& s = gApp->settings;
-    for (int id : {IDC_CFG_BOXDATESOCCUPATIONUSER2, IDC_CFG_BOXDATES, IDC_CFG_BOXDATESUSER2OCCUPATION, IDC_CFG_BOXDATESUSER2, IDC_CFG_BOXDATESOCCUPATION})
-        check(hDlg, id, s.iBoxStyle == id);
+    for (int id : kBoxStyles) check(hDlg, id, s.iBoxStyle == id);
     CheckRadioButton(hDlg, IDC_CFG_MIDDLENONE, IDC_CFG_MIDDLEFULL, s.iMiddleMode);
     check(hDlg, IDC_CFG_SHOWID, s.bShowId);
     check(hDlg, IDC_CFG_SURNAMEFIRST, s.bSurnameFirst);
     check(hDlg, IDC_CFG_USER1ON, s.bUser1On);
     check(hDlg, IDC_CFG_USER2ON, s.bUser2On);
-    check(hDlg, IDC_CFG_MINPROGMAN, readSettingInt("Setup", "mp", 0) != 0);
-    check(hDlg, IDC_CFG_SAVEWINPOS, readSettingInt("Setup", "sw", 0) != 0);
+    check(hDlg, IDC_CFG_MINPROGMAN, readSettingInt(kSetup.name, kSetup.minimiseProgMan) != 0);
+    check(hDlg, IDC_CFG_SAVEWINPOS, readSettingInt(kSetup.name, kSetup.saveWinPos) != 0);
     check(hDlg, IDC_CFG_ADDTOLIST, s.bAddToList);
     check(hDlg, IDC_CFG_GETTINGSTARTED, s.bShowGettingStarted);
     showUserField(hDlg, IDC_CFG_USER1LABEL, IDC_CFG_USER1TEXT, s.bUser1On, s.szUser1Label);
     showUserField(hDlg, IDC_CFG_USER2LABEL, IDC_CFG_USER2TEXT, s.bUser2On, s.szUser2Label);
-    attachSpin(hDlg, IDC_CFG_GRIDROWSSPIN, IDC_CFG_GRIDROWS, 1, 99, s.iGridRows);
-    attachSpin(hDlg, IDC_CFG_GRIDCOLSSPIN, IDC_CFG_GRIDCOLS, 1, 99, s.iGridCols);
-    attachSpin(hDlg, IDC_CFG_BENDSPIN, IDC_CFG_BEND, 20, 80, s.iBendPercent);
+    attachSpin(hDlg, IDC_CFG_GRIDROWSSPIN, IDC_CFG_GRIDROWS, kSetup.gridRows, s.iGridRows);
+    attachSpin(hDlg, IDC_CFG_GRIDCOLSSPIN, IDC_CFG_GRIDCOLS, kSetup.gridCols, s.iGridCols);
+    attachSpin(hDlg, IDC_CFG_BENDSPIN, IDC_CFG_BEND, kSetup.bendPercent, s.iBendPercent);
     initLivingChoice(hDlg);
     centerdlg(hDlg);
 }
@@ -63,7 +64,7 @@ const char* flag(bool on) { return on ? "1" : "0"; }
 
 // A number field checked against its spin control's range; nullopt after
 // the field has been rejected.
-std::optional<int> spinValue(HWND hDlg, int edit, int spin, const char* key, bool& failed) {
+std::optional<int> spinValue(HWND hDlg, int edit, int spin, const IniKey& key, bool& failed) {
     std::string text = itemText(hDlg, edit, 10);
     int v = profileInt(text);
     HWND sp = GetDlgItem(hDlg, spin);
@@ -72,7 +73,7 @@ std::optional<int> spinValue(HWND hDlg, int edit, int spin, const char* key, boo
         rejectField(hDlg, edit);
         return std::nullopt;
     }
-    if (!writeSetting("Setup", key, text)) failed = true;
+    if (!writeSetting(kSetup.name, key.name, text)) failed = true;
     return v;
 }
 
@@ -108,31 +109,33 @@ void gridSteps() {
 void pressOk(HWND hDlg) {
     Settings& s = gApp->settings;
     bool failed = false;
-    auto write = [&](const char* section, const char* key, const std::string& v) {
-        if (!writeSetting(section, key, v)) failed = true;
+    const SetupSection& su = kSetup;
+    const UserFieldsSection& uf = kUserFields;
+    auto write = [&](const char* section, const IniKey& key, const std::string& v) {
+        if (!writeSetting(section, key.name, v)) failed = true;
     };
-    write("Setup", "mp", flag(isChecked(hDlg, IDC_CFG_MINPROGMAN)));
-    write("Setup", "sw", flag(isChecked(hDlg, IDC_CFG_SAVEWINPOS)));
+    write(su.name, su.minimiseProgMan, flag(isChecked(hDlg, IDC_CFG_MINPROGMAN)));
+    write(su.name, su.saveWinPos, flag(isChecked(hDlg, IDC_CFG_SAVEWINPOS)));
     s.bAddToList = isChecked(hDlg, IDC_CFG_ADDTOLIST);
-    write("Setup", "al", flag(s.bAddToList));
+    write(su.name, su.addToList, flag(s.bAddToList));
     s.bUser1On = isChecked(hDlg, IDC_CFG_USER1ON);
     if (s.bUser1On) {
         s.szUser1Label = itemText(hDlg, IDC_CFG_USER1LABEL, 24);
-        write("UserFields", "c1", s.szUser1Label);
+        write(uf.name, uf.user1Label, s.szUser1Label);
     }
-    write("UserFields", "f1", flag(s.bUser1On));
+    write(uf.name, uf.user1On, flag(s.bUser1On));
     s.bUser2On = isChecked(hDlg, IDC_CFG_USER2ON);
     if (s.bUser2On) {
         s.szUser2Label = itemText(hDlg, IDC_CFG_USER2LABEL, 24);
-        write("UserFields", "c2", s.szUser2Label);
+        write(uf.name, uf.user2Label, s.szUser2Label);
     }
-    write("UserFields", "f2", flag(s.bUser2On));
+    write(uf.name, uf.user2On, flag(s.bUser2On));
 
-    auto rows = spinValue(hDlg, IDC_CFG_GRIDROWS, IDC_CFG_GRIDROWSSPIN, "gh", failed);
+    auto rows = spinValue(hDlg, IDC_CFG_GRIDROWS, IDC_CFG_GRIDROWSSPIN, su.gridRows, failed);
     if (!rows) return;
-    auto cols = spinValue(hDlg, IDC_CFG_GRIDCOLS, IDC_CFG_GRIDCOLSSPIN, "gw", failed);
+    auto cols = spinValue(hDlg, IDC_CFG_GRIDCOLS, IDC_CFG_GRIDCOLSSPIN, su.gridCols, failed);
     if (!cols) return;
-    auto bend = spinValue(hDlg, IDC_CFG_BEND, IDC_CFG_BENDSPIN, "bp", failed);
+    auto bend = spinValue(hDlg, IDC_CFG_BEND, IDC_CFG_BENDSPIN, su.bendPercent, failed);
     if (!bend) return;
     s.iGridRows = *rows;
     s.iGridCols = *cols;
@@ -140,9 +143,9 @@ void pressOk(HWND hDlg) {
     gridSteps();
     if (gApp->hWndTree) InvalidateRect(gApp->hWndTree, nullptr, TRUE);
 
-    for (int id : {IDC_CFG_BOXDATES, IDC_CFG_BOXDATESOCCUPATION, IDC_CFG_BOXDATESUSER2, IDC_CFG_BOXDATESOCCUPATIONUSER2, IDC_CFG_BOXDATESUSER2OCCUPATION})
+    for (int id : kBoxStyles)
         if (isChecked(hDlg, id)) s.iBoxStyle = id;
-    write("Setup", "df", std::to_string(s.iBoxStyle));
+    write(su.name, su.boxStyle, std::to_string(s.iBoxStyle));
 
     int middle = isChecked(hDlg, IDC_CFG_MIDDLEFULL)      ? IDC_CFG_MIDDLEFULL
                  : isChecked(hDlg, IDC_CFG_MIDDLEINITIAL) ? IDC_CFG_MIDDLEINITIAL
@@ -150,8 +153,8 @@ void pressOk(HWND hDlg) {
     bool showId = isChecked(hDlg, IDC_CFG_SHOWID);
     bool names = middle != s.iMiddleMode || showId != s.bShowId;
     if (names) {
-        write("Setup", "nf", std::to_string(middle));
-        write("Setup", "ai", flag(showId));
+        write(su.name, su.middleMode, std::to_string(middle));
+        write(su.name, su.showId, flag(showId));
         s.iMiddleMode = middle;
         s.bShowId = showId;
     }
@@ -159,15 +162,14 @@ void pressOk(HWND hDlg) {
     if (names && gApp->collection) resizeBoxes();
 
     s.bSurnameFirst = isChecked(hDlg, IDC_CFG_SURNAMEFIRST);
-    write("Setup", "bs", flag(s.bSurnameFirst));
+    write(su.name, su.surnameFirst, flag(s.bSurnameFirst));
     s.bShowGettingStarted = isChecked(hDlg, IDC_CFG_GETTINGSTARTED);
-    write("Setup", "gs", flag(s.bShowGettingStarted));
+    write(su.name, su.showGettingStarted, flag(s.bShowGettingStarted));
     if (gApp->hWndMain)
         ShowWindow(GetDlgItem(gApp->hWndMain, ID_GETTINGSTARTED), s.bShowGettingStarted ? SW_SHOW : SW_HIDE);
 
     if (!saveLivingChoice(hDlg)) failed = true;
-    if (failed) MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
-    EndDialog(hDlg, 1);
+    endSettingsDialog(hDlg, failed);
 }
 
 }  // namespace

@@ -34,8 +34,6 @@ INT_PTR CALLBACK INDPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK MARPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK PARPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK UNLPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
-// The wife whose marriage the last "Remove Link" dialog handed on, or 0.
-int unlinkedWife();
 INT_PTR CALLBACK CFGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ABTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -14,6 +14,7 @@
 #include "win/base/controls.h"
 #include "win/base/services.h"
 #include "win/base/win_ports.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -37,7 +38,7 @@ void releasePicture(FamilyState& s) {
     s.picture.clear();
 }
 
-void say(HWND hDlg, int id) { MessageBoxA(hDlg, strings().get(id).c_str(), "Kinhaven", MB_OK); }
+void say(HWND hDlg, int id) { MessageBoxA(hDlg, strings().get(id).c_str(), kAppCaption, MB_OK); }
 
 // Loads name as the attached picture; shows 36 or 37 and attaches nothing
 // when it cannot be used.
@@ -128,7 +129,7 @@ INT_PTR CALLBACK FAMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                     w.text(famrec::szPicture, rec::kPictureWidth, s->picture);
                     std::string notes = itemText(hDlg, IDC_FAMNOTES, int(kMaxNotesLength));
                     w.text(famrec::szNotes, kMaxNotesLength + 1, notes);
-                    w.i16(famrec::iLength, int16_t(notes.size() + 147));
+                    w.i16(famrec::iLength, int16_t(notes.size() + kFamilyLengthBase));
                     EndDialog(hDlg, 1);
                     return TRUE;
                 }

@@ -18,6 +18,7 @@
 #include "win/base/app_state.h"
 #include "win/base/services.h"
 #include "win/base/win_ports.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -142,7 +143,7 @@ void showPictureState(HWND hDlg, const PersonDlgState& s) {
 
 void choosePicture(HWND hDlg, PersonDlgState& s) {
     std::string name = choosePictureName(hDlg);
-    if (!name.empty()) attachPicture(hDlg, s, name, "Kinhaven");
+    if (!name.empty()) attachPicture(hDlg, s, name, kAppCaption);
 }
 
 void paintPicture(HWND hDlg, PersonDlgState& s) {

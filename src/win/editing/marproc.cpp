@@ -17,8 +17,6 @@ namespace {
 
 constexpr const char* kCaption = "Link Husband and Wife";
 
-// Column ends of both lists; one dialog is open at a time.
-LinkListColumns gColumns;
 
 void initDialog(HWND hDlg) {
     enterDialog(hDlg, IDH_MARRIAGE, IDS_MARRIAGETITLE);
@@ -32,10 +30,12 @@ void initDialog(HWND hDlg) {
         addPersonItem(e.cSex == 'M' ? men : women, text, i);
         widest = std::max(widest, textWidth(men, splitListItem(text).name));
     }
-    gColumns = linkListColumns(widest, textWidth(men, kLinkListSample));
+    // Column ends of both lists, for drawing their items.
+    const LinkListColumns& columns =
+        attachDialogState(hDlg, new LinkListColumns(linkListColumns(widest, textWidth(men, kLinkListSample))));
     RECT lr;
     GetWindowRect(men, &lr);
-    int need = gColumns.deathEnd + GetSystemMetrics(SM_CXVSCROLL) + 2;
+    int need = columns.deathEnd + GetSystemMetrics(SM_CXVSCROLL) + 2;
     if (int(lr.right - lr.left) < need) {
         const int ids[] = {IDC_MAR_MEN, IDC_MAR_WOMEN};
         widenLists(hDlg, ids, 2, need - int(lr.right - lr.left));
@@ -86,9 +86,10 @@ INT_PTR CALLBACK MARPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(lineHeight(hDlg));
             return TRUE;
         case WM_DRAWITEM: {
-            auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-            ColumnEnds cols{gColumns.birthEnd, gColumns.deathEnd, false, true};
-            drawPersonItem(*d, cols);
+            const LinkListColumns* columns = dialogState<LinkListColumns>(hDlg);
+            if (!columns) return FALSE;
+            ColumnEnds cols{columns->birthEnd, columns->deathEnd, false, true};
+            drawPersonItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam), cols);
             return TRUE;
         }
         case WM_COMMAND:
@@ -98,6 +99,7 @@ INT_PTR CALLBACK MARPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return FALSE;
         case WM_DESTROY:
+            dropDialogState<LinkListColumns>(hDlg);
             leaveDialog();
             return FALSE;
     }

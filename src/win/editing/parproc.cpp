@@ -23,19 +23,21 @@ struct ParentDlgState {
     // kept unless the user chooses in that list.
     bool keepMother = false, keepFather = false;
 };
-ParentDlgState gState;
+// Null before WM_INITDIALOG and after WM_DESTROY.
+ParentDlgState* stateOf(HWND hDlg) { return dialogState<ParentDlgState>(hDlg); }
 
 void childChanged(HWND hDlg) {
     int child = selectedPerson(GetDlgItem(hDlg, IDC_PAR_CHILD));
     enableItem(hDlg, IDC_PAR_FATHER, true);
     enableItem(hDlg, IDC_PAR_MOTHER, true);
-    if (!child) return;
+    ParentDlgState* st = stateOf(hDlg);
+    if (!child || !st) return;
     ParentChoice pc = parentChoiceFor(*gApp->collection, child);
     // A parent the list does not show leaves that list without a choice;
     // the previous child's parent must not stay selected.
     HWND mothers = GetDlgItem(hDlg, IDC_PAR_MOTHER), fathers = GetDlgItem(hDlg, IDC_PAR_FATHER);
-    gState.keepMother = !pc.motherListed;
-    gState.keepFather = !pc.fatherListed;
+    st->keepMother = !pc.motherListed;
+    st->keepFather = !pc.fatherListed;
     if (pc.motherListed) selectPerson(mothers, pc.mother);
     else SendMessageA(mothers, CB_SETCURSEL, WPARAM(-1), 0);
     if (pc.fatherListed) selectPerson(fathers, pc.father);
@@ -46,7 +48,7 @@ void childChanged(HWND hDlg) {
 
 void initDialog(HWND hDlg, int current) {
     enterDialog(hDlg, IDH_PARENT, IDS_PARENTTITLE);
-    gState = ParentDlgState{};
+    ParentDlgState& st = attachDialogState(hDlg, new ParentDlgState{});
     Collection& c = *gApp->collection;
     HWND children = GetDlgItem(hDlg, IDC_PAR_CHILD);
     HWND fathers = GetDlgItem(hDlg, IDC_PAR_FATHER), mothers = GetDlgItem(hDlg, IDC_PAR_MOTHER);
@@ -62,10 +64,10 @@ void initDialog(HWND hDlg, int current) {
         if (e.cSex == 'F') addPersonItem(mothers, text, i);
         widest = std::max(widest, textWidth(children, splitListItem(text).name));
     }
-    gState.columns = linkListColumns(widest, textWidth(children, kLinkListSample));
+    st.columns = linkListColumns(widest, textWidth(children, kLinkListSample));
     RECT lr;
     GetWindowRect(children, &lr);
-    int need = gState.columns.deathEnd + GetSystemMetrics(SM_CXVSCROLL) + 2;
+    int need = st.columns.deathEnd + GetSystemMetrics(SM_CXVSCROLL) + 2;
     if (int(lr.right - lr.left) < need) {
         const int ids[] = {IDC_PAR_CHILD, IDC_PAR_FATHER, IDC_PAR_MOTHER};
         widenLists(hDlg, ids, 3, need - int(lr.right - lr.left));
@@ -89,8 +91,9 @@ int parentOf(HWND hDlg, int listId, bool keep) {
 void pressOk(HWND hDlg) {
     ParentInput in;
     in.child = selectedPerson(GetDlgItem(hDlg, IDC_PAR_CHILD));
-    in.mother = parentOf(hDlg, IDC_PAR_MOTHER, gState.keepMother);
-    in.father = parentOf(hDlg, IDC_PAR_FATHER, gState.keepFather);
+    const ParentDlgState* st = stateOf(hDlg);
+    in.mother = parentOf(hDlg, IDC_PAR_MOTHER, st && st->keepMother);
+    in.father = parentOf(hDlg, IDC_PAR_FATHER, st && st->keepFather);
     in.bNoStroke = isChecked(hDlg, IDC_PAR_NOSTROKE);
     in.bSolidLine = isChecked(hDlg, IDC_PAR_SOLIDLINE);
     in.bMoveChild = isChecked(hDlg, IDC_PAR_MOVECHILD);
@@ -114,7 +117,9 @@ INT_PTR CALLBACK PARPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(lineHeight(hDlg));
             return TRUE;
         case WM_DRAWITEM: {
-            ColumnEnds cols{gState.columns.birthEnd, gState.columns.deathEnd, false, true};
+            const ParentDlgState* st = stateOf(hDlg);
+            if (!st) return FALSE;
+            ColumnEnds cols{st->columns.birthEnd, st->columns.deathEnd, false, true};
             drawPersonItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam), cols);
             return TRUE;
         }
@@ -124,16 +129,17 @@ INT_PTR CALLBACK PARPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                     if (HIWORD(wParam) == CBN_SELCHANGE) childChanged(hDlg);
                     return TRUE;
                 case IDC_PAR_MOTHER:
-                    if (HIWORD(wParam) == CBN_SELCHANGE) gState.keepMother = false;
+                    if (HIWORD(wParam) == CBN_SELCHANGE && stateOf(hDlg)) stateOf(hDlg)->keepMother = false;
                     return TRUE;
                 case IDC_PAR_FATHER:
-                    if (HIWORD(wParam) == CBN_SELCHANGE) gState.keepFather = false;
+                    if (HIWORD(wParam) == CBN_SELCHANGE && stateOf(hDlg)) stateOf(hDlg)->keepFather = false;
                     return TRUE;
                 case IDOK: pressOk(hDlg); return TRUE;
                 case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
             }
             return FALSE;
         case WM_DESTROY:
+            dropDialogState<ParentDlgState>(hDlg);
             leaveDialog();
             return FALSE;
     }

@@ -163,8 +163,9 @@ void cmdLinkParents(HWND hWnd) {
 void cmdLinkMarriage(HWND hWnd) { runLinkDialog(hWnd, "MarriageDlg", guardedDialog<MARPROC>, 0); }
 
 void cmdUnlink(HWND hWnd) {
-    runLinkDialog(hWnd, "UnlinkDlg", guardedDialog<UNLPROC>, 0);
-    if (int wife = unlinkedWife()) PostMessageA(hWnd, WM_COMMAND, IDM_SEPARATE, LPARAM(wife));
+    int wife = 0;
+    runLinkDialog(hWnd, "UnlinkDlg", guardedDialog<UNLPROC>, reinterpret_cast<LPARAM>(&wife));
+    if (wife) PostMessageA(hWnd, WM_COMMAND, IDM_SEPARATE, LPARAM(wife));
 }
 
 void cmdConfigure(HWND hWnd) {

@@ -15,10 +15,9 @@ namespace kh::win {
 namespace {
 
 constexpr const char* kCaption = "Remove Link";
-int gWifeToSeparate = 0;
-
-void initDialog(HWND hDlg) {
-    gWifeToSeparate = 0;
+// lParam: the caller's int for the wife whose marriage is to be removed.
+void initDialog(HWND hDlg, LPARAM wifeToSeparate) {
+    attachDialogState(hDlg, reinterpret_cast<int*>(wifeToSeparate));
     enterDialog(hDlg, IDH_UNLINK, IDS_UNLINKTITLE);
     Collection& c = *gApp->collection;
     HWND first = GetDlgItem(hDlg, IDC_UNL_FIRST), second = GetDlgItem(hDlg, IDC_UNL_SECOND);
@@ -61,18 +60,16 @@ void pressOk(HWND hDlg) {
         return;
     }
     // The marriage is removed by the main window once the dialog has closed.
-    gWifeToSeparate = r.wifeToSeparate;
+    if (int* wife = dialogState<int>(hDlg)) *wife = r.wifeToSeparate;
     EndDialog(hDlg, r.result == 1 ? 1 : 0);
 }
 
 }  // namespace
 
-int unlinkedWife() { return gWifeToSeparate; }
-
 INT_PTR CALLBACK UNLPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG:
-            initDialog(hDlg);
+            initDialog(hDlg, lParam);
             return TRUE;
         case WM_MEASUREITEM:
             reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(lineHeight(hDlg));

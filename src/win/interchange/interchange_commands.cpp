@@ -15,6 +15,7 @@
 #include "win/base/tree_fonts.h"
 #include "win/base/win_ports.h"
 #include "win/tree/tree_procs.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -25,26 +26,17 @@ void enableWindows(bool on) {
     if (gApp->hWndTree) EnableWindow(gApp->hWndTree, on ? TRUE : FALSE);
 }
 
-// After a failed import the work file holds whatever the passes stored. It
-// is emptied, and the empty family keeps no file name, so that saving it
-// cannot replace the previous family's file.
+// A failed import leaves the open family, its chart, its title and its file
+// name as they were: the file was read into a family of its own.
 void importFailed(HWND hWndMain) {
-    Collection& c = *gApp->collection;
     setInfo(1, "");
-    MessageBoxA(hWndMain, strings().get(IDS_IMPORTFAILED).c_str(), kImportFailedCaption,
-                MB_OKCANCEL | MB_ICONSTOP);
-    initkdf(c, false);
-    emptyPersonList();
-    szFileName.clear();
-    bModified = false;
-    bConverted = true;
+    for (int pane = 2; pane <= 3; ++pane) setInfo(pane, "");
     gApp->bImporting = false;
     gApp->bBusy = false;
-    gApp->chart.view = TreeView{};
-    setscrol(c, chart(), false);
-    applyScrollBars();
     setCursor(gApp->hCurArrow);
     repaintTree();
+    MessageBoxA(hWndMain, strings().get(IDS_IMPORTFAILED).c_str(), kImportFailedCaption,
+                MB_OKCANCEL | MB_ICONSTOP);
 }
 
 bool runExport(HWND hWndMain, const std::string& path, bool csv) {
@@ -85,19 +77,17 @@ bool runExport(HWND hWndMain, const std::string& path, bool csv) {
 }  // namespace
 
 bool importGedcomFile(HWND hWndMain, const std::string& path) {
-    Collection& c = *gApp->collection;
     gApp->szGedcomFile = path;
     setInfo(1, kImportingPrefix + path);
-    initkdf(c, false);
     gApp->bImporting = true;
     gApp->bBusy = true;
-    setcurid(c, windowUi(), 0);
-    repaintTree();
     setCursor(gApp->hCurWait);
 
+    std::unique_ptr<Collection> fresh;
     int16_t imported = 0;
     try {
-        imported = impged(c, path, windowUi(), dateSettings(), strings());
+        fresh = stagingCollection();
+        if (fresh) imported = impged(*fresh, path, windowUi(), dateSettings(), strings());
     } catch (...) {
         importFailed(hWndMain);
         throw;
@@ -106,6 +96,11 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
         importFailed(hWndMain);
         return false;
     }
+    setcurid(*gApp->collection, windowUi(), 0);
+    swapFamily(*gApp->collection, *fresh);
+    fresh.reset();
+    Collection& c = *gApp->collection;
+    repaintTree();
 
     measureImported(c, chart());
 
@@ -114,7 +109,7 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
     const int root = runListDlg(hWndMain, ListPedigree);
     if (root) {
         if (!pedigree(c, chart(), windowUi(), root, addtolstLine))
-            MessageBoxA(hWndMain, "Unable to reorganize!", "Show Pedigree of...", MB_OK);
+            MessageBoxA(hWndMain, msg::kCannotReorganize, "Show Pedigree of...", MB_OK);
     } else {
         singleColumn(c, chart());
     }

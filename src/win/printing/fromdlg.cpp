@@ -15,12 +15,13 @@ namespace kh::win {
 
 namespace {
 constexpr int kRangeDigits = 4;
-PrintRange gRange;
 }  // namespace
 
-INT_PTR CALLBACK FROMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
+// lParam: the caller's PrintRange, set on OK.
+INT_PTR CALLBACK FROMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG: {
+            attachDialogState(hDlg, reinterpret_cast<PrintRange*>(lParam));
             enterDialog(hDlg, IDH_PRINT_RANGE, IDS_RANGETITLE);
             SendDlgItemMessageA(hDlg, IDC_FROM_FIRST, EM_LIMITTEXT, kRangeDigits, 0);
             SendDlgItemMessageA(hDlg, IDC_FROM_LAST, EM_LIMITTEXT, kRangeDigits, 0);
@@ -40,7 +41,7 @@ INT_PTR CALLBACK FROMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
                         rejectField(hDlg, r.iBadField);
                         return TRUE;
                     }
-                    gRange = r;
+                    if (PrintRange* out = dialogState<PrintRange>(hDlg)) *out = r;
                     EndDialog(hDlg, 1);
                     return TRUE;
                 }
@@ -60,10 +61,11 @@ INT_PTR CALLBACK FROMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
 
 int runFromDlg(HWND owner, int& first, int& last) {
     DialogStatus status;
-    gRange = PrintRange{};
-    if (DialogBoxParamA(gApp->hResLib, "FromDlg", owner, guardedDialog<FROMPROC>, 0) != 1) return 0;
-    first = gRange.iFirst;
-    last = gRange.iLast;
+    PrintRange range;
+    if (DialogBoxParamA(gApp->hResLib, "FromDlg", owner, guardedDialog<FROMPROC>, reinterpret_cast<LPARAM>(&range)) != 1)
+        return 0;
+    first = range.iFirst;
+    last = range.iLast;
     return 1;
 }
 

@@ -14,6 +14,7 @@
 #include "win/base/services.h"
 #include "win/base/settings_file.h"
 #include "win/base/win_ports.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -93,8 +94,7 @@ void pressOk(HWND hDlg) {
                                  &Settings::bContinuous, &Settings::bFootFileName, &Settings::bFootDate,
                                  &Settings::bFootTime, &Settings::bChartCaption})
         if (!writeSetting("Printing", printingKey(field), std::to_string(s.*field))) failed = true;
-    if (failed) MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
-    EndDialog(hDlg, 1);
+    endSettingsDialog(hDlg, failed);
 }
 
 }  // namespace

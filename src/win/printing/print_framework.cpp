@@ -19,6 +19,7 @@
 #include "win/base/log_font.h"
 #include "win/base/services.h"
 #include "win/base/win_ports.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -70,7 +71,7 @@ void layoutFor(HDC dc, const DEVMODEA* dm) {
 void commonDialogError(DWORD code) {
     char text[64];
     std::snprintf(text, sizeof text, "%s%lu", "Error code: ", static_cast<unsigned long>(code));
-    MessageBoxA(mainWindow(), text, "Common Dialog Error", MB_OK);
+    MessageBoxA(mainWindow(), text, msg::kCommonDialogCaption, MB_OK);
 }
 
 // Messages for the program while the printer is busy; the abort dialog's
@@ -163,9 +164,9 @@ bool openJob(ActiveJob& j) {
     if (SetAbortProc(ghPrtDC, BPRTABORT) <= 0) return false;
     DOCINFOA di{};
     di.cbSize = sizeof di;
-    di.lpszDocName = "Kinhaven";
+    di.lpszDocName = kAppCaption;
     if (StartDocA(ghPrtDC, &di) <= 0) {
-        MessageBoxA(main, "cannot open printer", "bPrtInit", MB_OK);
+        MessageBoxA(main, msg::kCannotOpenPrinter, "bPrtInit", MB_OK);
         return false;
     }
     j.docStarted = true;
@@ -204,7 +205,7 @@ bool openJob(ActiveJob& j) {
     if (j.pd.hDevNames) {
         auto* dn = static_cast<const DEVNAMES*>(GlobalLock(j.pd.hDevNames));
         if (!dn) {
-            MessageBoxA(main, "GlobalLock error", "bPrtInit", MB_OK);
+            MessageBoxA(main, msg::kPrinterLockError, "bPrtInit", MB_OK);
             return false;
         }
         const char* base = reinterpret_cast<const char*>(dn);

@@ -36,7 +36,13 @@ struct CheckSession {
     bool byRule = false;
 };
 
-std::string sortName(const Collection& c, int id) { return getname(c, id, true, MiddleNone, false); }
+// Surname first, as the lists show persons; a person without a surname by
+// the forename alone.
+std::string sortName(const Collection& c, int id) {
+    const PersonTableEntry& e = c.entry(id);
+    const std::string sur = fieldText(e.szSurname), fore = fieldText(e.szForename);
+    return sur.empty() ? fore : fore.empty() ? sur : sur + ", " + fore;
+}
 
 // The whole check with its progress in the info panes; the ignored
 // findings are left out of what the list shows.
@@ -88,6 +94,8 @@ std::string line(const CheckFinding& f) {
            std::to_string(f.id) + ")\t" + f.sentence;
 }
 
+void showDetail(HWND hDlg, CheckSession& s);
+
 void fillList(HWND hDlg, CheckSession& s, int select) {
     sortShown(s);
     HWND list = GetDlgItem(hDlg, IDC_CHK_LIST);
@@ -109,9 +117,18 @@ void fillList(HWND hDlg, CheckSession& s, int select) {
     const bool any = !s.shown.empty();
     enableItem(hDlg, IDC_CHK_EDIT, any);
     enableItem(hDlg, IDC_CHK_IGNORE, any && !s.sideFile.empty());
+    showDetail(hDlg, s);
 }
 
-const CheckFinding* selectedFinding(HWND hDlg, CheckSession& s, int* index = nullptr) {
+const CheckFinding* selectedFinding(HWND hDlg, CheckSession& s, int* index = nullptr);
+
+// The whole sentence of the selected finding under the list.
+void showDetail(HWND hDlg, CheckSession& s) {
+    const CheckFinding* f = selectedFinding(hDlg, s);
+    setItemText(hDlg, IDC_CHK_DETAIL, f ? f->sentence : std::string());
+}
+
+const CheckFinding* selectedFinding(HWND hDlg, CheckSession& s, int* index) {
     HWND list = GetDlgItem(hDlg, IDC_CHK_LIST);
     LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
     if (sel < 0) return nullptr;
@@ -204,7 +221,7 @@ INT_PTR CALLBACK CHKPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             s = reinterpret_cast<CheckSession*>(lParam);
             enterDialog(hDlg, IDH_CHECKFAMILY, IDS_CHECKFAMILY);
             // Severity and person columns, in dialog units.
-            INT stops[2] = {40, 150};
+            INT stops[2] = {46, 156};
             SendDlgItemMessageA(hDlg, IDC_CHK_LIST, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
             CheckRadioButton(hDlg, IDC_CHK_BYPERSON, IDC_CHK_BYRULE, s->byRule ? IDC_CHK_BYRULE : IDC_CHK_BYPERSON);
             fillList(hDlg, *s, 0);
@@ -215,6 +232,7 @@ INT_PTR CALLBACK CHKPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             switch (LOWORD(wParam)) {
                 case IDC_CHK_LIST:
                     if (HIWORD(wParam) == LBN_DBLCLK) editSelected(hDlg, *s);
+                    if (HIWORD(wParam) == LBN_SELCHANGE) showDetail(hDlg, *s);
                     return TRUE;
                 case IDC_CHK_EDIT: editSelected(hDlg, *s); return TRUE;
                 case IDC_CHK_IGNORE: ignoreSelected(hDlg, *s); return TRUE;
@@ -278,10 +296,6 @@ void cmdCheckFamily(HWND hWnd) {
         return;
     }
     DialogBoxParamA(gApp->hResLib, "CheckDlg", hWnd, guardedDialog<CHKPROC>, reinterpret_cast<LPARAM>(&s));
-}
-
-void registerToolsCommands() {
-    registerCommands({{IDM_CHECKFAMILY, [](HWND h, WPARAM, LPARAM) { cmdCheckFamily(h); }, Needs::Family}});
 }
 
 }  // namespace kh::win

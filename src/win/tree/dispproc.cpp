@@ -225,6 +225,17 @@ void withDc(HWND hWnd, F f) {
     ReleaseDC(hWnd, dc);
 }
 
+// The current person's underline, width pixels long, with the pen selected
+// in dc (the background pen rubs it out).
+void underlineCurrent(HDC dc, const Collection& c, int width) {
+    if (!c.validId(c.iCurrent)) return;
+    const PersonTableEntry& e = c.entry(c.iCurrent);
+    const TreeView& v = gApp->chart.view;
+    const int left = e.iPosX - v.iHScrollPos, bottom = e.iPosY - v.iVScrollPos + e.iBoxHeight;
+    MoveToEx(dc, left, bottom, nullptr);
+    LineTo(dc, left + width - 1, bottom);
+}
+
 void leftDown(HWND hWnd, LPARAM lParam) {
     hidePersonList();
     Collection* c = family();
@@ -233,13 +244,10 @@ void leftDown(HWND hWnd, LPARAM lParam) {
     const Point p = pointOf(lParam);
     const TreeView& v = gApp->chart.view;
     if (c->validId(c->iCurrent)) {
-        const PersonTableEntry& e = c->entry(c->iCurrent);
-        const int left = e.iPosX - v.iHScrollPos, bottom = e.iPosY - v.iVScrollPos + e.iBoxHeight;
         withDc(hWnd, [&](HDC dc) {
             HGDIOBJ old = SelectObject(dc, penBackground);
             SetROP2(dc, R2_COPYPEN);
-            MoveToEx(dc, left, bottom, nullptr);
-            LineTo(dc, left + e.iBoxWidth - 1, bottom);
+            underlineCurrent(dc, *c, c->entry(c->iCurrent).iBoxWidth);
             SelectObject(dc, old);
         });
     }
@@ -344,13 +352,7 @@ void leftUp(HWND hWnd) {
                 const int y = m.outlinePos.y + m.outlineHeight;
                 for (int x = m.outlinePos.x - 1; x <= m.outlinePos.x + m.outlineWidth; ++x)
                     SetPixel(dc, x, y, GetPixel(dc, x, y + 1));
-                if (c->validId(c->iCurrent)) {
-                    const PersonTableEntry& e = c->entry(c->iCurrent);
-                    const TreeView& v = gApp->chart.view;
-                    const int left = e.iPosX - v.iHScrollPos, bottom = e.iPosY - v.iVScrollPos + e.iBoxHeight;
-                    MoveToEx(dc, left, bottom, nullptr);
-                    LineTo(dc, left + m.clickedNameWidth - 1, bottom);
-                }
+                underlineCurrent(dc, *c, m.clickedNameWidth);
             });
         } else {
             dropGroup(*c, paintChart(), m.head, m.outlinePos);

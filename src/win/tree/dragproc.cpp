@@ -7,7 +7,6 @@
 
 namespace kh::win {
 
-WNDPROC gPersonListProc = nullptr;
 
 namespace {
 
@@ -17,7 +16,7 @@ struct DragState {
 } drag;
 
 LRESULT listProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (gPersonListProc) return CallWindowProcA(gPersonListProc, hWnd, msg, wParam, lParam);
+    if (gApp && gApp->personListProc) return CallWindowProcA(gApp->personListProc, hWnd, msg, wParam, lParam);
     return DefWindowProcA(hWnd, msg, wParam, lParam);
 }
 

@@ -18,6 +18,7 @@
 #include "win/base/tree_fonts.h"
 #include "win/base/win_ports.h"
 #include "win/tree/tree_procs.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -175,7 +176,15 @@ void runLayout(HWND hWnd, bool pedigreeMode, int id) {
     gApp->bBusy = false;
     setCursor(gApp->hCurArrow);
     if (!ok)
-        MessageBoxA(hWnd, "Unable to reorganize!", pedigreeMode ? "Show Pedigree of" : "Show Descendants of", MB_OK);
+        MessageBoxA(hWnd, msg::kCannotReorganize, pedigreeMode ? "Show Pedigree of" : "Show Descendants of", MB_OK);
+    // The chosen person is where the user looks first: the view follows it
+    // (a wide chart puts it far from the origin).
+    if (ok && c->livePerson(id) && c->entry(id).placed()) {
+        TreeChart& t = chart();
+        const Point p = findScroll(*c, t.view, id);
+        t.view.iHScrollPos = p.x;
+        t.view.iVScrollPos = p.y;
+    }
     bModified = true;
     EnableWindow(gApp->hWndMain, TRUE);
     EnableWindow(gApp->hWndTree, TRUE);

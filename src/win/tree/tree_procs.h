@@ -13,9 +13,8 @@ namespace kh::win {
 
 LRESULT CALLBACK DISPPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Installed over the person list (9013); calls the list's own procedure,
-// kept in gPersonListProc, for everything it does not handle.
+// kept in gApp->personListProc, for everything it does not handle.
 LRESULT CALLBACK DRAGPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-extern WNDPROC gPersonListProc;
 
 // Invalidates the tree window and paints it at once.
 void repaintTree();

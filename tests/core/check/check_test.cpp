@@ -186,6 +186,13 @@ const Case kCases[] = {
          f.add({.slot = 2});
          f.add({.sex = 'F', .husband = 1, .slot = 1});
      }},
+    {"a damaged count of 30000 wives", R::WifeSlot, 1,
+     [](Family& f) {
+         f.add({.slot = 30000});
+         f.add({.sex = 'F', .husband = 1, .slot = 1});
+     }},
+    {"a count of one wife and none found", R::WifeSlot, 1, one({.slot = 1})},
+    {"a wife's number without a husband", R::WifeSlot, 1, one({.sex = 'F', .slot = 1})},
     {"two wives in order", R::WifeSlot, 0,
      [](Family& f) {
          f.add({.slot = 2});
@@ -216,7 +223,8 @@ const Case kCases[] = {
      parentsAndChild(about(1800), 0, in(1811))},
     {"mother 56", R::MotherTooOld, 1, parentsAndChild(on(1800, 1, 1), 0, on(1856, 1, 1))},
     {"mother 55", R::MotherTooOld, 0, parentsAndChild(on(1800, 1, 1), 0, on(1855, 12, 31))},
-    {"mother born before 1800 may be old", R::MotherTooOld, 0, parentsAndChild(before(1800), 0, in(1840))},
+    {"mother born before 1800 is at least 59 in 1860", R::MotherTooOld, 1, parentsAndChild(before(1800), 0, in(1860))},
+    {"mother born after 1800 may be young in 1860", R::MotherTooOld, 0, parentsAndChild(after(1800), 0, in(1860))},
     {"father 12", R::FatherTooYoung, 1, parentsAndChild(0, on(1800, 1, 1), on(1812, 12, 31))},
     {"father 13", R::FatherTooYoung, 0, parentsAndChild(0, on(1800, 1, 1), on(1813, 1, 1))},
     {"father 81", R::FatherTooOld, 1, parentsAndChild(0, on(1800, 1, 1), on(1881, 1, 1))},

@@ -39,6 +39,17 @@ bool makeDir(const std::string& p) { return mkdir(p.c_str(), 0755) == 0; }
 void setTemp(const std::string& dir) { setenv("TMPDIR", dir.c_str(), 1); }
 #endif
 
+void restoreTemp(const std::string& saved) {
+    setTemp(saved);
+    if (saved.empty()) {
+#ifdef _WIN32
+        _putenv_s("TMP", "");
+#else
+        unsetenv("TMPDIR");
+#endif
+    }
+}
+
 Bytes readBytes(const std::string& p) {
     Bytes b;
     if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
@@ -70,6 +81,9 @@ struct FileNames : ::testing::Test {
         root = std::filesystem::temp_directory_path() / ("khnames_" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(root);
         base = root.string();
+        if (!makeDir(base + kSep + "caf\xE9"))
+            GTEST_SKIP() << "this system cannot name a folder with accents (Wine under a locale without "
+                            "UTF-8); run it with LANG=C.UTF-8";
         ASSERT_EQ(initkdf(c, true), 1);
     }
     void TearDown() override {
@@ -164,6 +178,30 @@ TEST_F(FileNames, SaveBackupMergeExportAndImportUnderEveryName) {
     }
 }
 
+// A temporary folder that is gone: the work file goes to the system's own.
+TEST(TemporaryFiles, AFolderThatIsGoneFallsBackToTheSystemsOwn) {
+    const char* var =
+#ifdef _WIN32
+        "TMP";
+#else
+        "TMPDIR";
+#endif
+    const char* before = std::getenv(var);
+    const std::string saved = before ? before : "";
+    const std::string gone = (std::filesystem::temp_directory_path() / "khgone_missing").string() + kSep;
+    std::filesystem::remove_all(gone);
+    setTemp(gone);
+    StdFileSystem files;
+    RecordingErrors errors;
+    Collection c{files, errors};
+    EXPECT_EQ(initkdf(c, true), 1);
+    EXPECT_TRUE(errors.reports.empty());
+    EXPECT_FALSE(c.workFileName.empty());
+    EXPECT_NE(c.workFileName.rfind(gone, 0), 0u) << c.workFileName;
+    closekdf(c);
+    restoreTemp(saved);
+}
+
 TEST_F(FileNames, TemporaryFolderWithAccentsHoldsTheWorkFileAndTheSaveFiles) {
     const char* var =
 #ifdef _WIN32
@@ -195,14 +233,7 @@ TEST_F(FileNames, TemporaryFolderWithAccentsHoldsTheWorkFileAndTheSaveFiles) {
     closekdf(c);
     EXPECT_TRUE(errors.reports.empty());
 
-    setTemp(saved);
-    if (saved.empty()) {
-#ifdef _WIN32
-        _putenv_s("TMP", "");
-#else
-        unsetenv("TMPDIR");
-#endif
-    }
+    restoreTemp(saved);
 }
 
 }  // namespace

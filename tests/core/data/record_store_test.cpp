@@ -199,6 +199,7 @@ TEST_F(Store, AFailedAppendKeepsEveryPreviousImage) {
     files.failWrite = files.writes + 1;
     EXPECT_EQ(appendkdf(c, recs), 0);
     EXPECT_EQ(errors.lastCode(), 58);
+    EXPECT_EQ(errors.reports.back().file, "appendkdf");
     files.failWrite = 0;
     auto out = newRecordBuffer();
     ASSERT_EQ(readkdf(c, *out, 1), 1);

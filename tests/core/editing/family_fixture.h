@@ -5,6 +5,7 @@
 #include "core/data/collection.h"
 #include "core/dates/date.h"
 #include "support/fakes.h"
+#include "support/person_writer.h"
 
 namespace kh::test {
 
@@ -30,28 +31,22 @@ struct FamilyFixture : ::testing::Test {
 
     // Writes the person's record and fills its entry, as loading does.
     int add(int id, const Person& p) {
-        auto b = newRecordBuffer();
-        PersonRecord r(*b);
-        r.setIId(int16_t(id));
-        r.setSurname(p.surname);
-        r.setForename(p.forename);
-        r.setCSex(p.sex);
-        r.setDate(Event::Birth, p.birth);
-        r.setDate(Event::Baptism, p.baptism);
-        r.setDate(Event::Death, p.death);
-        r.setDate(Event::Burial, p.burial);
-        r.setWFlags(p.flags);
-        r.setIPosX(int16_t(p.x));
-        r.setIPosY(int16_t(p.y));
-        r.setIMother(int16_t(p.mother));
-        r.setIFather(int16_t(p.father));
-        r.setIHusband(int16_t(p.husband));
-        r.setIWifeSlot(int16_t(p.wifeSlot));
-        r.setLengthFromNotes(464);
-        EXPECT_EQ(writekdf(c, *b, id), 1);
-        EXPECT_EQ(settabid(c, *b, id, true), 1);
-        ++c.iPersons;
-        return id;
+        return writePerson(c, id, [&](PersonRecord& r) {
+            r.setSurname(p.surname);
+            r.setForename(p.forename);
+            r.setCSex(p.sex);
+            r.setDate(Event::Birth, p.birth);
+            r.setDate(Event::Baptism, p.baptism);
+            r.setDate(Event::Death, p.death);
+            r.setDate(Event::Burial, p.burial);
+            r.setWFlags(p.flags);
+            r.setIPosX(int16_t(p.x));
+            r.setIPosY(int16_t(p.y));
+            r.setIMother(int16_t(p.mother));
+            r.setIFather(int16_t(p.father));
+            r.setIHusband(int16_t(p.husband));
+            r.setIWifeSlot(int16_t(p.wifeSlot));
+        });
     }
 
     // The record as the store holds it now.

@@ -1,6 +1,11 @@
 // The pedigree and descendants layouts on small families. Every name is four
 // characters (28 pixels); gap 35, row pitch 65; normalising moves the chart
 // to (14, 39).
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "core/interchange/gedcom_import.h"
 #include "tree/tree_fixture.h"
 
 using namespace kh;
@@ -175,12 +180,17 @@ TEST_F(Layout, DescendantsOneRowPerGeneration) {
     c.entry(9).iVisited = 1;
 
     ASSERT_EQ(descend(c, t, ui, 1, line), 1);
-    expectAt(1, 14, 39);
-    expectAt(2, 14, 104);
-    expectAt(3, 14, 104);  // two children at the same place
-    expectAt(4, 14, 169);  // its father was not found yet: the mother's row
-    expectAt(6, 14, 169);
-    expectAt(7, 14, 234);  // both parents found: the father wins
+    auto expectRow = [&](int id, int y) {
+        EXPECT_TRUE(c.entry(id).placed()) << id;
+        EXPECT_EQ(c.entry(id).iPosY, y) << id;
+    };
+    expectRow(1, 39);
+    expectRow(2, 104);
+    expectRow(3, 104);
+    EXPECT_NE(c.entry(2).iPosX, c.entry(3).iPosX) << "two children side by side";
+    expectRow(4, 169);  // its father was not found yet: the mother's row
+    expectRow(6, 169);
+    expectRow(7, 234);  // both parents found: the father wins
     EXPECT_FALSE(c.entry(5).placed());
     EXPECT_FALSE(c.entry(10).placed());
     EXPECT_EQ(ui.listedIds(), (std::vector<int>{5, 8, 10}));
@@ -188,6 +198,60 @@ TEST_F(Layout, DescendantsOneRowPerGeneration) {
     for (int i = 1; i <= c.iMaxId; ++i) EXPECT_EQ(c.entry(i).iVisited, 0);
     EXPECT_EQ(c.entry(9).iPosX, 999);
     EXPECT_EQ(ui.busyLog, (std::vector<bool>{true, false}));
+}
+
+// Each child's subtree beside its siblings', parents centred over their
+// children, wives beside their husbands (a daughter's husband with her), one
+// row per generation.
+TEST_F(Layout, DescendantsStandAsATidyTree) {
+    p(1), p(2, 'F');                  // root and his wife
+    p(3), p(4, 'F'), p(5);            // their children
+    p(6, 'F');                        // 3's wife
+    p(7), p(8);                       // their children
+    p(9);                             // 4's husband
+    p(10);                            // their child
+    marry(1, 2);
+    marry(3, 6);
+    marry(9, 4);
+    for (int child : {3, 4, 5}) parents(child, 2, 1);
+    parents(7, 6, 3);
+    parents(8, 6, 3);
+    parents(10, 4, 9);
+    bystanders(11, 12);
+
+    ASSERT_EQ(descend(c, t, ui, 1, line), 1);
+    // Names 28 wide, gap 35: a couple is 91 wide. 3's family and 9's family
+    // side by side, 5 after them; 1 centred over 3's couple and 5, 9 over his
+    // son. Then shifted by (124, -26).
+    expectAt(1, 124, 39);
+    expectAt(2, 187, 39);
+    expectAt(3, 14, 104);
+    expectAt(6, 77, 104);
+    expectAt(9, 140, 104);
+    expectAt(4, 203, 104);
+    expectAt(5, 266, 104);
+    expectAt(7, 14, 169);
+    expectAt(8, 77, 169);
+    expectAt(10, 171, 169);
+    expectBystanders(11, 12);
+    expectScratchCleared();
+}
+
+// Wider dates lines than names keep their boxes apart too; a deep line of
+// descent and a childless root work as before.
+TEST_F(Layout, DescendantsKeepWideDatesApart) {
+    p(1);
+    for (int child = 2; child <= 4; ++child) {
+        p(child);
+        parents(child, 0, 1);
+        c.entry(child).dtBirth = DateValue(1850u << 16 | 3u << 8 | 4u);
+        c.entry(child).dtDeath = DateValue(1901u << 16 | 1u << 8 | 2u);
+    }
+    ASSERT_EQ(descend(c, t, ui, 1, line), 1);
+    // "b.1850   d.1901" is 15 characters (105) under a 28-wide name.
+    for (int child = 2; child < 4; ++child)
+        EXPECT_EQ(c.entry(child + 1).iPosX - c.entry(child).iPosX, 105 + kGap) << child;
+    EXPECT_EQ(c.entry(1).iPosX, (c.entry(2).iPosX + c.entry(4).iPosX) / 2);
 }
 
 TEST_F(Layout, DescendantsOfAChildlessRoot) {
@@ -253,3 +317,63 @@ TEST_F(Layout, ImportedFamilyTooLongForOneColumnGoesOnInTheNext) {
     EXPECT_EQ(c.entry(2).iPosY, c.entry(1).iPosY) << "a wife still stands beside her husband";
     EXPECT_GT(c.entry(n).iPosX, c.entry(1).iPosX) << "the last person is in a later column";
 }
+
+namespace {
+
+std::string sampleGedcom(const char* name) {
+    const std::string p = std::string(KH_TEST_DATA) + "/gedcom/" + name;
+    return std::filesystem::exists(p) ? p : std::string();
+}
+
+// Real families: no two boxes of a row overlap (names and the lines under
+// them), and every placed child stands below its placed parents.
+TEST_F(Layout, DescendantsOfRealFamiliesNeverOverlap) {
+    const struct {
+        const char* file;
+        int root;
+        int atLeast;  // persons on the chart
+    } cases[] = {{"kennedy.ged", 1, 60}, {"royal92.ged", 1, 400}};
+    for (const auto& k : cases) {
+        const std::string path = sampleGedcom(k.file);
+        if (path.empty()) GTEST_SKIP() << k.file << " is missing: the sample GEDCOM files of tests/data/gedcom";
+        FixedDateSettings dates;
+        BuiltinStrings strings;
+        ASSERT_EQ(initkdf(c, false), 1);
+        ASSERT_EQ(impged(c, path, ui, dates, strings), 1) << k.file;
+        measureImported(c, t);
+        ASSERT_EQ(descend(c, t, ui, k.root, line), 1) << k.file;
+        std::map<int, std::vector<std::tuple<int, int, int>>> rows;  // y -> (left, right, id)
+        int placed = 0;
+        for (int i = 1; i <= c.iMaxId; ++i) {
+            const PersonTableEntry& e = c.entry(i);
+            if (!e.placed() || e.deleted()) continue;
+            ++placed;
+            const int name = treeNameWidth(c, i), under = width(datesLine(e, dates, strings));
+            rows[e.iPosY].push_back(std::tuple{e.iPosX + std::min(0, (name - under) / 2),
+                                     e.iPosX + std::max(name, (name + under + 1) / 2), i});
+            for (int parent : {int(e.iMother), int(e.iFather)})
+                if (c.livePerson(parent) && c.entry(parent).placed()) {
+                    EXPECT_GT(e.iPosY, c.entry(parent).iPosY) << k.file << " " << i;
+                }
+        }
+        EXPECT_GE(placed, k.atLeast) << k.file;
+
+        for (auto& [y, spans] : rows) {
+            std::sort(spans.begin(), spans.end());
+            // A husband's wives stand a gap after his name (setwives); the
+            // lines under the names of one couple may meet.
+            auto couple = [&](int a, int b) {
+                const int ha = c.entry(a).iHusband, hb = c.entry(b).iHusband;
+                return ha == b || hb == a || (ha != 0 && ha == hb);
+            };
+            for (size_t j = 1; j < spans.size(); ++j)
+                if (!couple(std::get<2>(spans[j - 1]), std::get<2>(spans[j]))) {
+                    EXPECT_LT(std::get<1>(spans[j - 1]), std::get<0>(spans[j]))
+                        << k.file << " row " << y << ": " << std::get<2>(spans[j - 1]) << " and "
+                        << std::get<2>(spans[j]);
+                }
+        }
+    }
+}
+
+}  // namespace

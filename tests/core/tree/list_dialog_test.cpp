@@ -39,4 +39,17 @@ TEST_F(ListDialog, EachModeListsItsPersons) {
     EXPECT_EQ(listDlgCaption(ListRestore), 10);
 }
 
+TEST(TypedPerson, WordsInAnyOrderAndCaseOrTheNumber) {
+    const std::vector<std::pair<int, std::string>> items = {
+        {5, "Bront\xEB, Charlotte (5)"}, {8, "Bront\xEB, Anne (8)"}, {18, "Nicholls, Arthur (18)"}};
+    EXPECT_EQ(matchTypedPerson(items, "anne"), 8);
+    EXPECT_EQ(matchTypedPerson(items, "Anne BRONT\xCB"), 8);  // the capital e with diaeresis too
+    EXPECT_EQ(matchTypedPerson(items, "  bront  "), 5);      // the first that holds it
+    EXPECT_EQ(matchTypedPerson(items, "8"), 8);
+    EXPECT_EQ(matchTypedPerson(items, "(18)"), 18);
+    EXPECT_EQ(matchTypedPerson(items, "1"), 0) << "a number names a person, not part of one";
+    EXPECT_EQ(matchTypedPerson(items, "emily"), 0);
+    EXPECT_EQ(matchTypedPerson(items, ""), 0);
+}
+
 }  // namespace

@@ -1,0 +1,312 @@
+// Opening, importing and leaving a family as a user meets them: a file that
+// cannot be read leaves the open family as it was, and unsaved changes are
+// offered for saving before they would be lost.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/data/kdf_fixtures.h"
+#include "core/tree/chart.h"
+#include "win/interchange/interchange_commands.h"
+#include "reslib/resource_ids.h"
+#include "win/app/file_commands.h"
+#include "win/app/startup.h"
+#include "win/base/app_state.h"
+#include "win/harness.h"
+
+using namespace kh;
+using namespace kh::test;
+
+namespace {
+
+std::string tempDir() {
+    char buf[MAX_PATH];
+    GetTempPathA(sizeof buf, buf);
+    std::string dir = std::string(buf) + "khopen\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    return dir;
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// A dialog or message box seen while a command ran.
+struct Shown {
+    std::string caption, text;
+    bool fileDialog = false;
+};
+
+bool isFileDialog(HWND d) { return GetDlgItem(d, 1148) || GetDlgItem(d, 1152); }
+
+// Runs body on this thread while a helper answers every dialog that appears:
+// answer(dialog, what it shows) presses a button or fills it in. Returns what
+// was shown, in order.
+std::vector<Shown> answering(const std::function<void()>& body,
+                             const std::function<void(HWND, const Shown&)>& answer) {
+    std::vector<Shown> seen;
+    std::mutex m;
+    std::atomic<bool> done{false};
+    Helper h([&] {
+        while (!done) {
+            HWND d = findTopLevel("#32770", nullptr);
+            if (!d) {
+                Sleep(20);
+                continue;
+            }
+            Shown s{windowText(d), staticTexts(d), isFileDialog(d)};
+            {
+                std::lock_guard<std::mutex> lock(m);
+                seen.push_back(s);
+            }
+            answer(d, s);
+            // The same window must not be answered twice; one that ignores
+            // the answer is cancelled, so that the command comes back.
+            if (!waitFor([&] { return done || !IsWindow(d) || !IsWindowVisible(d); }, 5000)) {
+                {
+                    std::lock_guard<std::mutex> lock(m);
+                    seen.push_back({"(ignored the answer)", s.caption, false});
+                }
+                pressButton(d, IDCANCEL);
+                waitFor([&] { return done || !IsWindow(d) || !IsWindowVisible(d); }, 5000);
+            }
+        }
+    });
+    body();
+    done = true;
+    h.join();
+    return seen;
+}
+
+void fileName(HWND d, const std::string& path) {
+    HWND edit = GetDlgItem(d, 1148);  // the file name combo box
+    if (!edit) edit = GetDlgItem(d, 1152);
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+}
+
+class OpenAndSave : public ProgramTest {
+protected:
+    void SetUp() override {
+        dir = tempDir();
+        freshSettings(dir + "kinhaven.ini");
+        family = dir + "smith.kdf";
+        fixture::writeFile(family, fixture::dataFile(fixture::smallFamily(140)));
+    }
+    void command(int id, LPARAM lParam = 0) { SendMessageA(main, WM_COMMAND, WPARAM(id), lParam); }
+
+    // What the user sees of the open family.
+    struct Family {
+        std::string title, fileName;
+        int maxId = 0, persons = 0, listed = 0;
+        std::vector<std::string> placed;  // id, name and position of each placed person
+        bool operator==(const Family&) const = default;
+    };
+    Family snapshot() {
+        Family f;
+        f.title = windowText(main);
+        f.fileName = win::szFileName;
+        const Collection& c = *win::gApp->collection;
+        f.maxId = c.iMaxId;
+        f.persons = c.iPersons;
+        f.listed = int(SendMessageA(win::gApp->hWndList, LB_GETCOUNT, 0, 0));
+        for (int i = 1; i <= c.iMaxId; ++i) {
+            const PersonTableEntry& e = c.entry(i);
+            if (e.placed())
+                f.placed.push_back(std::to_string(i) + " " + fieldText(e.szForename) + " " +
+                                   std::to_string(e.iPosX) + "," + std::to_string(e.iPosY));
+        }
+        return f;
+    }
+
+    std::string dir, family;
+};
+
+TEST_F(OpenAndSave, AFileThatCannotBeReadLeavesTheOpenFamilyAsItWas) {
+    start();
+    command(IDM_OPENFILE, reinterpret_cast<LPARAM>(family.c_str()));
+    ASSERT_EQ(windowText(main), "Kinhaven - " + family);
+    win::bModified = true;  // changes of its own that must survive
+    const Family before = snapshot();
+    ASSERT_EQ(before.persons, 4);
+    ASSERT_FALSE(before.placed.empty());
+
+    std::string random(4096, '\0');
+    unsigned v = 12345;
+    for (char& ch : random) ch = char((v = v * 1103515245u + 12345u) >> 16);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* message;  // null: any message
+    } bad[] = {
+        {"text.kdf", "Dear diary,\r\nnot a family at all.\r\n", "This is not a valid Kinhaven data file."},
+        {"empty.kdf", "", nullptr},
+        {"random.kdf", random, "This is not a valid Kinhaven data file."},
+    };
+    for (const auto& b : bad) {
+        const std::string path = dir + b.name;
+        writeBytes(path, b.bytes);
+        auto shown = answering([&] { command(IDM_OPENFILE, reinterpret_cast<LPARAM>(path.c_str())); },
+                               [](HWND d, const Shown&) { pressButton(d, IDOK); });
+        ASSERT_FALSE(shown.empty()) << b.name << ": the failure is reported";
+        if (b.message) {
+            EXPECT_EQ(shown.back().text, b.message) << b.name;
+        }
+        EXPECT_EQ(snapshot(), before) << b.name;
+        EXPECT_TRUE(win::bModified) << b.name;
+        DeleteFileA(path.c_str());
+    }
+
+    // A .ged that is not GEDCOM, through the Open dialog.
+    const std::string ged = dir + "letter.ged";
+    writeBytes(ged, "Dear Ann,\r\nthe photographs are in the post.\r\n");
+    auto shown = answering([&] { command(IDM_OPEN); },
+                           [&](HWND d, const Shown& s) {
+                               if (s.caption == "Open File" && !isFileDialog(d)) {
+                                   pressButton(d, IDNO);  // keep the changes unsaved
+                               } else if (isFileDialog(d)) {
+                                   fileName(d, ged);
+                                   pressButton(d, IDOK);
+                               } else {
+                                   pressButton(d, IDOK);
+                               }
+                           });
+    SetCurrentDirectoryA(home);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().caption, "Import GEDCOM");
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(win::bModified);
+    EXPECT_FALSE(win::gApp->bBusy);
+    // The work file is the family's still: the records read back.
+    RecordBuffer rec;
+    int16_t read = 0;
+    shown = answering([&] { read = readkdf(*win::gApp->collection, rec, 1); },
+                      [](HWND d, const Shown&) { pressButton(d, IDOK); });
+    EXPECT_EQ(read, 1);
+    EXPECT_TRUE(shown.empty());
+    DeleteFileA(ged.c_str());
+}
+
+TEST_F(OpenAndSave, UnsavedChangesAreOfferedForSaving) {
+    start();
+    command(IDM_OPENFILE, reinterpret_cast<LPARAM>(family.c_str()));
+    ASSERT_EQ(windowText(main), "Kinhaven - " + family);
+    const std::string bak = dir + "smith.BAK";
+    DeleteFileA(bak.c_str());
+
+    // Cancel: nothing happens.
+    win::bModified = true;
+    auto shown = answering([&] { command(IDM_NEW); }, [](HWND d, const Shown&) { pressButton(d, IDCANCEL); });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "New File");
+    EXPECT_EQ(shown[0].text, "Save the changes to smith.kdf?");
+    EXPECT_TRUE(win::bModified);
+    EXPECT_EQ(GetFileAttributesA(bak.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // No: the command goes on without saving (the family dialog opens).
+    shown = answering([&] { command(IDM_NEW); },
+                      [](HWND d, const Shown& s) { pressButton(d, s.caption == "New File" ? IDNO : IDCANCEL); });
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].caption, "New Family");
+    EXPECT_TRUE(win::bModified);
+    EXPECT_EQ(GetFileAttributesA(bak.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // Yes: saved (the previous file is now the backup), then the Open dialog.
+    shown = answering([&] { command(IDM_OPEN); },
+                      [](HWND d, const Shown&) { pressButton(d, isFileDialog(d) ? IDCANCEL : IDYES); });
+    SetCurrentDirectoryA(home);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Save the changes to smith.kdf?");
+    EXPECT_NE(GetFileAttributesA(bak.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(win::bModified);
+
+    // Yes, but the save fails: the command stops and the changes stay unsaved.
+    win::bModified = true;
+    const std::string saved = win::szFileName;
+    win::szFileName = dir + "no such folder\\smith.kdf";
+    shown = answering([&] { command(IDM_OPEN); },
+                      [](HWND d, const Shown& s) {
+                          pressButton(d, isFileDialog(d) ? IDCANCEL : s.caption == "Open File" ? IDYES : IDOK);
+                      });
+    SetCurrentDirectoryA(home);
+    ASSERT_GE(shown.size(), 2u);
+    for (const Shown& s : shown) EXPECT_FALSE(s.fileDialog) << "the Open dialog after a failed save";
+    EXPECT_TRUE(win::bModified);
+
+    // Leaving the program: Yes with a failing save keeps the window, No leaves.
+    shown = answering([&] { SendMessageA(main, WM_CLOSE, 0, 0); },
+                      [](HWND d, const Shown& s) { pressButton(d, s.caption == "Kinhaven" && s.text.rfind("Save", 0) == 0 ? IDYES : IDOK); });
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[0].caption, "Kinhaven");
+    EXPECT_EQ(shown[0].text, "Save the changes to smith.kdf?");
+    EXPECT_TRUE(IsWindow(main));
+    win::szFileName = saved;
+
+    // A family without a file: Yes asks for a name; cancelling that stops Exit.
+    win::szFileName.clear();
+    win::bConverted = true;
+    shown = answering([&] { command(IDM_EXIT); },
+                      [](HWND d, const Shown&) { pressButton(d, isFileDialog(d) ? IDCANCEL : IDYES); });
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Save the changes to the new family?");
+    EXPECT_EQ(shown[1].caption, "Save File As");
+    EXPECT_TRUE(IsWindow(main));
+    SetCurrentDirectoryA(home);
+    DeleteFileA(bak.c_str());
+}
+
+// Not a test: shows the screens of docs/ one after another and waits for
+// "NAME.done" in the temporary folder after writing "NAME.ready", so that a
+// script outside can take the screenshot (scripts/docs_screenshots.sh).
+TEST_F(OpenAndSave, DISABLED_ScreensForTheDocs) {
+    const std::string ged = "Z:" KH_TEST_DATA "/gedcom/kennedy.ged";
+    if (GetFileAttributesA(ged.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << ged << " is missing";
+    start();
+    MoveWindow(main, 0, 0, 1280, 800, TRUE);
+    auto pick = [](int id) {
+        return Helper([id] {
+            HWND d = nullptr;
+            if (!waitFor([&] { return (d = findTopLevel("#32770", nullptr)) && GetDlgItem(d, 1049); })) return;
+            HWND list = GetDlgItem(d, 1049);
+            const int n = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+            for (int i = 0; i < n; ++i)
+                if (SendMessageA(list, LB_GETITEMDATA, i, 0) == id) SendMessageA(list, LB_SETCURSEL, i, 0);
+            pressButton(d, id ? IDOK : IDCANCEL);
+        });
+    };
+    {
+        Helper h = pick(0);
+        win::importGedcomFile(main, ged);
+    }
+    {
+        Helper h = pick(1);  // Joseph Patrick Kennedy
+        command(IDM_DESCENDANTS);
+    }
+    char tmp[MAX_PATH];
+    GetTempPathA(sizeof tmp, tmp);
+    auto shoot = [&](const std::string& name) {
+        const std::string ready = std::string(tmp) + name + ".ready", done = std::string(tmp) + name + ".done";
+        DeleteFileA(done.c_str());
+        writeBytes(ready, "");
+        waitFor([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 120000);
+        DeleteFileA(ready.c_str());
+        DeleteFileA(done.c_str());
+    };
+    pump();
+    shoot("descendants");
+    Helper h([&] {
+        HWND d = waitForTopLevel("#32770", "Kinhaven");
+        if (!d) return;
+        shoot("save-question");
+        pressButton(d, IDCANCEL);
+    });
+    SendMessageA(main, WM_CLOSE, 0, 0);
+    h.join();
+    win::bModified = false;
+}
+
+}  // namespace
