@@ -1,12 +1,13 @@
 // savekdf: writes the open family as a compact version-140 data file.
 //
-// The records and the index are gathered in two temporary files, then the
-// complete data file is assembled beside the target under a temporary name.
-// Only then does the previous file become ".BAK" and the new one take its
-// name, so a failure at any step leaves the previous file intact.
+// The complete data file is written once, front to back, beside the target
+// under a temporary name. Only then does the previous file become ".BAK" and
+// the new one take its name, so a failure at any step leaves the previous
+// file intact.
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "core/data/data_file.h"
 #include "core/data/data_file_check.h"
@@ -53,59 +54,34 @@ struct TempFile {
     }
 };
 
-constexpr size_t kCopyBlock = kRecordBufferSize;
-
 class Saver {
 public:
     Saver(Collection& c, const std::string& path, const DataFileState& st, bool bBackup)
-        : c_(c), fs_(c.files), path_(path), st_(st), bBackup_(bBackup), r_(fs_), x_(fs_), out_(fs_) {}
+        : c_(c), fs_(c.files), path_(path), st_(st), bBackup_(bBackup), out_(fs_) {}
 
     // Returns 0, or the error code with the line it was raised at in line_.
     int run() {
-        if (!openTemp(r_) || !openTemp(x_)) return fail(IDS_CANNOTOPEN, 65);
-        auto buf = std::make_unique<RecordBuffer>();
-        uint8_t entry[kIndexEntryBytes];
-        int64_t rLength = 0;
         if (!c_.workFile) return fail(IDS_WORKFILEREAD, 69);
         int64_t workSize = c_.workFile->size();
         if (workSize < 0 || !c_.workFile->seek(0)) return fail(IDS_WORKFILEREAD, 71);
-        SequentialReader work(*c_.workFile, 0, workSize);
-        SequentialWriter records(*r_.file), index(*x_.file);
-        size_t dirty = 0;
-        for (int i = 0; i <= c_.iMaxId; ++i) {
-            std::memset(buf->bytes.data(), 0, dirty);
-            dirty = 0;
-            bool deleted = i > 0 && (size_t(i) >= c_.table.size() || c_.entry(i).deleted());
-            RecordIndexEntry stored = size_t(i) < c_.index.size() ? c_.index[size_t(i)] : RecordIndexEntry{};
-            int16_t len = deleted ? 0 : stored.iLength;
-            if (len < 0 || size_t(len) > kRecordBufferSize) return fail(IDS_WORKFILEREAD, 81);
-            if (len > 0) {
-                // After an open the images lie in id order, so this mostly reads on.
-                if (!work.seek(stored.lOffset) || !work.readExact(buf->bytes.data(), size_t(len)))
-                    return fail(IDS_WORKFILEREAD, 85);
-                dirty = size_t(len);
-                if (i > 0) {
-                    // The table is the master of the chart position and the flags.
-                    const PersonTableEntry& e = c_.entry(i);
-                    ByteWriter w = buf->writer();
-                    w.u16(rec::wFlags, e.wFlags);
-                    w.i16(rec::iPosX, e.iPosX);
-                    w.i16(rec::iPosY, e.iPosY);
-                    w.i16(rec::iSpare1, e.iSpare1);
-                    w.i16(rec::iSpare2, e.iSpare2);
-                    dirty = std::max(dirty, size_t(rec::iSpare2 + 2));
-                }
-            }
-            ByteWriter ew(entry, sizeof entry);
+        // Every record's length is known before its bytes are read, so the
+        // index goes first and the file is written once, front to back.
+        const size_t count = size_t(std::max<int>(c_.iMaxId, 0)) + 1;
+        std::vector<RecordIndexEntry> stored(count);
+        std::vector<uint8_t> index(count * kIndexEntryBytes);
+        int64_t rLength = 0;
+        for (size_t i = 0; i < count; ++i) {
+            bool deleted = i > 0 && (i >= c_.table.size() || c_.entry(int(i)).deleted());
+            RecordIndexEntry e = i < c_.index.size() ? c_.index[i] : RecordIndexEntry{};
+            if (deleted) e.iLength = 0;
+            if (e.iLength < 0 || size_t(e.iLength) > kRecordBufferSize) return fail(IDS_WORKFILEREAD, 81);
+            stored[i] = e;
+            ByteWriter ew(index.data() + i * kIndexEntryBytes, kIndexEntryBytes);
             ew.i16(idx::iId, int16_t(i));
-            ew.i32(idx::lOffset, len > 0 ? int32_t(rLength) : 0);
-            ew.i16(idx::iLength, len);
-            if (!index.write(entry, sizeof entry)) return fail(IDS_DATAFILEWRITE, 103);
-            if (len > 0 && !records.write(buf->bytes.data(), size_t(len))) return fail(IDS_DATAFILEWRITE, 104);
-            rLength += len;
+            ew.i32(idx::lOffset, e.iLength > 0 ? int32_t(rLength) : 0);
+            ew.i16(idx::iLength, e.iLength);
+            rLength += e.iLength;
         }
-        if (!index.flush() || !records.flush()) return fail(IDS_DATAFILEWRITE, 107);
-        int64_t xLength = int64_t(c_.iMaxId + 1) * int64_t(kIndexEntryBytes);
 
         // The new data file, complete, under a temporary name beside the target.
         out_.name = siblingName();
@@ -114,9 +90,9 @@ public:
             out_.name.clear();
             return fail(IDS_CANNOTOPEN, 115);
         }
-        std::memset(buf->bytes.data(), 0, std::max(dirty, h140::kSize));
-        ByteWriter hw(buf->bytes.data(), h140::kSize);
-        std::memcpy(buf->bytes.data(), kSignature, sizeof kSignature);
+        uint8_t header[h140::kSize] = {};
+        ByteWriter hw(header, h140::kSize);
+        std::memcpy(header, kSignature, sizeof kSignature);
         hw.i16(kVersionOffset, Version140);
         hw.i32(h140::lCreated, c_.lCreated);
         hw.i16(h140::iMaxId, c_.iMaxId);
@@ -126,13 +102,33 @@ public:
         writeLogFont(hw, h140::kFonts[1], st_.lfDate);
         writeLogFont(hw, h140::kFonts[2], st_.lfDetail);
         writeLogFont(hw, h140::kFonts[3], st_.lfReport);
-        if (!out_.file->write(buf->bytes.data(), h140::kSize)) return fail(IDS_DATAFILEWRITE, 129);
-        if (int line = copy(*x_.file, xLength, *buf)) return fail(IDS_DATAFILEWRITE, line);
-        if (int line = copy(*r_.file, rLength, *buf)) return fail(IDS_DATAFILEWRITE, line);
+        SequentialWriter out(*out_.file);
+        if (!out.write(header, sizeof header)) return fail(IDS_DATAFILEWRITE, 129);
+        if (!out.write(index.data(), index.size())) return fail(IDS_DATAFILEWRITE, 103);
+
+        auto buf = std::make_unique<RecordBuffer>();
+        SequentialReader work(*c_.workFile, 0, workSize);
+        for (size_t i = 0; i < count; ++i) {
+            const int16_t len = stored[i].iLength;
+            if (len <= 0) continue;
+            // After an open the images lie in id order, so this mostly reads on.
+            if (!work.seek(stored[i].lOffset) || !work.readExact(buf->bytes.data(), size_t(len)))
+                return fail(IDS_WORKFILEREAD, 85);
+            if (i > 0) {
+                // The table is the master of the chart position and the flags.
+                const PersonTableEntry& e = c_.entry(int(i));
+                ByteWriter w = buf->writer();
+                w.u16(rec::wFlags, e.wFlags);
+                w.i16(rec::iPosX, e.iPosX);
+                w.i16(rec::iPosY, e.iPosY);
+                w.i16(rec::iSpare1, e.iSpare1);
+                w.i16(rec::iSpare2, e.iSpare2);
+            }
+            if (!out.write(buf->bytes.data(), size_t(len))) return fail(IDS_DATAFILEWRITE, 104);
+        }
+        if (!out.flush()) return fail(IDS_DATAFILEWRITE, 107);
         if (!out_.file->flush()) return fail(IDS_DATAFILEWRITE, 132);
         out_.file.reset();
-        r_.discard();
-        x_.discard();
         return replace();
     }
 
@@ -144,31 +140,11 @@ private:
         return code;
     }
 
-    bool openTemp(TempFile& t) {
-        t.name = fs_.createTempFile("qbw");
-        if (t.name.empty()) return false;
-        t.file = fs_.openReadWrite(t.name);
-        return t.file != nullptr;
-    }
-
     std::string siblingName() {
         std::string base = path_ + ".new";
         std::string name = base;
         for (int n = 1; fs_.exists(name) && n < 1000; ++n) name = base + std::to_string(n);
         return name;
-    }
-
-    // Appends the whole of a temporary file to the new data file; returns 0
-    // or the line of the failure.
-    int copy(File& from, int64_t expected, RecordBuffer& buf) {
-        if (!from.seek(0)) return 164;
-        for (int64_t copied = 0; copied < expected;) {
-            size_t want = size_t(std::min(int64_t(kCopyBlock), expected - copied));
-            if (from.read(buf.bytes.data(), want) != int64_t(want)) return 167;
-            if (!out_.file->write(buf.bytes.data(), want)) return 168;
-            copied += int64_t(want);
-        }
-        return 0;
     }
 
     int replace() {
@@ -195,7 +171,7 @@ private:
     const std::string& path_;
     const DataFileState& st_;
     bool bBackup_;
-    TempFile r_, x_, out_;
+    TempFile out_;
     int line_ = 0;
 };
 
