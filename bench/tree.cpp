@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <new>
 #include <cstdio>
 #include <string>
 
@@ -47,7 +48,9 @@ void setMetrics(TreeChart& t) {
     t.view.iClientHeight = 1024;
 }
 
-// The best of five runs of one layout of the family, in milliseconds.
+// The best of five runs of one layout of the family, in milliseconds; -1
+// when the layout ran out of memory (run under ulimit -v to see it rather
+// than the whole machine's memory taken).
 double timeLayout(const shapes::Family& f, bool pedigreeLayout) {
     StdFileSystem files;
     RecordingErrors errors;
@@ -62,10 +65,14 @@ double timeLayout(const shapes::Family& f, bool pedigreeLayout) {
         setMetrics(t);
         if (!shapes::fillTable(c, f)) return -1;
         const auto t0 = std::chrono::steady_clock::now();
-        if (pedigreeLayout)
-            pedigree(c, t, ui, f.pedigreeRoot, line);
-        else
-            descend(c, t, ui, f.descendantsRoot, line);
+        try {
+            if (pedigreeLayout)
+                pedigree(c, t, ui, f.pedigreeRoot, line);
+            else
+                descend(c, t, ui, f.descendantsRoot, line);
+        } catch (const std::bad_alloc&) {
+            return -1;  // out of memory: printed as a negative time
+        }
         runs.push_back(ms(std::chrono::steady_clock::now() - t0));
     }
     std::sort(runs.begin(), runs.end());
