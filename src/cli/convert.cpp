@@ -69,6 +69,16 @@ int runConvert(const std::vector<std::string>& given) {
         std::fprintf(stderr, "kinhaven-cli convert: %s\n", why.c_str());
         return 2;
     }
+    // --strict: a GEDCOM file that ends before its trailer is a failure.
+    bool strict = false;
+    for (auto it = args.begin(); it != args.end();) {
+        if (*it != "--strict") {
+            ++it;
+            continue;
+        }
+        strict = true;
+        it = args.erase(it);
+    }
     if (!charsetOption(args, charset) || args.size() != 2) {
         return usageError("convert");
     }
@@ -87,6 +97,7 @@ int runConvert(const std::vector<std::string>& given) {
     }
     FamilySession s;
     s.gedcomCharset = charset;
+    s.bStrict = strict;
     if (!initkdf(s.c, true) || !reader->run(s, in)) return s.fail("convert");
     // The family read is this command's own: the living are hidden in it
     // before any writer sees it.

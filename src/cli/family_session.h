@@ -12,6 +12,7 @@
 #include "core/port/errors.h"
 #include "core/port/memory_temp_files.h"
 #include "core/port/strings.h"
+#include "core/shell/error_text.h"
 #include "core/tree/chart.h"
 #include "core/tree/nominal_canvas.h"
 #include "core/util/text.h"
@@ -51,6 +52,10 @@ struct FamilySession {
     BuiltinStrings strings;
     // The character set of a GEDCOM file written (convert --charset).
     GedCharset gedcomCharset = GedCharset::Cp437;
+    // A GEDCOM file read ended before its trailer (a warning); with bStrict
+    // (convert --strict) that is a failure.
+    bool bGedcomIncomplete = false;
+    bool bStrict = false;
 
     FamilySession() {
         c.treeCanvas = &canvas;
@@ -68,8 +73,11 @@ struct FamilySession {
     // boxes show it; returns the exit status.
     int fail(const char* command) {
         ui.finish();
-        for (const RecordingErrors::Report& r : errors.reports)
-            std::fprintf(stderr, "kinhaven-cli %s: %s\n", command, strings.get(r.code).c_str());
+        for (const RecordingErrors::Report& r : errors.reports) {
+            std::string text = r.subject.empty() && !r.reason ? strings.get(r.code)
+                                                               : ReportAboutText(strings, r.code, r.subject, r.reason);
+            std::fprintf(stderr, "kinhaven-cli %s: %s\n", command, text.c_str());
+        }
         if (errors.reports.empty() && ui.messages == 0) std::fprintf(stderr, "kinhaven-cli %s: failed\n", command);
         return 1;
     }

@@ -26,8 +26,11 @@ bool exportFailed(FamilySession& s) {
 bool readGed(FamilySession& s, const std::string& path) {
     s.ui.showProgress(true);
     s.ui.setInfo(1, std::string(kImportingPrefix) + path);
-    int16_t ok = impged(s.c, path, s.ui, dateSettings(), s.strings);
+    GedcomImportOptions options;
+    options.pbIncomplete = &s.bGedcomIncomplete;
+    int16_t ok = impged(s.c, path, s.ui, dateSettings(), s.strings, options);
     s.ui.showProgress(false);
+    if (ok == 1 && s.bGedcomIncomplete && s.bStrict) return false;
     if (ok != 1) {
         s.ui.messageBox(s.strings.get(IDS_IMPORTFAILED), kImportFailedCaption, MsgIcon::Stop, MsgButtons::Ok);
         return false;

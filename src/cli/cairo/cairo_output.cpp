@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
+#include <new>
 
+#include "core/port/replacing_file.h"
 #include "core/port/std_files.h"
 #include "core/util/text.h"
 
@@ -33,15 +34,14 @@ bool outputKindOf(const std::string& path, OutputKind* kind) {
 }
 
 bool writeWholeFile(const std::string& path, const std::string& data, std::string* error) {
-    std::random_device rd;
-    std::string temp = path + ".part" + std::to_string(rd() % 100000);
     StdFileSystem files;
-    std::unique_ptr<File> f = files.create(temp);
-    if (!f) {
+    std::unique_ptr<File> f;
+    std::string temp = createSiblingTemp(files, path, f);
+    if (temp.empty()) {
         *error = std::strerror(errno);
         return false;
     }
-    bool ok = f->write(data.data(), data.size()) && f->flush();
+    bool ok = f->write(data.data(), data.size()) && f->sync();
     f.reset();
     if (!ok || !files.rename(temp, path)) {
         *error = ok ? std::strerror(errno) : "write failed";
@@ -53,10 +53,11 @@ bool writeWholeFile(const std::string& path, const std::string& data, std::strin
 
 OutputFile::OutputFile(std::string path, OutputKind kind, double widthPt, double heightPt, double scale)
     : path_(std::move(path)), kind_(kind) {
-    std::random_device rd;
-    temp_ = path_ + ".part" + std::to_string(rd() % 100000);
-    file_ = StdFileSystem().create(temp_);
-    if (!file_) {
+    // A name of its own beside the target, created exclusively, so that two
+    // runs writing one file never share it.
+    StdFileSystem files;
+    temp_ = createSiblingTemp(files, path_, file_);
+    if (temp_.empty()) {
         fail(std::strerror(errno));
         return;
     }
@@ -72,6 +73,12 @@ OutputFile::OutputFile(std::string path, OutputKind kind, double widthPt, double
             break;
     }
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+        if (cairo_surface_status(surface_) == CAIRO_STATUS_NO_MEMORY) {
+            // Said as the program says it, where the command ends.
+            file_.reset();
+            StdFileSystem().remove(temp_);
+            throw std::bad_alloc();
+        }
         fail(cairo_status_to_string(cairo_surface_status(surface_)));
         return;
     }
@@ -119,11 +126,12 @@ bool OutputFile::finish() {
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
     if (st == CAIRO_STATUS_SUCCESS && writeFailed_) st = CAIRO_STATUS_WRITE_ERROR;
+    if (st == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();  // the destructor removes the file
     if (st != CAIRO_STATUS_SUCCESS) {
         fail(cairo_status_to_string(st));
         return false;
     }
-    bool flushed = file_->flush();
+    bool flushed = file_->sync();
     file_.reset();
     if (!flushed) {
         fail("write failed");

@@ -7,7 +7,10 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "core/interchange/charset.h"
 
@@ -37,17 +40,29 @@ long mulDiv(long a, long b, long c) {
 }  // namespace
 
 std::string matchFontFile(const std::string& face, int weight, bool italic, int* index) {
+    errno = 0;
     static bool initialised = FcInit();
+    // A configuration that cannot be read for want of memory is no missing font.
+    if (!initialised && errno == ENOMEM) throw std::bad_alloc();
     if (!initialised) return {};
+    // Each of these fails only when memory runs out: that is what to report,
+    // not a missing font.
     FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.empty() ? "Arial" : face.c_str()));
-    FcPatternAddInteger(pat, FC_WEIGHT, weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    if (!pat) throw std::bad_alloc();
+    struct Release {
+        FcPattern* p;
+        ~Release() { FcPatternDestroy(p); }
+    } release{pat};
+    if (!FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.empty() ? "Arial" : face.c_str())) ||
+        !FcPatternAddInteger(pat, FC_WEIGHT, weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR) ||
+        !FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) ||
+        !FcPatternAddBool(pat, FC_SCALABLE, FcTrue) || !FcConfigSubstitute(nullptr, pat, FcMatchPattern))
+        throw std::bad_alloc();
     FcDefaultSubstitute(pat);
-    FcResult result;
+    FcResult result = FcResultNoMatch;
+    errno = 0;
     FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    if (!match && (result == FcResultOutOfMemory || errno == ENOMEM)) throw std::bad_alloc();
     std::string path;
     if (match) {
         FcChar8* file = nullptr;
@@ -57,7 +72,6 @@ std::string matchFontFile(const std::string& face, int weight, bool italic, int*
         if (index) *index = i;
         FcPatternDestroy(match);
     }
-    FcPatternDestroy(pat);
     return path;
 }
 
@@ -71,8 +85,12 @@ std::unique_ptr<GdiFont> GdiFont::create(const LogFont& lf) {
     std::unique_ptr<GdiFont> f(new GdiFont);
     f->file_ = file;
     f->bold_ = lf.lfWeight >= 600;
-    if (FT_New_Face(lib, file.c_str(), index, &f->face_) != 0) {
+    // A face that cannot be mapped or read into memory fails with the
+    // system's ENOMEM, whatever FreeType's own code says.
+    errno = 0;
+    if (FT_Error e = FT_New_Face(lib, file.c_str(), index, &f->face_); e != 0) {
         f->face_ = nullptr;
+        if (e == FT_Err_Out_Of_Memory || errno == ENOMEM) throw std::bad_alloc();
         return nullptr;
     }
     FT_Face ft = f->face_;
@@ -109,11 +127,14 @@ std::unique_ptr<GdiFont> GdiFont::create(const LogFont& lf) {
     if (m.aveCharWidth == 0) m.aveCharWidth = 1;
 
     // Drawing has a face of its own: cairo sizes the face it draws with.
-    if (FT_New_Face(lib, file.c_str(), index, &f->drawFace_) != 0) {
+    errno = 0;
+    if (FT_Error e = FT_New_Face(lib, file.c_str(), index, &f->drawFace_); e != 0) {
         f->drawFace_ = nullptr;
+        if (e == FT_Err_Out_Of_Memory || errno == ENOMEM) throw std::bad_alloc();
         return nullptr;
     }
     f->cairoFace_ = cairo_ft_font_face_create_for_ft_face(f->drawFace_, 0);
+    if (cairo_font_face_status(f->cairoFace_) == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
     return f;
 }
 

@@ -147,15 +147,20 @@ PaperPage paperPage(Paper paper, bool portrait) {
 
 namespace {
 
-// A settings file in the profile format: [section] lines and key=value lines.
-bool readIni(const std::string& path, std::map<std::string, std::string>& keys) {
+// A settings file in the profile format: [section] lines and key=value
+// lines, kept by section so that a section's name is stored once however
+// many keys it has (memory in proportion to the file); the first of two
+// equal keys counts, as the profile API reads it.
+using IniSections = std::map<std::string, std::map<std::string, std::string>>;
+bool readIni(const std::string& path, IniSections& sections) {
     std::unique_ptr<File> file = StdFileSystem().openRead(path);
     if (!file) return false;
     std::string text;
     char buf[4096];
     for (int64_t n; (n = file->read(buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
     std::istringstream in(text);
-    std::string line, section;
+    std::string line;
+    std::map<std::string, std::string>* keys = nullptr;
     auto lower = [](std::string t) {
         for (char& ch : t) ch = char(std::tolower(static_cast<unsigned char>(ch)));
         return t;
@@ -169,12 +174,12 @@ bool readIni(const std::string& path, std::map<std::string, std::string>& keys) 
         line = trim(line);
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
-            section = lower(trim(line.substr(1, line.find(']') - 1)));
+            keys = &sections[lower(trim(line.substr(1, line.find(']') - 1)))];
             continue;
         }
         size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        keys.emplace(section + "\n" + lower(trim(line.substr(0, eq))), trim(line.substr(eq + 1)));
+        if (eq == std::string::npos || !keys) continue;
+        keys->emplace(lower(trim(line.substr(0, eq))), trim(line.substr(eq + 1)));
     }
     return true;
 }
@@ -203,16 +208,21 @@ bool applyFont(const std::string& spec, LogFont& lf) {
 }  // namespace
 
 bool openFamily(const char* command, const RenderOptions& o, RenderSession& s) {
-    std::map<std::string, std::string> ini;
+    IniSections ini;
     if (o.settingsFile && !readIni(*o.settingsFile, ini)) {
         failWith(command, "cannot read the settings file '" + *o.settingsFile + "'");
         return false;
     }
     s.settings = readSettings([&](std::string_view section, std::string_view key) -> std::optional<std::string> {
-        std::string k = std::string(section) + "\n" + std::string(key);
-        for (char& ch : k) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-        auto it = ini.find(k);
-        if (it == ini.end()) return std::nullopt;
+        auto lower = [](std::string_view t) {
+            std::string out(t);
+            for (char& ch : out) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            return out;
+        };
+        auto sec = ini.find(lower(section));
+        if (sec == ini.end()) return std::nullopt;
+        auto it = sec->second.find(lower(key));
+        if (it == sec->second.end()) return std::nullopt;
         return it->second;
     });
     s.print = printSettingsOf(s.settings);

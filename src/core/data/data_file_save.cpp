@@ -1,10 +1,12 @@
 // savekdf: writes the open family as a compact version-140 data file.
 //
 // The complete data file is written once, front to back, beside the target
-// under a temporary name. Only then does the previous file become ".BAK" and
-// the new one take its name, so a failure at any step leaves the previous
-// file intact.
+// under a short temporary name of its own and put on the disk. Only then is
+// the previous file kept as ".BAK" (a second link to it, or a copy) and the
+// new one takes the file's name in one step: the name never names anything but the complete
+// previous file or the complete new one, whenever the program is stopped.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "core/data/data_file_check.h"
 #include "core/data/data_file_layout.h"
 #include "core/data/data_file_stream.h"
+#include "core/port/replacing_file.h"
 
 namespace kh {
 
@@ -35,61 +38,43 @@ bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// A temporary file removed again when the save ends, whatever the outcome.
-struct TempFile {
-    FileSystem& fs;
-    std::string name;
-    std::unique_ptr<File> file;
-    explicit TempFile(FileSystem& fs) : fs(fs) {}
-    ~TempFile() { discard(); }
-    void discard() {
-        file.reset();
-        if (!name.empty()) fs.remove(name);
-        name.clear();
-    }
-    // Keeps the file on disk: it has been renamed into place.
-    void release() {
-        file.reset();
-        name.clear();
-    }
-};
-
 class Saver {
 public:
     Saver(Collection& c, const std::string& path, const DataFileState& st, bool bBackup)
-        : c_(c), fs_(c.files), path_(path), st_(st), bBackup_(bBackup), out_(fs_) {}
+        : c_(c), fs_(c.files), path_(path), st_(st), bBackup_(bBackup), out_(fs_, path) {}
 
-    // Returns 0, or the error code with the line it was raised at in line_.
+    // Returns 0, or the reason's message id (why_) and the line it was
+    // raised at (line_).
     int run() {
-        if (!c_.workFile) return fail(IDS_WORKFILEREAD, 69);
+        // A file the user marked read-only stays as it is.
+        if (fs_.exists(path_) && fs_.readOnly(path_)) return fail(IDS_WHYREADONLYFILE, 60);
+        removeStaleNew();
+        if (!c_.workFile) return fail(IDS_WHYWORKFILE, 69);
         int64_t workSize = c_.workFile->size();
-        if (workSize < 0 || !c_.workFile->seek(0)) return fail(IDS_WORKFILEREAD, 71);
+        if (workSize < 0 || !c_.workFile->seek(0)) return fail(IDS_WHYWORKFILE, 71);
         // Every record's length is known before its bytes are read, so the
         // index goes first and the file is written once, front to back.
         const size_t count = size_t(std::max<int>(c_.iMaxId, 0)) + 1;
-        std::vector<RecordIndexEntry> stored(count);
+        std::vector<int16_t> lengths(count, 0);
         std::vector<uint8_t> index(count * kIndexEntryBytes);
         int64_t rLength = 0;
         for (size_t i = 0; i < count; ++i) {
-            bool deleted = i > 0 && (i >= c_.table.size() || c_.entry(int(i)).deleted());
-            RecordIndexEntry e = i < c_.index.size() ? c_.index[i] : RecordIndexEntry{};
-            if (deleted) e.iLength = 0;
-            if (e.iLength < 0 || size_t(e.iLength) > kRecordBufferSize) return fail(IDS_WORKFILEREAD, 81);
-            stored[i] = e;
+            const int id = int(i);
+            bool deleted = i > 0 && (i >= c_.table.size() || c_.entry(id).deleted());
+            RecordIndexEntry stored = i < c_.index.size() ? c_.index[i] : RecordIndexEntry{};
+            auto kept = deleted ? c_.pending.end() : c_.pending.find(id);
+            int16_t len = deleted ? 0 : kept != c_.pending.end() ? int16_t(kept->second.size()) : stored.iLength;
+            if (len < 0 || size_t(len) > kRecordBufferSize) return fail(IDS_WHYWORKFILE, 81);
+            lengths[i] = len;
             ByteWriter ew(index.data() + i * kIndexEntryBytes, kIndexEntryBytes);
             ew.i16(idx::iId, int16_t(i));
-            ew.i32(idx::lOffset, e.iLength > 0 ? int32_t(rLength) : 0);
-            ew.i16(idx::iLength, e.iLength);
-            rLength += e.iLength;
+            ew.i32(idx::lOffset, len > 0 ? int32_t(rLength) : 0);
+            ew.i16(idx::iLength, len);
+            rLength += len;
         }
 
         // The new data file, complete, under a temporary name beside the target.
-        out_.name = siblingName();
-        out_.file = fs_.create(out_.name);
-        if (!out_.file) {
-            out_.name.clear();
-            return fail(IDS_CANNOTOPEN, 115);
-        }
+        if (!out_.open()) return fail(why(out_.fault()), 115);
         uint8_t header[h140::kSize] = {};
         ByteWriter hw(header, h140::kSize);
         std::memcpy(header, kSignature, sizeof kSignature);
@@ -102,21 +87,29 @@ public:
         writeLogFont(hw, h140::kFonts[1], st_.lfDate);
         writeLogFont(hw, h140::kFonts[2], st_.lfDetail);
         writeLogFont(hw, h140::kFonts[3], st_.lfReport);
-        SequentialWriter out(*out_.file);
-        if (!out.write(header, sizeof header)) return fail(IDS_DATAFILEWRITE, 129);
-        if (!out.write(index.data(), index.size())) return fail(IDS_DATAFILEWRITE, 103);
+        SequentialWriter out(out_.file());
+        if (!out.write(header, sizeof header)) return writeFailed(129);
+        if (!out.write(index.data(), index.size())) return writeFailed(103);
 
         auto buf = std::make_unique<RecordBuffer>();
         SequentialReader work(*c_.workFile, 0, workSize);
         for (size_t i = 0; i < count; ++i) {
-            const int16_t len = stored[i].iLength;
+            const int id = int(i);
+            const int16_t len = lengths[i];
             if (len <= 0) continue;
-            // After an open the images lie in id order, so this mostly reads on.
-            if (!work.seek(stored[i].lOffset) || !work.readExact(buf->bytes.data(), size_t(len)))
-                return fail(IDS_WORKFILEREAD, 85);
+            auto kept = c_.pending.find(id);
+            if (kept != c_.pending.end()) {
+                // Kept in memory: the work file had no room for it.
+                std::copy(kept->second.begin(), kept->second.end(), buf->bytes.begin());
+            } else {
+                // After an open the images lie in id order, so this mostly reads on.
+                const RecordIndexEntry& stored = c_.index[i];
+                if (!work.seek(stored.lOffset) || !work.readExact(buf->bytes.data(), size_t(len)))
+                    return fail(IDS_WHYWORKFILE, 85);
+            }
             if (i > 0) {
                 // The table is the master of the chart position and the flags.
-                const PersonTableEntry& e = c_.entry(int(i));
+                const PersonTableEntry& e = c_.entry(id);
                 ByteWriter w = buf->writer();
                 w.u16(rec::wFlags, e.wFlags);
                 w.i16(rec::iPosX, e.iPosX);
@@ -124,46 +117,57 @@ public:
                 w.i16(rec::iSpare1, e.iSpare1);
                 w.i16(rec::iSpare2, e.iSpare2);
             }
-            if (!out.write(buf->bytes.data(), size_t(len))) return fail(IDS_DATAFILEWRITE, 104);
+            if (!out.write(buf->bytes.data(), size_t(len))) return writeFailed(104);
         }
-        if (!out.flush()) return fail(IDS_DATAFILEWRITE, 107);
-        if (!out_.file->flush()) return fail(IDS_DATAFILEWRITE, 132);
-        out_.file.reset();
+        if (!out.flush()) return writeFailed(107);
         return replace();
     }
 
     int line() const { return line_; }
 
 private:
-    int fail(int code, int line) {
+    int fail(int why, int line) {
         line_ = line;
-        return code;
+        return why;
+    }
+    // A failed write of the new file or a scratch file, by its cause.
+    int writeFailed(int line) {
+        FileFault f = faultOf(errno);
+        return fail(f == FileFault::DiskFull ? IDS_WHYDISKFULL : IDS_WHYNOTWRITTEN, line);
+    }
+    static int why(FileFault f) {
+        switch (f) {
+            case FileFault::ReadOnlyFile: return IDS_WHYREADONLYFILE;
+            case FileFault::ReadOnlyFolder: return IDS_WHYREADONLYFOLDER;
+            case FileFault::DiskFull: return IDS_WHYDISKFULL;
+            case FileFault::NameTooLong: return IDS_WHYNAMETOOLONG;
+            default: return IDS_WHYNOTWRITTEN;
+        }
     }
 
-    std::string siblingName() {
+    // Earlier versions wrote the new file as ".new" (".new1", ... when that
+    // was taken) and left it behind after a failure; they are this family's
+    // own, and never the file a later save needs.
+    void removeStaleNew() {
         std::string base = path_ + ".new";
-        std::string name = base;
-        for (int n = 1; fs_.exists(name) && n < 1000; ++n) name = base + std::to_string(n);
-        return name;
+        for (int n = 0; n < 1000; ++n) {
+            std::string name = n == 0 ? base : base + std::to_string(n);
+            if (!fs_.exists(name)) {
+                if (n > 0) break;
+                continue;
+            }
+            fs_.remove(name);
+        }
     }
 
     int replace() {
         std::string bak = backupName(path_);
-        bool backedUp = false;
         // A file that already ends in "BAK" cannot keep a backup of itself.
-        if (bBackup_ && !sameNameIgnoringCase(bak, path_) && fs_.exists(path_)) {
-            fs_.remove(bak);
-            if (!fs_.rename(path_, bak)) return fail(IDS_DATAFILEWRITE, 180);
-            backedUp = true;
-        }
-        if (!fs_.rename(out_.name, path_)) {
-            // Put the previous file back; if even that fails it stays as ".BAK"
-            // and the new file stays complete under its temporary name.
-            if (backedUp && !fs_.rename(bak, path_)) out_.release();
-            return fail(IDS_DATAFILEWRITE, 187);
-        }
-        out_.release();
-        return 0;
+        bool backup = bBackup_ && !sameNameIgnoringCase(bak, path_);
+        if (out_.commit(backup ? bak : std::string())) return 0;
+        if (out_.backupFailed()) return fail(IDS_WHYNOBACKUP, 180);
+        FileFault f = out_.fault();
+        return fail(f == FileFault::Other ? IDS_WHYNOTREPLACED : why(f), 187);
     }
 
     Collection& c_;
@@ -171,7 +175,7 @@ private:
     const std::string& path_;
     const DataFileState& st_;
     bool bBackup_;
-    TempFile out_;
+    ReplacingFile out_;
     int line_ = 0;
 };
 
@@ -179,9 +183,9 @@ private:
 
 int16_t savekdf(Collection& c, const std::string& path, const DataFileState& state, bool bBackup) {
     Saver s(c, path, state, bBackup);
-    int err = s.run();
-    if (err == 0) return 1;
-    c.errors.FatalError(err, "savekdf", s.line(), false);
+    int why = s.run();
+    if (why == 0) return 1;
+    c.errors.ReportAbout(IDS_SAVEFAILED, baseNameOf(path), why);
     return 0;
 }
 

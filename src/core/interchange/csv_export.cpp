@@ -6,6 +6,7 @@
 
 #include "core/interchange/charset.h"
 #include "core/interchange/gedcom_export.h"
+#include "core/port/replacing_file.h"
 #include "core/shell/messages.h"
 
 namespace kh {
@@ -39,11 +40,13 @@ void appendCut(std::string& to, const std::string& s, size_t cap) {
 }  // namespace
 
 int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports, const CsvSettings& settings) {
-    std::unique_ptr<File> file = c.files.create(path);
-    if (!file) {
+    // Written beside the target and put in its place once complete.
+    ReplacingFile replacing(c.files, path);
+    if (!replacing.open()) {
         ports.ui.messageBox(msg::kCannotOpenCsv, kAppCaption, MsgIcon::Stop, MsgButtons::Ok);
         return 0;
     }
+    File* file = &replacing.file();
     auto date = [&](DateValue v) {
         return datePresent(v) ? quoted(FormatDate(v, DayMonthYear, ports.dates, ports.strings)) : std::string();
     };
@@ -137,7 +140,7 @@ int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports
         }
         if (!write(row)) return 0;
     }
-    return file->flush() ? 1 : 0;
+    return replacing.commit() ? 1 : 0;
 }
 
 }  // namespace kh
