@@ -1,5 +1,6 @@
 // The interchange formats of kinhaven-cli convert: GEDCOM in and out, CSV
-// out, through the same routines as the program's own commands.
+// out, through the same routines as the program's own commands. A writer
+// that fails says nothing: the command names the file and the reason.
 #include <string>
 
 #include "cli/family_session.h"
@@ -14,10 +15,6 @@ FixedDateSettings& dateSettings() {
     return d;
 }
 
-bool exportFailed(FamilySession& s) {
-    s.ui.messageBox(s.strings.get(IDS_EXPORTFAILED), kExportFailedCaption, MsgIcon::Stop, MsgButtons::Ok);
-    return false;
-}
 
 }  // namespace
 
@@ -32,7 +29,7 @@ bool readGed(FamilySession& s, const std::string& path) {
     s.ui.showProgress(false);
     if (ok == 1 && s.bGedcomIncomplete && s.bStrict) return false;
     if (ok != 1) {
-        s.ui.messageBox(s.strings.get(IDS_IMPORTFAILED), kImportFailedCaption, MsgIcon::Stop, MsgButtons::Ok);
+        s.failure = "the import failed";
         return false;
     }
     arrangeImported(s.c, s.chart);
@@ -42,11 +39,14 @@ bool readGed(FamilySession& s, const std::string& path) {
 bool writeGed(FamilySession& s, const std::string& path) {
     GedcomExportSettings settings;
     settings.charset = s.gedcomCharset;
-    return expged(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}, settings) == 1 || exportFailed(s);
+    settings.gedcom7 = s.gedcom7;
+    return expged(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}, settings) == 1;
 }
 
 bool writeCsv(FamilySession& s, const std::string& path) {
-    return savecsv(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}) == 1 || exportFailed(s);
+    CsvSettings settings;
+    settings.charset = s.gedcomCharset;
+    return savecsv(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}, settings) == 1;
 }
 
 }  // namespace kh::cli

@@ -96,8 +96,10 @@ TEST_F(WebSite, APersonPageHasNamesEventsRelativesAndPedigree) {
     for (const char* want :
          {"<title>Charlotte Brontë - The Brontës</title>", "April 21, 1816, at Thornton, Nr. Bradford",
           "<a href=\"p1.html\">Patrick Brontë</a>", "Arthur Bell Nicholls", "Brothers and sisters",
-          "Emily Jane Brontë", "Born: 21 APR 1816", "class=\"pedigree\"", "1816\xE2\x80\x93" "1855"})
+          "Emily Jane Brontë", "class=\"pedigree\"", "1816\xE2\x80\x93" "1855"})
         EXPECT_NE(p.find(want), std::string::npos) << want;
+    // The imported notes no longer repeat what the fields hold.
+    EXPECT_EQ(p.find("Born: 21 APR 1816"), std::string::npos);
     std::string idx = readAll(site / "index.html");
     EXPECT_NE(idx.find("14 persons, 6 surnames"), std::string::npos);
     EXPECT_NE(idx.find("1744\xE2\x80\x93" "1861"), std::string::npos);

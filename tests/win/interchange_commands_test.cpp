@@ -362,8 +362,22 @@ TEST_F(Interchange, SaveAsGedAndCsvWriteTheFamilyInTheDosCharacterSet) {
     EXPECT_TRUE(crlf);
     auto hasU = [&](const std::string& s) { return std::find(u.begin(), u.end(), s) != u.end(); };
     EXPECT_TRUE(hasU("1 CHAR UTF-8"));
-    EXPECT_TRUE(hasU("1 NAME Jos\xC3\xA9  /Mu\xC3\xB1oz/"));
+    EXPECT_TRUE(hasU("1 NAME Jos\xC3\xA9 /Mu\xC3\xB1oz/"));
     EXPECT_TRUE(hasU("1 FAMC @F1@"));
+
+    // The second CSV file type writes UTF-8 with a byte-order mark.
+    const std::string csvUtf8 = dir + "out-utf8.csv";
+    saveAs(csvUtf8, 5);
+    const std::string csvText = readFile(csvUtf8);
+    EXPECT_EQ(csvText.rfind("\xEF\xBB\xBF\"ID\",", 0), 0u);
+    EXPECT_NE(csvText.find("Jos\xC3\xA9"), std::string::npos);
+
+    // The GEDCOM 7.0 file type.
+    const std::string ged7 = dir + "out-7.ged";
+    saveAs(ged7, 6);
+    const std::string text7 = readFile(ged7);
+    EXPECT_EQ(text7.rfind("0 HEAD\r\n1 GEDC\r\n2 VERS 7.0\r\n", 0), 0u);
+    EXPECT_EQ(text7.find("1 CHAR"), std::string::npos);
 
     // What was written reads back.
     for (const std::string& file : {utf8, ged}) {
@@ -393,7 +407,7 @@ TEST_F(Interchange, SaveAsHidesTheLivingAsTheSettingsSay) {
     win::gApp->settings.privacy.mode = LivingMode::NameOnly;
     saveAs(ged);
     std::string g = readFile(ged);
-    EXPECT_NE(g.find("1 NAME Living  /Young/"), std::string::npos) << g;
+    EXPECT_NE(g.find("1 NAME Living /Young/"), std::string::npos) << g;
     EXPECT_NE(g.find("1 CHIL @I2@"), std::string::npos) << "the link stays";
     EXPECT_NE(g.find("2 DATE 1900"), std::string::npos) << "the dead keep their dates";
     for (const char* leak : {"Ana", "1990", "Sevilla", "Dancer"}) EXPECT_EQ(g.find(leak), std::string::npos) << leak;
@@ -401,7 +415,7 @@ TEST_F(Interchange, SaveAsHidesTheLivingAsTheSettingsSay) {
     saveAs(ged);
     g = readFile(ged);
     for (const char* gone : {"Young", "@I2@", " FAM"}) EXPECT_EQ(g.find(gone), std::string::npos) << gone << "\n" << g;
-    EXPECT_NE(g.find("1 NAME Jose  /Oldman/"), std::string::npos) << g;
+    EXPECT_NE(g.find("1 NAME Jose /Oldman/"), std::string::npos) << g;
     saveAs(csv);
     std::string rows = readFile(csv);
     EXPECT_NE(rows.find("Oldman"), std::string::npos);
@@ -626,13 +640,13 @@ TEST_F(Interchange, EveryFileCommandTakesAnyFileName) {
         const std::string cli = k.folder + "cli \xE9.kdf";
         EXPECT_EQ(runCli(home, "convert \"" + ged + "\" \"" + cli + "\"", &err), 0) << err;
         EXPECT_EQ(runCli(home, "info \"" + cli + "\"", &err), 0) << err;
-        EXPECT_NE(err.find("persons: 3"), std::string::npos) << err;
+        EXPECT_NE(err.find("Persons: 3"), std::string::npos) << err;
         const std::string base = readFile(kdf);
         EXPECT_EQ(runCli(home, "merge \"" + kdf + "\" \"" + other + "\" \"" + k.folder + "m\xFC.kdf\"", &err), 0)
             << err;
         EXPECT_EQ(readFile(kdf), base) << "the inputs stay as they were";
         EXPECT_EQ(runCli(home, "info \"" + k.folder + "m\xFC.kdf\"", &err), 0) << err;
-        EXPECT_NE(err.find("persons: 6"), std::string::npos) << err;
+        EXPECT_NE(err.find("Persons: 6"), std::string::npos) << err;
     }
     win::bModified = false;
     SetEnvironmentVariableA("TMP", oldTmp[0] ? oldTmp : nullptr);

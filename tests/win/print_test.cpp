@@ -664,6 +664,10 @@ TEST_F(Printing, TheCommandLinePrintsEveryReportAsTheProgramDoes) {
                                       {"bm", "15"}, {"sp", "1"}})
                 ASSERT_TRUE(win::writeSetting("Printing", key, value));
             win::loadSettings();
+            // Save writes the page set-up's orientation into the file, and the
+            // command line follows the file's orientation.
+            win::gApp->fileState.bPortrait = false;
+            ASSERT_EQ(savekdf(c(), kdf, win::gApp->fileState, false), 1);
         }
         for (const ReportEntry& e : reportTable()) {
             SCOPED_TRACE(std::string(e.name) + (setup ? " on half a landscape sheet" : ""));

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <ctime>
 #include <new>
 
 #include "core/port/replacing_file.h"
@@ -34,30 +36,44 @@ bool outputKindOf(const std::string& path, OutputKind* kind) {
 }
 
 bool writeWholeFile(const std::string& path, const std::string& data, std::string* error) {
+    OutputTarget target(path);
+    if (!target.open(error)) return false;
     StdFileSystem files;
-    std::unique_ptr<File> f;
-    std::string temp = createSiblingTemp(files, path, f);
-    if (temp.empty()) {
+    std::unique_ptr<File> f = files.create(target.tempPath());
+    if (!f) {
         *error = std::strerror(errno);
         return false;
     }
     bool ok = f->write(data.data(), data.size()) && f->sync();
     f.reset();
-    if (!ok || !files.rename(temp, path)) {
-        *error = ok ? std::strerror(errno) : "write failed";
-        files.remove(temp);
+    if (!ok) {
+        *error = "write failed";
         return false;
     }
-    return true;
+    return target.commit(error);
+}
+
+// The creation date of a PDF: SOURCE_DATE_EPOCH when set (a reproducible
+// build), else now.
+std::string pdfDate() {
+    std::time_t t = std::time(nullptr);
+    if (const char* e = std::getenv("SOURCE_DATE_EPOCH"); e && *e) t = std::time_t(std::strtoll(e, nullptr, 10));
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return text;
 }
 
 OutputFile::OutputFile(std::string path, OutputKind kind, double widthPt, double heightPt, double scale)
-    : path_(std::move(path)), kind_(kind) {
-    // A name of its own beside the target, created exclusively, so that two
-    // runs writing one file never share it.
-    StdFileSystem files;
-    temp_ = createSiblingTemp(files, path_, file_);
-    if (temp_.empty()) {
+    : path_(std::move(path)), target_(path_), kind_(kind) {
+    std::string why;
+    if (!target_.open(&why)) {
+        fail(why);
+        return;
+    }
+    file_ = StdFileSystem().create(target_.tempPath());
+    if (!file_) {
         fail(std::strerror(errno));
         return;
     }
@@ -76,13 +92,19 @@ OutputFile::OutputFile(std::string path, OutputKind kind, double widthPt, double
         if (cairo_surface_status(surface_) == CAIRO_STATUS_NO_MEMORY) {
             // Said as the program says it, where the command ends.
             file_.reset();
-            StdFileSystem().remove(temp_);
+            target_.discard();
             throw std::bad_alloc();
         }
         fail(cairo_status_to_string(cairo_surface_status(surface_)));
         return;
     }
-    if (kind == OutputKind::Pdf) cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "Kinhaven");
+    if (kind == OutputKind::Pdf) {
+        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "Kinhaven");
+        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "Kinhaven");
+        const std::string date = pdfDate();
+        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
+        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_MOD_DATE, date.c_str());
+    }
     if (kind == OutputKind::Svg) cairo_svg_surface_set_document_unit(surface_, CAIRO_SVG_UNIT_PX);
     cr_ = cairo_create(surface_);
     cairo_scale(cr_, scale, scale);
@@ -95,10 +117,12 @@ OutputFile::OutputFile(std::string path, OutputKind kind, double widthPt, double
 OutputFile::~OutputFile() {
     if (cr_) cairo_destroy(cr_);
     if (surface_) cairo_surface_destroy(surface_);
-    if (!finished_ && !temp_.empty()) {
-        file_.reset();
-        StdFileSystem().remove(temp_);
-    }
+    file_.reset();  // the target removes an unfinished file
+}
+
+void OutputFile::setTitle(const std::string& utf8) {
+    if (surface_ && kind_ == OutputKind::Pdf)
+        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, utf8.c_str());
 }
 
 bool OutputFile::writeChunk(const unsigned char* data, unsigned int length) {
@@ -137,8 +161,9 @@ bool OutputFile::finish() {
         fail("write failed");
         return false;
     }
-    if (!StdFileSystem().rename(temp_, path_)) {
-        fail(std::strerror(errno));
+    std::string why;
+    if (!target_.commit(&why)) {
+        fail(why);
         return false;
     }
     finished_ = true;

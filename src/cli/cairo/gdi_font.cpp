@@ -7,8 +7,10 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <new>
 
@@ -75,6 +77,81 @@ std::string matchFontFile(const std::string& face, int weight, bool italic, int*
     return path;
 }
 
+namespace {
+
+struct StandIn {
+    const char* face;
+    const char* liberation;
+    const char* generic;
+};
+const StandIn kStandIns[] = {
+    {"Arial", "Liberation Sans", "sans-serif"},
+    {"Helvetica", "Liberation Sans", "sans-serif"},
+    {"MS Sans Serif", "Liberation Sans", "sans-serif"},
+    {"Times New Roman", "Liberation Serif", "serif"},
+    {"Times", "Liberation Serif", "serif"},
+    {"Courier New", "Liberation Mono", "monospace"},
+    {"Courier", "Liberation Mono", "monospace"},
+};
+
+bool sameFace(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The family of the font fontconfig matches for a face.
+std::string matchedFamily(const std::string& face) {
+    static bool initialised = FcInit();
+    if (!initialised) return {};
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    std::string family;
+    if (match) {
+        FcChar8* f = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &f) == FcResultMatch) family = reinterpret_cast<char*>(f);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    return family;
+}
+
+}  // namespace
+
+std::string substituteFamily(const std::string& face) {
+    const std::string family = matchedFamily(face);
+    if (family.empty() || sameFace(family, face)) return {};
+    for (const StandIn& s : kStandIns)
+        if (sameFace(face, s.face) && sameFace(family, s.liberation)) return {};
+    return family;
+}
+
+std::string cssFontFamily(const std::string& face) {
+    // Asked for every text of a picture: fontconfig once a face.
+    static std::map<std::string, std::string> known;
+    if (auto it = known.find(face); it != known.end()) return it->second;
+    auto quoted = [](const std::string& f) {
+        std::string q;
+        for (char ch : f)
+            if (ch != '"' && ch != '\'' && ch != '<' && ch != '>' && ch != '&') q += ch;
+        return "'" + q + "'";
+    };
+    const std::string name = face.empty() ? "Arial" : face;
+    std::string list = quoted(name);
+    for (const StandIn& s : kStandIns)
+        if (sameFace(name, s.face)) return known[face] = list + ", " + quoted(s.liberation) + ", " + s.generic;
+    const std::string family = matchedFamily(name);
+    if (!family.empty() && !sameFace(family, name)) list += ", " + quoted(family);
+    return known[face] = list;
+}
+
 std::unique_ptr<GdiFont> GdiFont::create(const LogFont& lf) {
     FT_Library lib = library();
     if (!lib) return nullptr;
@@ -85,6 +162,8 @@ std::unique_ptr<GdiFont> GdiFont::create(const LogFont& lf) {
     std::unique_ptr<GdiFont> f(new GdiFont);
     f->file_ = file;
     f->bold_ = lf.lfWeight >= 600;
+    f->italic_ = lf.lfItalic != 0;
+    f->faceName_ = face.empty() ? "Arial" : face;
     // A face that cannot be mapped or read into memory fails with the
     // system's ENOMEM, whatever FreeType's own code says.
     errno = 0;
@@ -147,7 +226,10 @@ GdiFont::~GdiFont() {
 const GdiFont::Cached& GdiFont::glyph(uint8_t ch) {
     Cached& c = cache_[ch];
     if (c.advance >= 0) return c;
-    c.index = FT_Get_Char_Index(face_, unicodeFromCp1252(ch));
+    // A tab or other control character in a name is a blank, not the
+    // missing-glyph box.
+    const uint8_t shown = ch < 0x20 || ch == 0x7F ? uint8_t(' ') : ch;
+    c.index = FT_Get_Char_Index(face_, unicodeFromCp1252(shown));
     c.advance = 0;
     if (FT_Load_Glyph(face_, FT_UInt(c.index), FT_LOAD_DEFAULT | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH) == 0)
         c.advance = int((face_->glyph->metrics.horiAdvance + 63) >> 6);

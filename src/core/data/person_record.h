@@ -47,6 +47,9 @@ constexpr size_t iId = 0, iLength = 2, wFlags = 4, iPosX = 6, iPosY = 8, iSpare1
                  iMother = 14, iFather = 16, iHusband = 18, iWifeSlot = 20, szSurname = 22,
                  szForename = 48, szMiddle = 74, szOccupation = 378, cSex = 404, szPicture = 406,
                  szUser1 = 434, szUser2 = 436, szNotes = 462;
+// The first reserved byte: one bit per event, 1 << Event, for a date read in
+// the Julian calendar (GEDCOM import), so that the export names it again.
+constexpr size_t bJulian = 420;
 constexpr size_t kEventOffsets[kEventCount] = {100, 146, 192, 238, 284, 332};
 // Within an event slot (46 bytes) and the death slot (48 bytes).
 constexpr size_t slotDate = 0, slotPlace = 4, slotSource = 30;
@@ -104,6 +107,7 @@ public:
         return r().text(slot(e) + (e == Event::Death ? rec::deathSource : rec::slotSource), rec::kSourceWidth);
     }
     uint16_t wAge() const { return r().u16(rec::kEventOffsets[int(Event::Death)] + rec::deathAge); }
+    bool julian(Event e) const { return (r().u8(rec::bJulian) >> int(e)) & 1; }
 
     void setIId(int16_t v) { w().i16(rec::iId, v); }
     void setILength(int16_t v) { w().i16(rec::iLength, v); }
@@ -132,6 +136,10 @@ public:
         w().text(slot(e) + (e == Event::Death ? rec::deathSource : rec::slotSource), rec::kSourceWidth, s);
     }
     void setWAge(uint16_t v) { w().u16(rec::kEventOffsets[int(Event::Death)] + rec::deathAge, v); }
+    void setJulian(Event e, bool on) {
+        uint8_t bits = r().u8(rec::bJulian);
+        w().u8(rec::bJulian, uint8_t(on ? bits | (1u << int(e)) : bits & ~(1u << int(e))));
+    }
 
     // Sets iLength to base + length of the notes (kPersonLengthBase...).
     void setLengthFromNotes(int base) { setILength(int16_t(base + int(notes().size()))); }

@@ -53,11 +53,15 @@ char DateSeparatorChar(const DateSettings& settings);
 // A GEDCOM DATE value, or 0 when the form is not recognised. The text is
 // converted to capitals in place, as the importer expects.
 DateValue ParseGedcomDate(std::string& text);
+// The same; *julian tells whether the value named the Julian calendar.
+DateValue ParseGedcomDate(std::string& text, bool* julian);
 
 // The DATE value the GEDCOM export writes: a text ParseGedcomDate reads
 // back to v, or, for a quarter and for a day without a month, to the
 // nearest form GEDCOM has (a quarter as BET JAN 1861 AND MAR 1861, read
 // back as the quarter; the year alone). "" when GEDCOM holds no such date.
 std::string GedcomDateText(DateValue v, const DateSettings& settings, const Strings& strings);
+// The same, with the calendar escape of a Julian date.
+std::string GedcomDateText(DateValue v, const DateSettings& settings, const Strings& strings, bool julian);
 
 }  // namespace kh

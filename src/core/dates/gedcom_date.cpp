@@ -13,10 +13,15 @@ namespace {
 const char* const kMonthWords[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
+// Month names in full, as some programs write them ("29 February 1708").
+const char* const kMonthNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                   "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+
 // 1-12, 0 for a month left open, -1 for anything else.
 int monthNumber(std::string_view word) {
     for (int i = 0; i < 12; ++i)
-        if (word == kMonthWords[i]) return i + 1;
+        if (word == kMonthWords[i] || word == kMonthNames[i]) return i + 1;
+    if (word == "SEPT") return 9;
     if (word == "___" || word == "---") return 0;
     return -1;
 }
@@ -59,10 +64,12 @@ std::optional<int> yearWord(std::string_view w) {
             tail = tail * 10 + (ch - '0');
             scale *= 10;
         }
-        // The second year's last digits replace the first year's.
+        // The second year's last digits replace the first year's; a later
+        // year than the next ("1056/1060", one of two years) is taken too,
+        // as other programs take it.
         int second = year - year % scale + tail;
-        if (second < year) second += scale;
-        if (second != year + 1 || second > 9999) return std::nullopt;
+        if (second <= year) second += scale;
+        if (second > 9999) return std::nullopt;
         return second;
     }
     return year;
@@ -111,20 +118,35 @@ bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.s
 
 }  // namespace
 
-DateValue ParseGedcomDate(std::string& text) {
+DateValue ParseGedcomDate(std::string& text) { return ParseGedcomDate(text, nullptr); }
+
+DateValue ParseGedcomDate(std::string& text, bool* julian) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    Words w = words(text);
-    size_t first = 0;
-    // A calendar escape; the line parser has already taken its leading "@".
-    if (!w.empty() && (startsWith(w[0], "@#D") || startsWith(w[0], "#D"))) {
-        std::string_view cal = w[0].substr(w[0][0] == '@' ? 3 : 2);
-        if (cal != "GREGORIAN@" && cal != "JULIAN@") return 0;  // another calendar's years are not ours
-        first = 1;
+    if (julian) *julian = false;
+    Words w;
+    // Calendar escapes stand before each date of a range or after its
+    // qualifier ("ABT @#DJULIAN@ 1650"); the line parser has already taken
+    // the "@" of one that opens the value. GEDCOM 7 names the calendar
+    // without the escape.
+    for (std::string_view word : words(text)) {
+        std::string_view cal;
+        if (startsWith(word, "@#D")) cal = word.substr(3);
+        else if (startsWith(word, "#D")) cal = word.substr(2);
+        else if (word == "GREGORIAN" || word == "JULIAN") cal = word;
+        else if (word == "FRENCH_R" || word == "HEBREW") return 0;
+        else {
+            w.push_back(word);
+            continue;
+        }
+        if (!cal.empty() && cal.back() == '@') cal.remove_suffix(1);
+        if (cal == "JULIAN") {
+            if (julian) *julian = true;
+        } else if (cal != "GREGORIAN") {
+            return 0;  // another calendar's years are not ours
+        }
     }
-    // GEDCOM 7 names the calendar without the escape.
-    if (first < w.size() && (w[first] == "GREGORIAN" || w[first] == "JULIAN")) ++first;
-    else if (first < w.size() && (w[first] == "FRENCH_R" || w[first] == "HEBREW")) return 0;
+    size_t first = 0;
     if (first >= w.size()) return 0;
 
     // "ABT1850", "AFTER 1850": a qualifier is its first three letters, and
@@ -199,6 +221,26 @@ std::string GedcomDateText(DateValue v, const DateSettings& settings, const Stri
     // Month names the import does not read: the GEDCOM words.
     text = code ? std::to_string(code) + " " : std::string();
     return text + kMonthWords[month - 1] + " " + std::to_string(year);
+}
+
+std::string GedcomDateText(DateValue v, const DateSettings& settings, const Strings& strings, bool julian) {
+    std::string text = GedcomDateText(v, settings, strings);
+    if (!julian || text.empty()) return text;
+    // The escape before every date of the value, after its qualifier.
+    static const std::string_view kKeywords[] = {"ABT", "AFT", "BEF", "BET", "AND", "CAL", "EST", "FROM", "TO"};
+    auto keyword = [](std::string_view w) {
+        for (std::string_view k : kKeywords)
+            if (w == k) return true;
+        return false;
+    };
+    std::string out;
+    Words w = words(text);
+    for (size_t i = 0; i < w.size(); ++i) {
+        if (!out.empty()) out += ' ';
+        if (!keyword(w[i]) && (i == 0 || keyword(w[i - 1]))) out += "@#DJULIAN@ ";
+        out += w[i];
+    }
+    return out;
 }
 
 }  // namespace kh

@@ -21,7 +21,7 @@ const uint16_t kAnselMarks[0xFF - 0xE0] = {
 
 }  // namespace
 
-std::string anselToAnsi(std::string_view s) {
+std::string anselToAnsi(std::string_view s, Replacements* count) {
     std::string out;
     out.reserve(s.size());
     uint32_t mark = 0;  // the first pending diacritic
@@ -32,17 +32,31 @@ std::string anselToAnsi(std::string_view s) {
             continue;
         }
         uint8_t ch;
+        std::string_view base;
         if (b < 0x80) {
             ch = b;
         } else if (b >= 0xA1 && b < 0xD0 && kAnselSpacing[b - 0xA1]) {
             ch = cp1252FromUnicode(kAnselSpacing[b - 0xA1]);
-            if (!ch) ch = '?';
+            if (!ch) base = baseLetters(kAnselSpacing[b - 0xA1]);
+            if (!ch && base.empty()) {
+                ch = '?';
+                if (count) ++count->missing;
+            }
         } else {
             ch = '?';
+            if (count) ++count->missing;
+        }
+        if (!base.empty()) {
+            // A letter 1252 lacks (L with stroke): its base letter.
+            out += base;
+            if (count) ++count->base;
+            mark = 0;
+            continue;
         }
         if (mark) {
             uint8_t composed = composeAccent(mark, ch);
-            if (composed) ch = composed;  // otherwise the bare letter
+            if (composed) ch = composed;
+            else if (count && mark != 1) ++count->base;  // the bare letter
             mark = 0;
         }
         out.push_back(char(ch));

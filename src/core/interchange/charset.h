@@ -10,14 +10,29 @@ namespace kh {
 
 enum class GedCharset { Cp437, Windows1252, Ansel, Utf8, Utf16LE, Utf16BE };
 
+// Characters a conversion could not keep: letters replaced by their base
+// letters (n for n with acute, Th for thorn), and characters without one
+// that became "?".
+struct Replacements {
+    size_t base = 0, missing = 0;
+    bool any() const { return base || missing; }
+};
+// What a conversion replaced, in one sentence for the user; "" for nothing.
+// ofFile: the file's code page lacked them (export), else the family's.
+std::string replacementNote(const Replacements& r, bool ofFile);
+
+// The base letters of a Latin letter with a diacritic, a ligature or a
+// letter with a stroke ("n", "Th", "OE"); empty when there is none.
+std::string_view baseLetters(uint32_t cp);
+
 // Windows-1252 byte for a Unicode code point, or 0 when 1252 has none.
 uint8_t cp1252FromUnicode(uint32_t cp);
 uint32_t unicodeFromCp1252(uint8_t b);
 uint32_t unicodeFromCp437(uint8_t b);
 
-// In place, one byte for one byte. Characters the target lacks become a
-// near letter (the unaccented one) or "?".
-void ansiToOem(std::string& s);
+// In place. Characters code page 437 lacks become their base letters
+// (Th for thorn), a near sign, or "?"; count, when given, counts them.
+void ansiToOem(std::string& s, Replacements* count = nullptr);
 void oemToAnsi(std::string& s);
 char ansiToOemChar(uint8_t b);
 
@@ -26,9 +41,10 @@ char ansiToOemChar(uint8_t b);
 uint8_t composeAccent(uint32_t mark, uint8_t base);
 
 // Decodes one line of a file into Windows-1252 text.
-std::string utf8ToAnsi(std::string_view s);
-std::string anselToAnsi(std::string_view s);
-std::string lineToAnsi(std::string_view line, GedCharset cs);
+// Letters 1252 lacks become their base letters, as in ansiToOem.
+std::string utf8ToAnsi(std::string_view s, Replacements* count = nullptr);
+std::string anselToAnsi(std::string_view s, Replacements* count = nullptr);
+std::string lineToAnsi(std::string_view line, GedCharset cs, Replacements* count = nullptr);
 
 // The charset a header's CHAR value names (IBMPC, ASCII and unknown names
 // read as code page 437).

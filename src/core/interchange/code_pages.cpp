@@ -24,15 +24,15 @@ const uint16_t kCp1252C1[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 
                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// The unaccented letter for U+00C0..U+00FF, for text code page 437 lacks.
-const char kLatin1Plain[] = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUY?saaaaaaaceeeeiiiidnooooo/ouuuuy?y";
-
 struct Tables {
-    std::array<char, 256> toOem{};
     std::array<char, 256> toAnsi{};
+    // For each 1252 byte, its text in code page 437 and what it is.
+    enum Kind : uint8_t { Exact, Base, Near, Missing };
+    std::array<std::string, 256> toOem{};
+    std::array<Kind, 256> oemKind{};
     Tables() {
         for (int b = 0; b < 256; ++b) {
-            toOem[size_t(b)] = char(b < 0x80 ? b : '?');
+            toOem[size_t(b)] = std::string(1, char(b));
             toAnsi[size_t(b)] = char(b);
         }
         for (int b = 0x80; b < 256; ++b) {
@@ -44,28 +44,30 @@ struct Tables {
             char best = 0;
             for (int o = 0x80; o < 256 && !best; ++o)
                 if (unicodeFromCp437(uint8_t(o)) == cp) best = char(o);
-            if (!best && cp >= 0xC0 && cp <= 0xFF) best = kLatin1Plain[cp - 0xC0];
-            if (!best) {
-                switch (cp) {
-                    case 0x0160: best = 'S'; break;
-                    case 0x0161: best = 's'; break;
-                    case 0x017D: best = 'Z'; break;
-                    case 0x017E: best = 'z'; break;
-                    case 0x0178: best = 'Y'; break;
-                    case 0x0152: best = 'O'; break;
-                    case 0x0153: best = 'o'; break;
-                    case 0x2018: case 0x2019: case 0x00B4: best = '\''; break;
-                    case 0x201C: case 0x201D: case 0x201E: best = '"'; break;
-                    case 0x201A: case 0x00B8: best = ','; break;
-                    case 0x2013: case 0x2014: case 0x00AD: best = '-'; break;
-                    case 0x2039: best = '<'; break;
-                    case 0x203A: best = '>'; break;
-                    case 0x02C6: best = '^'; break;
-                    case 0x02DC: best = '~'; break;
-                    default: best = '?';
-                }
+            if (best) {
+                toOem[size_t(a)] = std::string(1, best);
+                oemKind[size_t(a)] = Exact;
+                continue;
             }
-            toOem[size_t(a)] = best;
+            if (std::string_view base = baseLetters(cp); !base.empty()) {
+                toOem[size_t(a)] = std::string(base);
+                oemKind[size_t(a)] = Base;
+                continue;
+            }
+            switch (cp) {
+                case 0x2018: case 0x2019: case 0x00B4: best = '\''; break;
+                case 0x201C: case 0x201D: case 0x201E: best = '"'; break;
+                case 0x201A: case 0x00B8: best = ','; break;
+                case 0x2013: case 0x2014: case 0x00AD: best = '-'; break;
+                case 0x2039: best = '<'; break;
+                case 0x203A: best = '>'; break;
+                case 0x02C6: best = '^'; break;
+                case 0x02DC: best = '~'; break;
+                case 0x00D7: best = 'x'; break;
+                default: best = 0;
+            }
+            toOem[size_t(a)] = std::string(1, best ? best : '?');
+            oemKind[size_t(a)] = best ? Near : Missing;
         }
     }
 };
@@ -103,11 +105,35 @@ uint8_t cp1252FromUnicode(uint32_t cp) {
     return 0;
 }
 
-char ansiToOemChar(uint8_t b) { return tables().toOem[b]; }
+char ansiToOemChar(uint8_t b) { return tables().toOem[b][0]; }
 
-void ansiToOem(std::string& s) {
+void ansiToOem(std::string& s, Replacements* count) {
     const Tables& t = tables();
-    for (char& ch : s) ch = t.toOem[uint8_t(ch)];
+    size_t i = 0;
+    while (i < s.size() && uint8_t(s[i]) < 0x80) ++i;
+    if (i == s.size()) return;
+    std::string out = s.substr(0, i);
+    for (; i < s.size(); ++i) {
+        uint8_t b = uint8_t(s[i]);
+        out += t.toOem[b];
+        if (count && t.oemKind[b] == Tables::Base) ++count->base;
+        if (count && t.oemKind[b] == Tables::Missing) ++count->missing;
+    }
+    s = std::move(out);
+}
+
+std::string replacementNote(const Replacements& r, bool ofFile) {
+    if (!r.any()) return {};
+    const char* where = ofFile ? "the file's code page" : "the family's code page (Windows-1252)";
+    std::string s;
+    if (r.base)
+        s = std::to_string(r.base) + (r.base == 1 ? " letter" : " letters") + " had no form in " + where +
+            " and " + (r.base == 1 ? "was" : "were") + " replaced by " + (r.base == 1 ? "its" : "their") +
+            " base letter" + (r.base == 1 ? "." : "s.");
+    if (r.missing)
+        s += (s.empty() ? "" : " ") + std::to_string(r.missing) + (r.missing == 1 ? " character" : " characters") +
+             " without a base letter had no form in " + where + " and became \"?\".";
+    return s;
 }
 
 void oemToAnsi(std::string& s) {
@@ -136,7 +162,7 @@ GedCharset charsetFromName(std::string_view name) {
     return GedCharset::Cp437;
 }
 
-std::string lineToAnsi(std::string_view line, GedCharset cs) {
+std::string lineToAnsi(std::string_view line, GedCharset cs, Replacements* count) {
     switch (cs) {
         case GedCharset::Cp437: {
             std::string s(line);
@@ -144,10 +170,10 @@ std::string lineToAnsi(std::string_view line, GedCharset cs) {
             return s;
         }
         case GedCharset::Windows1252: return std::string(line);
-        case GedCharset::Ansel: return anselToAnsi(line);
+        case GedCharset::Ansel: return anselToAnsi(line, count);
         case GedCharset::Utf8:
         case GedCharset::Utf16LE:
-        case GedCharset::Utf16BE: return utf8ToAnsi(line);  // UTF-16 arrives transcoded
+        case GedCharset::Utf16BE: return utf8ToAnsi(line, count);  // UTF-16 arrives transcoded
     }
     return std::string(line);
 }

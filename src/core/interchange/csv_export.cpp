@@ -18,19 +18,26 @@ const char kHeaderRow[] =
     "\"Source\",\"Marriage\",\"To\",\"Place\",\"Source\",\"Divorce\",\"Place\",\"Source\",\"Death\",\"Aged\","
     "\"Place\",\"Source\",\"Bur/Cre\",\"Place\",\"Source\",\"User1\",\"User2\"";
 
-// A quoted text in code page 437; a double quote inside is doubled so that
-// spreadsheets read the columns back as written. The conversion comes first:
-// it turns typographic quotes into plain ones.
-std::string quoted(const std::string& s) {
-    std::string oem = s, out = "\"";
-    ansiToOem(oem);
-    for (char ch : oem) {
-        if (ch == '"') out += '"';
-        out += ch;
+// The texts of the file in its character set, with what it could not hold.
+struct CsvText {
+    GedCharset charset;
+    Replacements replaced;
+    // A quoted text; a double quote inside is doubled so that spreadsheets
+    // read the columns back as written. The conversion comes first: code
+    // page 437 turns typographic quotes into plain ones.
+    std::string quoted(const std::string& s) {
+        std::string conv = s, out = "\"";
+        if (charset == GedCharset::Cp437) ansiToOem(conv, &replaced);
+        else if (charset == GedCharset::Utf8) conv = ansiToUtf8(s);
+        for (char ch : conv) {
+            if (ch == '"') out += '"';
+            out += ch;
+        }
+        return out + "\"";
     }
-    return out + "\"";
-}
-std::string text(const std::string& s) { return s.empty() ? std::string() : quoted(s); }
+    std::string text(const std::string& s) { return s.empty() ? std::string() : quoted(s); }
+};
+
 std::string number(int v) { return v ? std::to_string(v) : std::string(); }
 
 void appendCut(std::string& to, const std::string& s, size_t cap) {
@@ -40,6 +47,12 @@ void appendCut(std::string& to, const std::string& s, size_t cap) {
 }  // namespace
 
 int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports, const CsvSettings& settings) {
+    if (settings.charset != GedCharset::Cp437 && settings.charset != GedCharset::Windows1252 &&
+        settings.charset != GedCharset::Utf8) {
+        ports.ui.messageBox("A CSV file is written in code page 437, Windows-1252 or UTF-8.", kAppCaption,
+                            MsgIcon::Stop, MsgButtons::Ok);
+        return 0;
+    }
     // Written beside the target and put in its place once complete.
     ReplacingFile replacing(c.files, path);
     if (!replacing.open()) {
@@ -47,10 +60,13 @@ int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports
         return 0;
     }
     File* file = &replacing.file();
+    CsvText out{settings.charset, {}};
+    auto quoted = [&](const std::string& s) { return out.quoted(s); };
+    auto text = [&](const std::string& s) { return out.text(s); };
     auto date = [&](DateValue v) {
         return datePresent(v) ? quoted(FormatDate(v, DayMonthYear, ports.dates, ports.strings)) : std::string();
     };
-    // Every text of a row is already in code page 437.
+    // Every text of a row is already in the file's character set.
     auto write = [&](std::string row) {
         row += "\r\n";
         return file->write(row.data(), row.size());
@@ -64,6 +80,8 @@ int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports
         const PersonTableEntry& e = c.entry(id);
         if (!e.deleted() && e.iHusband) wivesOf[e.iHusband].push_back(int16_t(id));
     }
+    // A byte-order mark tells spreadsheet programs that the file is UTF-8.
+    if (settings.charset == GedCharset::Utf8 && !file->write("\xEF\xBB\xBF", 3)) return 0;
     if (!write(kHeaderRow) || !file->write("\r\n", 2)) return 0;
     int lastPerson = -1, lastWife = -1;
     for (int id = 1; id <= c.iMaxId; ++id) {
@@ -140,7 +158,10 @@ int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports
         }
         if (!write(row)) return 0;
     }
-    return replacing.commit() ? 1 : 0;
+    if (!replacing.commit()) return 0;
+    if (out.replaced.any())
+        ports.ui.messageBox(replacementNote(out.replaced, true), kAppCaption, MsgIcon::Information, MsgButtons::Ok);
+    return 1;
 }
 
 }  // namespace kh

@@ -9,6 +9,7 @@
 #include "core/interchange/charset.h"
 #include "core/interchange/gedcom_export.h"
 #include "core/port/replacing_file.h"
+#include "core/interchange/gedcom_import.h"
 #include "core/shell/messages.h"
 
 namespace kh {
@@ -31,6 +32,20 @@ std::string ageText(uint16_t wAge) {
 
 namespace {
 
+// A text as a GEDCOM value: an at-sign of the text is doubled.
+std::string gedText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char ch : s) {
+        if (ch == '@') out += '@';
+        out += ch;
+    }
+    return out;
+}
+
+// A name part as exported: the import's "?" for a part not given is empty.
+std::string namePart(const std::string& s) { return s == "?" ? std::string() : s; }
+
 // Writes lines with CR LF in the file's character set; remembers the first
 // failure.
 class LineWriter {
@@ -38,13 +53,14 @@ public:
     LineWriter(File& f, GedCharset charset) : f_(f), charset_(charset) {}
     bool line(std::string s) {
         if (!ok_) return false;
-        if (charset_ == GedCharset::Cp437) ansiToOem(s);
+        if (charset_ == GedCharset::Cp437) ansiToOem(s, &replaced);
         else if (charset_ == GedCharset::Utf8) s = ansiToUtf8(s);
         s += "\r\n";
         ok_ = f_.write(s.data(), s.size());
         return ok_;
     }
     bool ok() const { return ok_; }
+    Replacements replaced;  // the letters code page 437 lacks
 
 private:
     File& f_;
@@ -68,7 +84,30 @@ struct Exporter {
 
     std::string date(DateValue v, DateStyle style) { return FormatDate(v, style, ports.dates, ports.strings); }
     // "" when GEDCOM has no form for the value: no DATE line is written.
-    std::string gedcomDate(DateValue v) { return GedcomDateText(v, ports.dates, ports.strings); }
+    std::string gedcomDate(DateValue v, bool julian) {
+        if (!settings.gedcom7) return GedcomDateText(v, ports.dates, ports.strings, julian);
+        // GEDCOM 7: the month words in capitals, the calendar by its name.
+        char buf[64];
+        std::string t(buf, gedcomDateWords(v, julian, buf));
+        for (size_t k = t.find("@#DJULIAN@"); k != std::string::npos; k = t.find("@#DJULIAN@"))
+            t.replace(k, 10, "JULIAN");
+        return t;
+    }
+    // A text value: GEDCOM 7 doubles only a leading at-sign.
+    std::string text(std::string_view s) const {
+        if (!settings.gedcom7) return gedText(s);
+        return !s.empty() && s[0] == '@' ? "@" + std::string(s) : std::string(s);
+    }
+    // A source reference under an event: GEDCOM 7 has only pointers there,
+    // so the text is the page of a citation of no record.
+    void source(const std::string& s, int level) {
+        if (!settings.gedcom7) {
+            out.line(std::to_string(level) + " SOUR " + gedText(s));
+            return;
+        }
+        out.line(std::to_string(level) + " SOUR @VOID@");
+        out.line(std::to_string(level + 1) + " PAGE " + text(s));
+    }
     // A person who has an INDI record in the file.
     bool exported(int id) const { return c.livePerson(id); }
     std::vector<Family> families;
@@ -76,7 +115,7 @@ struct Exporter {
     std::vector<std::vector<int>> spouseIn;
     std::vector<int> childIn;
 
-    bool notes(const std::string& text);
+    bool notes(const std::string& text, int level = 1);
     void planFamilies();
     int16_t exphead();
     int16_t expindi();
@@ -99,12 +138,29 @@ void Exporter::planFamilies() {
         return it == byParents.end() ? std::vector<int16_t>() : it->second;
     };
     std::vector<char> marked(size_t(c.iMaxId) + 1, 0);
+    // A man's wives in the order of their slots, so that the import gives
+    // them the same slots again; the man comes where his first wife by
+    // number stands.
+    std::unordered_map<int, std::vector<std::pair<int, int>>> wivesOf;
     for (int w = 1; w <= c.iMaxId; ++w) {
         const PersonTableEntry& e = c.entry(w);
         if (e.deleted() || !e.iHusband || !exported(e.iHusband)) continue;
-        Family f{e.iHusband, w, true, children(w, e.iHusband)};
-        for (int16_t ch : f.children) marked[size_t(ch)] = 1;
-        families.push_back(std::move(f));
+        wivesOf[e.iHusband].emplace_back(e.iWifeSlot, w);
+    }
+    for (int w = 1; w <= c.iMaxId; ++w) {
+        const PersonTableEntry& e = c.entry(w);
+        if (e.deleted() || !e.iHusband || !exported(e.iHusband)) continue;
+        auto it = wivesOf.find(e.iHusband);
+        if (it == wivesOf.end()) continue;  // his wives are written
+        std::vector<std::pair<int, int>> wives = std::move(it->second);
+        wivesOf.erase(it);
+        std::stable_sort(wives.begin(), wives.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [slot, wife] : wives) {
+            Family f{e.iHusband, wife, true, children(wife, e.iHusband)};
+            for (int16_t ch : f.children) marked[size_t(ch)] = 1;
+            families.push_back(std::move(f));
+        }
     }
     for (int id = 1; id <= c.iMaxId; ++id) {
         const PersonTableEntry& e = c.entry(id);
@@ -125,25 +181,37 @@ void Exporter::planFamilies() {
     }
 }
 
-bool Exporter::notes(const std::string& text) {
-    std::string t = text;
-    for (char& ch : t)
-        if (ch == '\r' || ch == '\n') ch = ' ';
-    size_t pos = 0;
+// A text as note lines at the given level: each line of the text is a NOTE
+// or CONT line, and a line longer than a GEDCOM line is continued by CONC
+// lines, cut inside a word (a blank at either side of a cut would be lost).
+bool Exporter::notes(const std::string& text, int level) {
+    // GEDCOM 7 has no CONC and no line length: a line of the notes is one line.
+    const size_t kChunk = settings.gedcom7 ? std::string::npos : 71;
+    const std::string lv = std::to_string(level), sub = std::to_string(level + 1);
     bool first = true;
-    while (true) {
-        if (!first)
-            while (pos < t.size() && t[pos] == ' ') ++pos;
-        if (pos >= t.size()) break;
-        size_t remain = t.size() - pos;
-        size_t take = remain < 71 ? remain : 71;
-        if (remain > 72) {
-            size_t b = t.rfind(' ', pos + 70);
-            if (b != std::string::npos && b >= pos) take = b - pos;
-        }
-        if (!out.line((first ? "1 NOTE " : "2 CONT ") + t.substr(pos, take))) return false;
-        pos += take;
-        first = false;
+    size_t p = 0;
+    while (p <= text.size()) {
+        size_t e = text.find_first_of("\r\n", p);
+        if (e == std::string::npos) e = text.size();
+        std::string_view line = std::string_view(text).substr(p, e - p);
+        bool cont = false;
+        do {
+            size_t take = line.size();
+            if (take > kChunk) {
+                take = kChunk;
+                while (take > 1 && (line[take - 1] == ' ' || line[take] == ' ')) --take;
+                if (take <= 1) take = kChunk;
+            }
+            std::string head = first ? lv + " NOTE" : cont ? sub + " CONC" : sub + " CONT";
+            std::string value = this->text(line.substr(0, take));
+            if (!out.line(value.empty() ? head : head + " " + value)) return false;
+            line.remove_prefix(take);
+            first = false;
+            cont = true;
+        } while (!line.empty());
+        if (e >= text.size()) break;
+        // CR LF, LF or CR ends a line.
+        p = e + (text.compare(e, 2, "\r\n") == 0 ? 2 : 1);
     }
     return true;
 }
@@ -161,10 +229,29 @@ int16_t Exporter::exphead() {
         d = {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
     }
     out.line("0 HEAD");
+    if (settings.gedcom7) {
+        out.line("1 GEDC");
+        out.line("2 VERS 7.0");
+    }
     out.line("1 SOUR Kinhaven");
     out.line("2 VERS " + settings.szVersion);
     out.line("2 CORP Quillbrook");
     out.line("3 ADDR " + settings.szMakerAddress);
+    std::unique_ptr<RecordBuffer> buf;
+    if (settings.gedcom7) {
+        // UTF-8 by definition, a date in capitals, a language tag, and the
+        // family's notes in the header, where GEDCOM 7 has a NOTE.
+        out.line("1 DATE " + gedcomDate(makeDate(d.year, d.month, d.day), false));
+        out.line("1 SUBM @S1@");
+        out.line("1 LANG en");
+        buf = newRecordBuffer();
+        if (!readkdf(c, *buf, 0)) return 0;
+        std::string text = FamilyRecord(*buf).notes();
+        if (!text.empty() && !notes(text)) return 0;
+        out.line("0 @S1@ SUBM");
+        out.line("1 NAME " + this->text(settings.szSubmitter));
+        return out.ok() ? 1 : 0;
+    }
     out.line(settings.charset == GedCharset::Utf8          ? "1 CHAR UTF-8"
              : settings.charset == GedCharset::Windows1252 ? "1 CHAR ANSI"
                                                            : "1 CHAR IBMPC");
@@ -172,9 +259,8 @@ int16_t Exporter::exphead() {
     out.line("1 DATE " + date(makeDate(d.year, d.month, d.day), DayMonthYear));
     out.line("1 LANG ENGLISH");
     out.line("0 @S1@ SUBM");
-    out.line("1 NAME " + settings.szSubmitter);
+    out.line("1 NAME " + gedText(settings.szSubmitter));
     if (!out.ok()) return 0;
-    std::unique_ptr<RecordBuffer> buf;
     buf = newRecordBuffer();
     if (!readkdf(c, *buf, 0)) return 0;
     // The family's notes belong to the submitter's record: a NOTE record
@@ -192,7 +278,7 @@ int16_t Exporter::expindi() {
     static const struct {
         Event e;
         const char* tag;
-    } kEvents[] = {{Event::Birth, "1 BIRT"}, {Event::Baptism, "1 CHRI"}, {Event::Death, "1 DEAT"},
+    } kEvents[] = {{Event::Birth, "1 BIRT"}, {Event::Baptism, "1 CHR"}, {Event::Death, "1 DEAT"},
                    {Event::Burial, "1 BURI"}};
     int last = -1;
     for (int id = 1; id <= c.iMaxId; ++id) {
@@ -202,30 +288,38 @@ int16_t Exporter::expindi() {
         if (!readkdf(c, *buf, id)) return 0;
         PersonRecord r(*buf);
         out.line("0 @I" + std::to_string(id) + "@ INDI");
-        out.line("1 NAME " + r.forename() + " " + r.middle() + " /" + r.surname() + "/");
+        // Only the parts a person has: "1 NAME //" for a person without a name.
+        std::string given = namePart(r.forename());
+        if (!r.middle().empty()) given += (given.empty() ? "" : " ") + r.middle();
+        out.line("1 NAME " + text((given.empty() ? "" : given + " ") + "/" + namePart(r.surname()) + "/"));
         // "?" (not known) is U in GEDCOM, which our import reads back as "?".
         if (r.cSex()) out.line(std::string("1 SEX ") + (r.cSex() == 'M' || r.cSex() == 'F' ? r.cSex() : 'U'));
         for (const auto& ev : kEvents) {
-            std::string dt = gedcomDate(r.date(ev.e));
+            std::string dt = gedcomDate(r.date(ev.e), r.julian(ev.e));
             bool age = ev.e == Event::Death && r.wAge() != 0;
             std::string place = r.place(ev.e), source = r.source(ev.e);
             if (dt.empty() && !age && place.empty() && source.empty()) continue;
-            out.line(ev.tag);
+            // A cremation is CREM, which the import reads back as one.
+            out.line(ev.e == Event::Burial && !(r.wFlags() & PF_BURIED) ? "1 CREM" : ev.tag);
             if (!dt.empty()) out.line("2 DATE " + dt);
-            if (age) out.line("2 AGE " + ageText(r.wAge()));
-            if (!place.empty()) out.line("2 PLAC " + place);
-            if (!source.empty()) out.line("2 SOUR " + source);
+            // GEDCOM 7 writes years with their unit too.
+            if (age) out.line("2 AGE " + ageText(r.wAge()) + (settings.gedcom7 && !(r.wAge() >> 8) ? "y" : ""));
+            if (!place.empty()) out.line("2 PLAC " + text(place));
+            if (!source.empty()) this->source(source, 2);
         }
         // A parent deleted from the family has no record to point to.
-        if (r.iMother() && exported(r.iMother())) out.line("1 MOTH @I" + std::to_string(r.iMother()) + "@");
-        if (r.iFather() && exported(r.iFather())) out.line("1 FATH @I" + std::to_string(r.iFather()) + "@");
+        // GEDCOM 7 links parents through the families only.
+        if (!settings.gedcom7 && r.iMother() && exported(r.iMother()))
+            out.line("1 MOTH @I" + std::to_string(r.iMother()) + "@");
+        if (!settings.gedcom7 && r.iFather() && exported(r.iFather()))
+            out.line("1 FATH @I" + std::to_string(r.iFather()) + "@");
         // The standard's links back to the families, which other programs
         // need (ours reads the families themselves).
         for (int k : spouseIn[size_t(id)]) out.line("1 FAMS @F" + std::to_string(k) + "@");
         if (childIn[size_t(id)]) out.line("1 FAMC @F" + std::to_string(childIn[size_t(id)]) + "@");
-        if (!r.occupation().empty()) out.line("1 OCCU " + r.occupation());
-        std::string text = r.notes();
-        if (!text.empty()) notes(text);
+        if (!r.occupation().empty()) out.line("1 OCCU " + text(r.occupation()));
+        std::string noteText = r.notes();
+        if (!noteText.empty()) notes(noteText);
         if (!out.ok()) return 0;
     }
     return 1;
@@ -250,13 +344,13 @@ int16_t Exporter::expfami() {
                 // The GEDCOM form, as for individuals: the day-month-year style
                 // writes an about-date as "c1850", which no GEDCOM reader (ours
                 // included) takes as a date.
-                std::string dt = gedcomDate(r.date(ev));
+                std::string dt = gedcomDate(r.date(ev), r.julian(ev));
                 std::string place = r.place(ev), source = r.source(ev);
                 if (dt.empty() && place.empty() && source.empty()) continue;
                 out.line(ev == Event::Marriage ? "1 MARR" : "1 DIV");
                 if (!dt.empty()) out.line("2 DATE " + dt);
-                if (!place.empty()) out.line("2 PLAC " + place);
-                if (!source.empty()) out.line("2 SOUR " + source);
+                if (!place.empty()) out.line("2 PLAC " + text(place));
+                if (!source.empty()) this->source(source, 2);
             }
         }
         if (!out.ok()) return 0;
@@ -275,11 +369,14 @@ int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
         ports.ui.messageBox(msg::kCannotOpenGedcom, kAppCaption, MsgIcon::Stop, MsgButtons::Ok);
         return 0;
     }
-    Exporter x{c, ports, settings, LineWriter(file.file(), settings.charset), {}, {}, {}};
+    Exporter x{c, ports, settings, LineWriter(file.file(), settings.gedcom7 ? GedCharset::Utf8 : settings.charset), {}, {}, {}};
     x.planFamilies();
     if (!x.exphead() || !x.expindi() || !x.expfami()) return 0;
     if (!x.out.line("0 TRLR")) return 0;
-    return file.commit() ? 1 : 0;
+    if (!file.commit()) return 0;
+    if (x.out.replaced.any())
+        ports.ui.messageBox(replacementNote(x.out.replaced, true), kAppCaption, MsgIcon::Information, MsgButtons::Ok);
+    return 1;
 }
 
 }  // namespace kh

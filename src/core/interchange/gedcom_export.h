@@ -25,6 +25,8 @@ struct GedcomExportSettings {
     // The file's character set: Cp437 (CHAR IBMPC), Windows1252 (CHAR ANSI)
     // or Utf8 (CHAR UTF-8).
     GedCharset charset = GedCharset::Cp437;
+    // GEDCOM 7.0 (always UTF-8) in place of the GEDCOM 5 file.
+    bool gedcom7 = false;
 };
 
 // The ports and settings an export reads.
@@ -41,6 +43,10 @@ struct CsvSettings {
     bool bSurnameFirst = false;
     int iMiddleMode = MiddleNone;
     std::string szUser1Label, szUser2Label;
+    // Cp437 (the specified form), Windows1252, or Utf8 with a byte-order mark.
+    GedCharset charset = GedCharset::Cp437;
+    // GEDCOM 7.0 (always UTF-8) in place of the GEDCOM 5 file.
+    bool gedcom7 = false;
 };
 
 int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports, const CsvSettings& settings = {});

@@ -53,6 +53,10 @@ public:
         text_.clear();
         continuation(s);
     }
+    // A text as the notes keep it: no blank at the end of a line, none at
+    // its start, and no empty line at its end, none of which a round trip
+    // through a file would keep.
+    static std::string tidy(std::string_view s);
 
 private:
     std::string text_;
@@ -114,6 +118,16 @@ struct GedImport {
     // entry n, the first one of a duplicate. Kept as a hash index: a linear
     // search for each reference takes minutes on a large file.
     std::unordered_map<std::string, int> refIndex;
+    // The letters of the file that Windows-1252 lacks.
+    Replacements replaced;
+    // The texts of the NOTE records by identifier, for the notes that
+    // point to them ("1 NOTE @N12@").
+    std::unordered_map<std::string, std::string> noteRecords;
+    // The text a NOTE value stands for: the record it points to, or itself.
+    const std::string& noteText(const std::string& value) const {
+        auto it = value.find(' ') == std::string::npos ? noteRecords.find(value) : noteRecords.end();
+        return it == noteRecords.end() ? value : it->second;
+    }
     int giGedIndis = 0;
 
     // Reads the whole file into `lines`, decoded in the reader's character
@@ -138,6 +152,25 @@ int16_t imphead(GedImport& g);
 int16_t impindi(GedImport& g);
 int16_t impfami(GedImport& g);
 int16_t impname(std::string_view value, PersonRecord& rec);
+// A date with a day but no month ("5 ___ 1850") has no GEDCOM form to be
+// written back in: its year alone is stored (its text stays in the notes).
+inline DateValue dayWithoutMonth(DateValue v) {
+    int code = int(v & 0xFF);
+    return (code >= 1 && code <= 31 && ((v >> 8) & 0xFF) == 0) ? v & 0xFFFF0000u : v;
+}
+// A text cut to a field of n characters; a blank the cut leaves at its end
+// goes too, as it would in the file.
+inline std::string fitField(std::string_view s, size_t n) {
+    s = s.substr(0, n);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
+}
+// Two DATE values are the same text as the export writes it: capitals, no
+// leading zeros, no Gregorian escape aside.
+bool sameDateText(std::string_view a, std::string_view b);
+// The DATE value the export writes for v, in GEDCOM's month words, into
+// out (64 characters); its length, 0 when there is none.
+size_t gedcomDateWords(DateValue v, bool julian, char* out);
 // The identifier scan of the individuals pass: fills the identifier table.
 int16_t scanrefs(GedImport& g);
 // The entry number of an identifier, 0 when no INDI record declared it.

@@ -64,7 +64,7 @@ GedcomReader::GedcomReader(File& file, int64_t length, Ui& ui) : file_(file), ui
     length_ = int64_t(mem_.size());
 }
 
-void GedcomReader::ansiLine(std::string& out) const {
+void GedcomReader::ansiLine(std::string& out, Replacements* count) const {
     bool ascii = true;
     for (char ch : line)
         if (uint8_t(ch) >= 0x80) {
@@ -77,7 +77,7 @@ void GedcomReader::ansiLine(std::string& out) const {
         out.assign(line);
         oemToAnsi(out);
     } else {
-        out = lineToAnsi(line, charset);
+        out = lineToAnsi(line, charset, count);
     }
 }
 
@@ -190,8 +190,8 @@ int16_t parsged(const std::string& line, GedLine& out) {
         while (e > v + 1 && (line[e - 1] == ' ' || (line[e - 1] == '@' && !(e >= v + 2 && pair(e - 2))))) --e;
         out.hasValue = true;
         out.value.assign(line, v, e - v);
-        for (size_t k = out.value.find("@@"); k != std::string::npos; k = out.value.find("@@", k + 1))
-            out.value.erase(k, 1);
+        for (size_t k = out.value.find('@'); k != std::string::npos; k = out.value.find('@', k + 1))
+            if (k + 1 < out.value.size() && out.value[k + 1] == '@') out.value.erase(k, 1);
     }
     if (out.level == 0 && out.hasValue &&
         (out.value == "SUBM" || out.value == "INDI" || out.value == "FAM" || out.value == "FAMI"))

@@ -35,8 +35,9 @@ public:
     int16_t readged(bool bRewind);
     // The current line in Windows-1252.
     std::string ansiLine() const { return lineToAnsi(line, charset); }
-    // The same into a caller's buffer, without a new allocation per line.
-    void ansiLine(std::string& out) const;
+    // The same into a caller's buffer, without a new allocation per line;
+    // count counts the letters 1252 lacks.
+    void ansiLine(std::string& out, Replacements* count = nullptr) const;
     int64_t position() const { return glGedPos_; }
     int64_t length() const { return length_; }
 

@@ -20,6 +20,24 @@ void NotesText::paragraph(std::string_view s) {
     continuation(s);
 }
 
+std::string NotesText::tidy(std::string_view s) {
+    std::string t;
+    t.reserve(s.size());
+    for (size_t p = 0; p <= s.size();) {
+        size_t e = s.find("\r\n", p);
+        if (e == std::string::npos) e = s.size();
+        std::string_view line = s.substr(p, e - p);
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        if (p == 0)
+            while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        t += line;
+        if (e < s.size()) t += "\r\n";
+        p = e + 2;
+    }
+    while (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0) t.resize(t.size() - 2);
+    return t;
+}
+
 bool PendingRecords::write(const RecordBuffer& rec, int id) {
     int16_t len = recordLength(rec, id);
     if (id < 1 || id > kMaxPersonId || len <= 0 || size_t(len) > kRecordBufferSize) return writekdf(c_, rec, id) == 1;
@@ -81,7 +99,7 @@ bool GedImport::loadLines() {
             if (reader.charset == GedCharset::Cp437) reader.charset = GedCharset::Utf8;
         }
         CachedLine& k = lines.emplace_back();
-        reader.ansiLine(ansi);
+        reader.ansiLine(ansi, &replaced);
         store(k, ansi);
         started = started || k.parsed;
         for (char ch : reader.line)
@@ -97,8 +115,10 @@ bool GedImport::loadLines() {
 }
 
 void GedImport::redecode() {
+    replaced = {};
     for (CachedLine& k : lines)
-        if (k.rawLength) store(k, lineToAnsi(std::string_view(arena).substr(k.raw, k.rawLength), reader.charset));
+        if (k.rawLength)
+            store(k, lineToAnsi(std::string_view(arena).substr(k.raw, k.rawLength), reader.charset, &replaced));
 }
 
 bool GedImport::nextLine(bool bRewind) {
@@ -184,6 +204,25 @@ void prescan(GedImport& g, Prescan& p) {
     if (version7 && !bom) g.reader.charset = GedCharset::Utf8;
 }
 
+// The NOTE records: "0 @N1@ NOTE text" and its CONT and CONC lines.
+void scanNotes(GedImport& g) {
+    std::string* text = nullptr;
+    for (const GedImport::CachedLine& k : g.lines) {
+        if (!k.parsed) continue;
+        if (k.level == 0) {
+            text = nullptr;
+            std::string_view v = g.value(k);
+            if (k.tag == 0 && k.hasValue && v.substr(0, 4) == "NOTE" && (v.size() == 4 || v[4] == ' ')) {
+                text = &g.noteRecords[std::string(g.tagText(k))];
+                if (v.size() > 5) *text = std::string(v.substr(5));
+            }
+        } else if (text && k.level == 1 && (k.tag == GedCONT || k.tag == GedCONC)) {
+            if (k.tag == GedCONT) *text += "\r\n";
+            *text += g.value(k);
+        }
+    }
+}
+
 void errorBox(Ui& ui, std::string_view text) { ui.messageBox(text, kAppCaption, MsgIcon::Stop, MsgButtons::Ok); }
 
 }  // namespace
@@ -222,6 +261,7 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
         return 0;
     }
 
+    scanNotes(g);
     g.ctx = {};
     int16_t result = imphead(g);
     if (result == 0 && !(g.firstLine() && g.line.level == 0 && g.line.tag == GedHEAD)) {
@@ -246,6 +286,8 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
                                     {std::to_string(scanned.indis), std::to_string(scanned.fams)}),
                       kImportFailedCaption, MsgIcon::Exclamation, MsgButtons::Ok);
     }
+    if (result == 1 && g.replaced.any())
+        ui.messageBox(replacementNote(g.replaced, false), kAppCaption, MsgIcon::Information, MsgButtons::Ok);
     return result;
 }
 

@@ -1,6 +1,7 @@
 // GEDCOM import: the families pass, which turns family records into the
 // links of the data model.
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -24,9 +25,21 @@ struct FamilyState {
     DateValue marDate = 0, divDate = 0;
     std::string marPlace, divPlace, marSource, divSource;
     bool marSeen = false, divSeen = false;
+    bool marJulian = false, divJulian = false;
+    // The text of the structure being read, and whether part of it is in no
+    // field; what is, is gathered in `text` for the spouses' notes.
+    std::string group, text;
+    bool keep = false;
+    void flush() {
+        std::string t = keep ? NotesText::tidy(group) : std::string();
+        if (!t.empty()) text += (text.empty() ? "" : "\r\n\r\n") + t;
+        group.clear();
+        keep = false;
+    }
     // A MARR or DIV after the first of its kind: for the notes only.
     std::vector<std::pair<int16_t, FamilyEvent>> later;
     FamilyEvent* target = nullptr;  // the later event being read
+    std::string* page = nullptr;    // the source a PAGE line gives
 };
 
 // The ASCII letters of a and b are equal, case aside.
@@ -35,6 +48,26 @@ bool sameWord(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i)
         if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
     return true;
+}
+
+// The notes of a record in its buffer, without a copy.
+std::string_view notesOf(const RecordBuffer& b) {
+    const char* p = reinterpret_cast<const char*>(b.bytes.data()) + rec::szNotes;
+    return std::string_view(p, strnlen(p, kMaxNotesLength + 1));
+}
+
+// Each text not empty as a paragraph of the notes; the notes are not
+// touched when there is none. Sets the record's length either way.
+void addToNotes(RecordBuffer& b, const std::vector<std::string>& texts) {
+    PersonRecord r(b);
+    if (std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return !t.empty(); })) {
+        NotesText notes;
+        notes.set(notesOf(b));
+        for (const std::string& t : texts)
+            if (!t.empty()) notes.paragraph(t);
+        r.setNotes(notes.text());
+    }
+    r.setILength(int16_t(kPersonLengthBase + notesOf(b).size()));
 }
 
 class FamiliesPass {
@@ -51,10 +84,10 @@ private:
         int id = findref(g_, &value);
         return g_.c.livePerson(id) ? id : 0;
     }
-    bool linkChild(const std::string& value);
-    // Reads person id, lets change alter the record and its notes and writes
-    // it back with the length of its notes (writeFailed in a box when that
-    // fails); false when the record cannot be read.
+    bool linkChild(int child);
+    // Reads person id, lets change alter the record and gather texts for its
+    // notes, and writes it back with the length of its notes (writeFailed in
+    // a box when that fails); false when the record cannot be read.
     template <class Change>
     bool rewrite(int id, const char* writeFailed, Change change) {
         RecordBuffer& buf = fresh();
@@ -62,11 +95,9 @@ private:
         used();
         if (!ok) return false;
         PersonRecord r(buf);
-        NotesText notes;
-        notes.set(r.notes());
-        change(r, notes);
-        r.setNotes(notes.text());
-        r.setLengthFromNotes(kPersonLengthBase);
+        std::vector<std::string> add;
+        change(r, add);
+        addToNotes(buf, add);
         used();
         if (!g_.records.write(buf, id)) g_.ui.messageBox(writeFailed, kAppCaption, MsgIcon::None, MsgButtons::Ok);
         return true;
@@ -95,27 +126,59 @@ private:
     size_t dirty_ = 0;
     int family_ = 0;                // the ordinal of the current FAM record
     std::vector<int> birthFamily_;  // by PersonId: 0 for any family
+    std::vector<int> childAt_;      // the PersonId of a CHIL line, by line
 };
 
 void FamiliesPass::chooseBirthFamilies() {
     const size_t n = size_t(g_.giGedIndis) + 1;
+    // First only which children more than one family lists: for the
+    // others the family is the one there is.
+    std::vector<int> first(n, 0);
+    std::vector<char> several(n, 0);
+    bool any = false;
+    int fam = 0;
+    bool inFam = false;
+    std::string id;
+    childAt_.assign(g_.lines.size(), 0);
+    for (size_t at = 0; at < g_.lines.size(); ++at) {
+        const GedImport::CachedLine& k = g_.lines[at];
+        if (!k.parsed) continue;
+        if (k.tag == GedTRLR) break;
+        if (k.level == 0) {
+            inFam = k.tag == GedFAM;
+            fam += inFam;
+        } else if (inFam && k.level == 1 && k.tag == GedCHIL && k.hasValue) {
+            id.assign(g_.value(k));
+            int child = findref(g_, &id);
+            childAt_[at] = child;
+            if (child <= 0 || size_t(child) >= n) continue;
+            if (!first[size_t(child)]) first[size_t(child)] = fam;
+            else if (first[size_t(child)] != fam) several[size_t(child)] = 1, any = true;
+        }
+    }
+    birthFamily_.assign(n, 0);
+    if (!any) return;
+
     std::unordered_map<std::string_view, int> famIndex;  // the first FAM of an identifier
-    std::vector<std::vector<int>> listedIn(n);
+    std::unordered_map<int, std::vector<int>> listedIn;
     std::vector<std::string_view> preferred(n);
     // The FAMC lines of the individual being read, with their PEDI values.
     std::vector<std::pair<std::string_view, std::string_view>> famcs;
-    int indi = 0, fam = 0;
+    int indi = 0;
+    fam = 0;
     auto resolve = [&] {
-        if (indi <= 0 || size_t(indi) >= n || famcs.empty()) return;
-        preferred[size_t(indi)] = famcs.front().first;
-        for (const auto& [id, pedi] : famcs)
-            if (pedi.empty() || sameWord(pedi, "birth")) {
-                preferred[size_t(indi)] = id;
-                break;
-            }
+        if (indi > 0 && size_t(indi) < n && !famcs.empty()) {
+            preferred[size_t(indi)] = famcs.front().first;
+            for (const auto& [fid, pedi] : famcs)
+                if (pedi.empty() || sameWord(pedi, "birth")) {
+                    preferred[size_t(indi)] = fid;
+                    break;
+                }
+        }
         famcs.clear();
     };
-    bool inIndi = false, inFam = false, inFamc = false;
+    bool inIndi = false, inFamc = false;
+    inFam = false;
     for (const GedImport::CachedLine& k : g_.lines) {
         if (!k.parsed) continue;
         if (k.tag == GedTRLR) break;
@@ -127,25 +190,21 @@ void FamiliesPass::chooseBirthFamilies() {
             if (inFam) famIndex.emplace(g_.value(k), ++fam);
             continue;
         }
-        if (inIndi) {
+        if (inIndi && size_t(indi) < n && several[size_t(indi)]) {
             if (k.level == 1) inFamc = k.tag == GedFAMC && k.hasValue;
             if (k.level == 1 && inFamc) famcs.emplace_back(g_.value(k), std::string_view());
             else if (inFamc && k.level == 2 && g_.tagText(k) == "PEDI") famcs.back().second = g_.value(k);
         } else if (inFam && k.level == 1 && k.tag == GedCHIL && k.hasValue) {
-            std::string id(g_.value(k));
-            int child = findref(g_, &id);
-            if (child > 0 && size_t(child) < n) listedIn[size_t(child)].push_back(fam);
+            int child = childAt_[size_t(&k - g_.lines.data())];
+            if (child > 0 && size_t(child) < n && several[size_t(child)]) listedIn[child].push_back(fam);
         }
     }
     if (inIndi) resolve();
-    birthFamily_.assign(n, 0);
-    for (size_t child = 1; child < n; ++child) {
-        const std::vector<int>& in = listedIn[child];
-        if (in.empty()) continue;
-        birthFamily_[child] = in.front();
-        auto it = preferred[child].empty() ? famIndex.end() : famIndex.find(preferred[child]);
+    for (auto& [child, in] : listedIn) {
+        birthFamily_[size_t(child)] = first[size_t(child)];
+        auto it = preferred[size_t(child)].empty() ? famIndex.end() : famIndex.find(preferred[size_t(child)]);
         if (it != famIndex.end() && std::find(in.begin(), in.end(), it->second) != in.end())
-            birthFamily_[child] = it->second;
+            birthFamily_[size_t(child)] = it->second;
     }
 }
 
@@ -166,20 +225,23 @@ bool FamiliesPass::handle() {
         return true;
     }
     // A level-1 line ends the event before it, whatever its tag.
-    if (L1) ctx.level1 = GedOther, f_.target = nullptr;
+    if (L1) {
+        f_.flush();
+        ctx.level1 = GedOther, f_.target = nullptr;
+    }
+    if (l.level <= 2) f_.page = nullptr;
+    const bool event = ctx.level1 == GedMARR || ctx.level1 == GedDIV;
+    const bool first = event && !f_.target;
     switch (l.tag) {
         case GedHUSB:
-            if (L1 && hv) {
-                f_.husband = spouse(l.value);
-                if (f_.husband) ctx.level1 = GedHUSB;
-            }
-            return true;
         case GedWIFE:
             if (L1 && hv) {
-                f_.wife = spouse(l.value);
-                if (f_.wife) ctx.level1 = GedWIFE;
+                int& who = l.tag == GedHUSB ? f_.husband : f_.wife;
+                who = spouse(l.value);
+                if (who) ctx.level1 = l.tag;
+                return true;
             }
-            return true;
+            break;
         case GedMARR:
         case GedDIV:
             if (L1) {
@@ -188,46 +250,82 @@ bool FamiliesPass::handle() {
                 bool& seen = l.tag == GedMARR ? f_.marSeen : f_.divSeen;
                 if (seen) f_.target = &f_.later.emplace_back(l.tag, FamilyEvent{}).second;
                 seen = true;
+                f_.group = l.tag == GedMARR ? "Married:" : "Divorced:";
+                if (hv) f_.group += " " + l.value;
+                return true;
             }
-            return true;
+            break;
         case GedDATE:
-            if (L2 && hv && (ctx.level1 == GedMARR || ctx.level1 == GedDIV)) {
-                (f_.target ? f_.target->date : ctx.level1 == GedMARR ? f_.marDate : f_.divDate) =
-                    ParseGedcomDate(l.value);
+            if (L2 && hv && event) {
+                bool julian = false;
+                DateValue d = dayWithoutMonth(ParseGedcomDate(l.value, &julian));
+                (f_.target ? f_.target->date : ctx.level1 == GedMARR ? f_.marDate : f_.divDate) = d;
+                if (first) (ctx.level1 == GedMARR ? f_.marJulian : f_.divJulian) = julian;
+                char text[64];
+                size_t n = gedcomDateWords(d, julian, text);
+                if (!n || !sameDateText(l.value, std::string_view(text, n))) f_.keep = true;
+                f_.group += " " + l.value;
                 ctx.level2 = GedDATE;
+                return true;
             }
-            return true;
+            break;
         case GedPLAC:
-            if (L2 && hv && (ctx.level1 == GedMARR || ctx.level1 == GedDIV)) {
-                (f_.target ? f_.target->place : ctx.level1 == GedMARR ? f_.marPlace : f_.divPlace) =
-                    l.value.substr(0, 25);
-                ctx.level2 = GedPLAC;
-            }
-            return true;
         case GedSOUR:
-            if (L2 && hv && (ctx.level1 == GedMARR || ctx.level1 == GedDIV)) {
-                (f_.target ? f_.target->source : ctx.level1 == GedMARR ? f_.marSource : f_.divSource) =
-                    l.value.substr(0, 15);
+            if (L2 && hv && event) {
+                const size_t width = l.tag == GedPLAC ? 25 : 15;
+                std::string& field = f_.target ? (l.tag == GedPLAC ? f_.target->place : f_.target->source)
+                                     : ctx.level1 == GedMARR ? (l.tag == GedPLAC ? f_.marPlace : f_.marSource)
+                                                              : (l.tag == GedPLAC ? f_.divPlace : f_.divSource);
+                // GEDCOM 7: a citation of no source record, its text in PAGE.
+                if (l.tag == GedSOUR && l.value == "VOID") {
+                    f_.page = &field;
+                    ctx.level2 = GedPLAC;
+                    return true;
+                }
+                field = fitField(l.value, width);
+                if (l.value.size() > width) f_.keep = true;
+                f_.group += (l.tag == GedPLAC ? " " : " Source: ") + l.value;
                 ctx.level2 = GedPLAC;
+                return true;
             }
-            return true;
+            break;
         case GedCHIL:
-            if (L1 && hv && (f_.husband || f_.wife)) {
+            if (L1 && hv) {
+                if (!f_.husband && !f_.wife) return true;
                 ctx.level1 = GedCHIL;
-                return linkChild(l.value);
+                // Looked up once, by the scan for the birth families.
+                size_t at = g_.nextCached - 1;
+                return linkChild(at < childAt_.size() ? childAt_[at] : findref(g_, &l.value));
             }
-            return true;
+            break;
         case GedINDI: ctx.record = GedINDI; return true;
         case GedFAM:
             if (!finish()) return false;
             ctx.record = GedFAM;
             return true;
-        default: return true;
+        default: break;
     }
+    if (l.level == 3 && f_.page && l.tagText == "PAGE" && hv) {
+        *f_.page = fitField(l.value, 15);
+        if (l.value.size() > 15) f_.keep = true;
+        f_.group += " Source: " + l.value;
+        f_.page = nullptr;
+        return true;
+    }
+    // Whatever else the family says goes to the spouses' notes.
+    if (L1 && l.tag == GedNOTE && hv) {
+        f_.group = g_.noteText(l.value);
+        f_.keep = true;
+        return true;
+    }
+    if (L1) f_.group = l.tagText;
+    else f_.group += (l.tag == GedCONT ? "\r\n" : l.tag == GedCONC ? "" : " " + l.tagText + (hv ? " " : ""));
+    if (hv) f_.group += (L1 ? " " : "") + l.value;
+    f_.keep = true;
+    return true;
 }
 
-bool FamiliesPass::linkChild(const std::string& value) {
-    int child = findref(g_, &value);
+bool FamiliesPass::linkChild(int child) {
     if (!g_.c.validId(child)) return true;
     // Nobody is his or her own parent.
     if (child == f_.husband || child == f_.wife) return true;
@@ -271,40 +369,63 @@ std::string FamiliesPass::laterSentences(bool husbandsNotes, const FamilyState& 
 }
 
 bool FamiliesPass::finish() {
+    f_.flush();
     FamilyState f = std::move(f_);
     f_ = FamilyState{};
-    // A person married to himself or herself is not a family.
-    if (!f.husband || !f.wife || f.husband == f.wife) return true;
+    if (f.husband == f.wife) f.wife = 0;  // a person married to himself or herself is not a family
+    if (!f.husband || !f.wife) {
+        // The text of a family with one spouse goes to that spouse's notes.
+        int one = f.husband ? f.husband : f.wife;
+        if (one && !f.text.empty()) {
+            RecordBuffer& buf = fresh();
+            bool ok = g_.records.read(buf, one);
+            used();
+            if (!ok) return true;
+            addToNotes(buf, {f.text});
+            used();
+            g_.records.write(buf, one);
+        }
+        return true;
+    }
     Collection& c = g_.c;
     const bool first = c.entry(f.wife).iWifeSlot == 0;
+    RecordBuffer* buf = &fresh();
+    bool ok = g_.records.read(*buf, f.husband);
+    used();
+    if (!ok) return true;
     // A later marriage of either goes into the notes only.
     int n = 0;
-    const bool husbandRead = rewrite(f.husband, msg::kCannotWriteHusband, [&](PersonRecord& h, NotesText& notes) {
+    const bool husbandRead = rewrite(f.husband, msg::kCannotWriteHusband, [&](PersonRecord& h, auto& add) {
         if (first) {
             n = h.iWifeSlot() + 1;
             h.setIWifeSlot(int16_t(n));
         } else {
-            notes.paragraph(sentence("Marriage to (", f.wife, f.marDate, f.marPlace, f.marSource) +
-                            sentence("Divorce (", f.wife, f.divDate, f.divPlace, f.divSource));
+            // A marriage without a date, place or source adds nothing.
+            add.push_back(sentence("Marriage to (", f.wife, f.marDate, f.marPlace, f.marSource) +
+                          sentence("Divorce (", f.wife, f.divDate, f.divPlace, f.divSource));
         }
-        if (std::string later = laterSentences(true, f); !later.empty()) notes.paragraph(later);
+        add.push_back(laterSentences(true, f));
     });
     if (!husbandRead) return true;
-    const bool wifeRead = rewrite(f.wife, msg::kCannotWriteWife, [&](PersonRecord& w, NotesText& notes) {
+    const bool wifeRead = rewrite(f.wife, msg::kCannotWriteWife, [&](PersonRecord& w, auto& add) {
         if (first) {
             w.setIHusband(int16_t(f.husband));
             w.setIWifeSlot(int16_t(n));
             w.setDate(Event::Marriage, f.marDate);
+            w.setJulian(Event::Marriage, f.marJulian && f.marDate);
+            w.setJulian(Event::Divorce, f.divJulian && f.divDate);
             w.setPlace(Event::Marriage, f.marPlace);
             w.setSource(Event::Marriage, f.marSource);
             w.setDate(Event::Divorce, f.divDate);
             w.setPlace(Event::Divorce, f.divPlace);
             w.setSource(Event::Divorce, f.divSource);
         } else {
-            notes.paragraph(sentence("Marriage to (", f.husband, f.marDate, f.marPlace, f.marSource) +
-                            sentence("Divorce from (", f.husband, f.divDate, f.divPlace, f.divSource));
+            add.push_back(sentence("Marriage to (", f.husband, f.marDate, f.marPlace, f.marSource) +
+                          sentence("Divorce from (", f.husband, f.divDate, f.divPlace, f.divSource));
         }
-        if (std::string later = laterSentences(false, f); !later.empty()) notes.paragraph(later);
+        add.push_back(laterSentences(false, f));
+        // What the family says beyond its fields is the wife's to keep.
+        add.push_back(f.text);
     });
     if (!wifeRead) return true;
     if (first) {

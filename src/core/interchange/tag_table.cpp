@@ -21,7 +21,7 @@ struct TagEntry {
 constexpr TagEntry kTags[] = {
     {"ABOD", GedABOD}, {"ADDR", GedADDR}, {"AGE", GedAGE},   {"AUTH", GedAUTH}, {"BAPM", GedCHR},  {"BIRT", GedBIRT},
     {"BURI", GedBURI}, {"CEME", GedCEME}, {"CHIL", GedCHIL}, {"CHR", GedCHR},   {"CHRI", GedCHR},
-    {"CO", GedCO},     {"COMM", GedCOMM}, {"CONT", GedCONT}, {"CORP", GedCORP}, {"CREM", GedCREM}, {"DATE", GedDATE},
+    {"CO", GedCO},     {"COMM", GedCOMM}, {"CONC", GedCONC}, {"CONT", GedCONT}, {"CORP", GedCORP}, {"CREM", GedCREM}, {"DATE", GedDATE},
     {"DEAT", GedDEAT}, {"DIV", GedDIV},   {"DWEL", GedDWEL}, {"EDUC", GedEDUC}, {"EVEN", GedEVEN},
     {"FAM", GedFAM},   {"FAMC", GedFAMC}, {"FAMI", GedFAM},  {"FAMS", GedFAMS}, {"FATH", GedFATH},
     {"FROM", GedFROM}, {"HEAD", GedHEAD}, {"HUSB", GedHUSB}, {"INDI", GedINDI}, {"LOCA", GedLOCA},

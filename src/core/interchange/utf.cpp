@@ -28,7 +28,7 @@ std::string ansiToUtf8(std::string_view s) {
     return out;
 }
 
-std::string utf8ToAnsi(std::string_view s) {
+std::string utf8ToAnsi(std::string_view s, Replacements* count) {
     std::string out;
     out.reserve(s.size());
     size_t i = 0;
@@ -64,12 +64,22 @@ std::string utf8ToAnsi(std::string_view s) {
         if (cp == 0xFEFF) continue;  // a byte-order mark inside the text
         if (cp >= 0x0300 && cp <= 0x036F) {
             // A combining mark follows its letter: fold it in where 1252 can.
+            // Otherwise the letter stays without its mark.
             uint8_t composed = out.empty() ? 0 : composeAccent(cp, uint8_t(out.back()));
             if (composed) out.back() = char(composed);
+            else if (count && !out.empty()) ++count->base;
             continue;
         }
         uint8_t a = cp1252FromUnicode(cp);
-        out.push_back(a ? char(a) : '?');
+        if (a) {
+            out.push_back(char(a));
+        } else if (std::string_view base = baseLetters(cp); !base.empty()) {
+            out += base;
+            if (count) ++count->base;
+        } else {
+            out.push_back('?');
+            if (count) ++count->missing;
+        }
     }
     return out;
 }

@@ -134,9 +134,10 @@ struct FileDialog {
 const char kOpenFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0GEDCOM Files (*.ged)\0*.ged\0";
 const char kSaveFilter[] =
     "Kinhaven File (*.kdf)\0*.kdf\0GEDCOM File (*.ged)\0*.ged\0GEDCOM UTF-8 File (*.ged)\0*.ged\0"
-    "CSV File (*.csv)\0*.csv\0";
-// The file type of kSaveFilter that writes GEDCOM in UTF-8 (1-based).
-constexpr DWORD kSaveGedcomUtf8 = 3;
+    "CSV File (*.csv)\0*.csv\0CSV UTF-8 File (*.csv)\0*.csv\0GEDCOM 7.0 File (*.ged)\0*.ged\0";
+// The file types of kSaveFilter that write GEDCOM and CSV in UTF-8, and
+// GEDCOM 7.0 (1-based).
+constexpr DWORD kSaveGedcomUtf8 = 3, kSaveCsvUtf8 = 5, kSaveGedcom7 = 6;
 const char kMergeFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0";
 
 void cmdNew() {
@@ -229,11 +230,13 @@ void cmdSaveAs() {
     if (ext == ".GED") {
         gApp->szGedcomFile = path;
         gApp->gedcomCharset = d.ofn.nFilterIndex == kSaveGedcomUtf8 ? GedCharset::Utf8 : GedCharset::Cp437;
+        gApp->gedcom7 = d.ofn.nFilterIndex == kSaveGedcom7;
         SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_EXPORTGED, 0);
         return;
     }
     if (ext == ".CSV") {
         gApp->szCsvFile = path;
+        gApp->csvCharset = d.ofn.nFilterIndex == kSaveCsvUtf8 ? GedCharset::Utf8 : GedCharset::Cp437;
         SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_EXPORTCSV, 0);
         return;
     }

@@ -48,9 +48,10 @@ struct AppState {
     // The four fonts of the data file and the file's own flags.
     DataFileState fileState;
     // Paths chosen for GEDCOM import/export and CSV export, and the
-    // character set of the GEDCOM export (the Save As file type).
+    // character sets of the exports (the Save As file type).
     std::string szGedcomFile, szCsvFile;
-    GedCharset gedcomCharset = GedCharset::Cp437;
+    GedCharset gedcomCharset = GedCharset::Cp437, csvCharset = GedCharset::Cp437;
+    bool gedcom7 = false;  // the GEDCOM export writes GEDCOM 7.0
 
     std::unique_ptr<Collection> collection;
 };

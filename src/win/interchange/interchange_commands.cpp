@@ -57,12 +57,14 @@ bool runExport(HWND hWndMain, const std::string& path, bool csv) {
         s.iMiddleMode = gApp->settings.iMiddleMode;
         s.szUser1Label = gApp->settings.szUser1Label;
         s.szUser2Label = gApp->settings.szUser2Label;
+        s.charset = gApp->csvCharset;
         ok = savecsv(c, path, ports, s);
     } else {
         GedcomExportSettings s;
         s.szVersion = gApp->szVersion;
         if (!gApp->szSubmitter.empty()) s.szSubmitter = gApp->szSubmitter;
         s.charset = gApp->gedcomCharset;
+        s.gedcom7 = gApp->gedcom7;
         ok = expged(c, path, ports, s);
     }
     if (!ok)

@@ -190,6 +190,11 @@ INT_PTR CALLBACK RELPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
                     WinHelpA(hDlg, helpFilePath().c_str(), HELP_CONTEXT, IDH_RELATIONSHIP);
                     gApp->bHelpUsed = true;
                     return TRUE;
+                case IDOK:
+                    // Enter after typing a name keeps the dialog open; in
+                    // the path it goes to the person.
+                    if (GetFocus() == GetDlgItem(hDlg, IDC_REL_PATH)) goTo(hDlg);
+                    return TRUE;
                 case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
             }
             return FALSE;

@@ -49,7 +49,10 @@ const GedcomCase kCases[] = {
     {"5 MAY 18A0", 0},
     {"5 XYZ 1850", 0},
     {"5 1850", 0},  // a day needs a month word
-    {"MARCH 1850", 0},
+    {"MARCH 1850", makeDate(1850, 3, 0)},  // month names in full, as some programs write them
+    {"29 February 1708", makeDate(1708, 2, 29)},
+    {"5 Sept 1850", makeDate(1850, 9, 5)},
+    {"5 MARC 1850", 0},
     {"1850-03-05", 0},
     {"5/3/1850", 0},
     {"Q1 1850", 0},
@@ -67,8 +70,10 @@ const GedcomCase kCases[] = {
     {"1699/1700", makeDate(1700, 0, 0)},
     {"BET 1708/9 AND 1710", makeDate(1709, 0, DateCirca)},
     {"FROM 3 FEB 1725/26 TO 1730", makeDate(1726, 0, DateCirca)},
-    {"1708/10", 0},  // not the next year
+    {"1708/10", makeDate(1710, 0, 0)},  // one of two years: the later
+    {"1056/1060", makeDate(1060, 0, 0)},
     {"1708/", 0},
+    {"1708/12345", 0},
     {"1708/09X", 0},
     {"@#DJULIAN@ 1 JAN 1700", makeDate(1700, 1, 1)},
     {"#DJULIAN@ 1 JAN 1700", makeDate(1700, 1, 1)},  // as the line parser leaves it

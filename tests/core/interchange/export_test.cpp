@@ -78,29 +78,48 @@ TEST_F(Export, EmptyCollectionGivesHeaderAndTrailerOnly) {
                   "1 NAME A. Writer\r\n0 TRLR\r\n");
 }
 
-TEST_F(Export, NotesAreChunkedAtBlanks) {
-    std::string text;
-    for (int i = 0; i < 15; ++i) text += "word" + std::to_string(i) + (i == 7 ? "\r\n\r\n" : " ");
-    text += std::string(75, 'z') + " end";
-    add({.fore = "A", .sur = "B", .notes = text.c_str()});
-    auto all = exportLines();
-    auto indi = section(all, "0 @I1@ INDI");
-    std::vector<std::string> note;
-    for (const std::string& l : indi)
-        if (l.rfind("1 NOTE ", 0) == 0 || l.rfind("2 CONT ", 0) == 0) note.push_back(l);
-    ASSERT_GE(note.size(), 3u);
-    EXPECT_EQ(note[0].rfind("1 NOTE word0 word1", 0), 0u);
-    std::string joined;
-    for (size_t i = 0; i < note.size(); ++i) {
-        EXPECT_LE(note[i].size(), 78u) << note[i];
-        if (i) {
-            EXPECT_NE(note[i][7], ' ') << note[i];
+// Each line of the notes is a NOTE or CONT line; a long line goes on in CONC
+// lines cut inside a word, and the import gives the notes back exactly.
+TEST_F(Export, NotesAreWrittenLineByLineAndReadBackExactly) {
+    std::string words;
+    for (int i = 0; i < 15; ++i) words += "word" + std::to_string(i) + " ";
+    words += "end";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> lines;  // the note lines, when given
+    } cases[] = {
+        {"a tail of exactly 72 characters", std::string(61, 'a') + " 20:32:4",
+         {}},
+        {"72 characters, one word", std::string(72, 'z'), {"1 NOTE " + std::string(71, 'z'), "2 CONC z"}},
+        {"71 characters", std::string(71, 'y'), {"1 NOTE " + std::string(71, 'y')}},
+        {"paragraphs", "First line.\r\n\r\nSecond paragraph.\r\nThird line.",
+         {"1 NOTE First line.", "2 CONT", "2 CONT Second paragraph.", "2 CONT Third line."}},
+        {"words", words, {}},
+        {"at-signs", "Mail ann@example.org or @home", {"1 NOTE Mail ann@@example.org or @@home"}},
+        {"a word of 75 characters", "x " + std::string(75, 'q') + " end", {}},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        add({.fore = "A", .sur = "B", .notes = k.text.c_str()});
+        auto indi = section(exportLines(), "0 @I1@ INDI");
+        std::vector<std::string> note;
+        for (const std::string& l : indi)
+            if (l.rfind("1 NOTE", 0) == 0 || l.rfind("2 CONT", 0) == 0 || l.rfind("2 CONC", 0) == 0)
+                note.push_back(l);
+        if (!k.lines.empty()) {
+            EXPECT_EQ(note, k.lines) << k.what;
         }
-        joined += (i ? " " : "") + note[i].substr(7);
+        for (const std::string& l : note) {
+            EXPECT_LE(l.size(), 78u) << k.what << ": " << l;
+            if (l.rfind("2 CONC", 0) == 0) {
+                EXPECT_NE(l[7], ' ') << k.what << ": " << l;
+            }
+            EXPECT_NE(l.back(), ' ') << k.what << ": " << l;
+        }
+        ASSERT_EQ(impged(c, path("out.ged"), ui, dates, strings), 1);
+        EXPECT_EQ(notes(1), k.text) << k.what;
     }
-    EXPECT_NE(joined.find("word7    word8"), std::string::npos);  // paragraph break: four blanks
-    EXPECT_NE(joined.find(std::string(71, 'z')), std::string::npos);
-    EXPECT_EQ(note.back(), "2 CONT zzzz end");  // 71 z without a blank, then the rest
 }
 
 TEST_F(Export, IndividualsAndFamilies) {
@@ -120,20 +139,20 @@ TEST_F(Export, IndividualsAndFamilies) {
                       .place = "Ely", .source = "Reg"});
     auto all = exportLines();
     EXPECT_EQ(section(all, "0 @I1@ INDI"),
-              (std::vector<std::string>{"0 @I1@ INDI", "1 NAME John  /Smith/", "1 SEX M", "1 DEAT",
+              (std::vector<std::string>{"0 @I1@ INDI", "1 NAME John /Smith/", "1 SEX M", "1 DEAT",
                                         "2 DATE 5 Mar 1900", "2 AGE 45", "1 FAMS @F1@", "1 FAMS @F2@",
                                         "1 OCCU Weaver"}));
     EXPECT_EQ(section(all, "0 @I3@ INDI"),
-              (std::vector<std::string>{"0 @I3@ INDI", "1 NAME Kid  /Smith/", "1 SEX M", "1 DEAT", "2 DATE 1851",
+              (std::vector<std::string>{"0 @I3@ INDI", "1 NAME Kid /Smith/", "1 SEX M", "1 DEAT", "2 DATE 1851",
                                         "2 AGE 3m", "1 MOTH @I2@", "1 FATH @I1@", "1 FAMC @F1@"}));
     // Back links name the same families as the FAM records.
     EXPECT_EQ(section(all, "0 @I4@ INDI"),
-              (std::vector<std::string>{"0 @I4@ INDI", "1 NAME Eve  /Free/", "1 SEX F", "1 FAMS @F2@",
+              (std::vector<std::string>{"0 @I4@ INDI", "1 NAME Eve /Free/", "1 SEX F", "1 FAMS @F2@",
                                         "1 FAMS @F3@"}));
     EXPECT_EQ(section(all, "0 @I7@ INDI").back(), "1 FAMC @F2@");
     EXPECT_EQ(section(all, "0 @I6@ INDI").back(), "1 FAMC @F3@");
     EXPECT_EQ(section(all, "0 @I9@ INDI"),
-              (std::vector<std::string>{"0 @I9@ INDI", "1 NAME O  /X/", "1 SEX M", "1 BIRT", "2 DATE ABT 1850",
+              (std::vector<std::string>{"0 @I9@ INDI", "1 NAME O /X/", "1 SEX M", "1 BIRT", "2 DATE ABT 1850",
                                         "2 PLAC Ely", "2 SOUR Reg"}));
     EXPECT_TRUE(section(all, "0 @I8@ INDI").empty());  // deleted
     EXPECT_EQ(section(all, "0 @F1@ FAM"),
@@ -180,8 +199,9 @@ TEST_F(Export, FileNotesAndOemText) {
     ASSERT_EQ(impged(c, path("out.ged"), ui, dates, strings), 1);
     auto back = record(0);
     const std::string imported = FamilyRecord(*back).notes();
-    EXPECT_TRUE(imported.ends_with("\r\n\r\nSubmitted by:  A. Writer\r\n\r\nFamily notes")) << imported;
-    EXPECT_EQ(section(all, "0 @I1@ INDI")[1], "1 NAME Ren\x82  /Bront\x89/");
+    // Our own header adds nothing: a round trip leaves the notes as they were.
+    EXPECT_EQ(imported, "Family notes");
+    EXPECT_EQ(section(all, "0 @I1@ INDI")[1], "1 NAME Ren\x82 /Bront\x89/");
 }
 
 // Export, then import: the data comes back.
@@ -218,10 +238,7 @@ TEST_F(Export, RoundTrip) {
     for (int id = 1; id <= c.iMaxId; ++id) {
         const PersonTableEntry &a = before[size_t(id)], &e = c.entry(id);
         EXPECT_EQ(fieldText(e.szForename), fieldText(a.szForename)) << id;
-        // The name splitter keeps the blank that ends a middle name.
-        std::string mid = fieldText(e.szMiddle);
-        if (!mid.empty() && mid.back() == ' ') mid.pop_back();
-        EXPECT_EQ(mid, fieldText(a.szMiddle)) << id;
+        EXPECT_EQ(fieldText(e.szMiddle), fieldText(a.szMiddle)) << id;
         EXPECT_EQ(fieldText(e.szSurname), fieldText(a.szSurname)) << id;
         EXPECT_EQ(e.cSex, a.cSex) << id;
         EXPECT_EQ(fieldText(e.szOccupation), fieldText(a.szOccupation)) << id;
@@ -235,13 +252,12 @@ TEST_F(Export, RoundTrip) {
         EXPECT_EQ(r.place(Event::Birth) + "|" + r.place(Event::Marriage) + "|" + r.place(Event::Death),
                   places[size_t(id - 1)]);
         EXPECT_EQ(r.source(Event::Birth), sources[size_t(id - 1)]);
-        // The import reads the number of an age, as years.
-        EXPECT_EQ(r.wAge(), ages[size_t(id - 1)] & 0xFF) << id;
+        EXPECT_EQ(r.wAge(), ages[size_t(id - 1)]) << id;  // with its unit
     }
-    EXPECT_NE(notes(5).find("A note."), std::string::npos);
-    EXPECT_NE(notes(5).find("Born: BEF 1870"), std::string::npos);
+    // What the fields hold is not repeated in the notes.
+    EXPECT_EQ(notes(5), "A note.");
     EXPECT_EQ(c.entry(8).dtMarriage, makeDate(880, 2, DateQuarter));
-    EXPECT_NE(read(p).find("0 @I6@ INDI\r\n1 NAME Who  /Knows/\r\n1 SEX U\r\n"), std::string::npos);
+    EXPECT_NE(read(p).find("0 @I6@ INDI\r\n1 NAME Who /Knows/\r\n1 SEX U\r\n"), std::string::npos);
 }
 
 // The back links change nothing in our own import: the same file without
@@ -278,9 +294,9 @@ TEST_F(Export, CharacterSets) {
         GedCharset cs;
         const char *charLine, *name, *place;
     } cases[] = {
-        {GedCharset::Cp437, "1 CHAR IBMPC", "1 NAME Ren\x82  /Skoda/", "2 PLAC Z\x81rich \"Old\""},
-        {GedCharset::Windows1252, "1 CHAR ANSI", "1 NAME Ren\xE9  /\x8Akoda/", "2 PLAC Z\xFCrich \x93Old\x94"},
-        {GedCharset::Utf8, "1 CHAR UTF-8", "1 NAME Ren\xC3\xA9  /\xC5\xA0koda/",
+        {GedCharset::Cp437, "1 CHAR IBMPC", "1 NAME Ren\x82 /Skoda/", "2 PLAC Z\x81rich \"Old\""},
+        {GedCharset::Windows1252, "1 CHAR ANSI", "1 NAME Ren\xE9 /\x8Akoda/", "2 PLAC Z\xFCrich \x93Old\x94"},
+        {GedCharset::Utf8, "1 CHAR UTF-8", "1 NAME Ren\xC3\xA9 /\xC5\xA0koda/",
          "2 PLAC Z\xC3\xBCrich \xE2\x80\x9COld\xE2\x80\x9D"},
     };
     for (const Case& k : cases) {
@@ -479,5 +495,71 @@ TEST_F(Csv, AFailedExportLeavesThePreviousFileAsItWas) {
     }
 }
 
-}  // namespace
+// Letters a code page lacks become their base letters, precomposed or not,
+// and the export and the import say how many once.
+TEST_F(Export, LettersACodePageLacksBecomeTheirBaseLetters) {
+    struct Case {
+        const char* utf8;  // a name in a UTF-8 file
+        const char* ansi;  // as the family keeps it
+        const char* oem;   // in an IBMPC export
+    } cases[] = {
+        {"Pozna\xC5\x84", "Poznan", "Poznan"},             // precomposed n with acute
+        {"Poznan\xCC\x81", "Poznan", "Poznan"},            // n and a combining acute
+        {"\xC3\x9Eora", "\xDEora", "Thora"},                // thorn: 1252 has it, 437 not
+        {"\xC3\x98stergaard", "\xD8stergaard", "Ostergaard"},
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xF3" "dz", "L\xA2" "dz"},
+        {"\xE1\xBB\x87", "e", "e"},                         // Vietnamese e with circumflex and dot
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        std::string text = ged({"0 HEAD", "1 CHAR UTF-8", "0 @I1@ INDI"}) + "1 NAME A /" + k.utf8 + "/\r\n0 TRLR\r\n";
+        ui.boxes.clear();
+        ASSERT_EQ(impged(c, write("in.ged", text), ui, dates, strings), 1) << k.ansi;
+        EXPECT_EQ(fieldText(c.entry(1).szSurname), k.ansi);
+        const bool lossIn = std::string(k.ansi) != "\xDEora" && std::string(k.ansi) != "\xD8stergaard";
+        ASSERT_EQ(ui.boxes.size(), lossIn ? 1u : 0u) << k.ansi;
+        if (lossIn) {
+            EXPECT_NE(ui.boxes[0].text.find("replaced by"), std::string::npos) << ui.boxes[0].text;
+            EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Information);
+        }
+        ui.boxes.clear();
+        auto indi = section(exportLines(), "0 @I1@ INDI");
+        ASSERT_GE(indi.size(), 2u);
+        EXPECT_EQ(indi[1], "1 NAME A /" + std::string(k.oem) + "/");
+        const bool lossOut = std::string(k.ansi) != std::string(k.oem) && std::string(k.oem) != "L\xA2" "dz";
+        ASSERT_EQ(ui.boxes.size(), lossOut ? 1u : 0u) << k.oem;
+    }
+    // The count, once for the whole file.
+    SetUp();
+    add({.fore = "\xDEora", .sur = "\xD8stergaard", .place = "\xDEingvellir"});
+    ui.boxes.clear();
+    exportLines();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text,
+              "3 letters had no form in the file's code page and were replaced by their base letters.");
+}
 
+TEST_F(Csv, TheCharacterSetOfTheFile) {
+    add({.fore = "Ren\xE9", .sur = "\xDEora", .place = "Z\xFCrich \x93Old\x94"});
+    struct Case {
+        GedCharset cs;
+        const char* bytes;  // the start of the file
+        const char* name;   // the name field
+    } cases[] = {
+        {GedCharset::Cp437, "\"ID\"", "\"Ren\x82 Thora\""},
+        {GedCharset::Windows1252, "\"ID\"", "\"Ren\xE9 \xDEora\""},
+        {GedCharset::Utf8, "\xEF\xBB\xBF\"ID\"", "\"Ren\xC3\xA9 \xC3\x9Eora\""},
+    };
+    for (const Case& k : cases) {
+        csv.charset = k.cs;
+        auto r = rows();
+        ASSERT_GE(r.size(), 3u);
+        EXPECT_EQ(r[0].rfind(k.bytes, 0), 0u) << k.name;
+        EXPECT_NE(r[2].find(k.name), std::string::npos) << r[2];
+    }
+    csv.charset = GedCharset::Ansel;
+    EXPECT_EQ(savecsv(c, path("x.csv"), ports(), csv), 0);
+    EXPECT_EQ(ui.boxes.back().icon, MsgIcon::Stop);
+}
+
+}  // namespace

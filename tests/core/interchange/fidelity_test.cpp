@@ -230,3 +230,210 @@ TEST_F(Fidelity, ADoubledAtSignIsOneAtSign) {
 }
 
 }  // namespace
+
+namespace {
+
+// Export, import, export, import, export: the second and third exports are
+// the same bytes and the second and third imports the same records; the
+// fields of the first import come back from the first export.
+struct RoundTrip : test::GedFixture {
+    struct State {
+        std::vector<std::vector<uint8_t>> records;  // record 0 first
+        std::string exported;
+    };
+    State capture(const std::string& out) {
+        State s;
+        for (int id = 0; id <= c.iMaxId; ++id) {
+            auto b = newRecordBuffer();
+            if (id > 0 && c.entry(id).deleted()) continue;
+            EXPECT_EQ(readkdf(c, *b, id), 1);
+            int len = id == 0 ? FamilyRecord(*b).iLength() : PersonRecord(*b).iLength();
+            s.records.emplace_back(b->bytes.begin(), b->bytes.begin() + std::max(len, 0));
+        }
+        GedcomExportSettings settings;
+        settings.today = {2026, 12, 25};
+        EXPECT_EQ(expged(c, out, ports(), settings), 1);
+        s.exported = read(out);
+        return s;
+    }
+    // The first byte offsets where two records differ, and their names.
+    static std::string describe(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        RecordBuffer ba;
+        std::copy(a.begin(), a.end(), ba.bytes.begin());
+        std::string s = PersonRecord(ba).forename() + " /" + PersonRecord(ba).surname() + "/ at";
+        for (size_t i = 0, n = 0; i < std::max(a.size(), b.size()) && n < 4; ++i)
+            if (i >= a.size() || i >= b.size() || a[i] != b[i]) s += " " + std::to_string(i), ++n;
+        return s;
+    }
+    void check(const std::string& what, const std::string& file) {
+        ASSERT_EQ(impged(c, file, ui, dates, strings), 1) << what;
+        State r1 = capture(path("e1.ged"));
+        ASSERT_EQ(impged(c, path("e1.ged"), ui, dates, strings), 1) << what;
+        State r2 = capture(path("e2.ged"));
+        ASSERT_EQ(impged(c, path("e2.ged"), ui, dates, strings), 1) << what;
+        State r3 = capture(path("e3.ged"));
+        EXPECT_EQ(r2.exported, r3.exported) << what;
+        EXPECT_EQ(r1.exported, r2.exported) << what;
+        ASSERT_EQ(r2.records.size(), r3.records.size()) << what;
+        EXPECT_TRUE(r2.records == r3.records) << what;
+        // Person records of the first import come back whole (record 0 too).
+        ASSERT_EQ(r1.records.size(), r2.records.size()) << what;
+        int differ = 0;
+        for (size_t i = 0; i < r1.records.size(); ++i)
+            if (r1.records[i] != r2.records[i] && ++differ <= 3)
+                ADD_FAILURE() << what << ": record " << i << " changed: " << describe(r1.records[i], r2.records[i]);
+    }
+};
+
+TEST_F(RoundTrip, ATableOfFamilies) {
+    const std::string text = ged({
+        "0 HEAD", "1 SOUR GRAMPS", "2 VERS 5.1", "1 CHAR UTF-8", "1 NOTE File notes", "2 CONT second line",
+        "0 @S1@ SUBM", "1 NAME A. Writer",
+        // A man whose second wife by number is his first by marriage.
+        "0 @I1@ INDI", "1 NAME John William /Smith/", "2 GIVN John William", "2 SURN Smith", "1 SEX M",
+        "1 BIRT", "2 DATE 16 JAN 1725/26", "2 PLAC Leeds", "1 CHR", "2 DATE @#DJULIAN@ 20 JAN 1725",
+        "1 DEAT", "2 DATE ABT 1790", "2 AGE 64y", "1 CREM", "2 PLAC Golders Green Crematorium, London",
+        "1 OCCU Weaver and merchant of the city of Leeds", "1 NOTE A long note that runs well past the end "
+        "of one GEDCOM line, so that it is continued,", "2 CONC  and a second line:", "2 CONT @@home",
+        "1 _UID 1234", "1 FAMS @F2@", "1 FAMS @F1@",
+        "0 @I2@ INDI", "1 NAME Mary /Brown/", "1 SEX F", "1 FAMS @F1@",
+        "0 @I3@ INDI", "1 NAME Ann /Grey/", "1 SEX F", "1 FAMS @F2@", "1 FAMS @F3@",
+        "0 @I4@ INDI", "1 NAME Kid /Smith/", "1 SEX M", "1 BIRT", "2 DATE BET JAN 1750 AND MAR 1750",
+        "1 DEAT", "2 DATE 1751", "2 AGE 3m", "1 FAMC @F2@", "2 PEDI birth", "1 FAMC @F3@", "2 PEDI adopted",
+        "0 @I5@ INDI", "1 NAME /Nobody/", "0 @I6@ INDI", "1 SEX U", "0 @I7@ INDI", "1 NAME Tom /Hill/",
+        "1 SEX M", "1 BIRT", "2 DATE 5 MAR 1701", "2 DATE 1702", "1 BIRT", "2 PLAC York",
+        "0 @I8@ INDI", "1 NAME Who /Knows/ Jr.", "1 BURI", "2 DATE 5 ___ 1850", "2 SOUR Parish register of Leeds",
+        "0 @F2@ FAM", "1 HUSB @I1@", "1 WIFE @I3@", "1 CHIL @I4@", "1 MARR", "2 DATE 1749",
+        "2 PLAC St Peter's Church, Leeds, Yorkshire", "1 DIV", "2 DATE 1755", "1 MARR", "2 DATE 1750",
+        "1 _STAT Married", "0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@", "1 MARR", "2 DATE 1760", "2 PLAC Leeds",
+        "0 @F3@ FAM", "1 HUSB @I7@", "1 WIFE @I3@", "1 CHIL @I4@", "1 MARR",
+        "2 DATE 1756", "0 TRLR"});
+    check("table", write("table.ged", text));
+    // The wives come back in their slots: Ann first, Mary second.
+    EXPECT_EQ(c.entry(3).iWifeSlot, 1);
+    EXPECT_EQ(c.entry(2).iWifeSlot, 2);
+    EXPECT_EQ(c.entry(4).iFather, 1);
+    auto b = record(1);
+    EXPECT_TRUE(PersonRecord(*b).julian(Event::Baptism));
+    EXPECT_EQ(PersonRecord(*b).date(Event::Birth), makeDate(1726, 1, 16));
+    EXPECT_EQ(PersonRecord(*b).wFlags() & PF_BURIED, 0);
+}
+
+TEST_F(RoundTrip, TheSampleFiles) {
+    for (const char* name : {"bronte.ged", "kennedy.ged", "royal92.ged"}) {
+        std::string p = std::string(KH_TEST_DATA) + "/gedcom/" + name;
+        if (!std::filesystem::exists(p)) GTEST_SKIP() << p << " is missing: the sample GEDCOM files of tests/data/gedcom";
+        check(name, p);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What the export writes, as other programs read GEDCOM 5.5.
+TEST_F(Fidelity, TheExportWritesTheStandardForms) {
+    struct Case {
+        const char* what;
+        std::initializer_list<const char*> body;
+        std::vector<std::string> lines;  // expected among the person's lines
+    } cases[] = {
+        {"a baptism is CHR", {"1 NAME A /B/", "1 CHRI", "2 DATE 1 JAN 1800"}, {"1 CHR", "2 DATE 1 Jan 1800"}},
+        {"BAPM too", {"1 NAME A /B/", "1 BAPM", "2 PLAC Leeds"}, {"1 CHR", "2 PLAC Leeds"}},
+        {"no name", {"1 SEX M"}, {"1 NAME //"}},
+        {"a surname only", {"1 NAME /Brown/"}, {"1 NAME /Brown/"}},
+        {"a forename only", {"1 NAME Ann"}, {"1 NAME Ann //"}},
+        {"a middle name", {"1 NAME Ann Mary /Brown/"}, {"1 NAME Ann Mary /Brown/"}},
+        {"a cremation is CREM", {"1 CREM", "2 DATE 1950"}, {"1 CREM", "2 DATE 1950"}},
+        {"a Julian date keeps its calendar", {"1 BIRT", "2 DATE @#DJULIAN@ 1 JAN 1700"},
+         {"1 BIRT", "2 DATE @#DJULIAN@ 1 Jan 1700"}},
+        {"a Julian date after a qualifier", {"1 DEAT", "2 DATE ABT @#DJULIAN@ 1650"},
+         {"1 DEAT", "2 DATE ABT @#DJULIAN@ 1650"}},
+        {"a GEDCOM 7 calendar", {"1 DEAT", "2 DATE JULIAN 5 MAR 1650"}, {"1 DEAT", "2 DATE @#DJULIAN@ 5 Mar 1650"}},
+        {"a Gregorian date has no escape", {"1 DEAT", "2 DATE @#DGREGORIAN@ 5 MAR 1650"},
+         {"1 DEAT", "2 DATE 5 Mar 1650"}},
+        {"an at-sign", {"1 OCCU Mail @@ home"}, {"1 OCCU Mail @@ home"}},
+    };
+    for (const Case& k : cases) {
+        person(k.body);
+        ASSERT_EQ(expged(c, path("out.ged"), ports()), 1);
+        std::vector<std::string> all = lines(read(path("out.ged")));
+        auto at = std::find(all.begin(), all.end(), "0 @I1@ INDI");
+        ASSERT_NE(at, all.end());
+        auto from = std::search(at, all.end(), k.lines.begin(), k.lines.end());
+        EXPECT_NE(from, all.end()) << k.what << ": " << k.lines.front();
+        // The same again from the file.
+        ASSERT_EQ(impged(c, path("out.ged"), ui, dates, strings), 1);
+        EXPECT_EQ(notes(1), "") << k.what;
+    }
+    // A Julian marriage.
+    ASSERT_EQ(import(ged({"0 HEAD", "0 @H@ INDI", "0 @W@ INDI", "0 @F@ FAM", "1 HUSB @H@", "1 WIFE @W@", "1 MARR",
+                          "2 DATE @#DJULIAN@ 12 JUN 1690", "0 TRLR"})),
+              1);
+    auto b = record(2);
+    EXPECT_TRUE(PersonRecord(*b).julian(Event::Marriage));
+    EXPECT_EQ(PersonRecord(*b).date(Event::Marriage), makeDate(1690, 6, 12));
+    ASSERT_EQ(expged(c, path("out.ged"), ports()), 1);
+    EXPECT_NE(read(path("out.ged")).find("1 MARR\r\n2 DATE @#DJULIAN@ 12 Jun 1690\r\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fidelity, ANoteThatPointsToANoteRecordBringsItsText) {
+    ASSERT_EQ(import(ged({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/", "1 NOTE @N1@", "1 NOTE Own text", "0 @I2@ INDI",
+                          "0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@", "1 NOTE @N2@", "0 @N1@ NOTE First li",
+                          "1 CONC ne goes on", "1 CONT Second line", "0 @N2@ NOTE", "1 CONC Family note", "0 TRLR"})),
+              1);
+    EXPECT_EQ(notes(1), "First line goes on\r\nSecond line\r\n\r\nOwn text");
+    EXPECT_EQ(notes(2), "Family note");
+}
+
+}  // namespace
+
+namespace {
+
+// The import's own form of the export's DATE value, by which it tells that
+// a date is stored whole, is the export's text, case and leading zeros aside.
+TEST(GedcomDateWords, AgreeWithTheExportText) {
+    FixedDateSettings settings(1, "/");
+    BuiltinStrings strings;
+    const DateValue dates[] = {makeDate(1850, 3, 5),           makeDate(850, 12, 0),          makeDate(1850, 0, 0),
+                               makeDate(850, 0, DateAfter),    makeDate(1850, 0, DateBefore), makeDate(1850, 0, DateCirca),
+                               makeDate(1861, 2, DateQuarter), makeDate(9999, 12, 31)};
+    for (DateValue v : dates)
+        for (bool julian : {false, true}) {
+            char out[64];
+            std::string mine(out, gedcomDateWords(v, julian, out));
+            EXPECT_TRUE(sameDateText(mine, GedcomDateText(v, settings, strings, julian)))
+                << mine << " / " << GedcomDateText(v, settings, strings, julian);
+        }
+    char out[64];
+    EXPECT_EQ(gedcomDateWords(0, false, out), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A name the fields hold whole adds nothing to the notes; one they do not
+// hold keeps its text there.
+TEST_F(Fidelity, ANameStoredWholeIsNotRepeatedInTheNotes) {
+    struct Case {
+        const char* name;
+        bool inNotes;
+    } cases[] = {
+        {"John /Smith/", false},         {"Victoria  /Hanover/", false}, {"Albert Augustus Charles//", false},
+        {"John Smith", false},           {"/Smith/", false},             {"Ann /  de la Mare  /", false},
+        {"John /Smith/ Jr.", true},      {"/Ramalingam/ Vejayarani", true},
+        {"A very long forename indeed /Smith/", false},
+        {"Averyveryveryverylongforenameindeed /Smith/", true},  // cut to its field
+    };
+    for (const Case& k : cases) {
+        auto b = person({("1 NAME " + std::string(k.name)).c_str()});
+        EXPECT_EQ(!PersonRecord(*b).notes().empty(), k.inNotes) << k.name << ": " << PersonRecord(*b).notes();
+    }
+}
+
+}  // namespace

@@ -43,7 +43,7 @@ TEST_F(Import, HeaderNotesAndCreationStamp) {
     auto b = record(0);
     EXPECT_EQ(FamilyRecord(*b).notes(),
               "Source: PAF\r\n\r\nVendor: Acme\r\n\r\nSubmitted by:  A. Writer 1 Road Town\r\n\r\n"
-              "Telephone: 123\r\n\r\nFirst more");
+              "Telephone: 123\r\n\r\nFirst\r\nmore");  // CONT: a new line of the note
     EXPECT_EQ(FamilyRecord(*b).iLength(), 148 + int(FamilyRecord(*b).notes().size()));
 }
 
@@ -78,12 +78,14 @@ TEST_F(Import, IndividualTagRows) {
     EXPECT_EQ(r.occupation(), "Weaver");
     EXPECT_EQ(r.iFather(), 2);
     EXPECT_EQ(r.iMother(), 0);  // undeclared identifier
+    // The notes hold what no field holds: the name, the baptism, the death
+    // and the occupation are in their fields whole; the birth has a second
+    // date and a place cut to its field, the burial a cemetery.
     EXPECT_EQ(r.notes(),
-              "John /Smith/\r\n\r\nSir\r\n\r\nBorn: 12 MAR 18901 JAN 1891 Leeds, Yorkshire, England, UK"
-              "\r\n\r\nSource: Parish register\r\n\r\nBaptized: ABT 1890\r\n\r\nDied: 1950 aged 59y"
-              "\r\n\r\nBuried:  Kirkstall\r\n\r\nCemetery: St Mary\r\n\r\nOccupation: Weaver"
-              "\r\n\r\nNationality: English\r\n\r\nResidence:  1 Mill Lane\r\n\r\nKind man and wise"
-              "\r\n\r\n_UID 123 1 JAN 2000\r\n\r\nEmigrated 1920 at Canada");
+              "Sir\r\n\r\nBorn: 12 MAR 18901 JAN 1891 Leeds, Yorkshire, England, UK"
+              "\r\n\r\nSource: Parish register\r\n\r\nBuried:  Kirkstall\r\n\r\nCemetery: St Mary"
+              "\r\n\r\nNationality: English\r\n\r\nResidence:  1 Mill Lane\r\n\r\nKind man\r\nand wise"
+              "\r\n\r\nAGE 12\r\n\r\n_UID 123 1 JAN 2000\r\n\r\nEmigrated 1920 at Canada");
     EXPECT_EQ(r.iLength(), 464 + int(r.notes().size()));
     auto b2 = record(2);
     EXPECT_EQ(PersonRecord(*b2).cSex(), 'F');
@@ -92,7 +94,7 @@ TEST_F(Import, IndividualTagRows) {
     EXPECT_EQ(PersonRecord(*b3).cSex(), '?');
     EXPECT_EQ(PersonRecord(*b3).surname(), "Brown");
     EXPECT_EQ(PersonRecord(*b3).forename(), "?");
-    EXPECT_EQ(PersonRecord(*b3).notes(), "/Brown/");  // the records after it add nothing
+    EXPECT_EQ(PersonRecord(*b3).notes(), "");  // the name is in its fields; the records after it add nothing
     EXPECT_EQ(c.entry(1).iFather, 2);
     EXPECT_EQ(ui.panes[1], "3");
 }
@@ -155,7 +157,10 @@ TEST_F(Import, Families) {
     EXPECT_EQ(w.source(Event::Marriage), "Register of mar");
     EXPECT_EQ(w.source(Event::Divorce), "Court");
     EXPECT_EQ(w.place(Event::Divorce), "");
-    EXPECT_EQ(w.notes(), "Mary /Brown/\r\n\r\nMarriage to (6) Tom Hill on Jun 5, 1900 at York.\r\n\r\n");
+    // The marriage's place and source did not fit: the family's text is hers.
+    EXPECT_EQ(w.notes(),
+              "Married: 12 MAR 1890 Leeds Parish Church of St Peter Source: Register of marriages\r\n\r\n"
+              "ENGA DATE 1889\r\n\r\nMarriage to (6) Tom Hill on Jun 5, 1900 at York.");
     EXPECT_EQ(c.entry(W1).dtMarriage, makeDate(1890, 3, 12));
     EXPECT_EQ(c.entry(W1).iHusband, H);
     auto w2 = record(W2);
@@ -166,7 +171,7 @@ TEST_F(Import, Families) {
     EXPECT_EQ(PersonRecord(*h).iWifeSlot(), 2);
     auto h2 = record(H2);
     EXPECT_EQ(PersonRecord(*h2).iWifeSlot(), 0);
-    EXPECT_EQ(PersonRecord(*h2).notes(), "Tom /Hill/\r\n\r\nMarriage to (2) Mary Brown on Jun 5, 1900 at York.");
+    EXPECT_EQ(PersonRecord(*h2).notes(), "Marriage to (2) Mary Brown on Jun 5, 1900 at York.");
     // C1 came before HUSB and WIFE: linked to nobody; C2 to both.
     EXPECT_EQ(c.entry(C1).iFather, 0);
     EXPECT_EQ(c.entry(C1).iMother, 0);
@@ -302,7 +307,7 @@ TEST_F(Import, CharacterSetsOfTheHeader) {
     ASSERT_EQ(import(be), 1);
     auto b = record(1);
     EXPECT_EQ(PersonRecord(*b).forename(), "Ren\xE9");
-    EXPECT_EQ(PersonRecord(*b).surname(), "?\xF3" "d?");
+    EXPECT_EQ(PersonRecord(*b).surname(), "L\xF3" "dz");  // base letters for what 1252 lacks
 }
 
 #ifdef KH_TEST_DATA

@@ -137,7 +137,7 @@ TEST(Charset, AnselDiacriticsComeBeforeTheLetter) {
     EXPECT_EQ(anselToAnsi("Bront\xE8" "e"), "Bront\xEB");
     EXPECT_EQ(anselToAnsi("\xE2" "E\xE1" "a\xF0" "c"), "\xC9\xE0\xE7");
     EXPECT_EQ(anselToAnsi("\xE5" "a"), "a");            // macron: no 1252 letter, the bare one
-    EXPECT_EQ(anselToAnsi("\xA1\xB2\xCF"), "?\xF8\xDF");  // L with stroke, o with stroke, sharp s
+    EXPECT_EQ(anselToAnsi("\xA1\xB2\xCF"), "L\xF8\xDF");  // L with stroke, o with stroke, sharp s
 }
 
 TEST(Charset, Utf8IntoWindows1252) {
