@@ -88,7 +88,8 @@ std::vector<Spec> descendants() {
     return p;
 }
 
-void run(const char* name, const std::vector<Spec>& people, std::vector<int> kinOf) {
+void run(const char* name, const std::vector<Spec>& people, std::vector<int> kinOf,
+         std::vector<std::pair<int, int>> deep) {
     StdFileSystem files;
     RecordingErrors errors;
     Collection c(files, errors);
@@ -112,6 +113,12 @@ void run(const char* name, const std::vector<Spec>& people, std::vector<int> kin
     }
     std::printf("%s: relationships() of 1000 random pairs: %.3f ms mean, %.3f ms worst; %ld related, %ld relationships\n",
                 name, total / 1000, worst, related, found);
+    for (auto [a, b] : deep) {
+        auto t0 = Clock::now();
+        std::vector<Relationship> r = relationships(c, a, b);
+        std::printf("%s: relationships(%d, %d): %.3f ms: %s\n", name, a, b, ms(Clock::now() - t0),
+                    r.empty() ? "not related" : r[0].words.c_str());
+    }
     for (int a : kinOf) {
         auto t0 = Clock::now();
         std::vector<Kin> k = kinship(c, a);
@@ -124,9 +131,9 @@ void run(const char* name, const std::vector<Spec>& people, std::vector<int> kin
 }  // namespace
 
 int main() {
-    run("full pedigree", fullPedigree(), {1, 2, kPersons});
+    run("full pedigree", fullPedigree(), {1, 2, kPersons}, {{kPersons, 1}, {1, kPersons}, {16384, 32767}});
     // The last child of the descendants family has every blood relative
     // and in-law of the family; the founder has every descendant.
-    run("descendants", descendants(), {1, kPersons - 1, kPersons / 2});
+    run("descendants", descendants(), {1, kPersons - 1, kPersons / 2}, {{kPersons - 2, kPersons - 4}, {kPersons - 2, 5}, {kPersons - 1, 1}});
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/shell/settings.h"
@@ -20,6 +21,11 @@ public:
     struct Section {
         std::string name;
         std::vector<Key> keys;
+        std::unordered_map<std::string, size_t> index;  // lower-case name -> keys
+        void reindex() {
+            index.clear();
+            for (size_t i = 0; i < keys.size(); ++i) index.emplace(lower(keys[i].name), i);
+        }
     };
 
     explicit MemoryProfile(std::string_view text) {
@@ -39,33 +45,38 @@ public:
         }
     }
 
+    // Found through indexes by the lower-case names, so that reading a file
+    // costs in proportion to its size (a linear search for every line made
+    // large inputs quadratic).
     std::optional<std::string> read(std::string_view section, std::string_view key) const {
-        for (const Section& s : sections_)
-            if (same(s.name, section))
-                for (const Key& k : s.keys)
-                    if (same(k.name, key)) return k.value;
-        return std::nullopt;
+        const Section* s = find(section);
+        if (!s) return std::nullopt;
+        auto it = s->index.find(lower(key));
+        if (it == s->index.end()) return std::nullopt;
+        return s->keys[it->second].value;
     }
     void write(std::string_view section, const std::string& key, const std::string& value) {
         Section& s = this->section(section);
-        for (Key& k : s.keys)
-            if (same(k.name, key)) {
-                k.value = value;
-                return;
-            }
+        auto [it, added] = s.index.emplace(lower(key), s.keys.size());
+        if (!added) {
+            s.keys[it->second].value = value;
+            return;
+        }
         s.keys.push_back({key, value});
     }
     void removeKey(std::string_view section, std::string_view key) {
         Section& s = this->section(section);
         std::erase_if(s.keys, [&](const Key& k) { return same(k.name, key); });
+        s.reindex();
     }
     void removeSection(std::string_view section) {
         std::erase_if(sections_, [&](const Section& s) { return same(s.name, section); });
+        sectionIndex_.clear();
+        for (size_t i = 0; i < sections_.size(); ++i) sectionIndex_.emplace(lower(sections_[i].name), i);
     }
     bool hasKeys(std::string_view section) const {
-        for (const Section& s : sections_)
-            if (same(s.name, section) && !s.keys.empty()) return true;
-        return false;
+        const Section* s = find(section);
+        return s && !s->keys.empty();
     }
     // The port the program's settings are read through.
     ProfileReader reader() const {
@@ -85,14 +96,23 @@ private:
                 return false;
         return true;
     }
+    static std::string lower(std::string_view s) {
+        std::string out(s);
+        for (char& ch : out) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        return out;
+    }
+    const Section* find(std::string_view name) const {
+        auto it = sectionIndex_.find(lower(name));
+        return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+    }
     Section& section(std::string_view name) {
-        for (Section& s : sections_)
-            if (same(s.name, name)) return s;
-        sections_.push_back({std::string(name), {}});
-        return sections_.back();
+        auto [it, added] = sectionIndex_.emplace(lower(name), sections_.size());
+        if (added) sections_.push_back({std::string(name), {}, {}});
+        return sections_[it->second];
     }
 
     std::vector<Section> sections_;
+    std::unordered_map<std::string, size_t> sectionIndex_;
 };
 
 // A settings file with every key of every section, as the program writes it.

@@ -7,7 +7,7 @@ packages=(
   wine wine64 xvfb x11-utils imagemagick
   cups cups-client printer-driver-cups-pdf poppler-utils
   fonts-liberation libcairo2-dev pkg-config
-  python3 chromium
+  python3 chromium strace
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -121,6 +121,9 @@ if want windows; then
   # With no window manager on the virtual screen, Wine waits for one each time
   # a window is hidden; letting Wine manage its own windows avoids that.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
+  # A test process that crashes prints its backtrace and ends, instead of
+  # waiting behind Wine's crash dialog until the test's time limit.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 || true
 
   echo "== windows tests (Wine)"
   if [ -z "$filter" ]; then

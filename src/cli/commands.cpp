@@ -24,12 +24,14 @@ const std::vector<Command>& commands() {
          "print the version, creation time, ids, persons and family name\n"
          "FILE: a data file of version 100 to 140 (100 with its .KIF beside it)",
          runInfo},
-        {"convert", "convert IN OUT [--charset CS] [--gedcom 7] [--living MODE] [--today DATE]",
+        {"convert", "convert IN OUT [--charset CS] [--gedcom 7] [--living MODE] [--today DATE] [--strict]",
          "convert a family by the files' extensions\n"
          "IN: .kdf (versions 100 to 140) or .ged; OUT: .kdf (version 140), .ged or .csv\n"
          "a .ged or .csv is written in the character set CS: ibmpc (the default), ansi or utf-8\n"
          "(a UTF-8 .csv begins with a byte-order mark, for spreadsheet programs)\n"
          "--gedcom 7: a .ged is written as GEDCOM 7.0 (UTF-8)\n"
+         "a .ged that ends before its trailer (0 TRLR) is read with a warning;\n"
+         "with --strict it is a failure (status 1)\n"
          "MODE: the probably living shown (show, the default), by name only (name)\n"
          "or left out (leave-out), as on the day DATE (YYYY-MM-DD; today by default)\n"
          "a .ged read is laid out as the program's import without a pedigree",

@@ -2,8 +2,10 @@
 // another, by the files' extensions. Each format is one small function, so
 // that more readers and writers slot in beside the data files.
 #include <cstdio>
+#include <optional>
 
 #include "cli/commands.h"
+#include "cli/conventions.h"
 #include "cli/family_session.h"
 #include "cli/living_options.h"
 #include "cli/paths.h"
@@ -40,74 +42,98 @@ const Format* find(const Format (&list)[N], const std::string& path) {
     return nullptr;
 }
 
-// --charset of a GEDCOM or CSV file written: ibmpc (the default), ansi or
-// utf-8; given tells whether the option was there.
-bool charsetOption(std::vector<std::string>& args, GedCharset& cs, bool& given) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "--charset") continue;
-        given = true;
-        if (i + 1 >= args.size()) return false;
-        std::string v = args[i + 1];
-        for (char& ch : v)
-            if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
-        if (v == "ibmpc") cs = GedCharset::Cp437;
-        else if (v == "ansi") cs = GedCharset::Windows1252;
-        else if (v == "utf-8" || v == "utf8") cs = GedCharset::Utf8;
-        else return false;
-        args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
-        return true;
-    }
-    return true;
+const char kConvertUsage[] =
+    "usage: kinhaven-cli convert IN OUT [--charset CS] [--gedcom 7] [--to FORMAT] [--living MODE] [--today DATE]\n"
+    "  [--strict] [--quiet]\n"
+    "converts a family by the files' extensions\n"
+    "IN: .kdf (versions 100 to 140) or .ged, or - for a GEDCOM file on standard input\n"
+    "OUT: .kdf (version 140), .ged or .csv, or - for standard output with --to ged|csv\n"
+    "  (a data file cannot go to standard output)\n"
+    "--charset CS: the character set of a .ged or .csv written: ibmpc (the default), ansi or utf-8\n"
+    "  (a UTF-8 .csv begins with a byte-order mark, for spreadsheet programs)\n"
+    "--gedcom 7: a .ged is written as GEDCOM 7.0 (UTF-8); --gedcom 5 (the default) GEDCOM 5.5\n"
+    "--living MODE: the probably living shown (show, the default), by name only (name)\n"
+    "  or left out (leave-out), as on the day DATE (--today YYYY-MM-DD; today by default)\n"
+    "a .ged read is laid out as the program's import without a pedigree; with --strict a GEDCOM\n"
+    "  file that ends before its trailer is a failure\n"
+    "exit status: 0 done, 1 a failure (the file and the reason on standard error),\n"
+    "2 a wrong command line\n";
+
+// --charset of a GEDCOM file written: ibmpc (the default), ansi or utf-8.
+std::optional<GedCharset> charsetOf(std::string v) {
+    for (char& ch : v)
+        if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
+    if (v == "ibmpc") return GedCharset::Cp437;
+    if (v == "ansi") return GedCharset::Windows1252;
+    if (v == "utf-8" || v == "utf8") return GedCharset::Utf8;
+    return std::nullopt;
+}
+
+// Why the core could not write: its own message, else a plain word.
+std::string writeFailure(FamilySession& s) {
+    return s.errors.reports.empty() ? std::string("the export failed") : s.strings.get(s.errors.reports[0].code);
 }
 
 }  // namespace
 
-int runConvert(const std::vector<std::string>& given) {
-    std::vector<std::string> args = given;
+int runConvert(const std::vector<std::string>& args) {
+    const char* command = "convert";
+    CommandLine cl(command, kConvertUsage, args);
+    if (cl.helpAsked()) return cl.help();
     GedCharset charset = GedCharset::Cp437;
+    bool charsetGiven = false, gedcom7 = false;
+    if (auto cs = cl.value("--charset")) {
+        charsetGiven = true;
+        if (auto c = charsetOf(*cs)) charset = *c;
+        else cl.wrong("unknown --charset '" + *cs + "' (ibmpc, ansi or utf-8)");
+    }
+    if (auto v = cl.value("--gedcom")) {
+        if (*v == "7" || *v == "5") gedcom7 = *v == "7";
+        else cl.wrong("--gedcom takes 5 or 7: '" + *v + "'");
+    }
+    std::optional<std::string> to = cl.value("--to");
     LivingOptions living;
     std::string why;
-    if (!takeLivingOptions(args, living, why)) {
-        std::fprintf(stderr, "kinhaven-cli convert: %s\n", why.c_str());
-        return 2;
-    }
-    bool charsetGiven = false, gedcom7 = false;
-    // --gedcom 7 writes GEDCOM 7.0, --gedcom 5 (the default) GEDCOM 5.5.
-    for (size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == "--gedcom" && (args[i + 1] == "7" || args[i + 1] == "5")) {
-            gedcom7 = args[i + 1] == "7";
-            args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
-            break;
-        }
-    if (!charsetOption(args, charset, charsetGiven) || args.size() != 2) {
-        return usageError("convert");
-    }
-    const std::string in = absolutePath(args[0]), out = absolutePath(args[1]);
-    const Format* reader = find(kReaders, in);
-    const Format* writer = find(kWriters, out);
-    if (!reader || !writer) {
-        std::fprintf(stderr, "kinhaven-cli convert: cannot convert '%s' to '%s' (read: .kdf .ged; write: .kdf .ged .csv)\n",
-                     args[0].c_str(), args[1].c_str());
-        return 2;
+    if (!takeLivingOptions(cl.rest(), living, why)) cl.wrong(why);
+    // --strict: a GEDCOM file that ends before its trailer is a failure.
+    const bool strict = cl.flag("--strict");
+    if (!cl.finish(2, 2)) return cl.usageError();
+    const std::string& inArg = cl.positional()[0];
+    const std::string& outArg = cl.positional()[1];
+    const Format* reader = inArg == "-" ? &kReaders[1] : find(kReaders, inArg);
+    const Format* writer = find(kWriters, outArg);
+    if (outArg == "-") {
+        if (!to) cl.wrong("standard output (-) needs --to ged or --to csv");
+        else if (*to == "ged" || *to == "csv") writer = find(kWriters, "x." + *to);
+        else cl.wrong("--to takes ged or csv (a data file cannot go to standard output): '" + *to + "'");
+    } else if (to) {
+        cl.wrong("--to is for standard output (-) only; the extension of OUT says the format");
     }
     if (charsetGiven && writer && std::string(writer->extension) == ".KDF") {
-        std::fprintf(stderr, "kinhaven-cli convert: --charset is for a .ged or .csv file written; a .kdf keeps "
-                             "its text in Windows-1252\n");
-        return 2;
+        cl.wrong("--charset is for a .ged or .csv file written; a .kdf keeps its text in Windows-1252");
     }
-    if (sameFile(in, out)) {
-        std::fprintf(stderr, "kinhaven-cli convert: '%s' is the input file; it is never overwritten\n",
-                     args[1].c_str());
-        return 1;
-    }
+    if (cl.ok() && (!reader || !writer))
+        cl.wrong("cannot convert '" + inArg + "' to '" + outArg + "' (read: .kdf .ged; write: .kdf .ged .csv)");
+    if (!cl.ok()) return cl.usageError();
+    if (inArg != "-" && outArg != "-" && sameFile(absolutePath(inArg), absolutePath(outArg)))
+        return fail(command, "'" + outArg + "' is the input file; it is never overwritten");
+
+    // The output first: a run that cannot write stops before reading.
+    OutputTarget out(outArg);
+    if (!out.open(&why)) return cannotWrite(command, outArg, why);
+    InputSource in(inArg);
+    if (!in.open(&why)) return cannotOpen(command, inArg, why);
     FamilySession s;
     s.gedcomCharset = charset;
     s.gedcom7 = gedcom7;
-    if (!initkdf(s.c, true) || !reader->run(s, in)) return s.fail("convert");
+    s.bStrict = strict;
+    if (!initkdf(s.c, true) || !reader->run(s, absolutePath(in.path()))) return s.fail(command, inArg);
     // The family read is this command's own: the living are hidden in it
     // before any writer sees it.
-    if (hideLiving(s.c, livingRequest(living, {})) < 0 || !writer->run(s, out)) return s.fail("convert");
-    return 0;
+    if (hideLiving(s.c, livingRequest(living, {})) < 0) return s.fail(command);
+    if (!writer->run(s, absolutePath(out.tempPath()))) return cannotWrite(command, outArg, writeFailure(s));
+    if (!out.commit(&why)) return cannotWrite(command, outArg, why);
+    return kSucceeded;
 }
 
 }  // namespace kh::cli

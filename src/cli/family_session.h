@@ -12,6 +12,7 @@
 #include "core/port/errors.h"
 #include "core/port/memory_temp_files.h"
 #include "core/port/strings.h"
+#include "core/shell/error_text.h"
 #include "core/tree/chart.h"
 #include "core/tree/nominal_canvas.h"
 #include "core/util/text.h"
@@ -35,6 +36,19 @@ inline DataFileState defaultFontsState() {
     return st;
 }
 
+// Text of the family (Windows ANSI) for the terminal: UTF-8 on Linux, the
+// code page on Windows; a tab or control character is a blank.
+inline std::string shownText(std::string_view ansi) {
+    std::string t(ansi);
+    for (char& ch : t)
+        if (uint8_t(ch) < 0x20 || ch == 0x7F) ch = ' ';
+#ifdef _WIN32
+    return t;
+#else
+    return ansiToUtf8(t);
+#endif
+}
+
 struct FamilySession {
     // The work file and the save's scratch files stay in memory: a batch
     // command never needs them after it ends.
@@ -49,10 +63,16 @@ struct FamilySession {
     NominalTreeCanvas canvas{state.lfName};
     TreeChart chart;
     BuiltinStrings strings;
+    // What fail() says when the core reported nothing.
+    std::string failure = "failed";
     // The character set of a GEDCOM file written (convert --charset).
     GedCharset gedcomCharset = GedCharset::Cp437;
     // A GEDCOM file written is GEDCOM 7.0 (convert --gedcom 7).
     bool gedcom7 = false;
+    // A GEDCOM file read ended before its trailer (a warning); with bStrict
+    // (convert --strict) that is a failure.
+    bool bGedcomIncomplete = false;
+    bool bStrict = false;
 
     FamilySession() {
         c.treeCanvas = &canvas;
@@ -67,12 +87,20 @@ struct FamilySession {
     }
 
     // Prints the text of every error reported, as the program's message
-    // boxes show it; returns the exit status.
-    int fail(const char* command) {
+    // boxes show it, after the file it concerns when one is given; returns
+    // the exit status.
+    int fail(const char* command, const std::string& file = {}) {
         ui.finish();
-        for (const RecordingErrors::Report& r : errors.reports)
-            std::fprintf(stderr, "kinhaven-cli %s: %s\n", command, strings.get(r.code).c_str());
-        if (errors.reports.empty() && ui.messages == 0) std::fprintf(stderr, "kinhaven-cli %s: failed\n", command);
+        const std::string about = file.empty() ? std::string() : "'" + file + "': ";
+        for (const RecordingErrors::Report& r : errors.reports) {
+            // A report that names its file and reason says them itself.
+            std::string text = r.subject.empty() && !r.reason
+                                   ? about + strings.get(r.code)
+                                   : ReportAboutText(strings, r.code, r.subject, r.reason);
+            std::fprintf(stderr, "kinhaven-cli %s: %s\n", command, text.c_str());
+        }
+        if (errors.reports.empty() && ui.messages == 0)
+            std::fprintf(stderr, "kinhaven-cli %s: %s%s\n", command, about.c_str(), failure.c_str());
         return 1;
     }
 };

@@ -1,5 +1,6 @@
 // The interchange formats of kinhaven-cli convert: GEDCOM in and out, CSV
-// out, through the same routines as the program's own commands.
+// out, through the same routines as the program's own commands. A writer
+// that fails says nothing: the command names the file and the reason.
 #include <string>
 
 #include "cli/family_session.h"
@@ -14,10 +15,6 @@ FixedDateSettings& dateSettings() {
     return d;
 }
 
-bool exportFailed(FamilySession& s) {
-    s.ui.messageBox(s.strings.get(IDS_EXPORTFAILED), kExportFailedCaption, MsgIcon::Stop, MsgButtons::Ok);
-    return false;
-}
 
 }  // namespace
 
@@ -26,10 +23,13 @@ bool exportFailed(FamilySession& s) {
 bool readGed(FamilySession& s, const std::string& path) {
     s.ui.showProgress(true);
     s.ui.setInfo(1, std::string(kImportingPrefix) + path);
-    int16_t ok = impged(s.c, path, s.ui, dateSettings(), s.strings);
+    GedcomImportOptions options;
+    options.pbIncomplete = &s.bGedcomIncomplete;
+    int16_t ok = impged(s.c, path, s.ui, dateSettings(), s.strings, options);
     s.ui.showProgress(false);
+    if (ok == 1 && s.bGedcomIncomplete && s.bStrict) return false;
     if (ok != 1) {
-        s.ui.messageBox(s.strings.get(IDS_IMPORTFAILED), kImportFailedCaption, MsgIcon::Stop, MsgButtons::Ok);
+        s.failure = "the import failed";
         return false;
     }
     arrangeImported(s.c, s.chart);
@@ -40,13 +40,13 @@ bool writeGed(FamilySession& s, const std::string& path) {
     GedcomExportSettings settings;
     settings.charset = s.gedcomCharset;
     settings.gedcom7 = s.gedcom7;
-    return expged(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}, settings) == 1 || exportFailed(s);
+    return expged(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}, settings) == 1;
 }
 
 bool writeCsv(FamilySession& s, const std::string& path) {
     CsvSettings settings;
     settings.charset = s.gedcomCharset;
-    return savecsv(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}, settings) == 1 || exportFailed(s);
+    return savecsv(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}, settings) == 1;
 }
 
 }  // namespace kh::cli

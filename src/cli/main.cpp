@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/conventions.h"
 #include "core/port/strings.h"
 #include "core/shell/version.h"
 
@@ -15,9 +16,12 @@ namespace {
 const char kUsage[] =
     "Usage: kinhaven-cli COMMAND [ARGUMENTS]\n"
     "\n"
-    "Relative paths are taken from the current directory. Failures print the\n"
-    "program's message on standard error and exit with status 1; a wrong\n"
-    "command line exits with status 2.\n"
+    "Relative paths are taken from the current directory. COMMAND --help prints\n"
+    "the command's usage. A failure names the file and the reason on standard\n"
+    "error and exits with status 1; a wrong command line exits with status 2.\n"
+    "--quiet silences progress (which rewrites its line only on a terminal).\n"
+    "An output is complete or absent: it is written under a temporary name and\n"
+    "moved into place; a read-only output is refused, not replaced.\n"
     "\n"
     "Commands:\n"
     "  --version              print the program version\n"
@@ -72,8 +76,16 @@ int main(int argc, char** argv) {
         printHelp();
         return 0;
     }
-    for (const kh::cli::Command& c : kh::cli::commands())
-        if (cmd == c.name) return runGuarded(c, std::vector<std::string>(args.begin() + 1, args.end()));
+    for (const kh::cli::Command& c : kh::cli::commands()) {
+        if (cmd != c.name) continue;
+        // --quiet is every command's: taken here for all of them.
+        std::vector<std::string> rest;
+        for (size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--quiet") kh::cli::gQuiet = true;
+            else rest.push_back(args[i]);
+        }
+        return runGuarded(c, rest);
+    }
     std::fprintf(stderr, "kinhaven-cli: unknown command '%s'; try --help\n", cmd.c_str());
     return 2;
 }

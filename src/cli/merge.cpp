@@ -3,35 +3,53 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/conventions.h"
 #include "cli/family_session.h"
 #include "cli/paths.h"
 
 namespace kh::cli {
 
+namespace {
+
+const char kMergeUsage[] =
+    "usage: kinhaven-cli merge BASE.kdf OTHER.kdf OUT.kdf [--quiet]\n"
+    "merges the persons of OTHER into the family of BASE and saves the result as OUT\n"
+    "BASE, OUT: data files (OUT version 140); OTHER: a version-140 data file;\n"
+    "neither input is ever overwritten; standard input and output (-) are not supported\n";
+
+}  // namespace
+
 int runMerge(const std::vector<std::string>& args) {
-    if (args.size() != 3) {
-        return usageError("merge");
-    }
-    const std::string base = absolutePath(args[0]), other = absolutePath(args[1]), out = absolutePath(args[2]);
-    for (const std::string* p : {&base, &other, &out})
-        if (extensionOf(*p) != ".KDF") {
-            std::fprintf(stderr, "kinhaven-cli merge: '%s' is not a .kdf data file\n", p->c_str());
-            return 2;
-        }
+    const char* command = "merge";
+    CommandLine cl(command, kMergeUsage, args);
+    if (cl.helpAsked()) return cl.help();
+    if (!cl.finish(3, 3)) return cl.usageError();
+    const std::vector<std::string>& p = cl.positional();
+    for (const std::string& a : p)
+        if (a == "-") cl.wrong("standard input and output (-) are not supported");
+        else if (extensionOf(a) != ".KDF") cl.wrong("'" + a + "' is not a .kdf data file");
+    if (!cl.ok()) return cl.usageError();
+    const std::string base = absolutePath(p[0]), other = absolutePath(p[1]), outPath = absolutePath(p[2]);
     FamilySession s;
     if (sameFile(base, other)) {
         // The program refuses to merge the open file into itself.
         s.errors.FatalError(IDS_MERGEITSELF, nullptr, 0, false);
-        return s.fail("merge");
+        return s.fail(command);
     }
-    if (sameFile(out, base) || sameFile(out, other)) {
-        std::fprintf(stderr, "kinhaven-cli merge: '%s' is an input file; it is never overwritten\n", args[2].c_str());
-        return 1;
+    if (sameFile(outPath, base) || sameFile(outPath, other))
+        return fail(command, "'" + p[2] + "' is an input file; it is never overwritten");
+    std::string why;
+    for (const std::string& a : {p[0], p[1]}) {
+        InputSource in(a);
+        if (!in.open(&why)) return cannotOpen(command, a, why);
     }
-    if (!initkdf(s.c, true) || !s.load(base) || !mergekdf(s.c, other, s.ui) ||
-        !savekdf(s.c, out, s.state, false))
-        return s.fail("merge");
-    return 0;
+    OutputTarget out(p[2]);
+    if (!out.open(&why)) return cannotWrite(command, p[2], why);
+    if (!initkdf(s.c, true) || !s.load(base)) return s.fail(command, p[0]);
+    if (!mergekdf(s.c, other, s.ui)) return s.fail(command, p[1]);
+    if (!savekdf(s.c, absolutePath(out.tempPath()), s.state, false)) return s.fail(command, p[2]);
+    if (!out.commit(&why)) return cannotWrite(command, p[2], why);
+    return kSucceeded;
 }
 
 }  // namespace kh::cli

@@ -21,7 +21,7 @@ const char kRelateUsage[] =
     "the generations from A and from B up to them, full, half or marriage, and the\n"
     "words of what A is to B. A direct line counts as blood: the ancestor is its own\n"
     "common ancestor. For in-laws and step-relations the columns are those of the\n"
-    "blood relation on the spouse's side; \"not related\" then goes to standard error.\n";
+    "blood relation on the spouse's side; \"not related\" is then the only line, without tabs.\n";
 
 // The terminal reads UTF-8 on Linux; the Windows console the code page.
 std::string shown(const std::string& ansi) {
@@ -84,7 +84,8 @@ int runRelate(const std::vector<std::string>& args) {
     }
     std::vector<Relationship> rels = relationships(s.c, a, b);
     if (rels.empty()) {
-        std::fprintf(tsv ? stderr : stdout, "%s\n", notRelatedSentence(name(a), name(b)).c_str());
+        // Also with --tsv: the sentence alone, a line without tabs.
+        std::printf("%s\n", notRelatedSentence(name(a), name(b)).c_str());
         return 0;
     }
     for (const Relationship& r : rels) {

@@ -1,11 +1,13 @@
 // What the core tells the user, on standard error: the three info panes of a
-// long operation on one line, rewritten at most ten times a second, and each
-// message box as a line of its own.
+// long operation on one line, rewritten at most ten times a second on a
+// terminal and written once at the end elsewhere (none with --quiet), and
+// each message box as a line of its own.
 #pragma once
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "cli/conventions.h"
 #include "core/port/ui.h"
 
 namespace kh::cli {
@@ -14,8 +16,10 @@ class StderrUi : public NullUi {
 public:
     ~StderrUi() override { finish(); }
     void setInfo(int pane, std::string_view text) override {
-        if (!progress_ || pane < 1 || pane > 3) return;
+        if (!progress_ || gQuiet || pane < 1 || pane > 3) return;
         panes_[pane - 1] = std::string(text);
+        changed_ = true;
+        if (!progressOnTerminal()) return;
         auto now = std::chrono::steady_clock::now();
         if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
         last_ = now;
@@ -34,16 +38,17 @@ public:
     }
     // The last progress line in full, then a line break.
     void finish() {
-        if (shown_) show();
+        if (changed_) show();
         endLine();
+        changed_ = false;
     }
 
     int messages = 0;
 
 private:
     void show() {
-        std::fprintf(stderr, "\r%s | individuals %s | families %s   ", panes_[0].c_str(), panes_[1].c_str(),
-                     panes_[2].c_str());
+        std::fprintf(stderr, "%s%s | individuals %s | families %s%s", progressOnTerminal() ? "\r" : "",
+                     panes_[0].c_str(), panes_[1].c_str(), panes_[2].c_str(), progressOnTerminal() ? "   " : "");
         std::fflush(stderr);
         shown_ = true;
     }
@@ -52,7 +57,7 @@ private:
         shown_ = false;
     }
     std::string panes_[3];
-    bool progress_ = false, shown_ = false;
+    bool progress_ = false, shown_ = false, changed_ = false;
     std::chrono::steady_clock::time_point last_{};
 };
 

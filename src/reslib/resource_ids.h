@@ -286,6 +286,7 @@
 #define IDC_CHK_PRINT 1356
 #define IDC_CHK_SUMMARY 1357
 #define IDC_CHK_DETAIL 1358
+#define IDC_CHKOPT_RULES 1359
 /* The options' edit fields, one per threshold in the check's table order,
    and their labels at IDC_CHKOPT_LABEL + the same index. */
 #define IDC_CHKOPT_FIRST 1360

@@ -105,6 +105,13 @@ TEST(GdiFont, LaysGlyphsOutAtTheirWidths) {
         ASSERT_EQ(glyphs.size(), 12u);
         EXPECT_EQ(glyphs[0].x, 0);
         EXPECT_EQ(glyphs[7].x, f->width("Family "));
+        // A tab or control character in a name is a blank, not the missing-glyph box.
+        auto tab = f->layout("Ann\tMarie\x01");
+        auto blank = f->layout("Ann Marie ");
+        ASSERT_EQ(tab.size(), blank.size());
+        EXPECT_EQ(tab[3].index, blank[3].index);
+        EXPECT_EQ(tab[9].index, blank[9].index);
+        EXPECT_EQ(f->width("Ann\tMarie"), f->width("Ann Marie"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/check/check.h"
 #include "core/data/collection.h"
 #include "core/dates/date.h"
 #include "core/interchange/gedcom_import.h"
@@ -165,12 +166,19 @@ TEST_F(CheckDialog, OptionsGoToTheCheckSectionAndChangeTheFindings) {
     add(1, "Old", "Olga", makeDate(1700, 1, 1), makeDate(1805, 6, 1), true);  // 105: no finding by default
     add(2, "Smith", "John", makeDate(1850, 3, 5), makeDate(1840, 1, 1), true);
     std::vector<std::string> before, after;
+    int ruleCount = 0, selectedBefore = 0;
     drive([&](HWND dlg) {
         before = listLines(dlg);
         Helper options([&] {
             HWND o = waitForTopLevel("#32770", "Check Options");
             if (!o) return;
             SetDlgItemTextA(o, IDC_CHKOPT_FIRST + 0, "100");
+            // Birth after death turned off: its line in the rule list is no longer selected.
+            HWND rules = GetDlgItem(o, IDC_CHKOPT_RULES);
+            ruleCount = int(SendMessageA(rules, LB_GETCOUNT, 0, 0));
+            selectedBefore = int(SendMessageA(rules, LB_GETSELCOUNT, 0, 0));
+            LRESULT at = SendMessageA(rules, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("Birth after death"));
+            if (at >= 0) SendMessageA(rules, LB_SETSEL, FALSE, at);
             pressButton(o, IDOK);
         });
         SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CHK_OPTIONS, BN_CLICKED), LPARAM(GetDlgItem(dlg, IDC_CHK_OPTIONS)));
@@ -178,9 +186,13 @@ TEST_F(CheckDialog, OptionsGoToTheCheckSectionAndChangeTheFindings) {
         after = listLines(dlg);
     });
     EXPECT_EQ(before.size(), 1u);
-    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(ruleCount, kCheckRuleCount);
+    EXPECT_EQ(selectedBefore, kCheckRuleCount);
+    // Olga at 105 is now over the limit; John's birth after his death is no longer checked.
+    ASSERT_EQ(after.size(), 1u);
     EXPECT_NE(after[0].find("Olga Old (1) died aged 105"), std::string::npos) << after[0];
     EXPECT_EQ(win::readSetting("Check", "MaxAgeAtDeath").value_or(""), "100");
+    EXPECT_EQ(win::readSetting("Check", "Off").value_or(""), "birth-after-death");
 }
 
 TEST_F(CheckDialog, ACleanFamilySaysThereIsNothingToReport) {
@@ -226,8 +238,18 @@ TEST_F(CheckDialog, DISABLED_ScreenshotOverARealFamily) {
     DeleteFileA(done.c_str());
     drive([&](HWND dlg) {
         SetWindowPos(dlg, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
+        char which[16] = "";
+        HWND options = nullptr;
+        if (GetEnvironmentVariableA("KH_SHOT", which, sizeof which) && std::string(which) == "options") {
+            PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CHK_OPTIONS, BN_CLICKED), 0);
+            options = waitForTopLevel("#32770", "Check Options");
+        }
         std::ofstream(ready) << "ready";
         waitFor([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000);
+        if (options) {
+            pressButton(options, IDCANCEL);
+            waitFor([&] { return !IsWindow(options); }, 5000);
+        }
     });
     DeleteFileA(ready.c_str());
 }

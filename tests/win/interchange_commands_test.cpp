@@ -640,13 +640,13 @@ TEST_F(Interchange, EveryFileCommandTakesAnyFileName) {
         const std::string cli = k.folder + "cli \xE9.kdf";
         EXPECT_EQ(runCli(home, "convert \"" + ged + "\" \"" + cli + "\"", &err), 0) << err;
         EXPECT_EQ(runCli(home, "info \"" + cli + "\"", &err), 0) << err;
-        EXPECT_NE(err.find("persons: 3"), std::string::npos) << err;
+        EXPECT_NE(err.find("Persons: 3"), std::string::npos) << err;
         const std::string base = readFile(kdf);
         EXPECT_EQ(runCli(home, "merge \"" + kdf + "\" \"" + other + "\" \"" + k.folder + "m\xFC.kdf\"", &err), 0)
             << err;
         EXPECT_EQ(readFile(kdf), base) << "the inputs stay as they were";
         EXPECT_EQ(runCli(home, "info \"" + k.folder + "m\xFC.kdf\"", &err), 0) << err;
-        EXPECT_NE(err.find("persons: 6"), std::string::npos) << err;
+        EXPECT_NE(err.find("Persons: 6"), std::string::npos) << err;
     }
     win::bModified = false;
     SetEnvironmentVariableA("TMP", oldTmp[0] ? oldTmp : nullptr);

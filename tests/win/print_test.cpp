@@ -216,6 +216,43 @@ TEST_F(Printing, EveryReportCommandPrintsItsPages) {
     }
 }
 
+// The Relationship dialog's Print: the relationships and their paths on
+// one page, and the dialog modal over the main window again afterwards.
+TEST_F(Printing, RelationshipDialogPrintsItsPage) {
+    std::atomic<bool> printed{false}, mainDisabledAfter{false};
+    Helper h([&] {
+        HWND dlg = waitForTopLevel("#32770", "Relationship");
+        if (!dlg) return;
+        HWND edit = FindWindowExA(GetDlgItem(dlg, IDC_REL_SECOND), nullptr, "Edit", nullptr);
+        for (char ch : std::string("john")) SendMessageA(edit, WM_CHAR, WPARAM(ch), 0);
+        pressButton(dlg, IDC_REL_PRINT);
+        HWND pd = waitForTopLevel("#32770", "Print");
+        if (!pd) return;
+        setText(pd, kCopiesEdit, "1");
+        pressButton(pd, IDOK);
+        printed = waitFor([&] { return !findTopLevel("#32770", "Print") && IsWindowEnabled(dlg) && !win::ghPrtAbortDlg; });
+        mainDisabledAfter = !IsWindowEnabled(main);
+        pressButton(dlg, IDCANCEL);
+    });
+    win::runCommand(main, IDM_RELATIONSHIP, 0, 0);
+    h.join();
+    ASSERT_TRUE(printed);
+    EXPECT_TRUE(mainDisabledAfter);
+    EXPECT_TRUE(IsWindowEnabled(main));
+    PrintedPdf pdf;
+    ASSERT_TRUE(waitForPdf(surname, &pdf)) << "nothing printed";
+    EXPECT_NE(pdf.text.find("Relationship"), std::string::npos) << pdf.text;
+    EXPECT_NE(pdf.text.find("William " + surname + " (3) is the son of John " + surname + " (1)"), std::string::npos)
+        << pdf.text;
+    // This printer's driver writes the hyphen as a soft hyphen.
+    std::string text = pdf.text;
+    for (size_t at; (at = text.find("\xC2\xAD")) != std::string::npos;) text.replace(at, 2, "-");
+    EXPECT_NE(text.find("William " + surname + " (3) - John " + surname + " (1)"), std::string::npos) << pdf.text;
+    EXPECT_EQ(pdfPages(pdf.unixPath), 1);
+    std::string ignored;
+    runUnix({"/bin/rm", "-f", pdf.unixPath}, &ignored);
+}
+
 // The right end of every word that pdftotext -bbox finds, in points.
 std::vector<std::pair<std::string, double>> wordEnds(const std::string& bbox) {
     std::vector<std::pair<std::string, double>> out;
@@ -435,6 +472,27 @@ TEST_F(Printing, RangeDialogChecksItsNumbersAndPrintsTheRange) {
     runUnix({"/bin/rm", "-f", pdf.unixPath}, &ignored);
 }
 
+// The dialog shows the margins that printing uses: one out of range in the
+// settings file shows as 0, as it prints, not as its low byte.
+TEST_F(Printing, PageSetupShowsTheMarginsThatPrintingUses) {
+    win::gApp->settings.iMarginTop = 99999999;  // low byte 255
+    win::gApp->settings.iMarginLeft = 12;
+    std::string top, left;
+    Helper h([&] {
+        HWND dlg = waitForTopLevel("#32770", "Page Setup");
+        if (!dlg) return;
+        top = windowText(GetDlgItem(dlg, IDC_PGS_TOP));
+        left = windowText(GetDlgItem(dlg, IDC_PGS_LEFT));
+        pressButton(dlg, IDCANCEL);
+    });
+    win::runCommand(main, IDM_PAGESETUP, 0, 0);
+    h.join();
+    EXPECT_EQ(top, "0");
+    EXPECT_EQ(left, "12");
+    win::gApp->settings.iMarginTop = 0;
+    win::gApp->settings.iMarginLeft = 0;
+}
+
 TEST_F(Printing, PageSetupRefusesAMarginOver99AndWritesTheKeys) {
     std::atomic<bool> refused{false}, closed{false};
     Helper h([&] {
@@ -516,7 +574,10 @@ std::vector<std::vector<std::string>> pagesOf(std::string text) {
             squeezed += ch;
         }
         while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
-        pages.back().push_back(squeezed);
+        // pdftotext counts the blank lines of a gap from the glyphs' heights,
+        // which differ between the two writers: a run of them is one.
+        if (!(squeezed.empty() && !pages.back().empty() && pages.back().back().empty()))
+            pages.back().push_back(squeezed);
         line.clear();
     };
     for (char ch : text) {
@@ -603,6 +664,10 @@ TEST_F(Printing, TheCommandLinePrintsEveryReportAsTheProgramDoes) {
                                       {"bm", "15"}, {"sp", "1"}})
                 ASSERT_TRUE(win::writeSetting("Printing", key, value));
             win::loadSettings();
+            // Save writes the page set-up's orientation into the file, and the
+            // command line follows the file's orientation.
+            win::gApp->fileState.bPortrait = false;
+            ASSERT_EQ(savekdf(c(), kdf, win::gApp->fileState, false), 1);
         }
         for (const ReportEntry& e : reportTable()) {
             SCOPED_TRACE(std::string(e.name) + (setup ? " on half a landscape sheet" : ""));

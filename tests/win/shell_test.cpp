@@ -595,6 +595,143 @@ TEST_F(Shell, RecentFileDeletedMeanwhileGivesError54) {
     EXPECT_TRUE(grayed(IDM_SAVEAS));
 }
 
+// A family whose file is gone but whose complete new file a stopped save
+// left beside it: Open offers it and puts it back under the family's name.
+TEST_F(Shell, AMissingFileWithACompleteCopyBesideItIsOfferedForRecovery) {
+    start();
+    newFamily("Recovered");
+    const std::string kdf = dir + "r.kdf", copy = kdf + ".new";
+    saveAs(kdf);
+    DeleteFileA(copy.c_str());
+    ASSERT_TRUE(MoveFileA(kdf.c_str(), copy.c_str()));
+    SeenBox box;
+    {
+        Helper h = answerMessageBox(box, IDYES);
+        command(IDM_OPENFILE, reinterpret_cast<LPARAM>(kdf.c_str()));
+    }
+    EXPECT_EQ(box.text, "r.kdf cannot be found, but a complete copy of it is beside it: r.kdf.new. Open that copy "
+                        "and keep it under the file's name?");
+    EXPECT_EQ(windowText(main), "Kinhaven - " + kdf);
+    EXPECT_NE(GetFileAttributesA(kdf.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(win::bConverted);
+}
+
+// Save of a file marked read-only: refused with a message that says so,
+// the file unchanged and the family still unsaved.
+TEST_F(Shell, SaveOfAReadOnlyFileIsRefusedAndTheFamilyStaysUnsaved) {
+    start();
+    newFamily("Locked");
+    const std::string kdf = dir + "ro.kdf", bak = dir + "ro.BAK";
+    saveAs(kdf);
+    DeleteFileA(bak.c_str());
+    ASSERT_TRUE(SetFileAttributesA(kdf.c_str(), FILE_ATTRIBUTE_READONLY));
+    std::string before;
+    {
+        std::ifstream in(kdf, std::ios::binary);
+        before.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    win::bModified = true;
+    SeenBox box;
+    {
+        Helper h = answerMessageBox(box, IDOK);
+        command(IDM_SAVE);
+    }
+    SetFileAttributesA(kdf.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(box.text, "ro.kdf could not be saved: the file is read-only. The previous file is unchanged.");
+    EXPECT_TRUE(win::bModified);
+    std::ifstream in(kdf, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+    EXPECT_EQ(GetFileAttributesA(bak.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Another program changed the file since it was opened: Save asks first,
+// with Yes, Save As... and Cancel.
+TEST_F(Shell, SaveOfAFileChangedOnDiskAsksFirst) {
+    start();
+    newFamily("Shared");
+    const std::string kdf = dir + "ch.kdf";
+    saveAs(kdf);
+    std::ofstream(kdf, std::ios::binary | std::ios::app) << "x";  // the other program's change
+    std::string changed;
+    {
+        std::ifstream in(kdf, std::ios::binary);
+        changed.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto answer = [&](int button, std::string* noText) {
+        SeenBox box;
+        win::bModified = true;
+        Helper h([&] {
+            HWND m = waitForTopLevel("#32770", "Save File");
+            if (!m) return;
+            box.seen = true;
+            box.text = staticTexts(m);
+            if (noText) *noText = windowText(GetDlgItem(m, IDNO));
+            pressButton(m, button);
+            if (button == IDNO) {
+                HWND d = waitForTopLevel("#32770", "Save File As");
+                if (d) pressButton(d, IDCANCEL);
+            }
+        });
+        command(IDM_SAVE);
+        h.join();
+        return box;
+    };
+    std::string noText;
+    SeenBox box = answer(IDCANCEL, &noText);
+    EXPECT_EQ(box.text, "ch.kdf was changed by another program since it was opened. Replace it?");
+    EXPECT_EQ(noText, "Save &As\x85");
+    EXPECT_TRUE(win::bModified);
+    {
+        std::ifstream in(kdf, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), changed) << "Cancel saves nothing";
+    }
+    EXPECT_TRUE(answer(IDNO, nullptr).seen);
+    EXPECT_TRUE(win::bModified) << "Save As... cancelled saves nothing";
+    EXPECT_TRUE(answer(IDYES, nullptr).seen);
+    EXPECT_FALSE(win::bModified);
+    // Saved now: the next Save asks nothing.
+    win::bModified = true;
+    command(IDM_SAVE);
+    EXPECT_FALSE(win::bModified);
+}
+
+// The work files that stopped copies left in the temporary folder are
+// removed; one that a running copy holds open stays.
+TEST_F(Shell, WorkFilesNoRunningCopyHoldsAreRemoved) {
+    char temp[MAX_PATH];
+    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+    const std::string left = std::string(temp) + "qbwFFF1.tmp", held = std::string(temp) + "qbwFFF2.tmp",
+                      fresh = std::string(temp) + "qbwFFF3.tmp";
+    std::ofstream(left) << "left by a stopped copy";
+    std::ofstream(fresh) << "named by a running copy a moment ago";
+    HANDLE h = CreateFileA(held.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    // The stopped copy's file and the held one were last written an hour ago.
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+    t.QuadPart -= 36000000000ull;
+    FILETIME old{t.LowPart, t.HighPart};
+    for (const std::string& name : {left}) {
+        HANDLE f = CreateFileA(name.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        SetFileTime(f, nullptr, nullptr, &old);
+        CloseHandle(f);
+    }
+    SetFileTime(h, nullptr, nullptr, &old);
+    start();
+    EXPECT_EQ(GetFileAttributesA(left.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesA(held.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesA(fresh.c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileA(fresh.c_str());
+    EXPECT_NE(GetFileAttributesA(win::gApp->collection->workFileName.c_str()), INVALID_FILE_ATTRIBUTES);
+    CloseHandle(h);
+    DeleteFileA(held.c_str());
+}
+
 TEST_F(Shell, FamilyDialogNeedsAName) {
     start();
     RecordBuffer rec;
@@ -652,7 +789,7 @@ TEST_F(Shell, FamilyDialogPictures) {
         const char* stored;   // the record's picture name after OK
     } cases[] = {
         {"mono.bmp", "", "mono.bmp"},
-        {"true.bmp", "The picture cannot be shown.", ""},
+        {"true.bmp", "", "true.bmp"},  // 24 bits: shown as the person dialog shows it
         {"moved.bmp", "The picture file cannot be read.", ""},
     };
     for (const Case& c : cases) {

@@ -77,6 +77,7 @@ struct Seen {
     std::string caption, first, afterTyping, afterSwap, notFound;
     std::vector<std::string> result, path, swapped;
     int currentAfterGoTo = 0;
+    bool stayedOnEnter = false;
 };
 
 TEST_F(Tools, RelationshipDialogTypesTheSecondPersonAndGoesToThePath) {
@@ -109,6 +110,12 @@ TEST_F(Tools, RelationshipDialogTypesTheSecondPersonAndGoesToThePath) {
             for (char ch : std::string("seth"))
                 SendMessageA(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(ch)), 0);
             s.afterTyping = windowText(edit);
+            // Enter after the name: Close is not the default, and the
+            // command Enter gives keeps the dialog.
+            LRESULT def = SendMessageA(d, DM_GETDEFID, 0, 0);
+            const int enterId = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
+            SendMessageA(d, WM_COMMAND, WPARAM(enterId), 0);
+            s.stayedOnEnter = enterId != IDCANCEL && IsWindow(d) && IsWindowVisible(d);
             HWND list = GetDlgItem(d, IDC_REL_LIST), path = GetDlgItem(d, IDC_REL_PATH);
             s.result = items(list);
             s.path = items(path);
@@ -135,6 +142,7 @@ TEST_F(Tools, RelationshipDialogTypesTheSecondPersonAndGoesToThePath) {
     EXPECT_EQ(s.helpContext, DWORD(IDH_RELATIONSHIP));
     EXPECT_EQ(s.first, "Ash, Cain (3)");
     EXPECT_EQ(s.afterTyping, "seth");
+    EXPECT_TRUE(s.stayedOnEnter);
     EXPECT_EQ(s.result, (std::vector<std::string>{"Cain Ash (3) is the half-brother of Seth Ash (5)"}));
     EXPECT_EQ(s.path, (std::vector<std::string>{"Cain Ash (3)", "Adam Ash (1)", "Seth Ash (5)"}));
     EXPECT_EQ(s.currentAfterGoTo, 1);

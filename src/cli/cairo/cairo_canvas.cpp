@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "cli/conventions.h"
 #include "core/editing/picture.h"
 #include "core/port/std_files.h"
 #include "core/printing/print_job.h"
@@ -101,10 +102,15 @@ std::unique_ptr<CanvasPicture> CairoPictureLoader::load(const std::string& name)
         std::unique_ptr<File> file = files.openRead(path);
         if (!file) continue;
         std::optional<PictureBlock> block = readPicture(*file);
-        if (!block) return nullptr;
+        if (!block) {
+            warn(command_, "the picture '" + name + "' cannot be read; the report goes on without it");
+            return nullptr;
+        }
         if (cairo_surface_t* img = imageOf(*block)) return std::make_unique<CairoPicture>(img);
+        warn(command_, "the picture '" + name + "' cannot be read; the report goes on without it");
         return nullptr;
     }
+    warn(command_, "the picture '" + name + "' is missing; the report goes on without it");
     return nullptr;
 }
 

@@ -44,11 +44,13 @@ private:
 // family file, then in the current directory.
 class CairoPictureLoader : public PictureLoader {
 public:
-    explicit CairoPictureLoader(std::string familyDir) : dir_(std::move(familyDir)) {}
+    // A picture that is missing or unreadable is a warning of command.
+    CairoPictureLoader(std::string familyDir, const char* command) : dir_(std::move(familyDir)), command_(command) {}
     std::unique_ptr<CanvasPicture> load(const std::string& name) override;
 
 private:
     std::string dir_;
+    const char* command_;
 };
 
 class CairoCanvas : public Canvas {

@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
+#include <cstdlib>
+#include <ctime>
+#include <new>
 
+#include "core/port/replacing_file.h"
 #include "core/port/std_files.h"
 #include "core/util/text.h"
 
@@ -33,29 +36,43 @@ bool outputKindOf(const std::string& path, OutputKind* kind) {
 }
 
 bool writeWholeFile(const std::string& path, const std::string& data, std::string* error) {
-    std::random_device rd;
-    std::string temp = path + ".part" + std::to_string(rd() % 100000);
+    OutputTarget target(path);
+    if (!target.open(error)) return false;
     StdFileSystem files;
-    std::unique_ptr<File> f = files.create(temp);
+    std::unique_ptr<File> f = files.create(target.tempPath());
     if (!f) {
         *error = std::strerror(errno);
         return false;
     }
-    bool ok = f->write(data.data(), data.size()) && f->flush();
+    bool ok = f->write(data.data(), data.size()) && f->sync();
     f.reset();
-    if (!ok || !files.rename(temp, path)) {
-        *error = ok ? std::strerror(errno) : "write failed";
-        files.remove(temp);
+    if (!ok) {
+        *error = "write failed";
         return false;
     }
-    return true;
+    return target.commit(error);
+}
+
+// The creation date of a PDF: SOURCE_DATE_EPOCH when set (a reproducible
+// build), else now.
+std::string pdfDate() {
+    std::time_t t = std::time(nullptr);
+    if (const char* e = std::getenv("SOURCE_DATE_EPOCH"); e && *e) t = std::time_t(std::strtoll(e, nullptr, 10));
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return text;
 }
 
 OutputFile::OutputFile(std::string path, OutputKind kind, double widthPt, double heightPt, double scale)
-    : path_(std::move(path)), kind_(kind) {
-    std::random_device rd;
-    temp_ = path_ + ".part" + std::to_string(rd() % 100000);
-    file_ = StdFileSystem().create(temp_);
+    : path_(std::move(path)), target_(path_), kind_(kind) {
+    std::string why;
+    if (!target_.open(&why)) {
+        fail(why);
+        return;
+    }
+    file_ = StdFileSystem().create(target_.tempPath());
     if (!file_) {
         fail(std::strerror(errno));
         return;
@@ -72,10 +89,22 @@ OutputFile::OutputFile(std::string path, OutputKind kind, double widthPt, double
             break;
     }
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+        if (cairo_surface_status(surface_) == CAIRO_STATUS_NO_MEMORY) {
+            // Said as the program says it, where the command ends.
+            file_.reset();
+            target_.discard();
+            throw std::bad_alloc();
+        }
         fail(cairo_status_to_string(cairo_surface_status(surface_)));
         return;
     }
-    if (kind == OutputKind::Pdf) cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "Kinhaven");
+    if (kind == OutputKind::Pdf) {
+        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "Kinhaven");
+        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "Kinhaven");
+        const std::string date = pdfDate();
+        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
+        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_MOD_DATE, date.c_str());
+    }
     if (kind == OutputKind::Svg) cairo_svg_surface_set_document_unit(surface_, CAIRO_SVG_UNIT_PX);
     cr_ = cairo_create(surface_);
     cairo_scale(cr_, scale, scale);
@@ -88,10 +117,12 @@ OutputFile::OutputFile(std::string path, OutputKind kind, double widthPt, double
 OutputFile::~OutputFile() {
     if (cr_) cairo_destroy(cr_);
     if (surface_) cairo_surface_destroy(surface_);
-    if (!finished_ && !temp_.empty()) {
-        file_.reset();
-        StdFileSystem().remove(temp_);
-    }
+    file_.reset();  // the target removes an unfinished file
+}
+
+void OutputFile::setTitle(const std::string& utf8) {
+    if (surface_ && kind_ == OutputKind::Pdf)
+        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, utf8.c_str());
 }
 
 bool OutputFile::writeChunk(const unsigned char* data, unsigned int length) {
@@ -119,18 +150,20 @@ bool OutputFile::finish() {
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
     if (st == CAIRO_STATUS_SUCCESS && writeFailed_) st = CAIRO_STATUS_WRITE_ERROR;
+    if (st == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();  // the destructor removes the file
     if (st != CAIRO_STATUS_SUCCESS) {
         fail(cairo_status_to_string(st));
         return false;
     }
-    bool flushed = file_->flush();
+    bool flushed = file_->sync();
     file_.reset();
     if (!flushed) {
         fail("write failed");
         return false;
     }
-    if (!StdFileSystem().rename(temp_, path_)) {
-        fail(std::strerror(errno));
+    std::string why;
+    if (!target_.commit(&why)) {
+        fail(why);
         return false;
     }
     finished_ = true;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/conventions.h"
 #include "core/port/files.h"
 #include "core/printing/print_job.h"
 
@@ -20,8 +21,8 @@ enum class OutputKind { Pdf, Svg, Png };
 // The kind named by the path's extension; false for any other.
 bool outputKindOf(const std::string& path, OutputKind* kind);
 
-// Writes data to path through a temporary file beside it; false with the
-// reason in *error.
+// Writes data to path through a temporary file beside it ("-": standard
+// output); false with the reason in *error.
 bool writeWholeFile(const std::string& path, const std::string& data, std::string* error);
 
 class OutputFile {
@@ -41,6 +42,8 @@ public:
 
     // Ends the page; the next drawing is on a new page.
     void showPage();
+    // The PDF's title (what a viewer shows), set before finish().
+    void setTitle(const std::string& utf8);
     // Writes the file and moves it into place; false with error() on failure.
     bool finish();
     // Where cairo's stream writes go: the temporary file.
@@ -50,7 +53,8 @@ private:
     void fail(const std::string& why);
     std::unique_ptr<File> file_;
     bool writeFailed_ = false;
-    std::string path_, temp_;
+    std::string path_;
+    OutputTarget target_;
     OutputKind kind_;
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;

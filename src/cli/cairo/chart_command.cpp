@@ -19,6 +19,27 @@ namespace kh::cli {
 int printReport(const char* command, const ReportEntry& report, RenderSession& s, const RenderOptions& o,
                 const std::string& out);
 
+namespace {
+
+// A PNG is drawn whole in memory (four bytes a pixel): beyond this it is
+// refused in favour of PDF pages or SVG.
+constexpr int64_t kMaxPngPixels = 50'000'000;
+constexpr int kMaxPngSide = 32767;  // cairo's limit for a picture
+
+const char kChartUsage[] =
+    "usage: kinhaven-cli chart FAMILY.kdf|.ged OUT.pdf|OUT.svg|OUT.png [--pedigree N | --descendants N] [options]\n"
+    "draws the tree chart: PDF pages as the program prints it, or the whole chart as one\n"
+    "SVG or PNG picture as the tree window draws it\n"
+    "FAMILY: a data file, a GEDCOM file, or - for a GEDCOM file on standard input;\n"
+    "  OUT - is an SVG on standard output\n"
+    "--pedigree N, --descendants N: lay the chart out from person N first\n"
+    "a PNG may have at most 50 million pixels (200 MB drawn) and 32767 a side; a larger chart is\n"
+    "  refused: write it as PDF pages or as SVG\n"
+    "the page options below apply to PDF pages; the pictures take --settings, --living,\n"
+    "  --today and --quiet\n";
+
+}  // namespace
+
 // The tree window's spacing from its fonts, as it makes them.
 TreeChart treeChart(RenderSession& s) {
     TreeChart t;
@@ -82,10 +103,12 @@ std::pair<int, int> frameWholeChart(const Collection& c, TreeChart& t) {
 int drawPicture(const char* command, RenderSession& s, TreeChart& t, OutputKind kind, const std::string& out) {
     Collection& c = s.fam.c;
     auto [width, height] = frameWholeChart(c, t);
-    constexpr int kMaxSide = 32767;  // cairo's limit for a picture
-    if (kind == OutputKind::Png && (width > kMaxSide || height > kMaxSide))
+    if (kind == OutputKind::Png && (width > kMaxPngSide || height > kMaxPngSide ||
+                                    int64_t(width) * height > kMaxPngPixels))
         return failWith(command, "the chart is " + std::to_string(width) + " x " + std::to_string(height) +
-                                     " pixels, too large for a PNG picture; write SVG or PDF");
+                                     " pixels, more than a PNG picture may have (" +
+                                     std::to_string(kMaxPngPixels / 1000000) + " million pixels, " +
+                                     std::to_string(kMaxPngSide) + " a side); write it as PDF pages or as SVG");
     std::string error;
     bool written = false;
     if (kind == OutputKind::Svg) {
@@ -105,8 +128,8 @@ int drawPicture(const char* command, RenderSession& s, TreeChart& t, OutputKind 
         written = file.finish();
         error = file.error();
     }
-    if (!written) return failWith(command, "cannot write '" + out + "': " + error);
-    return 0;
+    if (!written) return cannotWrite(command, out, error);
+    return kSucceeded;
 }
 
 }  // namespace
@@ -126,27 +149,32 @@ std::string chartSvg(RenderSession& s, TreeChart& t) {
 
 int runChart(const std::vector<std::string>& args) {
     const char* command = "chart";
-    static const char kUsage[] =
-        "usage: kinhaven-cli chart FAMILY.kdf|.ged OUT.pdf|OUT.svg|OUT.png [--pedigree N | --descendants N]\n"
-        "       [--living show|name|leave-out] [--today YYYY-MM-DD] [the options of print]\n";
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(kUsage, stdout);
-        return 0;
+    CommandLine cl(command, kChartUsage, args);
+    if (cl.helpAsked()) {
+        cl.help();
+        std::fputs(kPageOptionsHelp, stdout);
+        return kSucceeded;
     }
+    cl.refuse("--person", "does not apply to chart (--pedigree N or --descendants N choose the person)");
+    cl.refuse("--range", "does not apply to chart");
     RenderOptions o;
-    if (!parseRenderOptions(command, args, o)) return 1;
-    if (o.positional.size() != 2) {
-        std::fputs(kUsage, stderr);
-        return 2;  // a wrong command line
-    }
-    if (o.pedigree && o.descendants) return failWith(command, "--pedigree and --descendants exclude each other");
+    parseRenderOptions(cl, o);
+    if (!cl.finish(2, 2)) return cl.usageError();
+    o.positional = cl.positional();
+    if (o.pedigree && o.descendants) cl.wrong("--pedigree and --descendants exclude each other");
+    OutputKind kind = OutputKind::Svg;
+    const std::string out = o.positional[1];
+    if (out != "-" && !outputKindOf(out, &kind)) cl.wrong("'" + out + "' does not end in .pdf, .svg or .png");
+    if (!cl.ok()) return cl.usageError();
     // openFamily reads the family from positional[1]; the chart has no report name.
     o.positional.insert(o.positional.begin(), "chart");
-    const std::string out = o.positional[2];
-    OutputKind kind;
-    if (!outputKindOf(out, &kind)) return failWith(command, "'" + out + "' does not end in .pdf, .svg or .png");
     RenderSession s;
-    if (!openFamily(command, o, s)) return 1;
+    if (!openFamily(command, o, s)) return kFailed;
+    std::string why;
+    if (kind == OutputKind::Pdf && !marginsLeaveText(o, s.print.bPortrait, &why)) {
+        cl.wrong(why);
+        return cl.usageError();
+    }
     Collection& c = s.fam.c;
     TreeChart t = treeChart(s);
     if (int root = o.pedigree ? *o.pedigree : o.descendants ? *o.descendants : 0) {

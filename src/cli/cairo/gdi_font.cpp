@@ -7,7 +7,12 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <new>
 
 #include "core/interchange/charset.h"
 
@@ -37,17 +42,29 @@ long mulDiv(long a, long b, long c) {
 }  // namespace
 
 std::string matchFontFile(const std::string& face, int weight, bool italic, int* index) {
+    errno = 0;
     static bool initialised = FcInit();
+    // A configuration that cannot be read for want of memory is no missing font.
+    if (!initialised && errno == ENOMEM) throw std::bad_alloc();
     if (!initialised) return {};
+    // Each of these fails only when memory runs out: that is what to report,
+    // not a missing font.
     FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.empty() ? "Arial" : face.c_str()));
-    FcPatternAddInteger(pat, FC_WEIGHT, weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    if (!pat) throw std::bad_alloc();
+    struct Release {
+        FcPattern* p;
+        ~Release() { FcPatternDestroy(p); }
+    } release{pat};
+    if (!FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.empty() ? "Arial" : face.c_str())) ||
+        !FcPatternAddInteger(pat, FC_WEIGHT, weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR) ||
+        !FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) ||
+        !FcPatternAddBool(pat, FC_SCALABLE, FcTrue) || !FcConfigSubstitute(nullptr, pat, FcMatchPattern))
+        throw std::bad_alloc();
     FcDefaultSubstitute(pat);
-    FcResult result;
+    FcResult result = FcResultNoMatch;
+    errno = 0;
     FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    if (!match && (result == FcResultOutOfMemory || errno == ENOMEM)) throw std::bad_alloc();
     std::string path;
     if (match) {
         FcChar8* file = nullptr;
@@ -57,8 +74,82 @@ std::string matchFontFile(const std::string& face, int weight, bool italic, int*
         if (index) *index = i;
         FcPatternDestroy(match);
     }
-    FcPatternDestroy(pat);
     return path;
+}
+
+namespace {
+
+struct StandIn {
+    const char* face;
+    const char* liberation;
+    const char* generic;
+};
+const StandIn kStandIns[] = {
+    {"Arial", "Liberation Sans", "sans-serif"},
+    {"Helvetica", "Liberation Sans", "sans-serif"},
+    {"MS Sans Serif", "Liberation Sans", "sans-serif"},
+    {"Times New Roman", "Liberation Serif", "serif"},
+    {"Times", "Liberation Serif", "serif"},
+    {"Courier New", "Liberation Mono", "monospace"},
+    {"Courier", "Liberation Mono", "monospace"},
+};
+
+bool sameFace(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The family of the font fontconfig matches for a face.
+std::string matchedFamily(const std::string& face) {
+    static bool initialised = FcInit();
+    if (!initialised) return {};
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    std::string family;
+    if (match) {
+        FcChar8* f = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &f) == FcResultMatch) family = reinterpret_cast<char*>(f);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    return family;
+}
+
+}  // namespace
+
+std::string substituteFamily(const std::string& face) {
+    const std::string family = matchedFamily(face);
+    if (family.empty() || sameFace(family, face)) return {};
+    for (const StandIn& s : kStandIns)
+        if (sameFace(face, s.face) && sameFace(family, s.liberation)) return {};
+    return family;
+}
+
+std::string cssFontFamily(const std::string& face) {
+    // Asked for every text of a picture: fontconfig once a face.
+    static std::map<std::string, std::string> known;
+    if (auto it = known.find(face); it != known.end()) return it->second;
+    auto quoted = [](const std::string& f) {
+        std::string q;
+        for (char ch : f)
+            if (ch != '"' && ch != '\'' && ch != '<' && ch != '>' && ch != '&') q += ch;
+        return "'" + q + "'";
+    };
+    const std::string name = face.empty() ? "Arial" : face;
+    std::string list = quoted(name);
+    for (const StandIn& s : kStandIns)
+        if (sameFace(name, s.face)) return known[face] = list + ", " + quoted(s.liberation) + ", " + s.generic;
+    const std::string family = matchedFamily(name);
+    if (!family.empty() && !sameFace(family, name)) list += ", " + quoted(family);
+    return known[face] = list;
 }
 
 std::unique_ptr<GdiFont> GdiFont::create(const LogFont& lf) {
@@ -71,8 +162,14 @@ std::unique_ptr<GdiFont> GdiFont::create(const LogFont& lf) {
     std::unique_ptr<GdiFont> f(new GdiFont);
     f->file_ = file;
     f->bold_ = lf.lfWeight >= 600;
-    if (FT_New_Face(lib, file.c_str(), index, &f->face_) != 0) {
+    f->italic_ = lf.lfItalic != 0;
+    f->faceName_ = face.empty() ? "Arial" : face;
+    // A face that cannot be mapped or read into memory fails with the
+    // system's ENOMEM, whatever FreeType's own code says.
+    errno = 0;
+    if (FT_Error e = FT_New_Face(lib, file.c_str(), index, &f->face_); e != 0) {
         f->face_ = nullptr;
+        if (e == FT_Err_Out_Of_Memory || errno == ENOMEM) throw std::bad_alloc();
         return nullptr;
     }
     FT_Face ft = f->face_;
@@ -109,11 +206,14 @@ std::unique_ptr<GdiFont> GdiFont::create(const LogFont& lf) {
     if (m.aveCharWidth == 0) m.aveCharWidth = 1;
 
     // Drawing has a face of its own: cairo sizes the face it draws with.
-    if (FT_New_Face(lib, file.c_str(), index, &f->drawFace_) != 0) {
+    errno = 0;
+    if (FT_Error e = FT_New_Face(lib, file.c_str(), index, &f->drawFace_); e != 0) {
         f->drawFace_ = nullptr;
+        if (e == FT_Err_Out_Of_Memory || errno == ENOMEM) throw std::bad_alloc();
         return nullptr;
     }
     f->cairoFace_ = cairo_ft_font_face_create_for_ft_face(f->drawFace_, 0);
+    if (cairo_font_face_status(f->cairoFace_) == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
     return f;
 }
 
@@ -126,7 +226,10 @@ GdiFont::~GdiFont() {
 const GdiFont::Cached& GdiFont::glyph(uint8_t ch) {
     Cached& c = cache_[ch];
     if (c.advance >= 0) return c;
-    c.index = FT_Get_Char_Index(face_, unicodeFromCp1252(ch));
+    // A tab or other control character in a name is a blank, not the
+    // missing-glyph box.
+    const uint8_t shown = ch < 0x20 || ch == 0x7F ? uint8_t(' ') : ch;
+    c.index = FT_Get_Char_Index(face_, unicodeFromCp1252(shown));
     c.advance = 0;
     if (FT_Load_Glyph(face_, FT_UInt(c.index), FT_LOAD_DEFAULT | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH) == 0)
         c.advance = int((face_->glyph->metrics.horiAdvance + 63) >> 6);

@@ -38,6 +38,9 @@ public:
 
     int pixelSize() const { return ppem_; }
     bool bold() const { return bold_; }
+    bool italic() const { return italic_; }
+    // The face the logical font asked for ("Arial" for none).
+    const std::string& faceName() const { return faceName_; }
     cairo_font_face_t* cairoFace() const { return cairoFace_; }
     const std::string& file() const { return file_; }
 
@@ -52,7 +55,8 @@ private:
     FT_Face face_ = nullptr, drawFace_ = nullptr;
     cairo_font_face_t* cairoFace_ = nullptr;
     int ppem_ = 0;
-    bool bold_ = false;
+    bool bold_ = false, italic_ = false;
+    std::string faceName_;
     FontMetrics metrics_;
     Cached cache_[256];
     std::string file_;
@@ -61,5 +65,14 @@ private:
 // The face file fontconfig gives for a face name, weight and slant; "" when
 // there is none.
 std::string matchFontFile(const std::string& face, int weight, bool italic, int* index);
+
+// The family fontconfig draws a face with when it has no font of that name
+// and no metric-compatible stand-in (Liberation Sans for Arial and so on);
+// "" when the face is there.
+std::string substituteFamily(const std::string& face);
+
+// The face a family's font names, with the faces that stand in for it, as a
+// CSS font-family list ("Times New Roman", "Liberation Serif", serif).
+std::string cssFontFamily(const std::string& face);
 
 }  // namespace kh::cli

@@ -8,7 +8,9 @@
 #include <memory>
 #include <sstream>
 
+#include "cli/cairo/gdi_font.h"
 #include "core/port/std_files.h"
+#include "core/tree/wives_index.h"
 
 namespace kh::cli {
 
@@ -50,81 +52,75 @@ std::vector<std::string> splitCommas(const std::string& t) {
 
 }  // namespace
 
-bool parseRenderOptions(const char* command, const std::vector<std::string>& given, RenderOptions& o) {
-    auto bad = [&](const std::string& why) {
-        failWith(command, why);
-        return false;
-    };
-    std::vector<std::string> args = given;
+void parseRenderOptions(CommandLine& cl, RenderOptions& o) {
     std::string why;
-    if (!takeLivingOptions(args, o.living, why)) return bad(why);
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.size() < 2 || a[0] != '-' || a[1] != '-') {
-            o.positional.push_back(a);
+    if (!takeLivingOptions(cl.rest(), o.living, why)) cl.wrong(why);
+    o.quiet = gQuiet;
+    const bool landscape = cl.flag("--landscape"), portrait = cl.flag("--portrait");
+    if (landscape && portrait) cl.wrong("--landscape and --portrait exclude each other");
+    if (landscape || portrait) o.portrait = portrait;
+    const bool caption = cl.flag("--caption"), noCaption = cl.flag("--no-caption");
+    if (caption || noCaption) o.caption = caption;
+    o.strictFont = cl.flag("--strict-font");
+    for (const char* name : {"--person", "--pedigree", "--descendants"}) {
+        std::optional<std::string> v = cl.value(name);
+        int n = 0;
+        if (!v) continue;
+        if (!parseInt(*v, n) || n < 1) {
+            cl.wrong(std::string(name) + " needs a person number: '" + *v + "'");
             continue;
         }
-        auto value = [&](std::string& v) {
-            if (i + 1 >= args.size()) return false;
-            v = args[++i];
-            return true;
-        };
-        std::string v;
-        int n = 0;
-        if (a == "--landscape") {
-            o.portrait = false;
-        } else if (a == "--portrait") {
-            o.portrait = true;
-        } else if (a == "--quiet") {
-            o.quiet = true;
-        } else if (a == "--caption" || a == "--no-caption") {
-            o.caption = a == "--caption";
-        } else if (a == "--person" || a == "--pedigree" || a == "--descendants") {
-            if (!value(v) || !parseInt(v, n) || n < 1) return bad(a + " needs a person number");
-            (a == "--person" ? o.person : a == "--pedigree" ? o.pedigree : o.descendants) = n;
-        } else if (a == "--range") {
-            std::vector<std::string> p;
-            int first = 0, last = 0;
-            if (!value(v) || (p = splitCommas(v)).size() != 2 || !parseInt(p[0], first) || !parseInt(p[1], last))
-                return bad("--range needs FIRST,LAST");
-            o.range = std::make_pair(first, last);
-        } else if (a == "--paper") {
-            if (!value(v)) return bad("--paper needs A4 or Letter");
-            for (char& ch : v) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-            if (v == "a4") o.paper = Paper::A4;
-            else if (v == "letter") o.paper = Paper::Letter;
-            else return bad("unknown paper '" + args[i] + "' (A4 or Letter)");
-        } else if (a == "--margins") {
-            std::vector<std::string> p;
-            if (!value(v) || (p = splitCommas(v)).size() != 4) return bad("--margins needs L,R,T,B in millimetres");
-            std::array<int, 4> m{};
-            for (int k = 0; k < 4; ++k)
-                if (!parseInt(p[size_t(k)], m[size_t(k)]) || m[size_t(k)] < 0 || m[size_t(k)] > kMaxMargin)
-                    return bad("a margin must be 0 to 99 millimetres: " + v);
-            o.margins = m;
-        } else if (a == "--font") {
-            if (!value(v)) return bad("--font needs \"Face,points\"");
-            o.font = v;
-        } else if (a == "--settings") {
-            if (!value(v)) return bad("--settings needs a settings file");
-            o.settingsFile = v;
-        } else if (a == "--page-type") {
-            if (!value(v)) return bad("--page-type needs whole, organiser or a5");
-            if (v == "whole") o.pageType = 0;
-            else if (v == "organiser" || v == "organizer") o.pageType = 1;
-            else if (v == "a5" || v == "A5") o.pageType = 2;
-            else return bad("unknown page type '" + v + "' (whole, organiser or a5)");
-        } else if (a == "--footer") {
-            if (!value(v)) return bad("--footer needs name,date,time or none");
-            for (const std::string& part : splitCommas(v))
-                if (part != "name" && part != "date" && part != "time" && part != "none")
-                    return bad("unknown footer item '" + part + "' (name, date, time or none)");
-            o.footer = v;
-        } else {
-            return bad("unknown option " + a);
-        }
+        (std::string(name) == "--person" ? o.person : std::string(name) == "--pedigree" ? o.pedigree : o.descendants) = n;
     }
-    return true;
+    if (std::optional<std::string> v = cl.value("--range")) {
+        std::vector<std::string> p = splitCommas(*v);
+        int first = 0, last = 0;
+        if (p.size() != 2 || !parseInt(p[0], first) || !parseInt(p[1], last))
+            cl.wrong("--range needs FIRST,LAST: '" + *v + "'");
+        else
+            o.range = std::make_pair(first, last);
+    }
+    if (std::optional<std::string> v = cl.value("--paper")) {
+        std::string t = *v;
+        for (char& ch : t) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        if (t == "a4") o.paper = Paper::A4;
+        else if (t == "letter") o.paper = Paper::Letter;
+        else cl.wrong("unknown paper '" + *v + "' (A4 or Letter)");
+    }
+    if (std::optional<std::string> v = cl.value("--margins")) {
+        std::vector<std::string> p = splitCommas(*v);
+        std::array<int, 4> m{};
+        bool good = p.size() == 4;
+        for (size_t k = 0; good && k < 4; ++k)
+            good = parseInt(p[k], m[k]) && m[k] >= 0 && m[k] <= kMaxMargin;
+        if (good) o.margins = m;
+        else cl.wrong("--margins needs L,R,T,B, each 0 to 99 millimetres: '" + *v + "'");
+    }
+    if (std::optional<std::string> v = cl.value("--font")) o.font = *v;
+    if (std::optional<std::string> v = cl.value("--settings")) o.settingsFile = *v;
+    if (std::optional<std::string> v = cl.value("--page-type")) {
+        if (*v == "whole") o.pageType = 0;
+        else if (*v == "organiser" || *v == "organizer") o.pageType = 1;
+        else if (*v == "a5" || *v == "A5") o.pageType = 2;
+        else cl.wrong("unknown page type '" + *v + "' (whole, organiser or a5)");
+    }
+    if (std::optional<std::string> v = cl.value("--footer")) {
+        for (const std::string& part : splitCommas(*v))
+            if (part != "name" && part != "date" && part != "time" && part != "none")
+                cl.wrong("unknown footer item '" + part + "' (name, date, time or none)");
+        o.footer = *v;
+    }
+}
+
+bool marginsLeaveText(const RenderOptions& o, bool portrait, std::string* why) {
+    if (!o.margins) return true;
+    int w = o.paper == Paper::A4 ? 210 : 216, h = o.paper == Paper::A4 ? 297 : 279;
+    if (!portrait) std::swap(w, h);
+    const std::array<int, 4>& m = *o.margins;
+    if (w - m[0] - m[1] >= kMinTextMm && h - m[2] - m[3] >= kMinTextMm) return true;
+    *why = "the margins leave " + std::to_string(w - m[0] - m[1]) + " x " + std::to_string(h - m[2] - m[3]) +
+           " mm for the text; at least " + std::to_string(kMinTextMm) + " mm each way are needed";
+    return false;
 }
 
 PaperPage paperPage(Paper paper, bool portrait) {
@@ -147,15 +143,20 @@ PaperPage paperPage(Paper paper, bool portrait) {
 
 namespace {
 
-// A settings file in the profile format: [section] lines and key=value lines.
-bool readIni(const std::string& path, std::map<std::string, std::string>& keys) {
+// A settings file in the profile format: [section] lines and key=value
+// lines, kept by section so that a section's name is stored once however
+// many keys it has (memory in proportion to the file); the first of two
+// equal keys counts, as the profile API reads it.
+using IniSections = std::map<std::string, std::map<std::string, std::string>>;
+bool readIni(const std::string& path, IniSections& sections) {
     std::unique_ptr<File> file = StdFileSystem().openRead(path);
     if (!file) return false;
     std::string text;
     char buf[4096];
     for (int64_t n; (n = file->read(buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
     std::istringstream in(text);
-    std::string line, section;
+    std::string line;
+    std::map<std::string, std::string>* keys = nullptr;
     auto lower = [](std::string t) {
         for (char& ch : t) ch = char(std::tolower(static_cast<unsigned char>(ch)));
         return t;
@@ -169,12 +170,12 @@ bool readIni(const std::string& path, std::map<std::string, std::string>& keys) 
         line = trim(line);
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
-            section = lower(trim(line.substr(1, line.find(']') - 1)));
+            keys = &sections[lower(trim(line.substr(1, line.find(']') - 1)))];
             continue;
         }
         size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        keys.emplace(section + "\n" + lower(trim(line.substr(0, eq))), trim(line.substr(eq + 1)));
+        if (eq == std::string::npos || !keys) continue;
+        keys->emplace(lower(trim(line.substr(0, eq))), trim(line.substr(eq + 1)));
     }
     return true;
 }
@@ -203,20 +204,24 @@ bool applyFont(const std::string& spec, LogFont& lf) {
 }  // namespace
 
 bool openFamily(const char* command, const RenderOptions& o, RenderSession& s) {
-    std::map<std::string, std::string> ini;
+    IniSections ini;
     if (o.settingsFile && !readIni(*o.settingsFile, ini)) {
         failWith(command, "cannot read the settings file '" + *o.settingsFile + "'");
         return false;
     }
     s.settings = readSettings([&](std::string_view section, std::string_view key) -> std::optional<std::string> {
-        std::string k = std::string(section) + "\n" + std::string(key);
-        for (char& ch : k) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-        auto it = ini.find(k);
-        if (it == ini.end()) return std::nullopt;
+        auto lower = [](std::string_view t) {
+            std::string out(t);
+            for (char& ch : out) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            return out;
+        };
+        auto sec = ini.find(lower(section));
+        if (sec == ini.end()) return std::nullopt;
+        auto it = sec->second.find(lower(key));
+        if (it == sec->second.end()) return std::nullopt;
         return it->second;
     });
     s.print = printSettingsOf(s.settings);
-    if (o.portrait) s.print.bPortrait = *o.portrait;
     if (o.margins) {
         s.print.iMarginLeft = (*o.margins)[0];
         s.print.iMarginRight = (*o.margins)[1];
@@ -233,6 +238,9 @@ bool openFamily(const char* command, const RenderOptions& o, RenderSession& s) {
     }
 
     s.input = o.positional.at(1);
+    std::string why;
+    s.source = std::make_unique<InputSource>(s.input);
+    if (!s.source->open(&why)) return cannotOpen(command, s.input, why) == 0;
     setDefaultFonts(s.fam.state);
     // Names are measured while the family loads, with the default name font
     // until the file's own fonts are known.
@@ -248,7 +256,8 @@ bool openFamily(const char* command, const RenderOptions& o, RenderSession& s) {
     s.fam.c.iMiddleMode = s.settings.iMiddleMode;
     s.fam.c.bShowId = s.settings.bShowId;
 
-    std::string ext = extensionOf(s.input);
+    const std::string path = s.source->path();
+    std::string ext = extensionOf(path);
     if (ext != ".KDF" && ext != ".GED") {
         failWith(command, "'" + s.input + "' is neither a family file (.kdf) nor a GEDCOM file (.ged)");
         return false;
@@ -258,21 +267,37 @@ bool openFamily(const char* command, const RenderOptions& o, RenderSession& s) {
         return false;
     }
     if (ext == ".GED") {
-        if (!readGed(s.fam, s.input)) {
-            s.fam.fail(command);
+        if (!readGed(s.fam, path)) {
+            s.fam.fail(command, s.input);
             return false;
         }
     } else {
+        // Portrait when the file says so, else the page set-up's orientation
+        // of the settings file, as the program's Open; without a settings
+        // file a file without the portrait flag is landscape.
         DataFileState loaded = s.fam.state;
-        if (loadkdf(s.fam.c, s.input, loaded) != 1) {
-            s.fam.fail(command);
+        loaded.bPortrait = o.settingsFile && s.print.bPortrait != 0;
+        if (loadkdf(s.fam.c, path, loaded) != 1) {
+            s.fam.fail(command, s.input);
             return false;
         }
         s.fam.state = loaded;
+        s.print.bPortrait = loaded.bPortrait;
+        s.fromDataFile = true;
     }
+    if (o.portrait) s.print.bPortrait = *o.portrait;
     if (o.font && !applyFont(*o.font, s.fam.state.lfReport)) {
         failWith(command, "--font needs \"Face,points\" with 1 to 200 points: '" + *o.font + "'");
         return false;
+    }
+    if (o.font) {
+        const std::string face(s.fam.state.lfReport.lfFaceName.data());
+        const std::string used = substituteFamily(face);
+        if (!used.empty()) {
+            if (o.strictFont)
+                return failWith(command, "no font '" + face + "' (--strict-font); fontconfig offers '" + used + "'") == 0;
+            warn(command, "no font '" + face + "'; the report uses '" + used + "' instead");
+        }
     }
     // The family's own fonts from here on, as the tree window makes them
     // after opening a family.
@@ -287,6 +312,26 @@ bool openFamily(const char* command, const RenderOptions& o, RenderSession& s) {
     if (s.hiddenLiving < 0) {
         s.fam.fail(command);
         return false;
+    }
+    if (s.fromDataFile) {
+        // As Open does: the boxes measured in the family's name font, and the
+        // wives lined up beside their husbands (after hiding the living, as
+        // Open of the file written with them hidden would).
+        Collection& c = s.fam.c;
+        for (int id = 1; id <= c.iMaxId; ++id) {
+            PersonTableEntry& e = c.entry(id);
+            if (e.deleted()) continue;
+            uint32_t size = getnamext(c, getname(c, id, false, c.iMiddleMode, c.bShowId));
+            e.iBoxWidth = int16_t(size & 0xFFFF);
+            e.iBoxHeight = int16_t(size >> 16);
+        }
+        s.measure->selectFont(FontRole::TreeName);
+        const int hGap = 5 * s.measure->fontMetrics().aveCharWidth;
+        const WivesIndex wives(c);
+        for (int id = 1; id <= c.iMaxId; ++id) {
+            const PersonTableEntry& e = c.entry(id);
+            if (!e.deleted() && e.placed() && e.iWifeSlot > 0 && e.cSex != 'F') setwives(c, id, hGap, wives);
+        }
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cairo/cairo_canvas.h"
+#include "cli/conventions.h"
 #include "cli/family_session.h"
 #include "cli/living_options.h"
 #include "core/printing/page_layout.h"
@@ -32,11 +33,26 @@ struct RenderOptions {
     std::optional<std::string> footer;          // --footer name,date,time|none
     std::optional<bool> caption;                // --caption / --no-caption
     bool quiet = false;
+    bool strictFont = false;  // --strict-font
     LivingOptions living;  // --living, --today
 };
 
-// Parses the arguments; false with a message on standard error.
-bool parseRenderOptions(const char* command, const std::vector<std::string>& args, RenderOptions& o);
+// Takes the page and chart options out of the command line; a malformed one
+// makes the command line wrong.
+void parseRenderOptions(CommandLine& cl, RenderOptions& o);
+// The page options print and chart honour, for their --help.
+inline constexpr char kPageOptionsHelp[] =
+    "page options: --paper A4|Letter  --landscape  --portrait (else the family file's orientation)\n"
+    "  --margins L,R,T,B (mm; at least 25 mm of text each way)  --page-type whole|organiser|a5\n"
+    "  --footer name,date,time|none  --caption  --no-caption\n"
+    "  --font \"Face,points\" (the report font; a face fontconfig lacks is replaced, with a\n"
+    "  warning, or refused with --strict-font)  --settings kinhaven.ini  --quiet\n"
+    "  --living show|name|leave-out (the probably living shown, by name only or left out;\n"
+    "  show unless the settings file says otherwise)  --today YYYY-MM-DD (for the rule)\n";
+// The least text width and height the margins must leave, in millimetres.
+constexpr int kMinTextMm = 25;
+// False with the reason when the margins given leave too little text area.
+bool marginsLeaveText(const RenderOptions& o, bool portrait, std::string* why);
 
 // The printer the CLI prints on: the PDF printer's page at 300 dpi.
 struct PaperPage {
@@ -59,6 +75,9 @@ struct RenderSession {
     std::unique_ptr<CairoCanvas> measure;
     // Living persons hidden in fam (--living, or the settings file's mode).
     int hiddenLiving = 0;
+    // The family file, or standard input's copy.
+    std::unique_ptr<InputSource> source;
+    bool fromDataFile = false;  // a .kdf, not an import
 };
 
 // Reads the settings file and the family (a GEDCOM file is imported first)

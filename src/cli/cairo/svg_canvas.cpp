@@ -54,9 +54,12 @@ void SvgCanvas::textOut(int x, int y, std::string_view text) {
     std::string xs, chars;
     for (const GdiFont::Glyph& g : f->layout(text)) xs += (xs.empty() ? "" : " ") + std::to_string(x + g.x);
     for (char ch : text) chars += xmlText(ch);
-    body_ += "<text x=\"" + xs + "\" y=\"" + std::to_string(y + f->metrics().ascent) + "\" font-size=\"" +
-             std::to_string(f->pixelSize()) + "\"" + (f->bold() ? " font-weight=\"bold\"" : "") + ">" + chars +
-             "</text>\n";
+    // Each glyph has its x, and runs of blanks are kept: "b.1850   d.1920"
+    // stands as the tree window draws it.
+    body_ += "<text xml:space=\"preserve\" x=\"" + xs + "\" y=\"" + std::to_string(y + f->metrics().ascent) +
+             "\" font-family=\"" + cssFontFamily(f->faceName()) + "\" font-size=\"" + std::to_string(f->pixelSize()) +
+             "\"" + (f->bold() ? " font-weight=\"bold\"" : "") + (f->italic() ? " font-style=\"italic\"" : "") + ">" +
+             chars + "</text>\n";
 }
 
 void SvgCanvas::selectPen(PenKind pen) {
@@ -101,7 +104,7 @@ std::string SvgCanvas::finish() {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w +
            " " + h + "\">\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-           "<g font-family=\"Liberation Sans, Arial, sans-serif\" fill=\"black\">\n" +
+           "<g fill=\"black\">\n" +
            body_ + "</g>\n<g fill=\"none\" stroke=\"black\" stroke-width=\"1\">\n" + lines_ + "</g>\n</svg>\n";
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "cli/cairo/chart_picture.h"
 #include "cli/cairo/render_options.h"
@@ -49,26 +50,14 @@ const char kUsage[] =
 
 int runWeb(const std::vector<std::string>& given) {
     const char* command = "web";
-    if (given.size() == 1 && (given[0] == "--help" || given[0] == "-h")) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    std::vector<std::string> args;
+    CommandLine cl(command, kUsage, given);
+    if (cl.helpAsked()) return cl.help();
     std::string title;
-    for (size_t i = 0; i < given.size(); ++i) {
-        if (given[i] == "--title") {
-            if (i + 1 >= given.size()) return failWith(command, "--title needs a text");
-            title = utf8ToAnsi(given[++i]);  // records and pages start from Windows-1252
-        } else {
-            args.push_back(given[i]);
-        }
-    }
+    if (std::optional<std::string> t = cl.value("--title")) title = utf8ToAnsi(*t);  // records and pages are Windows-1252
     RenderOptions o;
-    if (!parseRenderOptions(command, args, o)) return 1;
-    if (o.positional.size() != 2) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    parseRenderOptions(cl, o);
+    if (!cl.finish(2, 2)) return cl.usageError();
+    o.positional = cl.positional();
     // A site is public: the living go by name only unless asked otherwise.
     if (!o.living.mode) o.living.mode = LivingMode::NameOnly;
     o.positional.insert(o.positional.begin(), "web");
@@ -110,7 +99,7 @@ int runWeb(const std::vector<std::string>& given) {
         std::unique_ptr<File> f = s.fam.disk.create(p.string());
         return f && f->write(bytes.data(), bytes.size()) && f->flush();
     };
-    CairoPictureLoader loader(fs::u8path(s.input).parent_path().string());
+    CairoPictureLoader loader(fs::u8path(s.input).parent_path().string(), command);
     auto picture = [&](const std::string& name) -> std::optional<std::string> {
         std::unique_ptr<CanvasPicture> pic = loader.load(name);
         auto* cp = dynamic_cast<CairoPicture*>(pic.get());

@@ -27,7 +27,7 @@ const std::array<CheckRuleInfo, kCheckRuleCount> kRules = {{
     {CR::EventInFuture, "event-in-future", CC::Impossible, "An event after today"},
     {CR::OwnAncestor, "own-ancestor", CC::Impossible, "Own ancestor (a loop in the parent links)"},
     {CR::MissingLink, "missing-link", CC::Impossible, "A link to a deleted or missing person"},
-    {CR::WifeSlot, "wife-slot", CC::Impossible, "Wife numbers that do not match the husband's wives"},
+    {CR::WifeSlot, "wife-slot", CC::Impossible, "Wife numbers that do not match"},
     {CR::ParentSex, "parent-sex", CC::Impossible, "A parent of the wrong sex"},
     {CR::AgeAtDeath, "age-at-death", CC::Improbable, "Age at death over the limit"},
     {CR::MotherTooYoung, "mother-too-young", CC::Improbable, "Mother too young at a birth"},

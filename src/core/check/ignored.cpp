@@ -4,13 +4,13 @@
 #include <string>
 
 #include "core/check/check.h"
+#include "core/data/side_file.h"
 
 namespace kh {
 
 namespace {
 
 constexpr char kHeader[] = "Kinhaven check: ignored findings";
-constexpr int64_t kMaxSideFile = int64_t(16) << 20;
 
 std::string cleanName(std::string s) {
     for (char& ch : s)
@@ -41,23 +41,14 @@ std::string checkFindingKey(const Collection& family, const CheckFinding& f) {
            "\t" + std::to_string(f.part) + "\t" + cleanName(getname(family, f.id, false, MiddleNone, false));
 }
 
-std::string checkSideFilePath(const std::string& familyPath) {
-    size_t slash = familyPath.find_last_of("/\\");
-    size_t dot = familyPath.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return familyPath + ".KCK";
-    return familyPath.substr(0, dot) + ".KCK";
-}
+std::string checkSideFilePath(const std::string& familyPath) { return sideFilePath(familyPath, ".KCK"); }
 
 IgnoredFindings readIgnoredFindings(FileSystem& files, const std::string& sideFile) {
     IgnoredFindings out;
+    std::optional<std::string> read = readSideFile(files, sideFile);
+    if (!read) return out;
+    const std::string& text = *read;
     try {
-        std::unique_ptr<File> f = files.openRead(sideFile);
-        if (!f) return out;
-        const int64_t size = f->size();
-        if (size <= 0 || size > kMaxSideFile) return out;
-        std::string text(size_t(size), '\0');
-        if (!f->readExact(text.data(), text.size())) return out;
-        if (text.find('\0') != std::string::npos) return out;
         size_t p = 0;
         bool first = true;
         while (p < text.size()) {
@@ -80,27 +71,9 @@ IgnoredFindings readIgnoredFindings(FileSystem& files, const std::string& sideFi
 }
 
 bool writeIgnoredFindings(FileSystem& files, const std::string& sideFile, const IgnoredFindings& ignored) {
-    try {
-        std::string text = std::string(kHeader) + "\r\n";
-        for (const std::string& k : ignored.keys()) text += k + "\r\n";
-        const std::string tmp = sideFile.substr(0, sideFile.size() - 1) + "$";
-        {
-            std::unique_ptr<File> f = files.create(tmp);
-            if (!f) return false;
-            if (!f->write(text.data(), text.size()) || !f->flush()) {
-                f.reset();
-                files.remove(tmp);
-                return false;
-            }
-        }
-        if (!files.rename(tmp, sideFile)) {
-            files.remove(tmp);
-            return false;
-        }
-        return true;
-    } catch (...) {
-        return false;
-    }
+    std::string text = std::string(kHeader) + "\r\n";
+    for (const std::string& k : ignored.keys()) text += k + "\r\n";
+    return writeSideFile(files, sideFile, text);
 }
 
 std::vector<CheckFinding> withoutIgnored(const Collection& family, std::vector<CheckFinding> findings,

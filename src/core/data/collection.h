@@ -3,6 +3,7 @@
 // routines take it as a parameter; there is no global collection.
 #pragma once
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,6 +73,16 @@ public:
     std::unique_ptr<File> workFile;
     std::string workFileName;
     std::vector<RecordIndexEntry> index;
+    // Records that could not be written to the work file (its disk full):
+    // kept here, read and saved from here, and written out by the next
+    // writekdf that finds room. Their index entries name the last image
+    // that was written.
+    std::map<int, std::vector<uint8_t>> pending;
+    // At most this many bytes are kept so; a write beyond fails as before.
+    size_t pendingLimit = size_t(64) << 20;
+    size_t pendingBytes = 0;
+    // The failed write has been reported; no box for every record after it.
+    bool bPendingReported = false;
 
     // Person table: entry i describes PersonId i; entry 0 holds no person.
     // The vector's size is the size of the table's block in entries.

@@ -43,8 +43,11 @@ int16_t loadkdf(Collection& c, const std::string& path, DataFileState& state);
 
 // Writes a version-140 file; with bBackup the previous file at path is kept
 // as ".BAK" (Save), without it none is made (Save As). The new file is
-// complete before the previous one is touched; on failure the previous file
-// is still there under its name (or as ".BAK" beside the complete new one).
+// complete and on the disk before it replaces the previous one in one step;
+// path names the complete previous or new file at every moment. A failure
+// is reported as IDS_SAVEFAILED about the file's name with its reason (a
+// read-only file is refused so), and leaves the previous file unchanged and
+// no temporary file behind.
 int16_t savekdf(Collection& c, const std::string& path, const DataFileState& state, bool bBackup);
 
 // The line of the toolbar person list for a person (the front end passes
@@ -56,6 +59,17 @@ using PersonListText = std::function<std::string(const Collection& c, int id)>;
 // 1 when every person was merged; the caller then sets bModified. A failure
 // keeps the persons merged so far.
 int16_t mergekdf(Collection& c, const std::string& path, Ui& ui, const PersonListText& listText = {});
+
+// True when path holds a data file that loads completely.
+bool completeDataFile(FileSystem& fs, const std::string& path);
+// For a data file that does not exist: the complete copy of it beside it
+// that a stopped save left (path + ".new", ".new1", ... of earlier versions,
+// newest first) or its backup; "" when there is none.
+std::string findRecovery(FileSystem& fs, const std::string& path);
+// Puts the copy found by findRecovery under path: a ".new" is renamed, the
+// backup is copied (it stays the backup). False when path exists or the
+// copy cannot be made.
+bool recoverkdf(FileSystem& fs, const std::string& path, const std::string& copy);
 
 // The backup name of a data file: its last three characters become "BAK"
 // (FAMILY.KDF -> FAMILY.BAK, FAMILY.K -> FAMILBAK).

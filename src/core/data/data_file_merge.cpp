@@ -29,11 +29,14 @@ int merge(Collection& c, const std::string& path, Ui& ui, const PersonListText& 
     int m = ByteReader(header, sizeof header).i16(h140::iMaxId);
     if (m < 0) return IDS_NOTDATAFILE;
     int s = c.iMaxId;
+    size_t count = size_t(m) + 1;
+    int64_t areaStart = int64_t(h140::kSize) + int64_t(count * kIndexEntryBytes);
+    // A header that claims more persons than the file has room for their
+    // index is damaged: that, and not the family's size, is what to say.
+    if (areaStart > size) return IDS_NOTDATAFILE;
     // The merged ids s+1 .. s+m must stay person numbers.
     if (s + m > kMaxPersonId) return IDS_NOMOREPERSONS;
 
-    size_t count = size_t(m) + 1;
-    int64_t areaStart = int64_t(h140::kSize) + int64_t(count * kIndexEntryBytes);
     std::vector<uint8_t> raw(count * kIndexEntryBytes);
     if (areaStart > size || !f->readExact(raw.data(), raw.size())) return IDS_DATAFILEREAD;
     std::vector<IndexEntry> index = decodeIndex(raw, count);

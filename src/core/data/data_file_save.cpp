@@ -1,10 +1,13 @@
 // savekdf: writes the open family as a compact version-140 data file.
 //
 // The records and the index are gathered in two temporary files, then the
-// complete data file is assembled beside the target under a temporary name.
-// Only then does the previous file become ".BAK" and the new one take its
-// name, so a failure at any step leaves the previous file intact.
+// complete data file is assembled beside the target under a short temporary
+// name of its own and put on the disk. Only then is the previous file kept
+// as ".BAK" (a second link to it, or a copy) and the new one takes the
+// file's name in one step: the name never names anything but the complete
+// previous file or the complete new one, whenever the program is stopped.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -12,6 +15,7 @@
 #include "core/data/data_file_check.h"
 #include "core/data/data_file_layout.h"
 #include "core/data/data_file_stream.h"
+#include "core/port/replacing_file.h"
 
 namespace kh {
 
@@ -46,11 +50,6 @@ struct TempFile {
         if (!name.empty()) fs.remove(name);
         name.clear();
     }
-    // Keeps the file on disk: it has been renamed into place.
-    void release() {
-        file.reset();
-        name.clear();
-    }
 };
 
 constexpr size_t kCopyBlock = kRecordBufferSize;
@@ -58,17 +57,21 @@ constexpr size_t kCopyBlock = kRecordBufferSize;
 class Saver {
 public:
     Saver(Collection& c, const std::string& path, const DataFileState& st, bool bBackup)
-        : c_(c), fs_(c.files), path_(path), st_(st), bBackup_(bBackup), r_(fs_), x_(fs_), out_(fs_) {}
+        : c_(c), fs_(c.files), path_(path), st_(st), bBackup_(bBackup), r_(fs_), x_(fs_), out_(fs_, path) {}
 
-    // Returns 0, or the error code with the line it was raised at in line_.
+    // Returns 0, or the reason's message id (why_) and the line it was
+    // raised at (line_).
     int run() {
-        if (!openTemp(r_) || !openTemp(x_)) return fail(IDS_CANNOTOPEN, 65);
+        // A file the user marked read-only stays as it is.
+        if (fs_.exists(path_) && fs_.readOnly(path_)) return fail(IDS_WHYREADONLYFILE, 60);
+        removeStaleNew();
+        if (!openTemp(r_) || !openTemp(x_)) return fail(IDS_WHYNOTWRITTEN, 65);
         auto buf = std::make_unique<RecordBuffer>();
         uint8_t entry[kIndexEntryBytes];
         int64_t rLength = 0;
-        if (!c_.workFile) return fail(IDS_WORKFILEREAD, 69);
+        if (!c_.workFile) return fail(IDS_WHYWORKFILE, 69);
         int64_t workSize = c_.workFile->size();
-        if (workSize < 0 || !c_.workFile->seek(0)) return fail(IDS_WORKFILEREAD, 71);
+        if (workSize < 0 || !c_.workFile->seek(0)) return fail(IDS_WHYWORKFILE, 71);
         SequentialReader work(*c_.workFile, 0, workSize);
         SequentialWriter records(*r_.file), index(*x_.file);
         size_t dirty = 0;
@@ -77,12 +80,18 @@ public:
             dirty = 0;
             bool deleted = i > 0 && (size_t(i) >= c_.table.size() || c_.entry(i).deleted());
             RecordIndexEntry stored = size_t(i) < c_.index.size() ? c_.index[size_t(i)] : RecordIndexEntry{};
-            int16_t len = deleted ? 0 : stored.iLength;
-            if (len < 0 || size_t(len) > kRecordBufferSize) return fail(IDS_WORKFILEREAD, 81);
-            if (len > 0) {
+            auto kept = deleted ? c_.pending.end() : c_.pending.find(i);
+            int16_t len = deleted ? 0 : kept != c_.pending.end() ? int16_t(kept->second.size()) : stored.iLength;
+            if (len < 0 || size_t(len) > kRecordBufferSize) return fail(IDS_WHYWORKFILE, 81);
+            if (len > 0 && kept != c_.pending.end()) {
+                // Kept in memory: the work file had no room for it.
+                std::copy(kept->second.begin(), kept->second.end(), buf->bytes.begin());
+            } else if (len > 0) {
                 // After an open the images lie in id order, so this mostly reads on.
                 if (!work.seek(stored.lOffset) || !work.readExact(buf->bytes.data(), size_t(len)))
-                    return fail(IDS_WORKFILEREAD, 85);
+                    return fail(IDS_WHYWORKFILE, 85);
+            }
+            if (len > 0) {
                 dirty = size_t(len);
                 if (i > 0) {
                     // The table is the master of the chart position and the flags.
@@ -100,20 +109,16 @@ public:
             ew.i16(idx::iId, int16_t(i));
             ew.i32(idx::lOffset, len > 0 ? int32_t(rLength) : 0);
             ew.i16(idx::iLength, len);
-            if (!index.write(entry, sizeof entry)) return fail(IDS_DATAFILEWRITE, 103);
-            if (len > 0 && !records.write(buf->bytes.data(), size_t(len))) return fail(IDS_DATAFILEWRITE, 104);
+            if (!index.write(entry, sizeof entry)) return writeFailed(103);
+            if (len > 0 && !records.write(buf->bytes.data(), size_t(len))) return writeFailed(104);
             rLength += len;
         }
-        if (!index.flush() || !records.flush()) return fail(IDS_DATAFILEWRITE, 107);
+        if (!index.flush() || !records.flush()) return writeFailed(107);
         int64_t xLength = int64_t(c_.iMaxId + 1) * int64_t(kIndexEntryBytes);
 
         // The new data file, complete, under a temporary name beside the target.
-        out_.name = siblingName();
-        out_.file = fs_.create(out_.name);
-        if (!out_.file) {
-            out_.name.clear();
-            return fail(IDS_CANNOTOPEN, 115);
-        }
+        if (!out_.open()) return fail(why(out_.fault()), 115);
+        File& out = out_.file();
         std::memset(buf->bytes.data(), 0, std::max(dirty, h140::kSize));
         ByteWriter hw(buf->bytes.data(), h140::kSize);
         std::memcpy(buf->bytes.data(), kSignature, sizeof kSignature);
@@ -126,11 +131,9 @@ public:
         writeLogFont(hw, h140::kFonts[1], st_.lfDate);
         writeLogFont(hw, h140::kFonts[2], st_.lfDetail);
         writeLogFont(hw, h140::kFonts[3], st_.lfReport);
-        if (!out_.file->write(buf->bytes.data(), h140::kSize)) return fail(IDS_DATAFILEWRITE, 129);
-        if (int line = copy(*x_.file, xLength, *buf)) return fail(IDS_DATAFILEWRITE, line);
-        if (int line = copy(*r_.file, rLength, *buf)) return fail(IDS_DATAFILEWRITE, line);
-        if (!out_.file->flush()) return fail(IDS_DATAFILEWRITE, 132);
-        out_.file.reset();
+        if (!out.write(buf->bytes.data(), h140::kSize)) return writeFailed(129);
+        if (int line = copy(*x_.file, xLength, *buf, out)) return writeFailed(line);
+        if (int line = copy(*r_.file, rLength, *buf, out)) return writeFailed(line);
         r_.discard();
         x_.discard();
         return replace();
@@ -139,9 +142,38 @@ public:
     int line() const { return line_; }
 
 private:
-    int fail(int code, int line) {
+    int fail(int why, int line) {
         line_ = line;
-        return code;
+        return why;
+    }
+    // A failed write of the new file or a scratch file, by its cause.
+    int writeFailed(int line) {
+        FileFault f = faultOf(errno);
+        return fail(f == FileFault::DiskFull ? IDS_WHYDISKFULL : IDS_WHYNOTWRITTEN, line);
+    }
+    static int why(FileFault f) {
+        switch (f) {
+            case FileFault::ReadOnlyFile: return IDS_WHYREADONLYFILE;
+            case FileFault::ReadOnlyFolder: return IDS_WHYREADONLYFOLDER;
+            case FileFault::DiskFull: return IDS_WHYDISKFULL;
+            case FileFault::NameTooLong: return IDS_WHYNAMETOOLONG;
+            default: return IDS_WHYNOTWRITTEN;
+        }
+    }
+
+    // Earlier versions wrote the new file as ".new" (".new1", ... when that
+    // was taken) and left it behind after a failure; they are this family's
+    // own, and never the file a later save needs.
+    void removeStaleNew() {
+        std::string base = path_ + ".new";
+        for (int n = 0; n < 1000; ++n) {
+            std::string name = n == 0 ? base : base + std::to_string(n);
+            if (!fs_.exists(name)) {
+                if (n > 0) break;
+                continue;
+            }
+            fs_.remove(name);
+        }
     }
 
     bool openTemp(TempFile& t) {
@@ -151,21 +183,14 @@ private:
         return t.file != nullptr;
     }
 
-    std::string siblingName() {
-        std::string base = path_ + ".new";
-        std::string name = base;
-        for (int n = 1; fs_.exists(name) && n < 1000; ++n) name = base + std::to_string(n);
-        return name;
-    }
-
     // Appends the whole of a temporary file to the new data file; returns 0
     // or the line of the failure.
-    int copy(File& from, int64_t expected, RecordBuffer& buf) {
+    int copy(File& from, int64_t expected, RecordBuffer& buf, File& out) {
         if (!from.seek(0)) return 164;
         for (int64_t copied = 0; copied < expected;) {
             size_t want = size_t(std::min(int64_t(kCopyBlock), expected - copied));
             if (from.read(buf.bytes.data(), want) != int64_t(want)) return 167;
-            if (!out_.file->write(buf.bytes.data(), want)) return 168;
+            if (!out.write(buf.bytes.data(), want)) return 168;
             copied += int64_t(want);
         }
         return 0;
@@ -173,21 +198,12 @@ private:
 
     int replace() {
         std::string bak = backupName(path_);
-        bool backedUp = false;
         // A file that already ends in "BAK" cannot keep a backup of itself.
-        if (bBackup_ && !sameNameIgnoringCase(bak, path_) && fs_.exists(path_)) {
-            fs_.remove(bak);
-            if (!fs_.rename(path_, bak)) return fail(IDS_DATAFILEWRITE, 180);
-            backedUp = true;
-        }
-        if (!fs_.rename(out_.name, path_)) {
-            // Put the previous file back; if even that fails it stays as ".BAK"
-            // and the new file stays complete under its temporary name.
-            if (backedUp && !fs_.rename(bak, path_)) out_.release();
-            return fail(IDS_DATAFILEWRITE, 187);
-        }
-        out_.release();
-        return 0;
+        bool backup = bBackup_ && !sameNameIgnoringCase(bak, path_);
+        if (out_.commit(backup ? bak : std::string())) return 0;
+        if (out_.backupFailed()) return fail(IDS_WHYNOBACKUP, 180);
+        FileFault f = out_.fault();
+        return fail(f == FileFault::Other ? IDS_WHYNOTREPLACED : why(f), 187);
     }
 
     Collection& c_;
@@ -195,7 +211,8 @@ private:
     const std::string& path_;
     const DataFileState& st_;
     bool bBackup_;
-    TempFile r_, x_, out_;
+    TempFile r_, x_;
+    ReplacingFile out_;
     int line_ = 0;
 };
 
@@ -203,9 +220,9 @@ private:
 
 int16_t savekdf(Collection& c, const std::string& path, const DataFileState& state, bool bBackup) {
     Saver s(c, path, state, bBackup);
-    int err = s.run();
-    if (err == 0) return 1;
-    c.errors.FatalError(err, "savekdf", s.line(), false);
+    int why = s.run();
+    if (why == 0) return 1;
+    c.errors.ReportAbout(IDS_SAVEFAILED, baseNameOf(path), why);
     return 0;
 }
 

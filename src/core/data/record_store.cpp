@@ -1,15 +1,21 @@
 // The work file: a heap of record images with an in-memory index.
+#include <algorithm>
+#include <cerrno>
 #include <new>
 #include <utility>
 
 #include "core/data/collection.h"
 #include "core/data/data_file_stream.h"
+#include "core/port/replacing_file.h"
 
 namespace kh {
 
 Collection::~Collection() { closekdf(*this); }
 
 void closekdf(Collection& c) {
+    c.pending.clear();
+    c.pendingBytes = 0;
+    c.bPendingReported = false;
     if (c.workFile) {
         c.workFile.reset();
         c.files.remove(c.workFileName);
@@ -21,6 +27,10 @@ void swapFamily(Collection& a, Collection& b) {
     std::swap(a.workFile, b.workFile);
     std::swap(a.workFileName, b.workFileName);
     std::swap(a.index, b.index);
+    // The records kept in memory belong to the work file they missed.
+    std::swap(a.pending, b.pending);
+    std::swap(a.pendingBytes, b.pendingBytes);
+    std::swap(a.bPendingReported, b.bPendingReported);
     std::swap(a.table, b.table);
     std::swap(a.iMaxId, b.iMaxId);
     std::swap(a.iPersons, b.iPersons);
@@ -43,6 +53,9 @@ int16_t initkdf(Collection& c, bool bNew) {
         c.errors.FatalError(IDS_WORKFILEWRITE, "initkdf", 52, false);
         return 0;
     }
+    c.pending.clear();
+    c.pendingBytes = 0;
+    c.bPendingReported = false;
     c.index.assign(1, RecordIndexEntry{});
     c.table.assign(1, PersonTableEntry{});
     c.iCurrent = 0;
@@ -56,6 +69,10 @@ int16_t readkdf(Collection& c, RecordBuffer& rec, int id) {
         c.errors.FatalError(IDS_DATAFILEREAD, "readkdf", 31, false);
         return 0;
     }
+    if (auto it = c.pending.find(id); it != c.pending.end()) {
+        std::copy(it->second.begin(), it->second.end(), rec.bytes.begin());
+        return 1;
+    }
     const RecordIndexEntry& e = c.index[size_t(id)];
     if (e.iLength <= 0) return 1;  // no record: nothing read
     if (size_t(e.iLength) > kRecordBufferSize || !c.workFile->seek(e.lOffset) ||
@@ -66,18 +83,12 @@ int16_t readkdf(Collection& c, RecordBuffer& rec, int id) {
     return 1;
 }
 
-int16_t writekdf(Collection& c, const RecordBuffer& rec, int id) {
-    if (id < 0 || id > kMaxPersonId || !c.workFile) {
-        c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 30, false);
-        return 0;
-    }
-    int16_t len = recordLength(rec, id);
-    if (len <= 0 || size_t(len) > kRecordBufferSize) {
-        c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 36, false);
-        return 0;
-    }
-    // Grown from the index's own size, so that writing a lower id before
-    // settabid has raised iMaxId never cuts off entries written before.
+namespace {
+
+// Writes one record image to the work file and puts it on the disk, so that
+// a full disk is known now and not at some later read; the index entry
+// changes only once the image is there.
+bool storeImage(Collection& c, const uint8_t* bytes, int16_t len, int id) {
     if (size_t(id) >= c.index.size()) {
         size_t old = c.index.size();
         c.index.resize(size_t(id) + 1);
@@ -93,14 +104,59 @@ int16_t writekdf(Collection& c, const RecordBuffer& rec, int id) {
     } else {
         ok = c.workFile->seek(offset);
     }
-    if (!ok || !c.workFile->write(rec.bytes.data(), size_t(len))) {
+    // A failed write in place may have changed part of the old image; the
+    // record then lives in memory until it is written whole.
+    if (!ok || !c.workFile->write(bytes, size_t(len)) || !c.workFile->flush()) return false;
+    e.iId = int16_t(id);
+    e.lOffset = int32_t(offset);
+    e.iLength = len;
+    return true;
+}
+
+// The records kept in memory, written out now that there may be room.
+void writePending(Collection& c) {
+    for (auto it = c.pending.begin(); it != c.pending.end();) {
+        if (!storeImage(c, it->second.data(), int16_t(it->second.size()), it->first)) return;
+        c.pendingBytes -= it->second.size();
+        it = c.pending.erase(it);
+    }
+    c.bPendingReported = false;
+}
+
+}  // namespace
+
+int16_t writekdf(Collection& c, const RecordBuffer& rec, int id) {
+    if (id < 0 || id > kMaxPersonId || !c.workFile) {
+        c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 30, false);
+        return 0;
+    }
+    int16_t len = recordLength(rec, id);
+    if (len <= 0 || size_t(len) > kRecordBufferSize) {
+        c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 36, false);
+        return 0;
+    }
+    if (!c.pending.empty()) writePending(c);
+    if (c.pending.empty() && storeImage(c, rec.bytes.data(), len, id)) return 1;
+    // The change is kept: in memory, reported once, saved from there.
+    int e = errno;
+    auto kept = c.pending.find(id);
+    size_t before = kept == c.pending.end() ? 0 : kept->second.size();
+    if (c.pendingBytes - before + size_t(len) > c.pendingLimit) {
         // The index still names the previous image, which an append leaves intact.
         c.errors.FatalError(IDS_WORKFILEWRITE, "writekdf", 58, false);
         return 0;
     }
-    e.iId = int16_t(id);
-    e.lOffset = int32_t(offset);
-    e.iLength = len;
+    c.pending[id].assign(rec.bytes.begin(), rec.bytes.begin() + len);
+    c.pendingBytes = c.pendingBytes - before + size_t(len);
+    if (size_t(id) >= c.index.size()) {
+        size_t old = c.index.size();
+        c.index.resize(size_t(id) + 1);
+        for (size_t i = old; i < c.index.size(); ++i) c.index[i] = {int16_t(i), 0, 0};
+    }
+    if (!c.bPendingReported) {
+        c.bPendingReported = true;
+        c.errors.ReportAbout(IDS_WORKFILEFULL, {}, faultOf(e) == FileFault::DiskFull ? IDS_WHYDISKFULL : IDS_WHYWRITEFAILED);
+    }
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "core/data/side_file.h"
 #include "core/dates/date.h"
 #include "core/duplicates/name_match.h"
 
@@ -369,41 +370,13 @@ NotSamePairs NotSamePairs::parse(std::string_view text) {
     return out;
 }
 
-std::string sideFilePath(const std::string& familyPath, const std::string& ext) {
-    size_t slash = familyPath.find_last_of("/\\");
-    size_t dot = familyPath.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return familyPath + ext;
-    return familyPath.substr(0, dot) + ext;
-}
-
 NotSamePairs readNotSamePairs(FileSystem& files, const std::string& path) {
-    std::unique_ptr<File> f = files.openRead(path);
-    if (!f) return {};
-    int64_t n = f->size();
-    // A side file of that size is not ours.
-    if (n <= 0 || n > (int64_t(16) << 20)) return {};
-    std::string text(size_t(n), '\0');
-    if (!f->readExact(text.data(), text.size())) return {};
-    return NotSamePairs::parse(text);
+    std::optional<std::string> text = readSideFile(files, path);
+    return text ? NotSamePairs::parse(*text) : NotSamePairs{};
 }
 
 bool writeNotSamePairs(FileSystem& files, const std::string& path, const NotSamePairs& pairs) {
-    const std::string tmp = path + ".new";
-    std::string text = pairs.text();
-    {
-        std::unique_ptr<File> f = files.create(tmp);
-        if (!f) return false;
-        if (!f->write(text.data(), text.size()) || !f->flush()) {
-            f.reset();
-            files.remove(tmp);
-            return false;
-        }
-    }
-    if (!files.rename(tmp, path)) {
-        files.remove(tmp);
-        return false;
-    }
-    return true;
+    return writeSideFile(files, path, pairs.text());
 }
 
 }  // namespace kh

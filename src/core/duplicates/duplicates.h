@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/data/collection.h"
+#include "core/data/side_file.h"
 
 namespace kh {
 
@@ -43,9 +44,6 @@ private:
     std::set<Pair> pairs_;
 };
 
-// The side file of a family file: its base name with the extension ext
-// (".KDU" beside "C:\FAMILY.KDF" is "C:\FAMILY.KDU").
-std::string sideFilePath(const std::string& familyPath, const std::string& ext);
 // A missing or unreadable side file is an empty one.
 NotSamePairs readNotSamePairs(FileSystem& files, const std::string& path);
 // Writes a new file beside the old one and renames it into place; false

@@ -6,6 +6,7 @@
 
 #include "core/interchange/charset.h"
 #include "core/interchange/gedcom_export.h"
+#include "core/port/replacing_file.h"
 #include "core/shell/messages.h"
 
 namespace kh {
@@ -52,11 +53,13 @@ int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports
                             MsgIcon::Stop, MsgButtons::Ok);
         return 0;
     }
-    std::unique_ptr<File> file = c.files.create(path);
-    if (!file) {
+    // Written beside the target and put in its place once complete.
+    ReplacingFile replacing(c.files, path);
+    if (!replacing.open()) {
         ports.ui.messageBox(msg::kCannotOpenCsv, kAppCaption, MsgIcon::Stop, MsgButtons::Ok);
         return 0;
     }
+    File* file = &replacing.file();
     CsvText out{settings.charset, {}};
     auto quoted = [&](const std::string& s) { return out.quoted(s); };
     auto text = [&](const std::string& s) { return out.text(s); };
@@ -155,7 +158,7 @@ int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports
         }
         if (!write(row)) return 0;
     }
-    if (!file->flush()) return 0;
+    if (!replacing.commit()) return 0;
     if (out.replaced.any())
         ports.ui.messageBox(replacementNote(out.replaced, true), kAppCaption, MsgIcon::Information, MsgButtons::Ok);
     return 1;

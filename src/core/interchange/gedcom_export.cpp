@@ -9,6 +9,7 @@
 #include "core/interchange/charset.h"
 #include "core/interchange/gedcom_export.h"
 #include "core/interchange/gedcom_import.h"
+#include "core/port/replacing_file.h"
 #include "core/shell/messages.h"
 
 namespace kh {
@@ -361,16 +362,19 @@ int16_t Exporter::expfami() {
 
 int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
                const GedcomExportSettings& settings) {
-    std::unique_ptr<File> file = c.files.create(path);
-    if (!file) {
+    // Written beside the target and put in its place once complete, so that
+    // a failure or a kill leaves the previous file as it was.
+    ReplacingFile file(c.files, path);
+    if (!file.open()) {
         ports.ui.messageBox(msg::kCannotOpenGedcom, kAppCaption, MsgIcon::Stop, MsgButtons::Ok);
         return 0;
     }
-    Exporter x{c, ports, settings, LineWriter(*file, settings.gedcom7 ? GedCharset::Utf8 : settings.charset), {}, {}, {}};
+    Exporter x{c, ports, settings, LineWriter(file.file(), settings.gedcom7 ? GedCharset::Utf8 : settings.charset), {},
+               {}, {}};
     x.planFamilies();
     if (!x.exphead() || !x.expindi() || !x.expfami()) return 0;
     if (!x.out.line("0 TRLR")) return 0;
-    if (!file->flush()) return 0;
+    if (!file.commit()) return 0;
     if (x.out.replaced.any())
         ports.ui.messageBox(replacementNote(x.out.replaced, true), kAppCaption, MsgIcon::Information, MsgButtons::Ok);
     return 1;

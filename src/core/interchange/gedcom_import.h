@@ -31,6 +31,9 @@ inline constexpr char kNoHeaderMessage[] = "The file does not begin with a GEDCO
 struct GedcomImportOptions {
     // The creation stamp to record; 0 takes the system clock.
     int32_t lNow = 0;
+    // Set when the file ends before its trailer record (0 TRLR): the import
+    // then warns that the file may be incomplete.
+    bool* pbIncomplete = nullptr;
 };
 
 // Where in the GEDCOM hierarchy the current line stands (GedContext).

@@ -5,6 +5,7 @@
 
 #include "core/data/person_record.h"
 #include "core/interchange/gedcom_import.h"
+#include "core/shell/error_text.h"
 #include "core/shell/messages.h"
 
 namespace kh {
@@ -173,17 +174,25 @@ namespace {
 // Before any pass: the character set the header names, and the number of
 // individuals, so that a file too large for 16-bit person numbers is
 // refused before anything is stored.
-void prescan(GedImport& g, int& indis) {
-    indis = 0;
+struct Prescan {
+    int indis = 0, fams = 0;
+    bool trailer = false;
+};
+
+void prescan(GedImport& g, Prescan& p) {
     bool inHead = false, inGedc = false, version7 = false;
     bool bom = g.reader.charset != GedCharset::Cp437;
     for (const GedImport::CachedLine& k : g.lines) {
         if (!k.parsed) continue;
-        if (k.tag == GedTRLR) break;
+        if (k.tag == GedTRLR) {
+            p.trailer = true;
+            break;
+        }
         const std::string_view tag = g.tagText(k), value = g.value(k);
         if (k.level == 0) {
             inHead = k.tag == GedHEAD;
-            if (k.tag == GedINDI) ++indis;
+            if (k.tag == GedINDI) ++p.indis;
+            if (k.tag == GedFAM) ++p.fams;
         } else if (inHead && k.level == 1) {
             inGedc = tag == "GEDC";
             if (tag == "CHAR" && k.hasValue && !bom) g.reader.charset = charsetFromName(value);
@@ -241,8 +250,9 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
 
     if (!g.loadLines()) return 0;
     const GedCharset loaded = reader.charset;
-    int indis = 0;
-    prescan(g, indis);
+    Prescan scanned;
+    prescan(g, scanned);
+    const int indis = scanned.indis;
     if (reader.charset != loaded) g.redecode();
     if (indis > kMaxPersonId) {
         errorBox(ui, "This GEDCOM file holds " + std::to_string(indis) +
@@ -270,6 +280,14 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
     if (!g.records.flush()) result = 0;
     if (result == 1 && g.replaced.any())
         ui.messageBox(replacementNote(g.replaced, false), kAppCaption, MsgIcon::Information, MsgButtons::Ok);
+    if (result == 1 && !scanned.trailer) {
+        // Cut short (a copy that stopped, a full disk): what was read stays,
+        // and the user is told that it may not be all.
+        if (options.pbIncomplete) *options.pbIncomplete = true;
+        ui.messageBox(formatMessage(strings.get(IDS_GEDTRUNCATED),
+                                    {std::to_string(scanned.indis), std::to_string(scanned.fams)}),
+                      kImportFailedCaption, MsgIcon::Exclamation, MsgButtons::Ok);
+    }
     return result;
 }
 

@@ -23,12 +23,10 @@ public:
         copy(static_cast<uint8_t*>(buf), k, false);
         return int64_t(k);
     }
+    // Memory that runs out is reported as that, where the command ends, not
+    // as a file that cannot be written.
     bool write(const void* buf, size_t n) override {
-        try {
-            while (d_->blocks.size() * kBlock < pos_ + n) d_->blocks.push_back(std::make_unique<uint8_t[]>(kBlock));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
+        while (d_->blocks.size() * kBlock < pos_ + n) d_->blocks.push_back(std::make_unique<uint8_t[]>(kBlock));
         copy(static_cast<uint8_t*>(const_cast<void*>(buf)), n, true);
         d_->size = std::max(d_->size, pos_);
         return true;
@@ -121,6 +119,22 @@ bool MemoryTempFileSystem::rename(const std::string& from, const std::string& to
 
 bool MemoryTempFileSystem::exists(const std::string& path) {
     return isTemp(path) ? temps_.count(path) == 1 : disk_.exists(path);
+}
+
+std::unique_ptr<File> MemoryTempFileSystem::createNew(const std::string& path) {
+    return isTemp(path) ? nullptr : disk_.createNew(path);
+}
+
+bool MemoryTempFileSystem::link(const std::string& from, const std::string& to) {
+    return !isTemp(from) && !isTemp(to) && disk_.link(from, to);
+}
+
+bool MemoryTempFileSystem::syncFolder(const std::string& path) { return isTemp(path) || disk_.syncFolder(path); }
+
+bool MemoryTempFileSystem::readOnly(const std::string& path) { return !isTemp(path) && disk_.readOnly(path); }
+
+bool MemoryTempFileSystem::stamp(const std::string& path, Stamp& out) {
+    return !isTemp(path) && disk_.stamp(path, out);
 }
 
 }  // namespace kh

@@ -23,6 +23,12 @@ public:
     // A temporary file is never renamed to or from the disk.
     bool rename(const std::string& from, const std::string& to) override;
     bool exists(const std::string& path) override;
+    // Disk files only.
+    std::unique_ptr<File> createNew(const std::string& path) override;
+    bool link(const std::string& from, const std::string& to) override;
+    bool syncFolder(const std::string& path) override;
+    bool readOnly(const std::string& path) override;
+    bool stamp(const std::string& path, Stamp& out) override;
 
     // The temporary files that exist now.
     size_t tempFileCount() const { return temps_.size(); }

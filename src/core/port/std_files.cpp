@@ -1,5 +1,6 @@
 #include "core/port/std_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -79,6 +80,14 @@ public:
         return ok && seek(0);
     }
     bool flush() override { return std::fflush(f_) == 0; }
+    bool sync() override {
+        if (std::fflush(f_) != 0) return false;
+#ifdef _WIN32
+        return _commit(_fileno(f_)) == 0;  // FlushFileBuffers
+#else
+        return fsync(fileno(f_)) == 0;
+#endif
+    }
 
 private:
     std::FILE* f_;
@@ -119,6 +128,86 @@ std::vector<std::string> tempDirectories() {
 std::unique_ptr<File> StdFileSystem::openRead(const std::string& path) { return openWith(path, "rb"); }
 std::unique_ptr<File> StdFileSystem::openReadWrite(const std::string& path) { return openWith(path, "r+b"); }
 std::unique_ptr<File> StdFileSystem::create(const std::string& path) { return openWith(path, "w+b"); }
+
+std::unique_ptr<File> StdFileSystem::createNew(const std::string& path) {
+#ifdef _WIN32
+    int fd = _open(path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+#endif
+    if (fd < 0) return nullptr;
+#ifdef _WIN32
+    std::FILE* f = _fdopen(fd, "w+b");
+#else
+    std::FILE* f = fdopen(fd, "w+b");
+#endif
+    if (!f) {
+        int e = errno;
+#ifdef _WIN32
+        _close(fd);
+#else
+        ::close(fd);
+#endif
+        remove(path);
+        errno = e;
+        return nullptr;
+    }
+    return std::make_unique<StdFile>(f);
+}
+
+bool StdFileSystem::link(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+    (void)from;
+    (void)to;
+    return false;
+#else
+    return ::link(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+bool StdFileSystem::syncFolder(const std::string& path) {
+#ifdef _WIN32
+    (void)path;
+    return true;
+#else
+    size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Some file systems cannot sync a folder; that is no failure of the save.
+    bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    ::close(fd);
+    return ok;
+#endif
+}
+
+// By the permission bits, not by access(): the super-user may write to
+// anything, and a file the user marked read-only must stay unchanged for
+// them too.
+bool StdFileSystem::readOnly(const std::string& path) {
+#ifdef _WIN32
+    struct _stat64 st;
+    return _stat64(path.c_str(), &st) == 0 && !(st.st_mode & _S_IWRITE);
+#else
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
+#endif
+}
+
+bool StdFileSystem::stamp(const std::string& path, Stamp& out) {
+#ifdef _WIN32
+    struct _stat64 st;
+    if (_stat64(path.c_str(), &st) != 0) return false;
+    out.size = int64_t(st.st_size);
+    out.modified = int64_t(st.st_mtime) * 1000000;
+#else
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    out.size = int64_t(st.st_size);
+    out.modified = int64_t(st.st_mtim.tv_sec) * 1000000 + st.st_mtim.tv_nsec / 1000;
+#endif
+    return true;
+}
 
 std::string StdFileSystem::createTempFile(const std::string& prefix) {
     // Same shape as the system's temporary names: prefix, four hex digits, .tmp.

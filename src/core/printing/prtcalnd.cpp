@@ -40,11 +40,6 @@ int16_t prtcalnd(ReportContext& ctx) {
             living(c.entry(e.iHusband)))
             events.push_back({int16_t(id), 1, int16_t(dateDay(e.dtMarriage)), int16_t(dateMonth(e.dtMarriage))});
     }
-    if (events.empty()) {
-        ctx.ui.messageBox(msg::kNoDatedEvents, msg::kDiaryCaption, MsgIcon::None, MsgButtons::Ok);
-        return 0;
-    }
-
     const int b = cv.textExtent(" ").cx;
     std::vector<int> col(6, 0);
     col[0] = job.geo.rcPrtText.left;
@@ -53,6 +48,17 @@ int16_t prtcalnd(ReportContext& ctx) {
     col[3] = col[2] + cv.textExtent("99").cx;
     col[4] = col[3] + job.geo.mmToPxX(job.settings.iPageType == 0 ? 10 : 5);
     col[5] = job.geo.rcPrtText.right;
+
+    if (events.empty()) {
+        if (!ctx.bNoteWhenEmpty) {
+            ctx.ui.messageBox(msg::kNoDatedEvents, msg::kDiaryCaption, MsgIcon::None, MsgButtons::Ok);
+            return 0;
+        }
+        job.giPrtPage = 0;
+        if (!job.reportPageBreak(HeadCalendar, col)) return 0;
+        cv.textOut(col[0], job.lineTop(1), std::string(msg::kNoDatedEvents) + ".");
+        return job.bPrtPageFoot(job.giPrtPage);
+    }
 
     std::stable_sort(events.begin(), events.end(), [](const DiaryEvent& a, const DiaryEvent& b) {
         if (a.iMonth != b.iMonth) return a.iMonth < b.iMonth;

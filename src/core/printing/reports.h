@@ -41,6 +41,9 @@ struct ReportContext {
     std::string szUser1Label{}, szUser2Label{};
     int iBoxStyle = kBoxDates;
     int iBendPercent = 50;
+    // A report with nothing to print prints its heading and a note instead
+    // of saying so in a box (the command line's batch runs).
+    bool bNoteWhenEmpty = false;
     // iMiddleMode and bShowId are the collection's.
 };
 

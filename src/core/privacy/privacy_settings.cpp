@@ -4,19 +4,20 @@ namespace kh {
 
 PrivacyOptions readPrivacySettings(const ProfileReader& read) {
     PrivacyOptions o;
-    if (auto v = read(kPrivacySection, "living"))
+    const PrivacySection& pv = kPrivacy;
+    if (auto v = read(pv.name, pv.living.name))
         if (auto m = livingModeOf(*v)) o.mode = *m;
-    auto number = [&](const char* key, int& field, int lo, int hi) {
-        if (auto v = read(kPrivacySection, key)) {
+    auto number = [&](const IniKey& key, int& field) {
+        if (auto v = read(pv.name, key.name)) {
             int n = profileInt(*v);
-            if (n >= lo && n <= hi) field = n;
+            if (key.inRange(n)) field = n;
         }
     };
-    number("maxage", o.rule.iMaxAge, 1, 200);
-    number("parentgap", o.rule.iParentGap, 0, 99);
-    number("childgap", o.rule.iChildGap, 0, 99);
-    number("spousegap", o.rule.iSpouseGap, 0, 99);
-    number("marriagegap", o.rule.iMarriageGap, 0, 99);
+    number(pv.maxAge, o.rule.iMaxAge);
+    number(pv.parentGap, o.rule.iParentGap);
+    number(pv.childGap, o.rule.iChildGap);
+    number(pv.spouseGap, o.rule.iSpouseGap);
+    number(pv.marriageGap, o.rule.iMarriageGap);
     return o;
 }
 

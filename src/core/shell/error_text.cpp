@@ -15,6 +15,24 @@ std::string FatalErrorText(const Strings& strings, int iCode, const char* szFile
     return text;
 }
 
+std::string formatMessage(std::string text, std::initializer_list<std::string> args) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+            size_t k = size_t(text[i + 1] - '1');
+            if (k < args.size()) out += *(args.begin() + k);
+            ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string ReportAboutText(const Strings& strings, int iCode, const std::string& subject, int iReason) {
+    return formatMessage(strings.get(iCode), {subject, iReason ? strings.get(iReason) : std::string()});
+}
+
 std::string commdlgerrText(const Strings& strings, unsigned long code) {
     if (code == 0) return {};
     return strings.get(IDS_COMMDLGERROR) + std::to_string(code);

@@ -1,5 +1,6 @@
 // The texts of the error reports; shown by the front end.
 #pragma once
+#include <initializer_list>
 #include <string>
 
 #include "core/port/strings.h"
@@ -9,6 +10,12 @@ namespace kh {
 // "Fatal Error\n\n" (when fatal), string iCode, then "\n\nFile: " szFile and
 // "\n\nLine: " iLine when given.
 std::string FatalErrorText(const Strings& strings, int iCode, const char* szFile, int iLine, bool bFatal);
+
+// String iCode with "%1" replaced by subject and "%2" by string iReason.
+std::string ReportAboutText(const Strings& strings, int iCode, const std::string& subject, int iReason);
+
+// text with "%1", "%2", ... replaced by args in order.
+std::string formatMessage(std::string text, std::initializer_list<std::string> args);
 
 // The common-dialog error report: string 38 followed by the number; empty for
 // error 0 (a plain cancel shows nothing).

@@ -12,9 +12,21 @@ public:
     // GetTempPathA / GetTempFileNameA.
     std::string createTempFile(const std::string& prefix) override;
     bool remove(const std::string& path) override;
-    // MoveFileExA, replacing an existing target.
+    // MoveFileExA, replacing an existing target in one step, written through.
     bool rename(const std::string& from, const std::string& to) override;
     bool exists(const std::string& path) override;
+    // CreateHardLinkA.
+    bool link(const std::string& from, const std::string& to) override;
+    // The read-only attribute.
+    bool readOnly(const std::string& path) override;
+    // Size and last-write time (GetFileAttributesExA).
+    bool stamp(const std::string& path, Stamp& out) override;
 };
+
+// Removes the files "<prefix>*.tmp" of the temporary folder that no running
+// program holds open (Windows refuses to delete a file open elsewhere) and
+// that were not written in the last ten minutes: the work files of copies
+// that were stopped. Returns how many were removed.
+int removeOrphanTempFiles(const char* prefix);
 
 }  // namespace kh::win

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "core/data/data_file.h"
+#include "core/port/replacing_file.h"
+#include "core/shell/error_text.h"
 #include "core/duplicates/duplicates.h"
 #include "core/shell/settings.h"
 #include "core/shell/toolbar.h"
@@ -31,6 +33,54 @@ namespace kh::win {
 namespace {
 
 std::string theCommandLinePath;
+
+// The size and time of the family's file when it was opened or last saved,
+// to tell at Save whether another program changed it meanwhile.
+std::string gStampPath;
+FileSystem::Stamp gStamp;
+
+void takeStamp(const std::string& path) {
+    gStampPath = fileSystem().stamp(path, gStamp) ? path : std::string();
+}
+
+bool changedOnDisk(const std::string& path) {
+    FileSystem::Stamp now;
+    return gStampPath == path && fileSystem().stamp(path, now) && !(now == gStamp);
+}
+
+// The changed-file question has the buttons Yes, Save As... and Cancel: the
+// message box's No button is renamed as the box is activated.
+HHOOK gButtonHook;
+LRESULT CALLBACK renameNoButton(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        SetDlgItemTextA(reinterpret_cast<HWND>(wParam), IDNO, "Save &As\x85");
+        UnhookWindowsHookEx(gButtonHook);
+        gButtonHook = nullptr;
+        return 0;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+int askReplaceChanged(const std::string& path) {
+    std::string text = formatMessage(strings().get(IDS_CHANGEDONDISK), {baseNameOf(path)});
+    gButtonHook = SetWindowsHookExA(WH_CBT, renameNoButton, nullptr, GetCurrentThreadId());
+    int answer = MessageBoxA(gApp->hWndMain, text.c_str(), "Save File", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (gButtonHook) UnhookWindowsHookEx(gButtonHook);
+    gButtonHook = nullptr;
+    return answer;
+}
+
+// A family whose file is missing, with a complete copy beside it that a
+// stopped save left: offered, and put back under the family's name.
+// Returns the path to open, or "" when there is none or the user declines.
+std::string recoverMissing(const std::string& path) {
+    std::string copy = findRecovery(fileSystem(), path);
+    if (copy.empty()) return {};
+    std::string text = formatMessage(strings().get(IDS_RECOVERFOUND), {baseNameOf(path), baseNameOf(copy)});
+    if (MessageBoxA(gApp->hWndMain, text.c_str(), "Open File", MB_YESNO | MB_ICONQUESTION) != IDYES) return {};
+    // Where the copy cannot take the name (a read-only folder), it is opened as it is.
+    return recoverkdf(fileSystem(), path, copy) ? path : copy;
+}
 
 bool askUnsaved(const char* caption) { return askSaveChanges(caption); }
 
@@ -146,10 +196,6 @@ void cmdRecent(int id) {
     std::string path = recentPath(text);
     size_t slash = path.find_last_of("\\/");
     if (slash != std::string::npos) SetCurrentDirectoryA(path.substr(0, slash + 1).c_str());
-    if (!fileSystem().exists(path)) {
-        errors().FatalError(IDS_NOTFOUND, nullptr, 0, false);
-        return;
-    }
     openDataFile(path);
 }
 
@@ -162,9 +208,17 @@ void cmdSave() {
         SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_SAVEAS, 0);
         return;
     }
+    if (changedOnDisk(szFileName)) {
+        int answer = askReplaceChanged(szFileName);
+        if (answer == IDNO) SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_SAVEAS, 0);
+        if (answer != IDYES) return;
+    }
     setCursor(gApp->hCurWait);
     setInfo(1, "Saving file");
-    if (saveDataFile(szFileName, true)) bModified = false;
+    if (saveDataFile(szFileName, true)) {
+        bModified = false;
+        takeStamp(szFileName);
+    }
     setInfo(1, "");
     setCursor(gApp->hCurArrow);
 }
@@ -196,6 +250,7 @@ void cmdSaveAs() {
         setTitle(path);
         updrecent(true, path);
         bModified = bConverted = false;
+        takeStamp(path);
     }
     setCursor(gApp->hCurArrow);
 }
@@ -272,7 +327,15 @@ bool askSaveChanges(const char* caption) {
     }
 }
 
-bool openDataFile(const std::string& path) {
+bool openDataFile(const std::string& given) {
+    std::string path = given;
+    if (!fileSystem().exists(path)) {
+        path = recoverMissing(given);
+        if (path.empty()) {
+            errors().FatalError(IDS_NOTFOUND, nullptr, 0, false);
+            return false;
+        }
+    }
     const ProfileDateSettings::Hold sameDates;
     setInfo(1, "Opening " + path);
     setCursor(gApp->hCurWait);
@@ -346,6 +409,7 @@ bool openDataFile(const std::string& path) {
     gApp->bBusy = false;
     bConverted = gApp->fileState.bConverted || extensionOf(path) == ".BAK";
     updrecent(true, path);
+    takeStamp(path);
     setCursor(gApp->hCurArrow);
     repaintTree();
     return true;

@@ -220,6 +220,8 @@ static bool buildWindows(const char* /*cmdLine*/) {
 
     gApp->collection->iMiddleMode = gApp->settings.iMiddleMode;
     gApp->collection->bShowId = gApp->settings.bShowId;
+    // Work files of copies that were stopped; the one a running copy holds stays.
+    removeOrphanTempFiles("qbw");
     if (!initkdf(*gApp->collection, true)) return false;
 
     loadCursors();

@@ -82,6 +82,11 @@ HPALETTE PicturePalette(const PictureBlock& p) {
     return CreatePalette(lp);
 }
 
+bool PictureShowable(const PictureBlock& p, HPALETTE& pal) {
+    pal = PicturePalette(p);
+    return pal || p.colourCount() == 0;
+}
+
 int DrawPicture(HDC dc, const RECT& dest, const PictureBlock& p, const RECT& src, HPALETTE palette) {
     if (p.bytes.size() < kBitmapInfoHeaderSize) return 0;
     HPALETTE oldPal = nullptr;

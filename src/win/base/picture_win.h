@@ -18,6 +18,11 @@ int PictureWidth(const PictureBlock& p);
 int PictureHeight(const PictureBlock& p);
 // Null for a picture without a colour table (24 bits) or when it fails.
 HPALETTE PicturePalette(const PictureBlock& p);
+// The one rule of the person and family dialogs for a picture they can
+// show: its palette is made in pal (null for a picture without a colour
+// table, such as 24 bits, which is drawn as it is); false when a colour
+// table gives no palette.
+bool PictureShowable(const PictureBlock& p, HPALETTE& pal);
 // Non-zero on success.
 int DrawPicture(HDC dc, const RECT& dest, const PictureBlock& p, const RECT& src, HPALETTE palette);
 

@@ -48,6 +48,7 @@ private:
 class MessageBoxErrors : public Errors {
 public:
     void FatalError(int iCode, const char* szFile, int iLine, bool bFatal) override;
+    void ReportAbout(int iCode, const std::string& subject, int iReason) override;
 };
 
 // The Ui port over the main window: its info panes, person list, toolbar

@@ -49,8 +49,8 @@ bool attach(HWND hDlg, FamilyState& s, const std::string& name) {
         say(hDlg, IDS_PICTUREREAD);
         return false;
     }
-    HPALETTE pal = PicturePalette(*block);
-    if (!pal) {
+    HPALETTE pal = nullptr;
+    if (!PictureShowable(*block, pal)) {
         say(hDlg, IDS_PICTURESHOW);
         return false;
     }

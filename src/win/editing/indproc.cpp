@@ -124,9 +124,8 @@ bool attachPicture(HWND hDlg, PersonDlgState& s, const std::string& name, const 
         MessageBoxA(hDlg, strings().get(IDS_PICTUREREAD).c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    HPALETTE pal = PicturePalette(*block);
-    // A picture without a colour table needs no palette.
-    if (!pal && block->colourCount() > 0) {
+    HPALETTE pal = nullptr;
+    if (!PictureShowable(*block, pal)) {
         MessageBoxA(hDlg, strings().get(IDS_PICTURESHOW).c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }

@@ -28,7 +28,7 @@ bool saveLivingChoice(HWND hDlg) {
     LRESULT i = SendDlgItemMessageA(hDlg, IDC_CFG_LIVING, CB_GETCURSEL, 0, 0);
     if (i < 0 || i > 2) return true;
     gApp->settings.privacy.mode = kModes[i];
-    return writeSetting(kPrivacySection, "living", livingModeText(kModes[i]));
+    return writeSetting(kPrivacy.name, kPrivacy.living.name, livingModeText(kModes[i]));
 }
 
 }  // namespace kh::win

@@ -24,13 +24,14 @@ namespace {
 struct Margin {
     int spin, edit;
     int Settings::*field;
+    int PrintSettings::*checked;
 };
 // In the order the OK button takes them.
 constexpr Margin kMargins[] = {
-    {IDC_PGS_TOPSPIN, IDC_PGS_TOP, &Settings::iMarginTop},
-    {IDC_PGS_BOTTOMSPIN, IDC_PGS_BOTTOM, &Settings::iMarginBottom},
-    {IDC_PGS_LEFTSPIN, IDC_PGS_LEFT, &Settings::iMarginLeft},
-    {IDC_PGS_RIGHTSPIN, IDC_PGS_RIGHT, &Settings::iMarginRight},
+    {IDC_PGS_TOPSPIN, IDC_PGS_TOP, &Settings::iMarginTop, &PrintSettings::iMarginTop},
+    {IDC_PGS_BOTTOMSPIN, IDC_PGS_BOTTOM, &Settings::iMarginBottom, &PrintSettings::iMarginBottom},
+    {IDC_PGS_LEFTSPIN, IDC_PGS_LEFT, &Settings::iMarginLeft, &PrintSettings::iMarginLeft},
+    {IDC_PGS_RIGHTSPIN, IDC_PGS_RIGHT, &Settings::iMarginRight, &PrintSettings::iMarginRight},
 };
 
 void check(HWND hDlg, int id, bool on) { CheckDlgButton(hDlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
@@ -43,7 +44,8 @@ void initDialog(HWND hDlg) {
     CheckRadioButton(hDlg, IDC_PGS_ORGANISER, IDC_PGS_WHOLE,
                      p.iPageType == 1 ? IDC_PGS_ORGANISER : p.iPageType == 2 ? IDC_PGS_A5 : IDC_PGS_WHOLE);
     for (const Margin& m : kMargins) {
-        int value = gApp->settings.*m.field;
+        // The value printing uses: a margin out of range in the settings file is 0 there.
+        int value = p.*m.checked;
         LPARAM packed = LPARAM(0 | (kMaxMargin << 8) | ((value & 0xFF) << 16));
         SendDlgItemMessageA(hDlg, m.spin, WM_SPINATTACH, reinterpret_cast<WPARAM>(GetDlgItem(hDlg, m.edit)), packed);
     }

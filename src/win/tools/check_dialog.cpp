@@ -176,6 +176,13 @@ INT_PTR CALLBACK CHKOPTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                 setItemText(hDlg, IDC_CHKOPT_FIRST + k, std::to_string(r[l.limit]));
                 SendDlgItemMessageA(hDlg, IDC_CHKOPT_FIRST + k, EM_LIMITTEXT, 3, 0);
             }
+            HWND rules = GetDlgItem(hDlg, IDC_CHKOPT_RULES);
+            for (const CheckRuleInfo& info : checkRuleTable()) {
+                LRESULT at = SendMessageA(rules, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(info.title));
+                SendMessageA(rules, LB_SETITEMDATA, WPARAM(at), LPARAM(info.rule));
+                SendMessageA(rules, LB_SETSEL, r.on(info.rule) ? TRUE : FALSE, at);
+            }
+            SendMessageA(rules, LB_SETTOPINDEX, 0, 0);
             centerdlg(hDlg);
             return TRUE;
         }
@@ -194,6 +201,10 @@ INT_PTR CALLBACK CHKOPTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                     }
                     next[l.limit] = v;
                 }
+                HWND rules = GetDlgItem(hDlg, IDC_CHKOPT_RULES);
+                for (LRESULT i = 0, n = SendMessageA(rules, LB_GETCOUNT, 0, 0); i < n; ++i)
+                    next.enabled[size_t(SendMessageA(rules, LB_GETITEMDATA, WPARAM(i), 0))] =
+                        SendMessageA(rules, LB_GETSEL, WPARAM(i), 0) > 0;
                 bool written = true;
                 for (const auto& [key, value] : checkRulesKeys(next))
                     written = writeSetting(kCheckSection, key.c_str(), value) && written;

@@ -8,6 +8,7 @@
 #include "core/editing/list_dialog.h"
 #include "core/editing/list_items.h"
 #include "core/kinship/kinship.h"
+#include "core/printing/report_table.h"
 #include "core/printing/reports.h"
 #include "reslib/resource_ids.h"
 #include "win/base/app_state.h"
@@ -173,12 +174,26 @@ INT_PTR CALLBACK RELPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
                 case IDC_REL_GOTO: goTo(hDlg); return TRUE;
                 case IDC_REL_PRINT: {
                     const int a = st.person[0], b = st.person[1];
-                    printReport(hDlg, ReportScope::Family, 0, [a, b](ReportContext& ctx) { return prtrelat(ctx, a, b); });
+                    // The first person's page: hidden when living persons are.
+                    // The job pumps messages and enables the main window at
+                    // its end; this dialog stays modal over it all the same.
+                    HWND owner = GetWindow(hDlg, GW_OWNER);
+                    EnableWindow(hDlg, FALSE);
+                    printReport(hDlg, ReportScope::CurrentPerson, a,
+                                [a, b](ReportContext& ctx) { return prtrelat(ctx, a, b); });
+                    if (owner) EnableWindow(owner, FALSE);
+                    EnableWindow(hDlg, TRUE);
+                    SetActiveWindow(hDlg);
                     return TRUE;
                 }
                 case IDC_REL_HELP:
                     WinHelpA(hDlg, helpFilePath().c_str(), HELP_CONTEXT, IDH_RELATIONSHIP);
                     gApp->bHelpUsed = true;
+                    return TRUE;
+                case IDOK:
+                    // Enter after typing a name keeps the dialog open; in
+                    // the path it goes to the person.
+                    if (GetFocus() == GetDlgItem(hDlg, IDC_REL_PATH)) goTo(hDlg);
                     return TRUE;
                 case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
             }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +9,8 @@
 
 #include "core/data/data_file.h"
 #include "core/dates/date.h"
+#include "core/port/replacing_file.h"
+#include "core/shell/error_text.h"
 #include "data/kdf_fixtures.h"
 #include "support/fakes.h"
 
@@ -466,8 +469,9 @@ TEST_F(Saving, RecordZeroIsAlwaysWritten) {
     EXPECT_EQ(get16(readFile(out), 222 + 6), int(record(0).size()));
 }
 
-// Any failed write, create or rename: savekdf reports and returns 0, and a
-// complete previous file is still under the file's name or as ".BAK".
+// Any failed write, create, sync, link or rename: savekdf reports that the
+// file could not be saved, the previous file is unchanged under its own
+// name, and nothing is left beside it.
 TEST_F(Saving, NeverLosesThePreviousFileUnderInjectedFailures) {
     Bytes previous = readFile(path);
     std::string bak = (dir.path / "family.BAK").string();
@@ -482,18 +486,24 @@ TEST_F(Saving, NeverLosesThePreviousFileUnderInjectedFailures) {
         {"create", &test::FailingFileSystem::failCreate, &test::FailingFileSystem::creates},
         {"seek", &test::FailingFileSystem::failSeek, &test::FailingFileSystem::seeks},
         {"read", &test::FailingFileSystem::failRead, &test::FailingFileSystem::reads},
+        {"sync", &test::FailingFileSystem::failSync, &test::FailingFileSystem::syncs},
     };
+    // With hard links, and where there are none (the backup is then a copy).
+    for (bool links : {true, false})
     for (const Counter& k : counters) {
         int failures = 0;
         for (int n = 1;; ++n) {
-            SCOPED_TRACE(std::string(k.what) + " " + std::to_string(n));
+            SCOPED_TRACE(std::string(k.what) + " " + std::to_string(n) + (links ? "" : ", no links"));
             writeFile(path, previous);
             fs::remove(bak);
             files.*k.fail = n;
             files.*k.count = 0;
+            files.failLink = links ? 0 : 1;
+            files.links = 0;
             errors.reports.clear();
             int16_t ok = savekdf(c, path, st, true);
             files.*k.fail = 0;
+            files.failLink = 0;
             if (ok) {
                 EXPECT_EQ(readFile(bak), previous);
                 EXPECT_NE(readFile(path), previous);
@@ -501,14 +511,330 @@ TEST_F(Saving, NeverLosesThePreviousFileUnderInjectedFailures) {
             }
             ++failures;
             ASSERT_EQ(errors.reports.size(), 1u);
-            EXPECT_EQ(errors.reports[0].file, "savekdf");
-            EXPECT_TRUE((fs::exists(path) && readFile(path) == previous) ||
-                        (fs::exists(bak) && readFile(bak) == previous));
-            EXPECT_FALSE(fs::exists(path + ".new"));
+            EXPECT_EQ(errors.reports[0].code, IDS_SAVEFAILED);
+            EXPECT_EQ(errors.reports[0].subject, "family.kdf");
+            ASSERT_TRUE(fs::exists(path));
+            EXPECT_EQ(readFile(path), previous);
+            for (const auto& e : fs::directory_iterator(dir.path)) {
+                std::string name = e.path().filename().string();
+                EXPECT_TRUE(name == "family.kdf" || name == "family.BAK") << "left behind: " << name;
+            }
             ASSERT_LT(n, 200);
         }
         EXPECT_GT(failures, 0) << k.what;
     }
+}
+
+// A save stopped dead at any step (the process killed: nothing after that
+// step runs, no temporary file is removed): the family's name opens to the
+// previous family or the new one, and the backup is a complete file.
+struct KilledFileSystem : test::FailingFileSystem {
+    struct Killed {};
+    int killAt = 0, steps = 0;
+    bool dead = false;
+    void step() {
+        if (dead || (killAt && ++steps == killAt)) {
+            dead = true;
+            throw Killed{};
+        }
+    }
+    std::unique_ptr<File> create(const std::string& p) override { return step(), FailingFileSystem::create(p); }
+    std::unique_ptr<File> createNew(const std::string& p) override { return step(), FailingFileSystem::createNew(p); }
+    bool rename(const std::string& a, const std::string& b) override { return step(), FailingFileSystem::rename(a, b); }
+    bool link(const std::string& a, const std::string& b) override { return step(), FailingFileSystem::link(a, b); }
+    bool remove(const std::string& p) override {
+        if (dead) return false;  // a killed process removes nothing
+        step();
+        return FailingFileSystem::remove(p);
+    }
+};
+
+TEST(SavingKilled, AtEveryStepTheNameOpensToTheOldOrTheNewFamily) {
+    TempDir dir;
+    KilledFileSystem files;
+    RecordingErrors errors;
+    DataFileState st;
+    const std::string path = (dir.path / "family.kdf").string(), bak = (dir.path / "family.BAK").string();
+    const Bytes older = fixture::dataFile(fixture::smallFamily(140));
+    Bytes previous, next;
+    {
+        // The previous file, saved once (so a backup exists), and the new one.
+        Collection c(files, errors);
+        ASSERT_EQ(initkdf(c, true), 1);
+        writeFile(path, older);
+        ASSERT_EQ(loadkdf(c, path, st), 1);
+        ASSERT_EQ(savekdf(c, path, st, true), 1);
+        previous = readFile(path);
+        c.entry(1).iPosX = 777;
+        std::string probe = (dir.path / "probe.kdf").string();
+        ASSERT_EQ(savekdf(c, probe, st, false), 1);
+        next = readFile(probe);
+        fs::remove(probe);
+        ASSERT_NE(previous, next);
+    }
+    int kills = 0;
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE("killed at step " + std::to_string(k));
+        for (const auto& e : fs::directory_iterator(dir.path)) fs::remove(e.path());
+        writeFile(path, previous);
+        writeFile(bak, older);
+        files.dead = false;
+        files.killAt = 0;
+        Collection c(files, errors);
+        ASSERT_EQ(initkdf(c, true), 1);
+        ASSERT_EQ(loadkdf(c, path, st), 1);
+        c.entry(1).iPosX = 777;
+        files.steps = 0;
+        files.killAt = k;
+        bool finished = false;
+        try {
+            finished = savekdf(c, path, st, true) == 1;
+        } catch (const KilledFileSystem::Killed&) {
+        }
+        files.killAt = 0;
+        if (!files.dead) {
+            ASSERT_TRUE(finished);
+            EXPECT_EQ(readFile(path), next);
+            break;
+        }
+        ++kills;
+        files.dead = false;
+        ASSERT_TRUE(fs::exists(path));
+        Bytes now = readFile(path);
+        EXPECT_TRUE(now == previous || now == next);
+        Bytes backup = readFile(bak);
+        EXPECT_TRUE(backup == older || backup == previous);
+        if (now == next) {
+            EXPECT_EQ(backup, previous);
+        }
+        files.dead = true;  // the killed Collection deletes no work file either
+        ASSERT_LT(k, 100);
+    }
+    EXPECT_GE(kills, 3);
+}
+
+// The new file is on the disk before it takes the family's name, and the
+// rename is on the disk (the folder synced) after it.
+struct LoggingFileSystem : test::FailingFileSystem {
+    std::vector<std::string> log;
+    std::unique_ptr<File> createNew(const std::string& p) override {
+        auto f = FailingFileSystem::createNew(p);
+        return f ? std::make_unique<Synced>(std::move(f), p, log) : nullptr;
+    }
+    std::unique_ptr<File> create(const std::string& p) override {
+        auto f = FailingFileSystem::create(p);
+        return f ? std::make_unique<Synced>(std::move(f), p, log) : nullptr;
+    }
+    bool rename(const std::string& a, const std::string& b) override {
+        log.push_back("rename " + fs::path(a).filename().string() + " " + fs::path(b).filename().string());
+        return FailingFileSystem::rename(a, b);
+    }
+    bool syncFolder(const std::string& p) override {
+        log.push_back("syncfolder " + fs::path(p).filename().string());
+        return FailingFileSystem::syncFolder(p);
+    }
+    struct Synced : File {
+        Synced(std::unique_ptr<File> f, std::string name, std::vector<std::string>& log)
+            : f(std::move(f)), name(fs::path(name).filename().string()), log(log) {}
+        int64_t read(void* b, size_t n) override { return f->read(b, n); }
+        bool write(const void* b, size_t n) override { return f->write(b, n); }
+        bool seek(int64_t o) override { return f->seek(o); }
+        bool seekEnd() override { return f->seekEnd(); }
+        int64_t tell() override { return f->tell(); }
+        int64_t size() override { return f->size(); }
+        bool truncate(int64_t l) override { return f->truncate(l); }
+        bool flush() override { return f->flush(); }
+        bool sync() override {
+            log.push_back("sync " + name);
+            return f->sync();
+        }
+        std::unique_ptr<File> f;
+        std::string name;
+        std::vector<std::string>& log;
+    };
+};
+
+TEST(SavingOrder, TheNewFileIsSyncedBeforeItTakesTheNameAndTheFolderAfter) {
+    TempDir dir;
+    LoggingFileSystem files;
+    RecordingErrors errors;
+    Collection c(files, errors);
+    DataFileState st;
+    ASSERT_EQ(initkdf(c, true), 1);
+    const std::string path = (dir.path / "family.kdf").string();
+    writeFile(path, fixture::dataFile(fixture::smallFamily(140)));
+    ASSERT_EQ(loadkdf(c, path, st), 1);
+    files.log.clear();
+    ASSERT_EQ(savekdf(c, path, st, true), 1);
+    std::string temp;
+    size_t syncAt = 0, renameAt = 0, folderAt = 0;
+    for (size_t i = 0; i < files.log.size(); ++i) {
+        const std::string& l = files.log[i];
+        if (l.size() > 11 && l.substr(l.size() - 11) == " family.kdf" && l.rfind("rename ", 0) == 0) {
+            renameAt = i + 1;
+            temp = l.substr(7, l.size() - 18);
+        }
+        if (l == "syncfolder family.kdf") folderAt = i + 1;
+    }
+    ASSERT_GT(renameAt, 0u) << "the new file takes the name by a rename";
+    for (size_t i = 0; i < renameAt; ++i)
+        if (files.log[i] == "sync " + temp) syncAt = i + 1;
+    EXPECT_GT(syncAt, 0u) << temp << " is synced before the rename";
+    EXPECT_GT(folderAt, renameAt) << "the folder is synced after the rename";
+}
+
+// Two writers to one file: each writes its own temporary file, created
+// exclusively, never the other's. The exists() of this file system answers
+// "no" for ".new" names, as it did to both of two writers racing for one.
+TEST_F(Saving, ATemporaryFileOfAnotherWriterIsNeverOpened) {
+    struct Racing : test::FailingFileSystem {
+        bool exists(const std::string& p) override {
+            return p.size() < 4 || p.substr(p.size() - 4) != ".new" ? FailingFileSystem::exists(p) : false;
+        }
+    } racing;
+    Collection other(racing, errors);
+    ASSERT_EQ(initkdf(other, true), 1);
+    ASSERT_EQ(loadkdf(other, path, st), 1);
+    const std::string out = (dir.path / "out.kdf").string();
+    const Bytes theirs = {'t', 'h', 'e', 'i', 'r', 's'};
+    writeFile(out + ".new", theirs);
+    ASSERT_EQ(savekdf(other, out, st, false), 1);
+    EXPECT_EQ(readFile(out + ".new"), theirs) << "the other writer's file is untouched";
+    EXPECT_EQ(readFile(out), readFile(path));
+}
+
+// A file that may not be written is refused, Save and Save As alike, and
+// stays exactly as it was.
+TEST_F(Saving, AReadOnlyFileIsRefusedAndStaysAsItWas) {
+    Bytes previous = readFile(path);
+    const std::string other = (dir.path / "other.kdf").string();
+    writeFile(other, {1, 2, 3});
+    c.entry(1).iPosX = 4242;
+    for (auto [target, backup] : {std::pair{path, true}, {other, false}}) {
+        SCOPED_TRACE(target);
+        Bytes before = readFile(target);
+        fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        errors.reports.clear();
+        EXPECT_EQ(savekdf(c, target, st, backup), 0);
+        ASSERT_EQ(errors.reports.size(), 1u);
+        EXPECT_EQ(errors.reports[0].code, IDS_SAVEFAILED);
+        EXPECT_EQ(errors.reports[0].reason, IDS_WHYREADONLYFILE);
+        EXPECT_EQ(readFile(target), before);
+        fs::permissions(target, fs::perms::owner_all);
+    }
+    EXPECT_FALSE(fs::exists(dir.path / "family.BAK"));
+    EXPECT_EQ(readFile(path), previous);
+}
+
+// A path as long as the system allows still saves: the temporary name is
+// never longer than the file's own name.
+TEST_F(Saving, APathAtTheLengthLimitSavesThroughAShortTemporaryName) {
+    files.maxPath = 259;
+    std::string folder = dir.path.string() + "/";
+    for (size_t total : {257u, 258u, 259u}) {
+        for (size_t name : {5u, 12u, 40u}) {
+            SCOPED_TRACE(std::to_string(total) + " characters, name of " + std::to_string(name));
+            std::string base = std::string(name - 4, char('a' + total % 26)) + ".kdf";
+            std::string sub = folder + std::string(total - folder.size() - base.size() - 1, 'd');
+            fs::create_directories(sub);
+            std::string target = sub + "/" + base;
+            ASSERT_EQ(target.size(), total);
+            errors.reports.clear();
+            ASSERT_EQ(savekdf(c, target, st, false), 1);
+            ASSERT_EQ(savekdf(c, target, st, true), 1);
+            EXPECT_TRUE(errors.reports.empty());
+            size_t count = std::distance(fs::directory_iterator(sub), fs::directory_iterator());
+            EXPECT_EQ(count, 2u) << "the file and its backup, nothing else";
+            fs::remove_all(sub);
+        }
+    }
+}
+
+// What the message says: that the save failed, why, and that the previous
+// file is unchanged.
+TEST_F(Saving, AFailureSaysWhyAndThatThePreviousFileIsUnchanged) {
+    struct Case {
+        int test::FailingFileSystem::*fail;
+        int errnoValue;
+        int reason;
+    } cases[] = {
+        {&test::FailingFileSystem::failCreate, EACCES, IDS_WHYREADONLYFOLDER},
+        {&test::FailingFileSystem::failCreate, EROFS, IDS_WHYREADONLYFOLDER},
+        {&test::FailingFileSystem::failWrite, ENOSPC, IDS_WHYDISKFULL},
+        {&test::FailingFileSystem::failSync, ENOSPC, IDS_WHYDISKFULL},
+        {&test::FailingFileSystem::failRename, EIO, IDS_WHYNOTREPLACED},
+    };
+    BuiltinStrings strings;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.reason);
+        files.creates = files.writes = files.syncs = files.renames = 0;
+        // The last create, write, sync or rename of a save is of the new file.
+        files.*k.fail = k.fail == &test::FailingFileSystem::failCreate ? 1 : 0;
+        if (k.fail == &test::FailingFileSystem::failWrite) files.failWrite = 1;
+        if (k.fail == &test::FailingFileSystem::failSync) files.failSync = 1;
+        if (k.fail == &test::FailingFileSystem::failRename) files.failRename = 2;  // after the backup's
+        files.failErrno = k.errnoValue;
+        errors.reports.clear();
+        EXPECT_EQ(savekdf(c, path, st, true), 0);
+        files.failCreate = files.failWrite = files.failSync = files.failRename = 0;
+        ASSERT_EQ(errors.reports.size(), 1u);
+        EXPECT_EQ(errors.reports[0].reason, k.reason);
+    }
+    EXPECT_EQ(ReportAboutText(strings, IDS_SAVEFAILED, "FAMILY.KDF", IDS_WHYREADONLYFOLDER),
+              "FAMILY.KDF could not be saved: the folder is read-only. The previous file is unchanged.");
+}
+
+// The ".new" files that earlier versions left behind, and the family's own
+// temporary files that a stopped save left (not written for a long time),
+// are removed by the next save of that family; other files stay, and so
+// does a temporary file that another writer is writing now.
+TEST_F(Saving, LeftoverNewFilesOfTheFamilyAreRemoved) {
+    for (const char* n : {"family.kdf.new", "family.kdf.new1", "family.kdf.new2", "other.kdf.new"})
+        writeFile(dir.path / n, {1});
+    const std::string stale = slotTempName(path, 3), fresh = slotTempName(path, 5);
+    const std::string otherStale = slotTempName((dir.path / "other.kdf").string(), 3);
+    for (const std::string& n : {stale, fresh, otherStale}) writeFile(n, {2});
+    for (const std::string& n : {stale, otherStale})
+        fs::last_write_time(n, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    ASSERT_EQ(savekdf(c, path, st, true), 1);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(otherStale));
+    EXPECT_FALSE(fs::exists(dir.path / "family.kdf.new"));
+    EXPECT_FALSE(fs::exists(dir.path / "family.kdf.new1"));
+    EXPECT_FALSE(fs::exists(dir.path / "family.kdf.new2"));
+    EXPECT_TRUE(fs::exists(dir.path / "other.kdf.new"));
+}
+
+// A family whose file is gone, with a complete copy beside it: the newest
+// complete copy is found, a damaged one never, and restoring it puts it
+// under the family's name (a backup stays the backup).
+TEST_F(Saving, AMissingFileIsRecoveredFromACompleteCopyBesideIt) {
+    const Bytes previous = readFile(path);
+    c.entry(1).iPosX = 999;
+    const std::string newer = (dir.path / "newer.kdf").string();
+    ASSERT_EQ(savekdf(c, newer, st, false), 1);
+    const Bytes next = readFile(newer);
+    fs::remove(newer);
+    const std::string bak = (dir.path / "family.BAK").string();
+
+    fs::remove(path);
+    EXPECT_EQ(findRecovery(files, path), "") << "nothing beside it";
+    writeFile(bak, previous);
+    writeFile(path + ".new", Bytes(next.begin(), next.end() - 10));  // cut short
+    EXPECT_EQ(findRecovery(files, path), bak) << "a damaged .new is passed over";
+    writeFile(path + ".new", next);
+    ASSERT_EQ(findRecovery(files, path), path + ".new");
+    ASSERT_TRUE(recoverkdf(files, path, path + ".new"));
+    EXPECT_EQ(readFile(path), next);
+    EXPECT_FALSE(fs::exists(path + ".new"));
+    EXPECT_EQ(findRecovery(files, path), "") << "the file is there again";
+
+    fs::remove(path);
+    ASSERT_EQ(findRecovery(files, path), bak);
+    ASSERT_TRUE(recoverkdf(files, path, bak));
+    EXPECT_EQ(readFile(path), previous);
+    EXPECT_EQ(readFile(bak), previous);
 }
 
 // Merge
@@ -620,7 +946,17 @@ TEST_F(Merging, RefusalsAndAFailureMidway) {
     growTable(c, 32765, "test", 0);
     EXPECT_EQ(mergekdf(c, second(), ui), 0);
     EXPECT_EQ(errors.lastCode(), 48);
+    // A damaged header claiming more persons than the file holds is not a
+    // valid data file, whatever the family's size.
+    std::string claims = second();
+    Bytes b = readFile(claims);
+    b[16] = 0xFF, b[17] = 0x7F;  // iMaxId 32 767
+    writeFile(claims, b);
+    EXPECT_EQ(mergekdf(c, claims, ui), 0);
+    EXPECT_EQ(errors.lastCode(), 39);
     c.iMaxId = 10;
+    EXPECT_EQ(mergekdf(c, claims, ui), 0);
+    EXPECT_EQ(errors.lastCode(), 39);
 
     // A damaged third record: the first two stay merged.
     std::string p = second([](fixture::File& f) { f.persons[2].husband = 7; });

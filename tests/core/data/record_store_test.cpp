@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
+
+#include "core/data/data_file.h"
 
 #include "core/data/collection.h"
 #include "support/fakes.h"
@@ -125,19 +128,61 @@ TEST_F(Store, IdsOutsideTheSixteenBitRangeAreRefused) {
     EXPECT_EQ(c.index.size(), 1u);
 }
 
-TEST_F(Store, FailedWriteIsReportedAndKeepsThePreviousImage) {
+// A work file whose disk is full: the failed write is reported at once,
+// once, the change is kept in memory (read and saved from there), and the
+// next write once there is room puts it into the work file.
+TEST_F(Store, AFailedWriteIsReportedOnceAndTheChangeIsKeptInMemory) {
+    auto family = newRecordBuffer();
+    FamilyRecord(*family).setLengthFromNotes(147);
+    ASSERT_EQ(writekdf(c, *family, 0), 1);
     auto b = person(1, "old");
     ASSERT_EQ(writekdf(c, *b, 1), 1);
+    ASSERT_EQ(settabid(c, *b, 1, true), 1);
+    c.iMaxId = 1;
     auto longer = person(1, "a longer text");
+    auto second = person(2, "the second");
     files.failWrite = files.writes + 1;
-    EXPECT_EQ(writekdf(c, *longer, 1), 0);
+    files.failErrno = ENOSPC;
+    EXPECT_EQ(writekdf(c, *longer, 1), 1);
     ASSERT_EQ(errors.reports.size(), 1u);
-    EXPECT_EQ(errors.reports[0].code, 58);
-    EXPECT_EQ(errors.reports[0].file, "writekdf");
-    files.failWrite = 0;
+    EXPECT_EQ(errors.reports[0].code, IDS_WORKFILEFULL);
+    EXPECT_EQ(errors.reports[0].reason, IDS_WHYDISKFULL);
+    files.failWrite = files.writes + 1;  // still full
+    EXPECT_EQ(writekdf(c, *second, 2), 1);
+    ASSERT_EQ(settabid(c, *second, 2, true), 1);
+    c.iMaxId = 2;
+    EXPECT_EQ(errors.reports.size(), 1u) << "reported once";
     auto out = newRecordBuffer();
     ASSERT_EQ(readkdf(c, *out, 1), 1);
-    EXPECT_EQ(PersonRecord(*out).notes(), "old");
+    EXPECT_EQ(PersonRecord(*out).notes(), "a longer text");
+
+    // Save As while the work file is still full writes the changes.
+    files.failWrite = 0;
+    auto saved = std::filesystem::temp_directory_path() / ("khstore_" + std::to_string(std::random_device{}()) + ".kdf");
+    ASSERT_EQ(savekdf(c, saved.string(), DataFileState{}, false), 1);
+    {
+        RecordingErrors e2;
+        Collection other(files, e2);
+        ASSERT_EQ(initkdf(other, true), 1);
+        DataFileState st;
+        ASSERT_EQ(loadkdf(other, saved.string(), st), 1);
+        auto r = newRecordBuffer();
+        ASSERT_EQ(readkdf(other, *r, 1), 1);
+        EXPECT_EQ(PersonRecord(*r).notes(), "a longer text");
+        r->clear();
+        ASSERT_EQ(readkdf(other, *r, 2), 1);
+        EXPECT_EQ(PersonRecord(*r).notes(), "the second");
+    }
+    std::filesystem::remove(saved);
+
+    // Room again: the next write takes the kept records into the work file.
+    auto third = person(1, "third");
+    ASSERT_EQ(writekdf(c, *third, 1), 1);
+    EXPECT_TRUE(c.pending.empty());
+    out->clear();
+    ASSERT_EQ(readkdf(c, *out, 2), 1);
+    EXPECT_EQ(PersonRecord(*out).notes(), "the second");
+    EXPECT_GT(c.index[2].iLength, 0);
 }
 
 TEST_F(Store, ShortReadIsReportedAs92) {
@@ -157,9 +202,11 @@ TEST_F(Store, FailedSeekIsReported) {
     auto out = newRecordBuffer();
     EXPECT_EQ(readkdf(c, *out, 1), 0);
     EXPECT_EQ(errors.lastCode(), 92);
+    // A write that cannot reach the work file keeps the record in memory.
     files.failSeek = files.seeks + 1;
-    EXPECT_EQ(writekdf(c, *b, 1), 0);
-    EXPECT_EQ(errors.lastCode(), 58);
+    EXPECT_EQ(writekdf(c, *b, 1), 1);
+    EXPECT_EQ(errors.lastCode(), IDS_WORKFILEFULL);
+    EXPECT_EQ(c.pending.count(1), 1u);
 }
 
 }  // namespace

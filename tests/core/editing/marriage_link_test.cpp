@@ -188,6 +188,7 @@ TEST_F(Marriage, RefusedChoicesAndDatesChangeNothing) {
 
 TEST_F(Marriage, AFailedWifeWriteLeavesTheHusbandUncounted) {
     woman(2, "Ann", 500, 300);
+    c.pendingLimit = 0;  // nothing kept in memory: the write fails
     files.failWrite = 2;
     EXPECT_EQ(link(1, 2).result, 0);
     files.failWrite = 0;

@@ -59,6 +59,7 @@ TEST_F(Unlink, APersonWhoIsItsOwnParentCanBeFreed) {
 }
 
 TEST_F(Unlink, AFailedWriteChangesNothing) {
+    c.pendingLimit = 0;  // nothing kept in memory: the write fails
     files.failWrite = 1;
     UnlinkResult r = unlinkPersons(c, 3, 2);
     EXPECT_EQ(r.result, 0);
@@ -171,6 +172,7 @@ TEST_F(Separate, AWomanWithoutHusbandIsLeftAlone) {
 
 TEST_F(Separate, AFailedWriteRestoresEveryRecordAndTheTable) {
     int16_t x3 = e(3).iPosX;
+    c.pendingLimit = 0;  // nothing kept in memory: the write fails
     files.failWrite = 3;  // later wives 3 and 4 are written, then the husband fails
     EXPECT_EQ(separateWife(c, 2, kGap), 0);
     files.failWrite = 0;

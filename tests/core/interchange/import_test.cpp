@@ -106,6 +106,29 @@ TEST_F(Import, NotesAreCutAtTheRecordCapacityAndTheLastIndividualIsStoredWithout
     EXPECT_EQ(notes(1).size(), kMaxNotesLength);
 }
 
+// A file cut short, without its trailer: what was read is imported, and
+// the import says that the file may be incomplete and how much was read.
+TEST_F(Import, AFileWithoutItsTrailerImportsWithAWarning) {
+    const std::string whole = ged({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/", "0 @I2@ INDI", "1 NAME C /B/",
+                                   "0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@", "0 @I3@ INDI", "1 NAME D /E/",
+                                   "0 TRLR"});
+    bool incomplete = false;
+    GedcomImportOptions options{123456, &incomplete};
+    ASSERT_EQ(impged(c, write("whole.ged", whole), ui, dates, strings, options), 1);
+    EXPECT_FALSE(incomplete);
+    EXPECT_TRUE(ui.boxes.empty());
+    // Cut in the middle of the third individual's record.
+    const std::string cut = whole.substr(0, whole.find("1 NAME D") + 4);
+    initkdf(c, false);
+    ASSERT_EQ(impged(c, write("cut.ged", cut), ui, dates, strings, options), 1);
+    EXPECT_TRUE(incomplete);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text,
+              "The file ends before its trailer record: it may be incomplete. 3 individuals and 1 families were read.");
+    EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(c.iPersons, 3);
+}
+
 TEST_F(Import, Families) {
     ASSERT_EQ(import(ged({
                   "0 HEAD", "0 @H@ INDI", "1 SEX M", "0 @W1@ INDI", "1 NAME Mary /Brown/", "1 SEX F",

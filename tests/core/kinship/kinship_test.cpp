@@ -99,6 +99,8 @@ TEST_F(KinshipTest, NearestRelationshipReadsRightBothWays) {
         {1, 3, "father", "son", RelationKind::Blood, 0, 1, false},
         {2, 9, "mother", "daughter", RelationKind::Blood, 0, 1, false},
         {5, 4, "child", "mother", RelationKind::Blood, 1, 0, false},
+        {5, 6, "parent", "son", RelationKind::Blood, 0, 1, false},
+        {5, 7, "grandparent", "granddaughter", RelationKind::Blood, 0, 2, false},
         {1, 4, "grandfather", "granddaughter", RelationKind::Blood, 0, 2, false},
         {1, 5, "great-grandfather", "great-grandchild", RelationKind::Blood, 0, 3, false},
         {3, 7, "2nd great-grandfather", "2nd great-granddaughter", RelationKind::Blood, 0, 4, false},

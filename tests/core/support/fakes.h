@@ -1,5 +1,6 @@
 // Test doubles for the core's ports.
 #pragma once
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -45,24 +46,52 @@ public:
     std::vector<Call> calls;
 };
 
-// Real files, with the k-th read, write, seek or rename made to fail
-// (counted from 1 over the whole file system; 0 means never).
+// Real files, with the k-th read, write, seek, rename, create, sync or link
+// made to fail (counted from 1 over the whole file system; 0 means never).
+// A failed call leaves failErrno in errno, as the system's would. Paths
+// longer than maxPath (0: no limit) cannot be used, as under Windows.
 class FailingFileSystem : public StdFileSystem {
 public:
-    int failRead = 0, failWrite = 0, failSeek = 0, failRename = 0, failCreate = 0;
-    int reads = 0, writes = 0, seeks = 0, renames = 0, creates = 0;
+    int failRead = 0, failWrite = 0, failSeek = 0, failRename = 0, failCreate = 0, failSync = 0, failLink = 0;
+    int reads = 0, writes = 0, seeks = 0, renames = 0, creates = 0, syncs = 0, links = 0;
+    int failErrno = EIO;
+    size_t maxPath = 0;
 
-    std::unique_ptr<File> openRead(const std::string& path) override { return wrap(StdFileSystem::openRead(path)); }
+    std::unique_ptr<File> openRead(const std::string& path) override {
+        if (tooLong(path)) return nullptr;
+        return wrap(StdFileSystem::openRead(path));
+    }
     std::unique_ptr<File> openReadWrite(const std::string& path) override {
+        if (tooLong(path)) return nullptr;
         return wrap(StdFileSystem::openReadWrite(path));
     }
     std::unique_ptr<File> create(const std::string& path) override {
-        if (failCreate && ++creates == failCreate) return nullptr;
+        if (tooLong(path) || failed(failCreate, creates)) return nullptr;
         return wrap(StdFileSystem::create(path));
     }
+    std::unique_ptr<File> createNew(const std::string& path) override {
+        if (tooLong(path) || failed(failCreate, creates)) return nullptr;
+        return wrap(StdFileSystem::createNew(path));
+    }
     bool rename(const std::string& from, const std::string& to) override {
-        if (failRename && ++renames == failRename) return false;
+        if (tooLong(from) || tooLong(to) || failed(failRename, renames)) return false;
         return StdFileSystem::rename(from, to);
+    }
+    bool link(const std::string& from, const std::string& to) override {
+        if (tooLong(from) || tooLong(to) || failed(failLink, links)) return false;
+        return StdFileSystem::link(from, to);
+    }
+    bool exists(const std::string& path) override { return !tooLong(path) && StdFileSystem::exists(path); }
+
+    bool failed(int fail, int& count) {
+        if (!fail || ++count != fail) return false;
+        errno = failErrno;
+        return true;
+    }
+    bool tooLong(const std::string& path) {
+        if (!maxPath || path.size() <= maxPath) return false;
+        errno = ENAMETOOLONG;
+        return true;
     }
 
 private:
@@ -70,23 +99,29 @@ private:
     public:
         Wrapped(std::unique_ptr<File> f, FailingFileSystem& fs) : f_(std::move(f)), fs_(fs) {}
         int64_t read(void* b, size_t n) override {
-            if (fs_.failRead && ++fs_.reads == fs_.failRead) return n > 0 ? int64_t(n / 2) : 0;
+            if (fs_.failed(fs_.failRead, fs_.reads)) return n > 0 ? int64_t(n / 2) : 0;
             return f_->read(b, n);
         }
         bool write(const void* b, size_t n) override {
-            if (fs_.failWrite && ++fs_.writes == fs_.failWrite) {
+            if (fs_.failWrite && fs_.writes + 1 == fs_.failWrite) {
                 if (n > 1) f_->write(b, n / 2);  // a short write leaves part of the data
+                fs_.failed(fs_.failWrite, fs_.writes);
                 return false;
             }
+            if (fs_.failWrite) ++fs_.writes;
             return f_->write(b, n);
         }
         bool seek(int64_t o) override {
-            if (fs_.failSeek && ++fs_.seeks == fs_.failSeek) return false;
+            if (fs_.failed(fs_.failSeek, fs_.seeks)) return false;
             return f_->seek(o);
         }
         bool seekEnd() override {
-            if (fs_.failSeek && ++fs_.seeks == fs_.failSeek) return false;
+            if (fs_.failed(fs_.failSeek, fs_.seeks)) return false;
             return f_->seekEnd();
+        }
+        bool sync() override {
+            if (fs_.failed(fs_.failSync, fs_.syncs)) return false;
+            return f_->sync();
         }
         int64_t tell() override { return f_->tell(); }
         int64_t size() override { return f_->size(); }
