@@ -1,6 +1,7 @@
 // kinhaven-cli convert IN OUT: reads a family in one format and writes it in
 // another, by the files' extensions. Each format is one small function, so
 // that more readers and writers slot in beside the data files.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -43,15 +44,14 @@ const Format* find(const Format (&list)[N], const std::string& path) {
 }
 
 const char kConvertUsage[] =
-    "usage: kinhaven-cli convert IN OUT [--charset CS] [--gedcom 7] [--to FORMAT] [--living MODE] [--today DATE]\n"
-    "  [--strict] [--quiet]\n"
+    "usage: kinhaven-cli convert IN OUT [--charset CS] [--gedcom 7] [--to FORMAT] [--living MODE] [--today DATE] [--strict] [--quiet]\n"
     "converts a family by the files' extensions\n"
     "IN: .kdf (versions 100 to 140) or .ged, or - for a GEDCOM file on standard input\n"
     "OUT: .kdf (version 140), .ged or .csv, or - for standard output with --to ged|csv\n"
     "  (a data file cannot go to standard output)\n"
     "--charset CS: the character set of a .ged or .csv written: ibmpc (the default), ansi or utf-8\n"
     "  (a UTF-8 .csv begins with a byte-order mark, for spreadsheet programs)\n"
-    "--gedcom 7: a .ged is written as GEDCOM 7.0 (UTF-8); --gedcom 5 (the default) GEDCOM 5.5\n"
+    "--gedcom 7: a .ged is written as GEDCOM 7.0 (UTF-8); --gedcom 5, the default, as GEDCOM 5.5\n"
     "--living MODE: the probably living shown (show, the default), by name only (name)\n"
     "  or left out (leave-out), as on the day DATE (--today YYYY-MM-DD; today by default)\n"
     "a .ged read is laid out as the program's import without a pedigree; with --strict a GEDCOM\n"
@@ -81,15 +81,9 @@ int runConvert(const std::vector<std::string>& args) {
     CommandLine cl(command, kConvertUsage, args);
     if (cl.helpAsked()) return cl.help();
     GedCharset charset = GedCharset::Cp437;
-    bool charsetGiven = false, gedcom7 = false;
     if (auto cs = cl.value("--charset")) {
-        charsetGiven = true;
         if (auto c = charsetOf(*cs)) charset = *c;
         else cl.wrong("unknown --charset '" + *cs + "' (ibmpc, ansi or utf-8)");
-    }
-    if (auto v = cl.value("--gedcom")) {
-        if (*v == "7" || *v == "5") gedcom7 = *v == "7";
-        else cl.wrong("--gedcom takes 5 or 7: '" + *v + "'");
     }
     std::optional<std::string> to = cl.value("--to");
     LivingOptions living;
@@ -97,6 +91,11 @@ int runConvert(const std::vector<std::string>& args) {
     if (!takeLivingOptions(cl.rest(), living, why)) cl.wrong(why);
     // --strict: a GEDCOM file that ends before its trailer is a failure.
     const bool strict = cl.flag("--strict");
+    bool gedcom7 = false;
+    if (auto g = cl.value("--gedcom")) {
+        if (*g == "7" || *g == "5") gedcom7 = *g == "7";
+        else cl.wrong("--gedcom takes 5 or 7: '" + *g + "'");
+    }
     if (!cl.finish(2, 2)) return cl.usageError();
     const std::string& inArg = cl.positional()[0];
     const std::string& outArg = cl.positional()[1];
@@ -109,11 +108,11 @@ int runConvert(const std::vector<std::string>& args) {
     } else if (to) {
         cl.wrong("--to is for standard output (-) only; the extension of OUT says the format");
     }
-    if (charsetGiven && writer && std::string(writer->extension) == ".KDF") {
-        cl.wrong("--charset is for a .ged or .csv file written; a .kdf keeps its text in Windows-1252");
-    }
     if (cl.ok() && (!reader || !writer))
         cl.wrong("cannot convert '" + inArg + "' to '" + outArg + "' (read: .kdf .ged; write: .kdf .ged .csv)");
+    if (cl.ok() && args.end() != std::find(args.begin(), args.end(), "--charset") && writer &&
+        std::string(writer->extension) == ".KDF")
+        cl.wrong("--charset is for a .ged or .csv file written; a .kdf keeps its text in Windows-1252");
     if (!cl.ok()) return cl.usageError();
     if (inArg != "-" && outArg != "-" && sameFile(absolutePath(inArg), absolutePath(outArg)))
         return fail(command, "'" + outArg + "' is the input file; it is never overwritten");
@@ -125,9 +124,9 @@ int runConvert(const std::vector<std::string>& args) {
     if (!in.open(&why)) return cannotOpen(command, inArg, why);
     FamilySession s;
     s.gedcomCharset = charset;
-    s.gedcom7 = gedcom7;
     s.bStrict = strict;
     if (!initkdf(s.c, true) || !reader->run(s, absolutePath(in.path()))) return s.fail(command, inArg);
+    s.gedcom7 = gedcom7;
     // The family read is this command's own: the living are hidden in it
     // before any writer sees it.
     if (hideLiving(s.c, livingRequest(living, {})) < 0) return s.fail(command);

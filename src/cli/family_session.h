@@ -67,12 +67,12 @@ struct FamilySession {
     std::string failure = "failed";
     // The character set of a GEDCOM file written (convert --charset).
     GedCharset gedcomCharset = GedCharset::Cp437;
-    // A GEDCOM file written is GEDCOM 7.0 (convert --gedcom 7).
-    bool gedcom7 = false;
     // A GEDCOM file read ended before its trailer (a warning); with bStrict
     // (convert --strict) that is a failure.
     bool bGedcomIncomplete = false;
     bool bStrict = false;
+    // A GEDCOM file written is GEDCOM 7.0 (convert --gedcom 7).
+    bool gedcom7 = false;
 
     FamilySession() {
         c.treeCanvas = &canvas;

@@ -8,8 +8,8 @@
 
 #include "core/interchange/charset.h"
 #include "core/interchange/gedcom_export.h"
-#include "core/interchange/gedcom_import.h"
 #include "core/port/replacing_file.h"
+#include "core/interchange/gedcom_import.h"
 #include "core/shell/messages.h"
 
 namespace kh {
@@ -369,8 +369,7 @@ int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
         ports.ui.messageBox(msg::kCannotOpenGedcom, kAppCaption, MsgIcon::Stop, MsgButtons::Ok);
         return 0;
     }
-    Exporter x{c, ports, settings, LineWriter(file.file(), settings.gedcom7 ? GedCharset::Utf8 : settings.charset), {},
-               {}, {}};
+    Exporter x{c, ports, settings, LineWriter(file.file(), settings.gedcom7 ? GedCharset::Utf8 : settings.charset), {}, {}, {}};
     x.planFamilies();
     if (!x.exphead() || !x.expindi() || !x.expfami()) return 0;
     if (!x.out.line("0 TRLR")) return 0;

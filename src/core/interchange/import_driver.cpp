@@ -278,8 +278,6 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
     }
     // Whatever the passes stored stays, as after a failure of a pass.
     if (!g.records.flush()) result = 0;
-    if (result == 1 && g.replaced.any())
-        ui.messageBox(replacementNote(g.replaced, false), kAppCaption, MsgIcon::Information, MsgButtons::Ok);
     if (result == 1 && !scanned.trailer) {
         // Cut short (a copy that stopped, a full disk): what was read stays,
         // and the user is told that it may not be all.
@@ -288,6 +286,8 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
                                     {std::to_string(scanned.indis), std::to_string(scanned.fams)}),
                       kImportFailedCaption, MsgIcon::Exclamation, MsgButtons::Ok);
     }
+    if (result == 1 && g.replaced.any())
+        ui.messageBox(replacementNote(g.replaced, false), kAppCaption, MsgIcon::Information, MsgButtons::Ok);
     return result;
 }
 

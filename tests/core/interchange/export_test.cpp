@@ -459,6 +459,42 @@ TEST_F(Csv, FailuresEndTheExport) {
 
 namespace {
 
+// A failed export leaves the previous file of that name exactly as it was
+// and nothing beside it: the new one is written beside it and renamed.
+TEST_F(Csv, AFailedExportLeavesThePreviousFileAsItWas) {
+    add({.fore = "A", .sur = "B", .notes = "Some notes"});
+    add({.fore = "C", .sur = "D"});
+    for (bool gedcom : {true, false}) {
+        const std::string target = path(gedcom ? "keep.ged" : "keep.csv");
+        const std::string previous = "the previous export\r\n";
+        auto run = [&] {
+            return gedcom ? expged(c, target, ports(), settings) : savecsv(c, target, ports(), csv);
+        };
+        for (int test::FailingFileSystem::*fail :
+             {&test::FailingFileSystem::failWrite, &test::FailingFileSystem::failSync,
+              &test::FailingFileSystem::failRename}) {
+            for (int k = 1;; ++k) {
+                SCOPED_TRACE((gedcom ? "GEDCOM, failure " : "CSV, failure ") + std::to_string(k));
+                write(gedcom ? "keep.ged" : "keep.csv", previous);
+                files.writes = files.syncs = files.renames = 0;
+                files.*fail = k;
+                int16_t ok = run();
+                files.*fail = 0;
+                if (ok) {
+                    EXPECT_NE(read(target), previous);
+                    break;
+                }
+                EXPECT_EQ(read(target), previous);
+                EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+                          1)
+                    << "nothing left beside the file";
+                ASSERT_LT(k, 50);
+            }
+        }
+        std::filesystem::remove(target);
+    }
+}
+
 // Letters a code page lacks become their base letters, precomposed or not,
 // and the export and the import say how many once.
 TEST_F(Export, LettersACodePageLacksBecomeTheirBaseLetters) {
@@ -526,41 +562,4 @@ TEST_F(Csv, TheCharacterSetOfTheFile) {
     EXPECT_EQ(ui.boxes.back().icon, MsgIcon::Stop);
 }
 
-// A failed export leaves the previous file of that name exactly as it was
-// and nothing beside it: the new one is written beside it and renamed.
-TEST_F(Csv, AFailedExportLeavesThePreviousFileAsItWas) {
-    add({.fore = "A", .sur = "B", .notes = "Some notes"});
-    add({.fore = "C", .sur = "D"});
-    for (bool gedcom : {true, false}) {
-        const std::string target = path(gedcom ? "keep.ged" : "keep.csv");
-        const std::string previous = "the previous export\r\n";
-        auto run = [&] {
-            return gedcom ? expged(c, target, ports(), settings) : savecsv(c, target, ports(), csv);
-        };
-        for (int test::FailingFileSystem::*fail :
-             {&test::FailingFileSystem::failWrite, &test::FailingFileSystem::failSync,
-              &test::FailingFileSystem::failRename}) {
-            for (int k = 1;; ++k) {
-                SCOPED_TRACE((gedcom ? "GEDCOM, failure " : "CSV, failure ") + std::to_string(k));
-                write(gedcom ? "keep.ged" : "keep.csv", previous);
-                files.writes = files.syncs = files.renames = 0;
-                files.*fail = k;
-                int16_t ok = run();
-                files.*fail = 0;
-                if (ok) {
-                    EXPECT_NE(read(target), previous);
-                    break;
-                }
-                EXPECT_EQ(read(target), previous);
-                EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
-                          1)
-                    << "nothing left beside the file";
-                ASSERT_LT(k, 50);
-            }
-        }
-        std::filesystem::remove(target);
-    }
-}
-
 }  // namespace
-
