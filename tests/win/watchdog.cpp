@@ -62,47 +62,59 @@ class Watchdog : public ::testing::EmptyTestEventListener {
 public:
     Watchdog() {
         const char* s = std::getenv("KH_TEST_TIMEOUT");
-        if (s && std::atoi(s) > 0) limit_ = std::chrono::seconds(std::atoi(s));
-        thread_ = std::thread([this] { run(); });
-        thread_.detach();
+        if (s && std::atoi(s) > 0) w_.limit = std::chrono::seconds(std::atoi(s));
+        std::thread([&w = w_] { run(w); }).detach();
     }
     void OnTestStart(const ::testing::TestInfo& info) override {
-        std::lock_guard<std::mutex> lock(m_);
-        name_ = std::string(info.test_suite_name()) + "." + info.name();
-        deadline_ = Clock::now() + limit_;
-        ++serial_;
-        cv_.notify_all();
+        std::lock_guard<std::mutex> lock(w_.m);
+        w_.name = std::string(info.test_suite_name()) + "." + info.name();
+        w_.deadline = Clock::now() + w_.limit;
+        ++w_.serial;
+        w_.cv.notify_all();
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
-        std::lock_guard<std::mutex> lock(m_);
-        name_.clear();
-        ++serial_;
-        cv_.notify_all();
+        std::lock_guard<std::mutex> lock(w_.m);
+        w_.name.clear();
+        ++w_.serial;
+        w_.cv.notify_all();
     }
 
 private:
-    void run() {
-        std::unique_lock<std::mutex> lock(m_);
+    // What the watching thread waits on. It is never freed: the thread waits
+    // on it until the process ends, after the listener itself is destroyed
+    // with the test framework at exit (freeing a condition variable that a
+    // thread still waits on corrupted the heap then).
+    struct Watch {
+        std::mutex m;
+        std::condition_variable cv;
+        std::string name;
+        Clock::time_point deadline;
+        unsigned long serial = 0;
+        Clock::duration limit = std::chrono::seconds(120);
+    };
+
+    static void run(Watch& w) {
+        std::unique_lock<std::mutex> lock(w.m);
         for (;;) {
-            cv_.wait(lock, [this] { return !name_.empty(); });
-            const unsigned long serial = serial_;
-            if (cv_.wait_until(lock, deadline_, [&] { return serial_ != serial; })) continue;
-            const std::string name = name_;
+            w.cv.wait(lock, [&] { return !w.name.empty(); });
+            const unsigned long serial = w.serial;
+            if (w.cv.wait_until(lock, w.deadline, [&] { return w.serial != serial; })) continue;
+            const std::string name = w.name;
             lock.unlock();
-            const long seconds = long(std::chrono::duration_cast<std::chrono::seconds>(limit_).count());
+            const long seconds = long(std::chrono::duration_cast<std::chrono::seconds>(w.limit).count());
             ADD_FAILURE() << name << " still runs after " << seconds
                           << " s (KH_TEST_TIMEOUT); the boxes on the screen:" << openBoxes();
             std::fflush(stdout);
             // Cancel what is up, again for boxes that follow, for half a minute.
             auto giveUp = Clock::now() + std::chrono::seconds(30);
             lock.lock();
-            while (serial_ == serial && Clock::now() < giveUp) {
+            while (w.serial == serial && Clock::now() < giveUp) {
                 lock.unlock();
                 cancelBoxes();
                 lock.lock();
-                cv_.wait_for(lock, std::chrono::seconds(2), [&] { return serial_ != serial; });
+                w.cv.wait_for(lock, std::chrono::seconds(2), [&] { return w.serial != serial; });
             }
-            if (serial_ == serial) {
+            if (w.serial == serial) {
                 std::fprintf(stderr, "[  TIMEOUT ] %s did not return after its boxes were cancelled: giving up\n",
                              name.c_str());
                 std::fflush(stderr);
@@ -112,13 +124,7 @@ private:
         }
     }
 
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::string name_;
-    Clock::time_point deadline_;
-    unsigned long serial_ = 0;
-    Clock::duration limit_ = std::chrono::seconds(120);
-    std::thread thread_;
+    Watch& w_ = *new Watch;
 };
 
 // Registered before main, as gtest_main's RUN_ALL_TESTS runs.
