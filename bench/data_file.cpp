@@ -1,5 +1,6 @@
 // loadkdf and savekdf of a version-140 file of 32 767 persons with realistic
-// records, against cp of the same file in the same run.
+// records, against cp of the same file in the same run. Exits 1 when either
+// takes more than the goal, 1.5 times cp.
 //   build/<dir>/bench/bench_data_file [rounds]
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPersons = 32767;
+constexpr double kGoal = 1.5;  // times cp
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
@@ -125,12 +127,17 @@ int main(int argc, char** argv) {
     fs::remove_all(dir);
     std::printf("persons: %d, file: %ju bytes, rounds: %d (best of)\n", kPersons, size, rounds);
     std::printf("cp:      %.4f s\n", bestCp);
-    std::printf("loadkdf: %.4f s  ratio %.2f (goal: at most 4)\n", bestLoad, bestLoad / bestCp);
-    std::printf("savekdf: %.4f s  ratio %.2f (goal: at most 4)\n", bestSave, bestSave / bestCp);
+    auto row = [&](const char* name, double t) {
+        const double ratio = t / bestCp;
+        std::printf("%s: %.4f s  ratio %.2f (goal: at most %.1f)%s\n", name, t, ratio, kGoal,
+                    ratio > kGoal ? "  MISSES THE GOAL" : "");
+        return ratio <= kGoal;
+    };
+    const bool loadMet = row("loadkdf", bestLoad), saveMet = row("savekdf", bestSave);
     double mb = double(size);
     std::printf("loadkdf moved: read %.2f x, written %.2f x the file's bytes\n", loadIo.read / mb,
                 loadIo.written / mb);
     std::printf("savekdf moved: read %.2f x, written %.2f x the file's bytes\n", saveIo.read / mb,
                 saveIo.written / mb);
-    return 0;
+    return loadMet && saveMet ? 0 : 1;
 }

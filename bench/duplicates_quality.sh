@@ -18,8 +18,8 @@ for src in tests/data/gedcom/bronte.ged tests/data/gedcom/kennedy.ged tests/data
   "$cli" convert "$src" "$d/a.kdf" --quiet >/dev/null 2>&1 || "$cli" convert "$src" "$d/a.kdf" >/dev/null 2>&1
   "$cli" convert "$d/noisy.ged" "$d/b.kdf" >/dev/null 2>&1
   "$cli" merge "$d/a.kdf" "$d/b.kdf" "$d/m.kdf"
-  n=$("$cli" info "$d/a.kdf" | sed -n 's/^iMaxId: //p')
-  persons=$("$cli" info "$d/a.kdf" | sed -n 's/^persons: //p')
+  n=$("$cli" info "$d/a.kdf" | sed -n 's/^Highest id: //p')
+  persons=$("$cli" info "$d/a.kdf" | sed -n 's/^Persons: //p')
   "$cli" duplicates "$d/m.kdf" --tsv --threshold "$threshold" >"$d/pairs" || true
   found=$(wc -l <"$d/pairs")
   truefound=$(awk -F'\t' -v n="$n" '$2 == $1 + n' "$d/pairs" | wc -l)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Every figure of the interactive commands on the largest families, each
-# with its goal: the layouts with the info panes shown, a full repaint of the
+# with its goal (a figure over its goal fails its test): the list dialogs
+# and Show Pedigree / Show Descendants as a whole command on the generated
+# family shapes of bench/family_shapes.h, the layouts with the info panes shown, a full repaint of the
 # tree window over the densest part of the chart, scrolling by one page,
 # opening a 32 767-person file, printing the chart of a 2 047-person family,
 # the index and the Ahnentafel of 32 767 persons and the person report (one

@@ -2,7 +2,9 @@
 // pedigree (person i's parents are 2i and 2i + 1, married to each other),
 // each with dates, places, an occupation and a line of notes, laid out on
 // the chart in generation rows.
-//   build/native/bench/bench_print_family OUT.kdf
+//   build/native/bench/bench_print_family OUT.kdf [SURNAME]
+// Every surname starts with SURNAME (default "Surname"), so that a printed
+// report can be told from another family's.
 #include <cstdio>
 #include <string>
 
@@ -12,11 +14,12 @@
 using namespace kh;
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: bench_print_family OUT.kdf\n", stderr);
+    if (argc < 2 || argc > 3) {
+        std::fputs("usage: bench_print_family OUT.kdf [SURNAME]\n", stderr);
         return 2;
     }
     constexpr int kPersons = 32767;
+    const std::string stem = argc > 2 ? argv[2] : "Surname";
     StdFileSystem files;
     RecordingErrors errors;
     Collection c(files, errors);
@@ -45,7 +48,7 @@ int main(int argc, char** argv) {
             r.setIWifeSlot(1);
             r.setDate(Event::Marriage, (uint32_t(1900 - 25 * gen) << 16) | (6u << 8) | 12u);
         }
-        r.setSurname("Surname" + std::to_string(id % 977));
+        r.setSurname(stem + std::to_string(id % 977));
         r.setForename("Forename" + std::to_string(id % 101));
         r.setOccupation("Weaver and clothier");
         r.setDate(Event::Birth, (uint32_t(1880 - 25 * gen) << 16) | (uint32_t(1 + id % 12) << 8) | uint32_t(1 + id % 28));

@@ -3,7 +3,7 @@
 // file, printing the chart and the long reports. Measurements, not checks
 // of behaviour: bench/interactive.sh runs them (a GoogleTest filter picks
 // some). Each figure is printed as "figure <name>: <value> ms (goal <
-// <goal> ms)".
+// <goal> ms)"; one that misses its goal fails its test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "core/data/collection.h"
 #include "core/data/data_file.h"
 #include "core/dates/date.h"
+#include "core/editing/list_dialog.h"
 #include "core/tree/chart.h"
 #include "reslib/resource_ids.h"
 #include "win/harness.h"
@@ -30,6 +31,7 @@
 #include "win/base/tree_fonts.h"
 #include "win/base/win_ports.h"
 #include "win/tree/tree_procs.h"
+#include "family_shapes.h"
 
 using namespace kh;
 using namespace kh::test;
@@ -39,9 +41,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// A figure that misses its goal fails the test that measured it.
 void figure(const char* name, double value, double goal, const char* unit = "ms") {
-    std::printf("figure %s: %.1f %s (goal < %.0f %s)\n", name, value, unit, goal, unit);
+    const bool met = value < goal;
+    std::printf("figure %s: %.1f %s (goal < %.0f %s)%s\n", name, value, unit, goal, unit, met ? "" : "  MISSES THE GOAL");
     std::fflush(stdout);
+    EXPECT_TRUE(met) << name << " misses its goal";
 }
 
 class Speed : public ::testing::Test {
@@ -191,6 +196,47 @@ protected:
         finish();
     }
 
+    // A generated family (bench/family_shapes.h), everybody on the chart
+    // as an import without a pedigree leaves it.
+    void generated(shapes::Shape shape, int n) {
+        begin(n);
+        for (const shapes::Person& p : shapes::make(shape, n).persons)
+            add({p.id, p.sex, p.fore, p.born, p.mother, p.father, p.husband, p.slot});
+        finish();
+        for (int i = 1; i <= c->iMaxId; ++i) c->entry(i).wFlags |= PF_PLACED;
+        arrangeImported(*c, win::gApp->chart);
+    }
+    // From the command until its dialog shows; the dialog is then cancelled,
+    // or with pick > 0 the list item pick - 1 chosen and OK pressed, and the
+    // whole command's time goes to *whole.
+    double dialogOpens(int command, const char* caption, int pick = 0, double* whole = nullptr) {
+        std::atomic<long long> shown{0};
+        Helper h([&] {
+            HWND dlg = waitForTopLevel("#32770", caption, 60000);
+            if (!dlg) return;
+            shown = Clock::now().time_since_epoch().count();
+            if (pick > 0) {
+                SendDlgItemMessageA(dlg, IDC_LST_LIST, LB_SETCURSEL, WPARAM(pick - 1), 0);
+                pressButton(dlg, IDOK);
+            } else {
+                pressButton(dlg, IDCANCEL);
+            }
+        });
+        const auto t0 = Clock::now();
+        win::runCommand(main, command, 0, 0);
+        GdiFlush();
+        const auto done = Clock::now();
+        h.join();
+        EXPECT_NE(shown.load(), 0) << caption << " did not open";
+        if (whole) *whole = ms(done - t0);
+        return ms(Clock::time_point(Clock::duration(shown.load())) - t0);
+    }
+    // The place in the person list dialog of id, counted from 1.
+    int listPlace(int mode, int id) {
+        const std::vector<int> ids = listDlgPersons(*c, mode);
+        return int(std::find(ids.begin(), ids.end(), id) - ids.begin()) + 1;
+    }
+
     // A layout as the chart commands run it once the person is chosen:
     // the info panes shown, then the scroll bars and a repaint.
     double layout(bool pedigreeLayout, int root) {
@@ -271,6 +317,38 @@ TEST_F(Speed, Layouts) {
     figure("descendants_wide", layout(false, 1), 500);
 }
 
+// The dialogs that list the family, and Show Pedigree and Show
+// Descendants as a user meets them: the person list dialog, the choice, the
+// layout and the repaint.
+TEST_F(Speed, ListDialogsAndWholeLayouts) {
+    for (shapes::Shape shape : {shapes::Shape::Population, shapes::Shape::Shuffled, shapes::Shape::Small}) {
+        generated(shape, kMaxPersonId);
+        const std::string name = shapes::shapeName(shape);
+        figure(("link_parents_open_" + name).c_str(), dialogOpens(IDM_LINKPARENTS, "Link Parents and Child"), 300);
+        figure(("link_marriage_open_" + name).c_str(), dialogOpens(IDM_LINKMARRIAGE, "Link Husband and Wife"), 300);
+        figure(("find_person_open_" + name).c_str(), dialogOpens(IDM_FIND, nullptr), 300);
+    }
+    const struct {
+        shapes::Shape shape;
+        bool pedigreeLayout;
+    } layouts[] = {{shapes::Shape::Population, true},  {shapes::Shape::Shuffled, true},
+                   {shapes::Shape::Pedigree, true},    {shapes::Shape::Line, true},
+                   {shapes::Shape::Reversed, false},   {shapes::Shape::Population, false}};
+    for (const auto& l : layouts) {
+        const shapes::Family f = shapes::make(l.shape, kMaxPersonId);
+        generated(l.shape, kMaxPersonId);
+        const int mode = l.pedigreeLayout ? ListPedigree : ListDescendants;
+        const int root = l.pedigreeLayout ? f.pedigreeRoot : f.descendantsRoot;
+        double whole = 0;
+        const double open = dialogOpens(l.pedigreeLayout ? IDM_PEDIGREE : IDM_DESCENDANTS, nullptr,
+                                        listPlace(mode, root), &whole);
+        repaintTree();
+        const std::string name = std::string(l.pedigreeLayout ? "pedigree_" : "descendants_") + shapes::shapeName(l.shape);
+        std::printf("  %s: the person list opened in %.1f ms\n", name.c_str(), open);
+        figure((name + "_whole").c_str(), whole, 500);
+    }
+}
+
 TEST_F(Speed, RepaintAndScroll) {
     deepPedigree(kMaxPersonId, false);
     layout(true, 1);
@@ -313,7 +391,7 @@ TEST_F(Speed, Open) {
     const auto t0 = Clock::now();
     SendMessageA(main, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(path.c_str()));
     repaintTree();
-    figure("open_32767", ms(Clock::now() - t0), 1000);
+    figure("open_32767", ms(Clock::now() - t0), 500);
     EXPECT_EQ(c->iMaxId, kMaxPersonId);
     // A wide family: most persons go to the toolbar person list.
     wideFamily(kMaxPersonId);
@@ -323,7 +401,7 @@ TEST_F(Speed, Open) {
     const auto t1 = Clock::now();
     SendMessageA(main, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(path.c_str()));
     repaintTree();
-    figure("open_32767_all_listed", ms(Clock::now() - t1), 1000);
+    figure("open_32767_all_listed", ms(Clock::now() - t1), 500);
     DeleteFileA(path.c_str());
     // Where that time goes: filling the sorted toolbar person list again
     // with the same lines, in id order.
@@ -359,6 +437,10 @@ TEST_F(Speed, ChartPrint) {
     figure("print_chart_2047", print(IDM_PRINTCHART, &bytes, &pages), 5000);
     std::printf("print_chart_2047 job: %lld bytes, %d pages, %.0f bytes a page\n", bytes, pages,
                 pages > 0 ? double(bytes) / pages : 0.0);
+    // As an import without a pedigree leaves a family: one long column.
+    generated(shapes::Shape::Population, 2000);
+    figure("print_chart_2000_one_column", print(IDM_PRINTCHART, &bytes, &pages), 5000);
+    std::printf("print_chart_2000_one_column job: %lld bytes, %d pages\n", bytes, pages);
 }
 
 // The index and the Ahnentafel of 32 767 persons; the person report, a

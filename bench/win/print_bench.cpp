@@ -4,7 +4,9 @@
 //   wine bench_print_win.exe FAMILY.kdf COMMAND_ID...
 // prints "gui <command id> <seconds> <Linux path of the PDF>" per command, or
 // "gui <command id> over <seconds>" and stops when a command takes longer
-// than KH_BENCH_LIMIT seconds (default 1800).
+// than KH_BENCH_LIMIT seconds (default 1800). Other programs print to the
+// same folder: with KH_BENCH_MATCH set, only a PDF whose first page holds
+// that text counts as the report.
 #include <windows.h>
 
 #include <chrono>
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
     char limitText[16] = {};
     int limit = GetEnvironmentVariableA("KH_BENCH_LIMIT", limitText, sizeof limitText) ? std::atoi(limitText) : 0;
     if (limit <= 0) limit = 1800;
+    char match[64] = {};
+    if (!GetEnvironmentVariableA("KH_BENCH_MATCH", match, sizeof match)) match[0] = 0;
     int status = 0;
     if (!win::openDataFile(argv[1])) {
         std::fprintf(stderr, "bench_print_win: cannot open %s\n", argv[1]);
@@ -71,7 +75,7 @@ int main(int argc, char** argv) {
         win::runCommand(main, command, 0, 0);
         h.join();
         PrintedPdf pdf;
-        if (!out.waitForNew("Kinhaven", &pdf, 3600 * 1000, false)) {
+        if (!out.waitForNew("Kinhaven", &pdf, 3600 * 1000, false, match)) {
             std::fprintf(stderr, "bench_print_win: %s\n", out.error().c_str());
             status = 1;
             break;

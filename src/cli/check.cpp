@@ -31,7 +31,7 @@ std::string forOutput(const std::string& s) {
 }
 
 // A wrong command line: the reason, where the usage is, status 2.
-int usageError(const std::string& why) {
+int checkUsageError(const std::string& why) {
     std::fprintf(stderr, "kinhaven-cli check: %s; check --help for the usage\n", why.c_str());
     return 2;
 }
@@ -48,14 +48,14 @@ int runCheck(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
         if (a == "--tsv") tsv = true;
         else if (a == "--all") all = true;
-        else if (a.size() > 1 && a[0] == '-') return usageError("unknown option '" + a + "'");
+        else if (a.size() > 1 && a[0] == '-') return checkUsageError("unknown option '" + a + "'");
         else files.push_back(a);
     }
-    if (files.size() != 1) return usageError("one family file is needed");
+    if (files.size() != 1) return checkUsageError("one family file is needed");
     const std::string path = absolutePath(files[0]);
     const std::string ext = extensionOf(path);
     if (ext != ".KDF" && ext != ".GED")
-        return usageError("'" + files[0] + "' is neither a family file (.kdf) nor a GEDCOM file (.ged)");
+        return checkUsageError("'" + files[0] + "' is neither a family file (.kdf) nor a GEDCOM file (.ged)");
     FamilySession s;
     if (!initkdf(s.c, true)) return s.fail("check");
     if (!(ext == ".GED" ? readGed(s, path) : s.load(path))) return s.fail("check");

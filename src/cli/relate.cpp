@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/conventions.h"
 #include "cli/family_session.h"
 #include "cli/paths.h"
 #include "core/kinship/kinship.h"
@@ -14,14 +15,16 @@ bool readGed(FamilySession& s, const std::string& path);
 namespace {
 
 const char kRelateUsage[] =
-    "usage: kinhaven-cli relate FAMILY.kdf|.ged A B [--tsv]\n"
+    "usage: kinhaven-cli relate FAMILY.kdf|.ged A B [--tsv] [--quiet]\n"
     "A, B: person ids. One line per relationship of A to B (\"A is the sister of B\")\n"
     "followed by its path, nearest first; \"not related\" when nothing connects them.\n"
     "--tsv: one line per relationship: A, B, the common ancestors (comma-separated),\n"
     "the generations from A and from B up to them, full, half or marriage, and the\n"
     "words of what A is to B. A direct line counts as blood: the ancestor is its own\n"
     "common ancestor. For in-laws and step-relations the columns are those of the\n"
-    "blood relation on the spouse's side; \"not related\" is then the only line, without tabs.\n";
+    "blood relation on the spouse's side; \"not related\" is then the only line, without tabs.\n"
+    "--quiet: no progress while a GEDCOM file is read.\n"
+    "exit status: 0 (also when not related), 1 a failure, 2 a wrong command line\n";
 
 // The terminal reads UTF-8 on Linux; the Windows console the code page.
 std::string shown(const std::string& ansi) {
@@ -46,36 +49,24 @@ const char* kindColumn(const Relationship& r) {
 }  // namespace
 
 int runRelate(const std::vector<std::string>& args) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(kRelateUsage, stdout);
-        return 0;
-    }
-    bool tsv = false, unknownOption = false;
-    std::vector<std::string> pos;
-    for (const std::string& arg : args) {
-        if (arg == "--tsv") tsv = true;
-        else if (arg.size() > 1 && arg[0] == '-') unknownOption = true;
-        else pos.push_back(arg);
-    }
+    CommandLine line("relate", kRelateUsage, args);
+    if (line.helpAsked()) return line.help();
+    const bool tsv = line.flag("--tsv");
+    if (!line.finish(3, 3)) return line.usageError();
+    const std::vector<std::string>& pos = line.positional();
     int a = 0, b = 0;
-    if (unknownOption || pos.size() != 3 || !personId(pos[1], a) || !personId(pos[2], b)) {
-        std::fputs("usage: kinhaven-cli relate FAMILY.kdf|.ged A B [--tsv]; relate --help for more\n", stderr);
-        return 2;  // a wrong command line
+    if (!personId(pos[1], a) || !personId(pos[2], b)) {
+        line.wrong("A and B are person ids, 1 to 32767");
+        return line.usageError();
     }
     const std::string path = absolutePath(pos[0]);
     const std::string ext = extensionOf(path);
-    if (ext != ".KDF" && ext != ".GED") {
-        std::fprintf(stderr, "kinhaven-cli relate: '%s' is neither a family file (.kdf) nor a GEDCOM file (.ged)\n",
-                     pos[0].c_str());
-        return 1;
-    }
+    if (ext != ".KDF" && ext != ".GED")
+        return fail("relate", "'" + pos[0] + "' is neither a family file (.kdf) nor a GEDCOM file (.ged)");
     FamilySession s;
     if (!initkdf(s.c, true) || !(ext == ".GED" ? readGed(s, path) : s.load(path))) return s.fail("relate");
     for (int id : {a, b})
-        if (!s.c.livePerson(id)) {
-            std::fprintf(stderr, "kinhaven-cli relate: there is no person %d in '%s'\n", id, pos[0].c_str());
-            return 1;
-        }
+        if (!s.c.livePerson(id)) return fail("relate", "there is no person " + std::to_string(id) + " in '" + pos[0] + "'");
 
     auto name = [&](int id) { return shown(getname(s.c, id, false, s.c.iMiddleMode, false)); };
     if (a == b) {

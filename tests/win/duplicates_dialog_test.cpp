@@ -101,6 +101,7 @@ TEST_F(DuplicatesDialog, ComparesAndMergesAPair) {
     std::vector<std::string> pairs, fields, after;
     std::string notes, summary;
     DWORD help = 0;
+    LONG keepLeft = -1, otherLeft = -2;
     drive([&](HWND dlg) {
         help = win::gApp->dwHelpContext;
         pairs = listLines(dlg, IDC_DUP_LIST);
@@ -108,6 +109,11 @@ TEST_F(DuplicatesDialog, ComparesAndMergesAPair) {
             HWND m = waitForTopLevel("#32770", "Merge Persons");
             if (!m) return;
             fields = listLines(m, IDC_MRG_FIELDS);
+            RECT k{}, o{};
+            GetWindowRect(GetDlgItem(m, IDC_MRG_KEEP), &k);
+            GetWindowRect(GetDlgItem(m, IDC_MRG_OTHER), &o);
+            keepLeft = k.left;
+            otherLeft = o.left;
             pressButton(m, IDOK);
             waitFor([&] { return !IsWindow(m); }, 5000);
         });
@@ -122,6 +128,8 @@ TEST_F(DuplicatesDialog, ComparesAndMergesAPair) {
     // Only the death differs; the first person has none, so the second's is kept.
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0], "Death date\t  -\t* 1920");
+    // The two persons' names start in one column, to be read one above the other.
+    EXPECT_EQ(keepLeft, otherLeft);
     EXPECT_TRUE(after.empty());
     EXPECT_EQ(summary, "No two persons of this family look like one person.");
     EXPECT_TRUE(c().entry(2).deleted());

@@ -201,7 +201,8 @@ std::vector<std::string> PdfOutput::newFiles(const std::string& docName) {
     return names;
 }
 
-bool PdfOutput::waitForNew(const std::string& docName, PrintedPdf* pdf, int timeoutMs, bool readText) {
+bool PdfOutput::waitForNew(const std::string& docName, PrintedPdf* pdf, int timeoutMs, bool readText,
+                           const std::string& firstPageHas) {
     if (!ready()) return false;
     auto start = std::chrono::steady_clock::now();
     auto end = start + std::chrono::milliseconds(timeoutMs);
@@ -216,6 +217,15 @@ bool PdfOutput::waitForNew(const std::string& docName, PrintedPdf* pdf, int time
             if (f.name == lastName && f.size == lastSize && pdfLooksComplete(path)) {
                 pdf->dosPath = path;
                 pdf->unixPath = unixDir_ + "/" + narrow(f.name);
+                if (!firstPageHas.empty()) {
+                    std::string first;
+                    if (runUnix({"/usr/bin/pdftotext", "-l", "1", pdf->unixPath, "-"}, &first, 120000) != 0 ||
+                        first.find(firstPageHas) == std::string::npos) {
+                        before_.push_back(f);
+                        lastName.clear();
+                        continue;
+                    }
+                }
                 if (!readText) return true;
                 std::string text;
                 int rc = runUnix({"/usr/bin/pdftotext", "-layout", pdf->unixPath, "-"}, &text);

@@ -37,7 +37,10 @@ public:
     // letters and digits only, which the backend keeps as they are, and best
     // unique (uniqueDocName). On failure the reason is in error(). Without
     // readText the text is left empty.
-    bool waitForNew(const std::string& docName, PrintedPdf* pdf, int timeoutMs = 20000, bool readText = true);
+    // With firstPageHas, a complete PDF whose first page lacks that text is
+    // another program's: it is passed over and the wait goes on.
+    bool waitForNew(const std::string& docName, PrintedPdf* pdf, int timeoutMs = 20000, bool readText = true,
+                    const std::string& firstPageHas = "");
     // The new or changed files whose names start with docName, complete or not.
     std::vector<std::string> newFiles(const std::string& docName);
 

@@ -1,15 +1,15 @@
 // savekdf: writes the open family as a compact version-140 data file.
 //
-// The records and the index are gathered in two temporary files, then the
-// complete data file is assembled beside the target under a short temporary
-// name of its own and put on the disk. Only then is the previous file kept
-// as ".BAK" (a second link to it, or a copy) and the new one takes the
-// file's name in one step: the name never names anything but the complete
+// The complete data file is written once, front to back, beside the target
+// under a short temporary name of its own and put on the disk. Only then is
+// the previous file kept as ".BAK" (a second link to it, or a copy) and the
+// new one takes the file's name in one step: the name never names anything but the complete
 // previous file or the complete new one, whenever the program is stopped.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "core/data/data_file.h"
 #include "core/data/data_file_check.h"
@@ -38,26 +38,10 @@ bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// A temporary file removed again when the save ends, whatever the outcome.
-struct TempFile {
-    FileSystem& fs;
-    std::string name;
-    std::unique_ptr<File> file;
-    explicit TempFile(FileSystem& fs) : fs(fs) {}
-    ~TempFile() { discard(); }
-    void discard() {
-        file.reset();
-        if (!name.empty()) fs.remove(name);
-        name.clear();
-    }
-};
-
-constexpr size_t kCopyBlock = kRecordBufferSize;
-
 class Saver {
 public:
     Saver(Collection& c, const std::string& path, const DataFileState& st, bool bBackup)
-        : c_(c), fs_(c.files), path_(path), st_(st), bBackup_(bBackup), r_(fs_), x_(fs_), out_(fs_, path) {}
+        : c_(c), fs_(c.files), path_(path), st_(st), bBackup_(bBackup), out_(fs_, path) {}
 
     // Returns 0, or the reason's message id (why_) and the line it was
     // raised at (line_).
@@ -65,63 +49,35 @@ public:
         // A file the user marked read-only stays as it is.
         if (fs_.exists(path_) && fs_.readOnly(path_)) return fail(IDS_WHYREADONLYFILE, 60);
         removeStaleNew();
-        if (!openTemp(r_) || !openTemp(x_)) return fail(IDS_WHYNOTWRITTEN, 65);
-        auto buf = std::make_unique<RecordBuffer>();
-        uint8_t entry[kIndexEntryBytes];
-        int64_t rLength = 0;
         if (!c_.workFile) return fail(IDS_WHYWORKFILE, 69);
         int64_t workSize = c_.workFile->size();
         if (workSize < 0 || !c_.workFile->seek(0)) return fail(IDS_WHYWORKFILE, 71);
-        SequentialReader work(*c_.workFile, 0, workSize);
-        SequentialWriter records(*r_.file), index(*x_.file);
-        size_t dirty = 0;
-        for (int i = 0; i <= c_.iMaxId; ++i) {
-            std::memset(buf->bytes.data(), 0, dirty);
-            dirty = 0;
-            bool deleted = i > 0 && (size_t(i) >= c_.table.size() || c_.entry(i).deleted());
-            RecordIndexEntry stored = size_t(i) < c_.index.size() ? c_.index[size_t(i)] : RecordIndexEntry{};
-            auto kept = deleted ? c_.pending.end() : c_.pending.find(i);
+        // Every record's length is known before its bytes are read, so the
+        // index goes first and the file is written once, front to back.
+        const size_t count = size_t(std::max<int>(c_.iMaxId, 0)) + 1;
+        std::vector<int16_t> lengths(count, 0);
+        std::vector<uint8_t> index(count * kIndexEntryBytes);
+        int64_t rLength = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const int id = int(i);
+            bool deleted = i > 0 && (i >= c_.table.size() || c_.entry(id).deleted());
+            RecordIndexEntry stored = i < c_.index.size() ? c_.index[i] : RecordIndexEntry{};
+            auto kept = deleted ? c_.pending.end() : c_.pending.find(id);
             int16_t len = deleted ? 0 : kept != c_.pending.end() ? int16_t(kept->second.size()) : stored.iLength;
             if (len < 0 || size_t(len) > kRecordBufferSize) return fail(IDS_WHYWORKFILE, 81);
-            if (len > 0 && kept != c_.pending.end()) {
-                // Kept in memory: the work file had no room for it.
-                std::copy(kept->second.begin(), kept->second.end(), buf->bytes.begin());
-            } else if (len > 0) {
-                // After an open the images lie in id order, so this mostly reads on.
-                if (!work.seek(stored.lOffset) || !work.readExact(buf->bytes.data(), size_t(len)))
-                    return fail(IDS_WHYWORKFILE, 85);
-            }
-            if (len > 0) {
-                dirty = size_t(len);
-                if (i > 0) {
-                    // The table is the master of the chart position and the flags.
-                    const PersonTableEntry& e = c_.entry(i);
-                    ByteWriter w = buf->writer();
-                    w.u16(rec::wFlags, e.wFlags);
-                    w.i16(rec::iPosX, e.iPosX);
-                    w.i16(rec::iPosY, e.iPosY);
-                    w.i16(rec::iSpare1, e.iSpare1);
-                    w.i16(rec::iSpare2, e.iSpare2);
-                    dirty = std::max(dirty, size_t(rec::iSpare2 + 2));
-                }
-            }
-            ByteWriter ew(entry, sizeof entry);
+            lengths[i] = len;
+            ByteWriter ew(index.data() + i * kIndexEntryBytes, kIndexEntryBytes);
             ew.i16(idx::iId, int16_t(i));
             ew.i32(idx::lOffset, len > 0 ? int32_t(rLength) : 0);
             ew.i16(idx::iLength, len);
-            if (!index.write(entry, sizeof entry)) return writeFailed(103);
-            if (len > 0 && !records.write(buf->bytes.data(), size_t(len))) return writeFailed(104);
             rLength += len;
         }
-        if (!index.flush() || !records.flush()) return writeFailed(107);
-        int64_t xLength = int64_t(c_.iMaxId + 1) * int64_t(kIndexEntryBytes);
 
         // The new data file, complete, under a temporary name beside the target.
         if (!out_.open()) return fail(why(out_.fault()), 115);
-        File& out = out_.file();
-        std::memset(buf->bytes.data(), 0, std::max(dirty, h140::kSize));
-        ByteWriter hw(buf->bytes.data(), h140::kSize);
-        std::memcpy(buf->bytes.data(), kSignature, sizeof kSignature);
+        uint8_t header[h140::kSize] = {};
+        ByteWriter hw(header, h140::kSize);
+        std::memcpy(header, kSignature, sizeof kSignature);
         hw.i16(kVersionOffset, Version140);
         hw.i32(h140::lCreated, c_.lCreated);
         hw.i16(h140::iMaxId, c_.iMaxId);
@@ -131,11 +87,39 @@ public:
         writeLogFont(hw, h140::kFonts[1], st_.lfDate);
         writeLogFont(hw, h140::kFonts[2], st_.lfDetail);
         writeLogFont(hw, h140::kFonts[3], st_.lfReport);
-        if (!out.write(buf->bytes.data(), h140::kSize)) return writeFailed(129);
-        if (int line = copy(*x_.file, xLength, *buf, out)) return writeFailed(line);
-        if (int line = copy(*r_.file, rLength, *buf, out)) return writeFailed(line);
-        r_.discard();
-        x_.discard();
+        SequentialWriter out(out_.file());
+        if (!out.write(header, sizeof header)) return writeFailed(129);
+        if (!out.write(index.data(), index.size())) return writeFailed(103);
+
+        auto buf = std::make_unique<RecordBuffer>();
+        SequentialReader work(*c_.workFile, 0, workSize);
+        for (size_t i = 0; i < count; ++i) {
+            const int id = int(i);
+            const int16_t len = lengths[i];
+            if (len <= 0) continue;
+            auto kept = c_.pending.find(id);
+            if (kept != c_.pending.end()) {
+                // Kept in memory: the work file had no room for it.
+                std::copy(kept->second.begin(), kept->second.end(), buf->bytes.begin());
+            } else {
+                // After an open the images lie in id order, so this mostly reads on.
+                const RecordIndexEntry& stored = c_.index[i];
+                if (!work.seek(stored.lOffset) || !work.readExact(buf->bytes.data(), size_t(len)))
+                    return fail(IDS_WHYWORKFILE, 85);
+            }
+            if (i > 0) {
+                // The table is the master of the chart position and the flags.
+                const PersonTableEntry& e = c_.entry(id);
+                ByteWriter w = buf->writer();
+                w.u16(rec::wFlags, e.wFlags);
+                w.i16(rec::iPosX, e.iPosX);
+                w.i16(rec::iPosY, e.iPosY);
+                w.i16(rec::iSpare1, e.iSpare1);
+                w.i16(rec::iSpare2, e.iSpare2);
+            }
+            if (!out.write(buf->bytes.data(), size_t(len))) return writeFailed(104);
+        }
+        if (!out.flush()) return writeFailed(107);
         return replace();
     }
 
@@ -176,26 +160,6 @@ private:
         }
     }
 
-    bool openTemp(TempFile& t) {
-        t.name = fs_.createTempFile("qbw");
-        if (t.name.empty()) return false;
-        t.file = fs_.openReadWrite(t.name);
-        return t.file != nullptr;
-    }
-
-    // Appends the whole of a temporary file to the new data file; returns 0
-    // or the line of the failure.
-    int copy(File& from, int64_t expected, RecordBuffer& buf, File& out) {
-        if (!from.seek(0)) return 164;
-        for (int64_t copied = 0; copied < expected;) {
-            size_t want = size_t(std::min(int64_t(kCopyBlock), expected - copied));
-            if (from.read(buf.bytes.data(), want) != int64_t(want)) return 167;
-            if (!out.write(buf.bytes.data(), want)) return 168;
-            copied += int64_t(want);
-        }
-        return 0;
-    }
-
     int replace() {
         std::string bak = backupName(path_);
         // A file that already ends in "BAK" cannot keep a backup of itself.
@@ -211,7 +175,6 @@ private:
     const std::string& path_;
     const DataFileState& st_;
     bool bBackup_;
-    TempFile r_, x_;
     ReplacingFile out_;
     int line_ = 0;
 };

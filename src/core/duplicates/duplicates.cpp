@@ -57,8 +57,15 @@ struct Facts {
 
 // At most one letter added, left out, changed or two swapped ("Maaria",
 // "Waldrdaa"): the typing slips of a copied record.
+std::string digitsOf(const std::string& s) {
+    std::string d;
+    for (char ch : s)
+        if (ch >= '0' && ch <= '9') d += ch;
+    return d;
+}
+
 bool oneSlipApart(const std::string& a, const std::string& b) {
-    if (a.size() < 4 || b.size() < 4) return false;
+    if (a.size() < 4 || b.size() < 4 || digitsOf(a) != digitsOf(b)) return false;
     const std::string& s = a.size() <= b.size() ? a : b;
     const std::string& l = a.size() <= b.size() ? b : a;
     if (l.size() - s.size() > 1) return false;
@@ -103,6 +110,10 @@ int surnameScore(const Facts& a, const Facts& b) {
 bool sameName(const Facts& a, const Facts& b) {
     return !a.forename.empty() && a.forename == b.forename && a.surname == b.surname;
 }
+
+// The sound of a name, with the digits it has: "Child 2" and "Child 3" are
+// other names, though Soundex hears letters only.
+std::string sound(const std::string& folded) { return soundex(folded) + digitsOf(folded); }
 
 bool knownSex(char s) { return s == 'M' || s == 'F'; }
 
@@ -171,8 +182,8 @@ private:
         f.surname = foldName(fieldText(e.szSurname));
         f.forename = canonicalForename(fieldText(e.szForename));
         f.middle = foldName(fieldText(e.szMiddle));
-        f.surnameSound = soundex(f.surname);
-        f.forenameSound = soundex(f.forename);
+        f.surnameSound = sound(f.surname);
+        f.forenameSound = sound(f.forename);
         return f;
     }
 
@@ -258,7 +269,8 @@ int duplicateScore(Collection& c, int a, int b) {
     return clampScore(score + s.placeScore(a, b));
 }
 
-std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const NotSamePairs& notSame) {
+std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const NotSamePairs& notSame,
+                                          const DuplicatesProgress& progress) {
     Scorer s(c);
     std::map<std::string, std::vector<int>> blocks, surnames;
     std::map<std::string, std::vector<int>> initials;
@@ -273,6 +285,17 @@ std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const No
         surnames[f.surnameSound].push_back(i);
     }
     std::vector<DuplicatePair> out;
+    auto better = [](const DuplicatePair& x, const DuplicatePair& y) {
+        if (x.score != y.score) return x.score > y.score;
+        return std::pair(x.a, x.b) < std::pair(y.a, y.b);
+    };
+    // Only the best pairs are kept, so a family of thousands of one name
+    // needs no more memory than a list a person can read.
+    auto trim = [&] {
+        if (out.size() <= kMaxDuplicatePairs) return;
+        std::nth_element(out.begin(), out.begin() + long(kMaxDuplicatePairs), out.end(), better);
+        out.resize(kMaxDuplicatePairs);
+    };
     auto consider = [&](int a, int b) {
         if (a > b) std::swap(a, b);
         int score = s.tableScore(a, b);
@@ -280,21 +303,32 @@ std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const No
         score = clampScore(score + s.placeScore(a, b));
         if (score < threshold || notSame.contains(c, a, b) || s.lineal(a, b)) return;
         out.push_back({a, b, score});
+        if (out.size() >= 2 * kMaxDuplicatePairs) trim();
     };
-    for (const auto& [key, ids] : blocks)
-        for (size_t i = 0; i < ids.size(); ++i)
+    const int total = int(c.iMaxId);
+    int done = 0;
+    auto step = [&](size_t persons) {
+        done += int(persons);
+        if (progress) progress(std::min(done, total), total);
+    };
+    for (const auto& [key, ids] : blocks) {
+        for (size_t i = 0; i < ids.size(); ++i) {
             for (size_t j = i + 1; j < ids.size(); ++j) consider(ids[i], ids[j]);
+            if (i % 64 == 63) step(64);
+        }
+        step(ids.size() % 64);
+    }
     for (const auto& [sound, ids] : initials) {
         const std::vector<int>& all = surnames[sound];
         for (int a : ids)
             for (int b : all)
                 // Two initials meet once, from the smaller id.
                 if (b != a && (!initialOnly(s.facts(b)) || a < b)) consider(a, b);
+        step(ids.size());
     }
-    std::sort(out.begin(), out.end(), [](const DuplicatePair& x, const DuplicatePair& y) {
-        if (x.score != y.score) return x.score > y.score;
-        return std::pair(x.a, x.b) < std::pair(y.a, y.b);
-    });
+    trim();
+    std::sort(out.begin(), out.end(), better);
+    if (progress) progress(total, total);
     return out;
 }
 

@@ -3,6 +3,7 @@
 // spouses, and the pairs the user said are not the same, kept in a side
 // file beside the family file.
 #pragma once
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -50,10 +51,19 @@ NotSamePairs readNotSamePairs(FileSystem& files, const std::string& path);
 // when it could not be written (the old file is then unchanged).
 bool writeNotSamePairs(FileSystem& files, const std::string& path, const NotSamePairs& pairs);
 
-// Every pair of live persons scoring at least threshold, best first (ties
-// by ids). Never a pair of husband and wife, of an ancestor and his
-// descendant, of persons of different sex, or a pair in notSame.
-std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const NotSamePairs& notSame = {});
+// More pairs than anybody can compare by hand: beyond this many the best
+// are kept.
+constexpr size_t kMaxDuplicatePairs = 10000;
+
+// Called now and then with the persons compared so far and the total.
+using DuplicatesProgress = std::function<void(int done, int total)>;
+
+// The pairs of live persons scoring at least threshold, best first (ties by
+// ids), at most kMaxDuplicatePairs. Never a pair of husband and wife, of an
+// ancestor and his descendant, of persons of different sex, or a pair in
+// notSame.
+std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const NotSamePairs& notSame = {},
+                                          const DuplicatesProgress& progress = {});
 
 // The score of one pair (0..100), or -1 when the pair is ruled out.
 int duplicateScore(Collection& c, int a, int b);

@@ -14,6 +14,7 @@
 #include "core/interchange/tag_table.h"
 #include "core/port/date_settings.h"
 #include "core/port/strings.h"
+#include "core/port/progress.h"
 #include "core/port/ui.h"
 
 namespace kh {
@@ -85,10 +86,14 @@ private:
 // The state of one import.
 struct GedImport {
     GedImport(Collection& c, GedcomReader& reader, Ui& ui, const DateSettings& dates, const Strings& strings)
-        : c(c), reader(reader), ui(ui), dates(dates), strings(strings), records(c) {}
+        : c(c), reader(reader), ui(ui), progress(ui), dates(dates), strings(strings), records(c) {}
     Collection& c;
     GedcomReader& reader;
     Ui& ui;
+    // The counts in panes 2 and 3, shown at most every 50 ms (a repaint of
+    // the info pane for each person took most of the import's time in the
+    // program) and all of them once the import ends.
+    ProgressPanes progress;
     const DateSettings& dates;
     const Strings& strings;
     GedcomImportOptions options;

@@ -164,7 +164,7 @@ int16_t scanrefs(GedImport& g) {
         }
         ++g.giGedIndis;
         if (k.hasValue) g.refIndex.emplace(g.value(k), g.giGedIndis);  // keeps the first of a duplicate
-        g.ui.setInfo(2, std::to_string(g.giGedIndis));
+        g.progress.number(2, g.giGedIndis);
     }
     return 1;
 }

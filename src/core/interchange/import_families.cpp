@@ -436,7 +436,7 @@ bool FamiliesPass::finish() {
         we.dtMarriage = f.marDate;
         we.dtDivorce = f.divDate;
     }
-    g_.ui.setInfo(3, std::to_string(++linked_));
+    g_.progress.number(3, ++linked_);
     return true;
 }
 

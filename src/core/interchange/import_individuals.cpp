@@ -256,7 +256,7 @@ public:
         rec_.setILength(int16_t(kPersonLengthBase + notes_.text().size()));
         if (!g_.records.write(buf_, id) || !settabid(g_.c, buf_, id, true)) return false;
         ++g_.c.iPersons;
-        g_.ui.setInfo(2, std::to_string(id));
+        g_.progress.number(2, id);
         return true;
     }
 

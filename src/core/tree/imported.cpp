@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/tree/chart.h"
+#include "core/tree/wives_index.h"
 
 namespace kh {
 
@@ -18,10 +19,14 @@ void boxSize(Collection& c, int id) {
     e.iBoxHeight = int16_t(ext >> 16);
 }
 
+// The links stay as they are meanwhile, so one index of the wives serves
+// every husband (a search of the whole table for each made a large import
+// grow as the square of its couples).
 void lineUpWives(Collection& c, const TreeChart& t) {
+    const WivesIndex wives(c);
     for (int id = 1; id <= c.iMaxId; ++id) {
         const PersonTableEntry& e = c.entry(id);
-        if (!e.deleted() && e.placed() && isHusband(e)) setwives(c, id, t.metrics.iHGap);
+        if (!e.deleted() && e.placed() && isHusband(e)) setwives(c, id, t.metrics.iHGap, wives);
     }
 }
 
@@ -39,6 +44,7 @@ void singleColumn(Collection& c, TreeChart& t) {
     const int pitch = std::max(1, t.metrics.iRowPitch);
     const int lastRow = std::numeric_limits<int16_t>::max() - 2 * pitch;
     int x = 0, y = 10, widest = 0;
+    const WivesIndex wives(c);
     for (int id = 1; id <= c.iMaxId; ++id) {
         PersonTableEntry& e = c.entry(id);
         if (e.deleted() || !e.placed()) continue;
@@ -52,7 +58,7 @@ void singleColumn(Collection& c, TreeChart& t) {
         e.iPosY = int16_t(y);
         y += pitch;
         boxSize(c, id);
-        if (isHusband(e)) setwives(c, id, t.metrics.iHGap);
+        if (isHusband(e)) setwives(c, id, t.metrics.iHGap, wives);
         widest = std::max<int>(widest, e.iBoxWidth);
     }
 }

@@ -3,6 +3,8 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <queue>
+#include <utility>
 #include <vector>
 
 #include "core/tree/chart.h"
@@ -90,36 +92,53 @@ void PedigreeLayout::number(int id, uint64_t n, int16_t generation) {
     c_.entry(id).iGeneration = generation;
 }
 
+// The ancestors are numbered in passes over the table in id order: a
+// parent numbered from a lower id is visited later in the same pass, one
+// from a higher id in the next. A worklist in (pass, id) order visits them
+// in just that order without scanning the whole table again and again (a
+// line whose ancestors have lower ids took a pass for each generation).
 void PedigreeLayout::findAntecedents() {
     numbers_.assign(size_t(std::max<int>(c_.iMaxId, 0)) + 1, 0);
-    if (c_.livePerson(root_)) number(root_, 1, 1);
-    for (int pass = 1;; ++pass) {
-        progress_.number(2, pass);
-        bool assigned = false;
-        for (int i = 1; i <= c_.iMaxId; ++i) {
-            progress_.number(3, i);
-            PersonTableEntry& e = c_.entry(i);
-            if (e.deleted() || e.iVisited || numbers_[size_t(i)] == 0) continue;
-            e.iVisited = 1;
-            const uint64_t n = numbers_[size_t(i)];
-            const int16_t next = int16_t(e.iGeneration + 1);
-            auto follow = [&] {
-                ++links_;
-                maxGeneration_ = std::max<int>(maxGeneration_, next);
-                assigned = true;
-            };
-            if (int f = link(e.iFather)) {
-                number(f, parentNumber(n, 0), next);
-                follow();
-            }
-            if (int m = link(e.iMother)) {
-                if (int h = link(c_.entry(m).iHusband)) c_.entry(h).iGeneration = next;
-                number(m, parentNumber(n, 1), next);
-                follow();
-            }
-        }
-        if (!assigned) break;
+    std::vector<char> queued(numbers_.size(), 0);
+    using Work = std::pair<int, int>;  // pass, id
+    std::priority_queue<Work, std::vector<Work>, std::greater<Work>> work;
+    if (c_.livePerson(root_)) {
+        number(root_, 1, 1);
+        work.push({1, root_});
+        queued[size_t(root_)] = 1;
     }
+    int shownPass = 0, lastAssigned = 0;
+    while (!work.empty()) {
+        const auto [pass, i] = work.top();
+        work.pop();
+        if (pass != shownPass) progress_.number(2, shownPass = pass);
+        progress_.number(3, i);
+        PersonTableEntry& e = c_.entry(i);
+        e.iVisited = 1;
+        const uint64_t n = numbers_[size_t(i)];
+        const int16_t next = int16_t(e.iGeneration + 1);
+        auto follow = [&, pass = pass, i = i](int parent) {
+            ++links_;
+            maxGeneration_ = std::max<int>(maxGeneration_, next);
+            lastAssigned = pass;
+            PersonTableEntry& p = c_.entry(parent);
+            if (p.deleted() || p.iVisited || queued[size_t(parent)]) return;
+            queued[size_t(parent)] = 1;
+            work.push({parent > i ? pass : pass + 1, parent});
+        };
+        if (int f = link(e.iFather)) {
+            number(f, parentNumber(n, 0), next);
+            follow(f);
+        }
+        if (int m = link(e.iMother)) {
+            if (int h = link(c_.entry(m).iHusband)) c_.entry(h).iGeneration = next;
+            number(m, parentNumber(n, 1), next);
+            follow(m);
+        }
+    }
+    // Where the passes ended: the one after the last that numbered anybody.
+    progress_.number(2, lastAssigned + 1);
+    if (c_.iMaxId >= 1) progress_.number(3, c_.iMaxId);
 }
 
 bool PedigreeLayout::calculatePositions() {

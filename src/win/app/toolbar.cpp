@@ -22,7 +22,23 @@ const ToolbarButton* buttonOf(int id) {
     return nullptr;
 }
 
-HWND buttonWindow(int id) { return gApp && gApp->hWndMain ? GetDlgItem(gApp->hWndMain, id) : nullptr; }
+// The buttons' windows, looked up once: GetDlgItem asks the Wine server
+// each time, and the person list asks for its button with every line.
+HWND buttonWindow(int id) {
+    if (!gApp || !gApp->hWndMain) return nullptr;
+    static HWND cached[64] = {};
+    static int cachedIds[64] = {};
+    const size_t slot = size_t(id) % 64;
+    HWND h = cached[slot];
+    // A window of this process answers these without the server; they catch
+    // a main window made again (whose handle may be the old one's).
+    if (cachedIds[slot] == id && h && IsWindow(h) && GetParent(h) == gApp->hWndMain && GetDlgCtrlID(h) == id)
+        return h;
+    h = GetDlgItem(gApp->hWndMain, id);
+    cached[slot] = h;
+    cachedIds[slot] = id;
+    return h;
+}
 
 void repaintNow(HWND hWnd) {
     InvalidateRect(hWnd, nullptr, FALSE);
@@ -99,14 +115,34 @@ bool sortsBefore(const std::string& a, const std::string& b) {
     return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_LESS_THAN;
 }
 
+// A line's sort key in that order: keys compare as CompareStringA compares
+// the lines, so sorting takes one conversion a line, not one a comparison.
+std::string sortKey(const std::string& line) {
+    const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+    int n = LCMapStringA(LOCALE_USER_DEFAULT, flags, line.c_str(), -1, nullptr, 0);
+    std::string key(size_t(std::max(n, 0)), '\0');
+    if (n > 0) LCMapStringA(LOCALE_USER_DEFAULT, flags, line.c_str(), -1, key.data(), n);
+    return key;
+}
+
 void flushPending() {
     if (thePending.empty() || !gApp || !gApp->hWndList) {
         thePending.clear();
         return;
     }
-    // In the list's own order each line goes in at the end.
-    std::stable_sort(thePending.begin(), thePending.end(),
-                     [](const auto& a, const auto& b) { return sortsBefore(a.first, b.first); });
+    // In the list's own order each line goes in at the end; should a key
+    // ever order two lines otherwise, the check below lets the list place
+    // the line itself.
+    {
+        std::vector<std::pair<std::string, size_t>> keys;
+        keys.reserve(thePending.size());
+        for (size_t i = 0; i < thePending.size(); ++i) keys.emplace_back(sortKey(thePending[i].first), i);
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::pair<std::string, int>> sorted;
+        sorted.reserve(thePending.size());
+        for (const auto& k : keys) sorted.push_back(std::move(thePending[k.second]));
+        thePending = std::move(sorted);
+    }
     size_t bytes = 0;
     for (const auto& p : thePending) bytes += p.first.size() + 1;
     SendMessageA(gApp->hWndList, LB_INITSTORAGE, WPARAM(thePending.size()), LPARAM(bytes));

@@ -120,6 +120,36 @@ struct FontDC {
 };
 }  // namespace
 
+PersonItemFill::PersonItemFill(HWND list, size_t lines) : list_(list), combo_(isCombo(list)) {
+    SendMessageA(list_, combo_ ? CB_INITSTORAGE : LB_INITSTORAGE, WPARAM(lines), LPARAM(lines * 48));
+    SendMessageA(list_, WM_SETREDRAW, FALSE, 0);
+}
+
+PersonItemFill::~PersonItemFill() {
+    SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list_, nullptr, TRUE);
+}
+
+void PersonItemFill::add(const std::string& text, int id) {
+    LRESULT at = SendMessageA(list_, combo_ ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (at >= 0) SendMessageA(list_, combo_ ? CB_SETITEMDATA : LB_SETITEMDATA, WPARAM(at), LPARAM(id));
+}
+
+TextMeasure::TextMeasure(HWND wnd) : wnd_(wnd), dc_(GetDC(wnd)) {
+    if (HFONT f = reinterpret_cast<HFONT>(SendMessageA(wnd, WM_GETFONT, 0, 0))) old_ = SelectObject(dc_, f);
+}
+
+TextMeasure::~TextMeasure() {
+    if (old_) SelectObject(dc_, old_);
+    ReleaseDC(wnd_, dc_);
+}
+
+int TextMeasure::width(std::string_view text) const {
+    SIZE s{0, 0};
+    GetTextExtentPoint32A(dc_, text.data(), int(text.size()), &s);
+    return int(s.cx);
+}
+
 int textWidth(HWND wnd, std::string_view text) {
     FontDC f(wnd);
     SIZE s{0, 0};

@@ -48,6 +48,39 @@ int selectedPerson(HWND list);
 bool selectPerson(HWND list, int id);
 std::string listItemText(HWND list, int index);
 
+// Fills an owner-drawn person list in one go, in the order of the calls to
+// add: storage reserved for the lines and no drawing until the last is in
+// (a list redrawn for every line of a large family took most of the time
+// its dialog needed to open).
+class PersonItemFill {
+public:
+    PersonItemFill(HWND list, size_t lines);
+    ~PersonItemFill();
+    PersonItemFill(const PersonItemFill&) = delete;
+    PersonItemFill& operator=(const PersonItemFill&) = delete;
+    void add(const std::string& text, int id);
+
+private:
+    HWND list_;
+    bool combo_;
+};
+
+// Widths of texts in a window's own font, through one device context for
+// all of them.
+class TextMeasure {
+public:
+    explicit TextMeasure(HWND wnd);
+    ~TextMeasure();
+    TextMeasure(const TextMeasure&) = delete;
+    TextMeasure& operator=(const TextMeasure&) = delete;
+    int width(std::string_view text) const;
+
+private:
+    HWND wnd_;
+    HDC dc_;
+    HGDIOBJ old_ = nullptr;
+};
+
 // Width of a text in a window's own font.
 int textWidth(HWND wnd, std::string_view text);
 // Height of a text line in a window's own font.

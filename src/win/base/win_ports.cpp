@@ -98,7 +98,7 @@ void WindowUi::repaintMain() {
 
 void MessageBoxErrors::ReportAbout(int iCode, const std::string& subject, int iReason) {
     std::string text = ReportAboutText(strings(), iCode, subject, iReason);
-    MessageBoxA(gApp ? gApp->hWndMain : nullptr, text.c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxA(gApp ? gApp->hWndMain : nullptr, text.c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 LibraryStrings& strings() {

@@ -22,17 +22,23 @@ void initDialog(HWND hDlg) {
     enterDialog(hDlg, IDH_MARRIAGE, IDS_MARRIAGETITLE);
     Collection& c = *gApp->collection;
     HWND men = GetDlgItem(hDlg, IDC_MAR_MEN), women = GetDlgItem(hDlg, IDC_MAR_WOMEN);
-    int widest = 0;
-    for (int i = 1; i <= c.iMaxId; ++i) {
-        const PersonTableEntry& e = c.entry(i);
-        if (!offeredForMarriage(e)) continue;
-        std::string text = linkListItem(c, i, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode);
-        addPersonItem(e.cSex == 'M' ? men : women, text, i);
-        widest = std::max(widest, textWidth(men, splitListItem(text).name));
+    int widest = 0, sampleWidth = 0;
+    {
+        const size_t lines = size_t(std::max<int>(c.iMaxId, 0));
+        PersonItemFill menItems(men, lines), womenItems(women, lines);
+        const TextMeasure measure(men);
+        for (int i = 1; i <= c.iMaxId; ++i) {
+            const PersonTableEntry& e = c.entry(i);
+            if (!offeredForMarriage(e)) continue;
+            std::string text = linkListItem(c, i, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode);
+            (e.cSex == 'M' ? menItems : womenItems).add(text, i);
+            widest = std::max(widest, measure.width(splitListItem(text).name));
+        }
+        sampleWidth = measure.width(kLinkListSample);
     }
     // Column ends of both lists, for drawing their items.
     const LinkListColumns& columns =
-        attachDialogState(hDlg, new LinkListColumns(linkListColumns(widest, textWidth(men, kLinkListSample))));
+        attachDialogState(hDlg, new LinkListColumns(linkListColumns(widest, sampleWidth)));
     RECT lr;
     GetWindowRect(men, &lr);
     int need = columns.deathEnd + GetSystemMetrics(SM_CXVSCROLL) + 2;

@@ -52,19 +52,24 @@ void initDialog(HWND hDlg, int current) {
     Collection& c = *gApp->collection;
     HWND children = GetDlgItem(hDlg, IDC_PAR_CHILD);
     HWND fathers = GetDlgItem(hDlg, IDC_PAR_FATHER), mothers = GetDlgItem(hDlg, IDC_PAR_MOTHER);
-    addPersonItem(fathers, kNotKnownItem, 0);
-    addPersonItem(mothers, kNotKnownItem, 0);
     int widest = 0;
-    for (int i = 1; i <= c.iMaxId; ++i) {
-        const PersonTableEntry& e = c.entry(i);
-        if (!offeredAsParentOrChild(e)) continue;
-        std::string text = linkListItem(c, i, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode);
-        addPersonItem(children, text, i);
-        if (e.cSex == 'M') addPersonItem(fathers, text, i);
-        if (e.cSex == 'F') addPersonItem(mothers, text, i);
-        widest = std::max(widest, textWidth(children, splitListItem(text).name));
+    {
+        const size_t lines = size_t(std::max<int>(c.iMaxId, 0)) + 1;
+        PersonItemFill childItems(children, lines), fatherItems(fathers, lines), motherItems(mothers, lines);
+        const TextMeasure measure(children);
+        fatherItems.add(std::string(kNotKnownItem), 0);
+        motherItems.add(std::string(kNotKnownItem), 0);
+        for (int i = 1; i <= c.iMaxId; ++i) {
+            const PersonTableEntry& e = c.entry(i);
+            if (!offeredAsParentOrChild(e)) continue;
+            std::string text = linkListItem(c, i, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode);
+            childItems.add(text, i);
+            if (e.cSex == 'M') fatherItems.add(text, i);
+            if (e.cSex == 'F') motherItems.add(text, i);
+            widest = std::max(widest, measure.width(splitListItem(text).name));
+        }
+        st.columns = linkListColumns(widest, measure.width(kLinkListSample));
     }
-    st.columns = linkListColumns(widest, textWidth(children, kLinkListSample));
     RECT lr;
     GetWindowRect(children, &lr);
     int need = st.columns.deathEnd + GetSystemMetrics(SM_CXVSCROLL) + 2;

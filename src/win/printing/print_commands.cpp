@@ -11,6 +11,7 @@
 #include "win/base/commands.h"
 #include "win/base/controls.h"
 #include "win/base/win_ports.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -41,7 +42,7 @@ void printReport(HWND hWnd, ReportScope scope, int person, const Report& report)
     Collection& family = outgoing.family();
     if (scope == ReportScope::CurrentPerson && !family.livePerson(person)) {
         setCursor(gApp->hCurArrow);
-        MessageBoxA(hWnd, strings().get(IDS_LIVINGLEFTOUT).c_str(), "Kinhaven", MB_OK | MB_ICONINFORMATION);
+        MessageBoxA(hWnd, strings().get(IDS_LIVINGLEFTOUT).c_str(), kAppCaption, MB_OK | MB_ICONINFORMATION);
         return;
     }
     if (bPrtInit()) {

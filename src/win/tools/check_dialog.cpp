@@ -21,6 +21,7 @@
 #include "win/editing/editing_commands.h"
 #include "win/printing/printing.h"
 #include "win/tools/tools.h"
+#include "core/shell/messages.h"
 
 namespace kh::win {
 
@@ -209,7 +210,7 @@ INT_PTR CALLBACK CHKOPTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                 for (const auto& [key, value] : checkRulesKeys(next))
                     written = writeSetting(kCheckSection, key.c_str(), value) && written;
                 if (!written)
-                    MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), "Kinhaven", MB_OK | MB_ICONEXCLAMATION);
+                    MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
                 r = next;
                 EndDialog(hDlg, 1);
                 return TRUE;

@@ -51,7 +51,8 @@ void findAll(DuplicatesSession& s) {
     {
         ProgressPanes panes(windowUi());
         panes.phase(strings().get(IDS_FINDINGDUPLICATES));
-        s.pairs = findDuplicates(*gApp->collection, kDefaultDuplicateThreshold, s.notSame);
+        s.pairs = findDuplicates(*gApp->collection, kDefaultDuplicateThreshold, s.notSame,
+                                 [&](int done, int) { panes.number(2, done); });
         panes.phase("");
     }
     setCursor(gApp->hCurArrow);

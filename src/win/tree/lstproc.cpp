@@ -37,10 +37,11 @@ void init(HWND hDlg, int mode) {
     HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     int widest = 0;
     if (Collection* c = gApp->collection.get()) {
-        for (int id : listDlgPersons(*c, mode)) {
+        const std::vector<int> ids = listDlgPersons(*c, mode);
+        PersonItemFill items(list, ids.size());
+        for (int id : ids) {
             std::string text = linkListItem(*c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode);
-            LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-            if (at >= 0) SendMessageA(list, LB_SETITEMDATA, WPARAM(at), LPARAM(id));
+            items.add(text, id);
             widest = std::max(widest, textWidth(dc, splitListItem(text).name));
         }
     }

@@ -142,6 +142,27 @@ TEST_F(Duplicates, FindsBestFirstAndRemembersPairsThatAreNotTheSame) {
     EXPECT_FALSE(back.contains(c, 1, 3));
 }
 
+// Generated and numbered names ("Child 2", "Surname523") differ in their
+// digits, which Soundex does not hear; thousands of one name keep only the
+// best pairs; the progress reaches the whole family.
+TEST_F(Duplicates, NumberedNamesAndManyOfOneName) {
+    add(1, {"Surname523", "Forename40", 'M', makeDate(1850, 3, 4)});
+    add(2, {"Surname524", "Forename40", 'M', makeDate(1850, 3, 4)});
+    add(3, {"Surname523", "Forename41", 'M', makeDate(1850, 3, 4)});
+    EXPECT_TRUE(findDuplicates(c, kDefaultDuplicateThreshold).empty());
+    EXPECT_LT(duplicateScore(c, 1, 2), kDefaultDuplicateThreshold);
+    const int n = 200;  // 19 900 pairs of one name and birth
+    for (int id = 10; id < 10 + n; ++id) add(id, {"Smith", "John", 'M', makeDate(1850, 3, 4)});
+    int last = 0, total = 0;
+    std::vector<DuplicatePair> found =
+        findDuplicates(c, kDefaultDuplicateThreshold, {}, [&](int done, int all) { last = done, total = all; });
+    EXPECT_EQ(found.size(), kMaxDuplicatePairs);
+    EXPECT_EQ(found.front().a, 10);
+    EXPECT_EQ(found.front().b, 11);
+    EXPECT_EQ(last, c.iMaxId);
+    EXPECT_EQ(total, c.iMaxId);
+}
+
 TEST_F(Duplicates, SideFileBesideTheFamilyFile) {
     EXPECT_EQ(sideFilePath("C:\\FAMILIES\\SMITH.KDF", ".KDU"), "C:\\FAMILIES\\SMITH.KDU");
     EXPECT_EQ(sideFilePath("/home/a.b/smith", ".KDU"), "/home/a.b/smith.KDU");

@@ -23,12 +23,14 @@ public:
     };
     void setInfo(int pane, std::string_view text) override {
         if (pane >= 1 && pane <= 3) panes[pane - 1] = std::string(text);
+        ++infoCalls;
     }
     MsgResult messageBox(std::string_view text, std::string_view caption, MsgIcon icon, MsgButtons) override {
         boxes.push_back({std::string(text), std::string(caption), icon});
         return MsgResult::Ok;
     }
     std::string panes[3];
+    int infoCalls = 0;
     std::vector<Box> boxes;
 };
 

@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include "interchange/ged_support.h"
 
 using namespace kh;
@@ -327,9 +329,15 @@ TEST_F(Import, RealFilesFromOtherPrograms) {
     for (const Case& k : cases) {
         std::string p = std::string(KH_TEST_DATA) + "/gedcom/" + k.file;
         if (!std::filesystem::exists(p)) GTEST_SKIP() << p << " is missing: the sample GEDCOM files of tests/data/gedcom";
+        ui.infoCalls = 0;
+        const auto start = std::chrono::steady_clock::now();
         ASSERT_EQ(impged(c, p, ui, dates, strings), 1) << k.file;
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         EXPECT_EQ(c.iMaxId, k.persons) << k.file;
+        // The counts end complete, shown at most twice every 50 ms on the way.
+        EXPECT_EQ(ui.panes[1], std::to_string(k.persons)) << k.file;
         EXPECT_EQ(ui.panes[2], std::to_string(k.linked)) << k.file;
+        EXPECT_LE(ui.infoCalls, 2 * (took.count() / 50 + 1) + 6) << k.file;
         EXPECT_EQ(fieldText(c.entry(k.id).szForename), k.forename) << k.file;
         EXPECT_EQ(fieldText(c.entry(k.id).szSurname), k.surname) << k.file;
         ui.panes[2].clear();
