@@ -754,7 +754,10 @@ TEST_F(EditingDialogs, SeparateTheCurrentWife) {
     EXPECT_TRUE(win::bModified);
 }
 
-TEST_F(EditingDialogs, ConfigurationRefusesAGridHeightAfterWritingMpAndSw) {
+// A refused OK keeps nothing: Cancel then leaves every setting as it was.
+TEST_F(EditingDialogs, ConfigurationRefusesAGridHeightAndCancelKeepsEverything) {
+    const bool user1Before = win::gApp->settings.bUser1On;
+    const std::string label1Before = win::gApp->settings.szUser1Label;
     bool stayed = false;
     int spinMin = 0;
     drive("Configuration", [&](HWND d) {
@@ -770,11 +773,11 @@ TEST_F(EditingDialogs, ConfigurationRefusesAGridHeightAfterWritingMpAndSw) {
     }, [&] { win::cmdConfigure(main); });
     EXPECT_EQ(spinMin, 1);
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(win::readSetting("Setup", "mp").value_or("?"), "1");
-    EXPECT_EQ(win::readSetting("Setup", "sw").value_or("?"), "0");
-    EXPECT_EQ(win::readSetting("UserFields", "f1").value_or("?"), "1");
-    EXPECT_EQ(win::readSetting("UserFields", "c1").value_or("?"), "");
-    EXPECT_FALSE(win::readSetting("Setup", "gh")) << "nothing after the refused field";
+    for (auto [section, key] : {std::pair{"Setup", "mp"}, {"Setup", "sw"}, {"UserFields", "f1"}, {"UserFields", "c1"},
+                                {"Setup", "gh"}})
+        EXPECT_FALSE(win::readSetting(section, key)) << key << ": nothing kept after the refused OK";
+    EXPECT_EQ(win::gApp->settings.bUser1On, user1Before);
+    EXPECT_EQ(win::gApp->settings.szUser1Label, label1Before);
 
     add(1, {"Smith", "John"});
     int before = e(1).iBoxWidth;

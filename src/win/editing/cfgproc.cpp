@@ -64,7 +64,7 @@ const char* flag(bool on) { return on ? "1" : "0"; }
 
 // A number field checked against its spin control's range; nullopt after
 // the field has been rejected.
-std::optional<int> spinValue(HWND hDlg, int edit, int spin, const IniKey& key, bool& failed) {
+std::optional<int> spinValue(HWND hDlg, int edit, int spin) {
     std::string text = itemText(hDlg, edit, 10);
     int v = profileInt(text);
     HWND sp = GetDlgItem(hDlg, spin);
@@ -73,7 +73,6 @@ std::optional<int> spinValue(HWND hDlg, int edit, int spin, const IniKey& key, b
         rejectField(hDlg, edit);
         return std::nullopt;
     }
-    if (!writeSetting(kSetup.name, key.name, text)) failed = true;
     return v;
 }
 
@@ -107,6 +106,14 @@ void gridSteps() {
 }
 
 void pressOk(HWND hDlg) {
+    // Every field is checked before anything is kept, so that Cancel after
+    // a refused OK leaves the settings as they were.
+    auto rows = spinValue(hDlg, IDC_CFG_GRIDROWS, IDC_CFG_GRIDROWSSPIN);
+    if (!rows) return;
+    auto cols = spinValue(hDlg, IDC_CFG_GRIDCOLS, IDC_CFG_GRIDCOLSSPIN);
+    if (!cols) return;
+    auto bend = spinValue(hDlg, IDC_CFG_BEND, IDC_CFG_BENDSPIN);
+    if (!bend) return;
     Settings& s = gApp->settings;
     bool failed = false;
     const SetupSection& su = kSetup;
@@ -131,12 +138,9 @@ void pressOk(HWND hDlg) {
     }
     write(uf.name, uf.user2On, flag(s.bUser2On));
 
-    auto rows = spinValue(hDlg, IDC_CFG_GRIDROWS, IDC_CFG_GRIDROWSSPIN, su.gridRows, failed);
-    if (!rows) return;
-    auto cols = spinValue(hDlg, IDC_CFG_GRIDCOLS, IDC_CFG_GRIDCOLSSPIN, su.gridCols, failed);
-    if (!cols) return;
-    auto bend = spinValue(hDlg, IDC_CFG_BEND, IDC_CFG_BENDSPIN, su.bendPercent, failed);
-    if (!bend) return;
+    write(su.name, su.gridRows, std::to_string(*rows));
+    write(su.name, su.gridCols, std::to_string(*cols));
+    write(su.name, su.bendPercent, std::to_string(*bend));
     s.iGridRows = *rows;
     s.iGridCols = *cols;
     s.iBendPercent = *bend;
