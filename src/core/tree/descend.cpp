@@ -20,7 +20,25 @@ int16_t clamp16(long v) {
 struct Span {
     long left = 0, right = 0;
 };
-using Contour = std::map<int, Span>;  // row (generation) -> span
+// The left and right ends of a subtree's boxes by row (generation). The
+// spans are kept relative to offset, so that a whole contour moves in one
+// step: a parent takes over its largest child's contour instead of copying
+// it, and a line of thousands of generations stays linear.
+struct Contour {
+    std::map<int, Span> rows;
+    long offset = 0;
+
+    // Widens row r to hold s (in the contour's own frame, offset included).
+    void include(int r, Span s) {
+        s.left -= offset;
+        s.right -= offset;
+        auto [it, fresh] = rows.try_emplace(r, s);
+        if (!fresh) {
+            it->second.left = std::min(it->second.left, s.left);
+            it->second.right = std::max(it->second.right, s.right);
+        }
+    }
+};
 
 // A box on the chart with the wives lined up beside it: a descendant, or the
 // husband of a descendant with her beside him.
@@ -64,12 +82,13 @@ public:
             long x = 0;
             if (!first) {
                 long shift = std::numeric_limits<long>::min();
-                for (const auto& [row, span] : top.contour) shift = std::max(shift, right - span.left);
+                for (const auto& [row, span] : top.contour.rows)
+                    shift = std::max(shift, right - (span.left + top.contour.offset));
                 x = shift + t_.metrics.iHGap;
             }
             first = false;
             place(int(r), x);
-            for (const auto& [row, span] : top.contour) right = std::max(right, x + span.right);
+            for (const auto& [row, span] : top.contour.rows) right = std::max(right, x + span.right + top.contour.offset);
         }
     }
 
@@ -232,45 +251,50 @@ private:
     // before as its rows allow, and centres u over them.
     void arrange(Unit& u) {
         const long gap = t_.metrics.iHGap;
-        u.contour.clear();
+        u.contour = Contour{};
         if (u.children.empty()) {
-            u.contour[u.row] = u.extent;
+            u.contour.include(u.row, u.extent);
             return;
         }
+        // The children's contours in the frame of the first child's head.
         Contour all;
         std::vector<long> at;
         for (int k : u.children) {
             Unit& child = units_[size_t(k)];
+            Contour& cc = child.contour;
             long shift = 0;
             if (!at.empty()) {
                 shift = std::numeric_limits<long>::min();
-                for (const auto& [r, span] : child.contour)
-                    if (auto it = all.find(r); it != all.end()) shift = std::max(shift, it->second.right + gap - span.left);
+                // The rows both have, looked up from the smaller side.
+                auto touch = [&](long allRight, long childLeft) { shift = std::max(shift, allRight + gap - childLeft); };
+                if (cc.rows.size() <= all.rows.size()) {
+                    for (const auto& [r, span] : cc.rows)
+                        if (auto it = all.rows.find(r); it != all.rows.end())
+                            touch(it->second.right + all.offset, span.left + cc.offset);
+                } else {
+                    for (const auto& [r, span] : all.rows)
+                        if (auto it = cc.rows.find(r); it != cc.rows.end())
+                            touch(span.right + all.offset, it->second.left + cc.offset);
+                }
                 if (shift == std::numeric_limits<long>::min()) {
                     const Unit& before = units_[size_t(u.children[at.size() - 1])];
                     shift = at.back() + before.extent.right + gap - child.extent.left;
                 }
             }
             at.push_back(shift);
-            for (const auto& [r, span] : child.contour) {
-                auto [it, fresh] = all.try_emplace(r, Span{span.left + shift, span.right + shift});
-                if (!fresh) {
-                    it->second.left = std::min(it->second.left, span.left + shift);
-                    it->second.right = std::max(it->second.right, span.right + shift);
-                }
-            }
+            cc.offset += shift;
+            if (cc.rows.size() > all.rows.size()) std::swap(all, cc);
+            for (const auto& [r, span] : cc.rows) all.include(r, Span{span.left + cc.offset, span.right + cc.offset});
+            cc = Contour{};  // merged: the child's own copy is no longer needed
         }
         const Unit& firstChild = units_[size_t(u.children.front())];
         const Unit& lastChild = units_[size_t(u.children.back())];
         const long mid = (at.front() + centre(firstChild.extent) + at.back() + centre(lastChild.extent)) / 2;
         const long head = mid - centre(u.extent);
         for (size_t i = 0; i < u.children.size(); ++i) units_[size_t(u.children[i])].offset = at[i] - head;
-        for (const auto& [r, span] : all) u.contour[r] = Span{span.left - head, span.right - head};
-        auto [it, fresh] = u.contour.try_emplace(u.row, u.extent);
-        if (!fresh) {
-            it->second.left = std::min(it->second.left, u.extent.left);
-            it->second.right = std::max(it->second.right, u.extent.right);
-        }
+        u.contour = std::move(all);
+        u.contour.offset -= head;
+        u.contour.include(u.row, u.extent);
     }
 
     void place(int root, long x) {
