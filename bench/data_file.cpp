@@ -135,9 +135,7 @@ int main(int argc, char** argv) {
     };
     const bool loadMet = row("loadkdf", bestLoad), saveMet = row("savekdf", bestSave);
     double mb = double(size);
-    std::printf("loadkdf moved: read %.2f x, written %.2f x the file's bytes\n", loadIo.read / mb,
-                loadIo.written / mb);
-    std::printf("savekdf moved: read %.2f x, written %.2f x the file's bytes\n", saveIo.read / mb,
-                saveIo.written / mb);
+    std::printf("loadkdf moved: read %.2f x, written %.2f x the file's bytes\n", loadIo.read / mb, loadIo.written / mb);
+    std::printf("savekdf moved: read %.2f x, written %.2f x the file's bytes\n", saveIo.read / mb, saveIo.written / mb);
     return loadMet && saveMet ? 0 : 1;
 }

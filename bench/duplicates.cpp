@@ -17,18 +17,19 @@ using namespace kh;
 
 namespace {
 
-const char* kForenames[] = {"John", "William", "Thomas", "James", "George", "Henry", "Charles", "Joseph", "Robert",
-                            "Edward", "Samuel", "Richard", "Mary", "Elizabeth", "Sarah", "Ann", "Jane", "Margaret",
-                            "Hannah", "Emma", "Alice", "Ellen", "Martha", "Harriet", "Frances", "Isabella",
-                            "Walter", "Arthur", "Albert", "Frederick", "Alfred", "Ernest", "Harold", "Florence",
-                            "Edith", "Ada", "Annie", "Clara", "Louisa", "Agnes"};
+const char* kForenames[] = {"John",    "William",  "Thomas", "James",   "George", "Henry",     "Charles", "Joseph",
+                            "Robert",  "Edward",   "Samuel", "Richard", "Mary",   "Elizabeth", "Sarah",   "Ann",
+                            "Jane",    "Margaret", "Hannah", "Emma",    "Alice",  "Ellen",     "Martha",  "Harriet",
+                            "Frances", "Isabella", "Walter", "Arthur",  "Albert", "Frederick", "Alfred",  "Ernest",
+                            "Harold",  "Florence", "Edith",  "Ada",     "Annie",  "Clara",     "Louisa",  "Agnes"};
 
 // Surnames made of two syllables, as different to the ear as real ones are.
 std::string surname(unsigned n) {
-    static const char* first[] = {"Ash", "Brad", "Car", "Dun", "Ell", "Fair", "Gar", "Hol", "Ing", "Kel",
-                                  "Lang", "Mor", "Nor", "Pen", "Rad", "Sum", "Thorn", "Wal", "Yar", "Whit"};
-    static const char* second[] = {"ford", "ley", "ton", "wood", "by", "ham", "field", "worth", "well", "more",
-                                   "dale", "croft", "stone", "bridge", "wick", "shaw", "hurst", "cott", "land", "ridge"};
+    static const char* first[] = {"Ash",  "Brad", "Car", "Dun", "Ell", "Fair", "Gar",   "Hol", "Ing", "Kel",
+                                  "Lang", "Mor",  "Nor", "Pen", "Rad", "Sum",  "Thorn", "Wal", "Yar", "Whit"};
+    static const char* second[] = {"ford",  "ley",  "ton",   "wood", "by",    "ham",   "field",
+                                   "worth", "well", "more",  "dale", "croft", "stone", "bridge",
+                                   "wick",  "shaw", "hurst", "cott", "land",  "ridge"};
     return std::string(first[n % 20]) + second[(n / 20) % 20];
 }
 
@@ -71,7 +72,8 @@ int main() {
             auto t0 = std::chrono::steady_clock::now();
             auto pairs = findDuplicates(c, kDefaultDuplicateThreshold);
             found = pairs.size();
-            best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            best = std::min(best,
+                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
         std::printf("findDuplicates, 32767 persons, %d surname%s: %.1f ms (best of 3), %zu pairs (goal < 1000 ms)\n",
                     surnames, surnames == 1 ? "" : "s", best, found);

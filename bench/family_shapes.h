@@ -45,12 +45,12 @@ inline constexpr Shape kAllShapes[] = {Shape::Population, Shape::Shuffled, Shape
 
 inline const char* shapeName(Shape s) {
     switch (s) {
-    case Shape::Population: return "population";
-    case Shape::Shuffled: return "shuffled";
-    case Shape::Line: return "line";
-    case Shape::Reversed: return "reversed";
-    case Shape::Small: return "small";
-    case Shape::Pedigree: return "pedigree";
+        case Shape::Population: return "population";
+        case Shape::Shuffled: return "shuffled";
+        case Shape::Line: return "line";
+        case Shape::Reversed: return "reversed";
+        case Shape::Small: return "small";
+        case Shape::Pedigree: return "pedigree";
     }
     return "?";
 }
@@ -263,22 +263,22 @@ Family renumber(Family f, Order order) {
 inline Family make(Shape shape, int n, uint32_t seed = 31) {
     std::mt19937 rng(seed);
     switch (shape) {
-    case Shape::Population: return detail::population(n, rng);
-    case Shape::Shuffled: {
-        Family f = detail::population(n, rng);
-        std::vector<int> ids(f.persons.size());
-        std::iota(ids.begin(), ids.end(), 1);
-        std::shuffle(ids.begin(), ids.end(), rng);
-        return detail::renumber(std::move(f), [&](int id) { return ids[size_t(id - 1)]; });
-    }
-    case Shape::Line: return detail::line(n);
-    case Shape::Reversed: {
-        Family f = detail::line(n);
-        const int size = int(f.persons.size());
-        return detail::renumber(std::move(f), [size](int id) { return size + 1 - id; });
-    }
-    case Shape::Small: return detail::small(n);
-    case Shape::Pedigree: return detail::pedigree(n);
+        case Shape::Population: return detail::population(n, rng);
+        case Shape::Shuffled: {
+            Family f = detail::population(n, rng);
+            std::vector<int> ids(f.persons.size());
+            std::iota(ids.begin(), ids.end(), 1);
+            std::shuffle(ids.begin(), ids.end(), rng);
+            return detail::renumber(std::move(f), [&](int id) { return ids[size_t(id - 1)]; });
+        }
+        case Shape::Line: return detail::line(n);
+        case Shape::Reversed: {
+            Family f = detail::line(n);
+            const int size = int(f.persons.size());
+            return detail::renumber(std::move(f), [size](int id) { return size + 1 - id; });
+        }
+        case Shape::Small: return detail::small(n);
+        case Shape::Pedigree: return detail::pedigree(n);
     }
     return {};
 }

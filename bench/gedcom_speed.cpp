@@ -29,10 +29,9 @@ std::string generate(int persons) {
         s += "1 NAME " + std::string(given[i % 8]) + " Middle /" + sur[(i / 4) % 8] + "/\r\n";
         s += std::string("1 SEX ") + ((role == 1 || role == 3) ? "F" : "M") + "\r\n";
         s += "1 BIRT\r\n2 DATE " + std::to_string(1 + i % 28) + " " + mon[i % 12] + " " + std::to_string(year) +
-             "\r\n2 PLAC Parish " + std::to_string(i % 97) + ", County\r\n2 SOUR Register " +
-             std::to_string(i % 13) + "\r\n";
-        s += "1 DEAT\r\n2 DATE ABT " + std::to_string(year + 60) + "\r\n2 PLAC Town " + std::to_string(i % 31) +
+             "\r\n2 PLAC Parish " + std::to_string(i % 97) + ", County\r\n2 SOUR Register " + std::to_string(i % 13) +
              "\r\n";
+        s += "1 DEAT\r\n2 DATE ABT " + std::to_string(year + 60) + "\r\n2 PLAC Town " + std::to_string(i % 31) + "\r\n";
         s += "1 OCCU Labourer\r\n1 NOTE A note about person " + std::to_string(i) +
              " that runs on for a while,\r\n2 CONT with a second line of text.\r\n";
         s += (role < 2 ? "1 FAMS @F" : "1 FAMC @F") + std::to_string(g) + "@\r\n";

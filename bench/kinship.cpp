@@ -111,8 +111,9 @@ void run(const char* name, const std::vector<Spec>& people, std::vector<int> kin
         related += !r.empty();
         found += long(r.size());
     }
-    std::printf("%s: relationships() of 1000 random pairs: %.3f ms mean, %.3f ms worst; %ld related, %ld relationships\n",
-                name, total / 1000, worst, related, found);
+    std::printf(
+        "%s: relationships() of 1000 random pairs: %.3f ms mean, %.3f ms worst; %ld related, %ld relationships\n", name,
+        total / 1000, worst, related, found);
     for (auto [a, b] : deep) {
         auto t0 = Clock::now();
         std::vector<Relationship> r = relationships(c, a, b);
@@ -134,6 +135,7 @@ int main() {
     run("full pedigree", fullPedigree(), {1, 2, kPersons}, {{kPersons, 1}, {1, kPersons}, {16384, 32767}});
     // The last child of the descendants family has every blood relative
     // and in-law of the family; the founder has every descendant.
-    run("descendants", descendants(), {1, kPersons - 1, kPersons / 2}, {{kPersons - 2, kPersons - 4}, {kPersons - 2, 5}, {kPersons - 1, 1}});
+    run("descendants", descendants(), {1, kPersons - 1, kPersons / 2},
+        {{kPersons - 2, kPersons - 4}, {kPersons - 2, 5}, {kPersons - 1, 1}});
     return 0;
 }

@@ -51,9 +51,11 @@ int main(int argc, char** argv) {
         r.setSurname(stem + std::to_string(id % 977));
         r.setForename("Forename" + std::to_string(id % 101));
         r.setOccupation("Weaver and clothier");
-        r.setDate(Event::Birth, (uint32_t(1880 - 25 * gen) << 16) | (uint32_t(1 + id % 12) << 8) | uint32_t(1 + id % 28));
+        r.setDate(Event::Birth,
+                  (uint32_t(1880 - 25 * gen) << 16) | (uint32_t(1 + id % 12) << 8) | uint32_t(1 + id % 28));
         r.setPlace(Event::Birth, "Leeds");
-        r.setDate(Event::Death, (uint32_t(1940 - 25 * gen) << 16) | (uint32_t(1 + id % 12) << 8) | uint32_t(1 + id % 27));
+        r.setDate(Event::Death,
+                  (uint32_t(1940 - 25 * gen) << 16) | (uint32_t(1 + id % 12) << 8) | uint32_t(1 + id % 27));
         r.setPlace(Event::Death, "Halifax");
         r.setNotes("Lived at Mill Lane and worked at the mill for most of a long life.");
         r.setLengthFromNotes(464);

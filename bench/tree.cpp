@@ -39,7 +39,7 @@ public:
 
 double ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-constexpr double kLayoutGoalMs = 500;  // the whole command's goal; the core has to stay well under it
+constexpr double kLayoutGoalMs = 500;   // the whole command's goal; the core has to stay well under it
 constexpr double kExponentGoal = 1.25;  // n log n from 1 000 to 32 767 is about 1.1
 
 void setMetrics(TreeChart& t) {
@@ -91,8 +91,8 @@ bool shapeRows() {
             const double exponent = std::log(std::max(b, 1e-3) / std::max(a, 1e-3)) / std::log(kMaxPersonId / 1000.0);
             const bool ok = b >= 0 && b < kLayoutGoalMs && (b < 5 || exponent <= kExponentGoal);
             met = met && ok;
-            std::printf("%-10s %-11s %10.2f %10.2f %9.2f%s\n", shapes::shapeName(shape), ped ? "pedigree" : "descendants",
-                        a, b, exponent, ok ? "" : "  MISSES THE GOAL");
+            std::printf("%-10s %-11s %10.2f %10.2f %9.2f%s\n", shapes::shapeName(shape),
+                        ped ? "pedigree" : "descendants", a, b, exponent, ok ? "" : "  MISSES THE GOAL");
         }
     }
     // What an import does to the chart: every box measured, wives lined up,
@@ -177,7 +177,7 @@ int main() {
 
     std::printf("persons %d, placed after pedigree %d\n", n, placed);
     std::printf("pedigree layout: %.1f ms\n", ms(t1 - t0));
-    std::printf("dropline pass (measuring canvas, %ld texts, %ld line segments): %.1f ms\n", canvas.texts,
-                canvas.lines, ms(t3 - t2));
+    std::printf("dropline pass (measuring canvas, %ld texts, %ld line segments): %.1f ms\n", canvas.texts, canvas.lines,
+                ms(t3 - t2));
     return placed == n && met ? 0 : 1;
 }

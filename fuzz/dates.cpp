@@ -12,8 +12,8 @@ using namespace kh;
 namespace {
 
 void writeSeeds(const char* dir) {
-    const char* seeds[] = {"5/3/1850", "3/1850", "1850", "?/3/1850", "aft 1850", "AFT  1850", "bef 850",
-                           "c 1850", "Q1 1850", "q4 850", "29/2/1600", "5 MAR 1850", "ABT 1850", "5 ___ 1850"};
+    const char* seeds[] = {"5/3/1850", "3/1850",  "1850",   "?/3/1850",  "aft 1850",   "AFT  1850", "bef 850",
+                           "c 1850",   "Q1 1850", "q4 850", "29/2/1600", "5 MAR 1850", "ABT 1850",  "5 ___ 1850"};
     int i = 0;
     for (const char* s : seeds) {
         std::string path = std::string(dir) + "/seed" + std::to_string(i++);
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int code = dateDay(v), month = dateMonth(v), year = dateYear(v);
         bool qualified = code == DateAfter || code == DateBefore || code == DateCirca;
         bool valid = year >= 100 && year <= now.year &&
-                     (qualified ? month == 0
+                     (qualified             ? month == 0
                       : code == DateQuarter ? month >= 1 && month <= 4
                                             : month <= 12 && code <= 31 && (code == 0 || month != 0));
         if (!valid) std::abort();

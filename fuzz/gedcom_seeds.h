@@ -13,7 +13,8 @@ namespace kh::fuzz {
 inline const char* const kGedcomSeedTexts[] = {
     ("0 HEAD\r\n1 CHAR ANSEL\r\n0 @S1@ SUBM\r\n1 NAME A. Writer\r\n0 @I1@ INDI\r\n1 NAME John /Smith/\r\n"
      "1 SEX M\r\n1 BIRT\r\n2 DATE 12 MAR 1890\r\n2 PLAC Leeds\r\n2 SOUR Reg\r\n1 DEAT\r\n2 AGE 45\r\n"
-     "0 @I2@ INDI\r\n1 NAME Mary /Br\xE8" "own/\r\n1 SEX F\r\n0 @I3@ INDI\r\n1 FATH @I1@\r\n"
+     "0 @I2@ INDI\r\n1 NAME Mary /Br\xE8"
+     "own/\r\n1 SEX F\r\n0 @I3@ INDI\r\n1 FATH @I1@\r\n"
      "0 @F1@ FAM\r\n1 HUSB @I1@\r\n1 WIFE @I2@\r\n1 MARR\r\n2 DATE 1 JUN 1888\r\n1 CHIL @I3@\r\n0 TRLR\r\n"),
     ("0 HEAD\n1 CHAR UTF-8\n0 @A@ INDI\n1 NAME Ren\xC3\xA9 //\n1 NOTE x\n2 CONT y\n0 @B@ INDI\n"
      "0 @F@ FAM\n1 HUSB @A@\n1 WIFE @B@\n0 @G@ FAM\n1 HUSB @B@\n1 WIFE @A@\n1 DIV\n2 SOUR Court\n"),

@@ -19,9 +19,11 @@ void writeSeeds(const std::string& dir) {
     std::stringstream ss;
     ss << f.rdbuf();
     fuzz::writeSeed(dir, "kinhaven.hlt", std::string_view(ss.str()));
-    fuzz::writeSeed(dir, "small", std::string_view(
-        "@helptitle T\n@topic a\n@title A\n@keyword k\n@map 7\nText {to b|b} more\n\n- item\n  more\n== Sub\n"
-        "@topic b\n@title B\nBack {to a|a}.\n"));
+    fuzz::writeSeed(
+        dir, "small",
+        std::string_view(
+            "@helptitle T\n@topic a\n@title A\n@keyword k\n@map 7\nText {to b|b} more\n\n- item\n  more\n== Sub\n"
+            "@topic b\n@title B\nBack {to a|a}.\n"));
 }
 
 }  // namespace

@@ -32,11 +32,19 @@ void writeSeeds(const std::string& dir) {
         change(s);
         specs.push_back({name, s});
     };
-    add("portrait", [](BmpSpec& s) { s.width = 80; s.height = 100; s.coloursUsed = 256; s.imageSizeField = 8000; });
+    add("portrait", [](BmpSpec& s) {
+        s.width = 80;
+        s.height = 100;
+        s.coloursUsed = 256;
+        s.imageSizeField = 8000;
+    });
     add("gap", [](BmpSpec& s) { s.gap = 12; });
     add("no-offset", [](BmpSpec& s) { s.zeroRowOffset = true; });
     add("few-colours", [](BmpSpec& s) { s.coloursUsed = 3; });
-    add("v4-header", [](BmpSpec& s) { s.headerSize = 108; s.gap = 68; });
+    add("v4-header", [](BmpSpec& s) {
+        s.headerSize = 108;
+        s.gap = 68;
+    });
     add("core-header", [](BmpSpec& s) { s.headerSize = 12; });
     add("cut", [](BmpSpec& s) { s.cutPixels = 1; });
     add("compressed", [](BmpSpec& s) { s.compression = 1; });

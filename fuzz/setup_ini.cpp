@@ -34,10 +34,12 @@ private:
 };
 
 void writeSeeds(const std::string& dir) {
-    fuzz::writeSeed(dir, "old", std::string_view(
-        "[General]\r\nWinPos=10,10,600,400\r\nMinResPM=1\r\nSaveWin=1\r\nBySurname=0\r\nAddList=1\r\n"
-        "[UserFields]\r\nUsrFld1=Religion\r\nUsrFld2=\r\n"
-        "[MostRecentFiles]\r\nFile1=C:\\A.KDF\r\nFile2=C:\\B.KDF\r\nFile3=C:\\C.KDF\r\nFile4=C:\\D.KDF\r\n"));
+    fuzz::writeSeed(
+        dir, "old",
+        std::string_view(
+            "[General]\r\nWinPos=10,10,600,400\r\nMinResPM=1\r\nSaveWin=1\r\nBySurname=0\r\nAddList=1\r\n"
+            "[UserFields]\r\nUsrFld1=Religion\r\nUsrFld2=\r\n"
+            "[MostRecentFiles]\r\nFile1=C:\\A.KDF\r\nFile2=C:\\B.KDF\r\nFile3=C:\\C.KDF\r\nFile4=C:\\D.KDF\r\n"));
     fuzz::writeSeed(dir, "partial", std::string_view("[general]\nSaveWin=1\n[Setup]\ndf=1161\n"));
     fuzz::writeSeed(dir, "current", std::string_view(fuzz::kEverySettingsKey));
 }

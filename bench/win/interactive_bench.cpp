@@ -44,7 +44,8 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 // A figure that misses its goal fails the test that measured it.
 void figure(const char* name, double value, double goal, const char* unit = "ms") {
     const bool met = value < goal;
-    std::printf("figure %s: %.1f %s (goal < %.0f %s)%s\n", name, value, unit, goal, unit, met ? "" : "  MISSES THE GOAL");
+    std::printf("figure %s: %.1f %s (goal < %.0f %s)%s\n", name, value, unit, goal, unit,
+                met ? "" : "  MISSES THE GOAL");
     std::fflush(stdout);
     EXPECT_TRUE(met) << name << " misses its goal";
 }
@@ -273,29 +274,29 @@ protected:
         std::set<std::string> others;
         const bool found = waitFor(
             [&] {
-                for (const std::string& name : out.newFiles("Kinhaven")) {
-                    if (others.count(name)) continue;
-                    const std::string path = out.unixDir() + "/" + name;
-                    std::string text;
-                    if (runUnix({"/usr/bin/pdftotext", "-l", "1", path, "-"}, &text, 120000) != 0) continue;
-                    others.insert(name);
-                    // Other runs on this machine print to the same folder.
-                    if (text.find(surname) == std::string::npos) continue;
-                    std::string info, size, ignored;
-                    if (runUnix({"/usr/bin/pdfinfo", path}, &info) == 0) {
-                        const size_t at = info.find("Pages:");
-                        if (at != std::string::npos) *pages = atoi(info.c_str() + at + 6);
-                    }
-                    if (runUnix({"/usr/bin/stat", "-c", "%s", path}, &size) == 0) *bytes = atoll(size.c_str());
-                    // KH_KEEP_REPORTS names a Linux directory that keeps the PDFs.
-                    char keep[MAX_PATH];
-                    if (GetEnvironmentVariableA("KH_KEEP_REPORTS", keep, sizeof keep))
-                        runUnix({"/bin/cp", path, std::string(keep) + "/speed-" + std::to_string(command) + ".pdf"},
-                                &ignored);
-                    runUnix({"/bin/rm", "-f", path}, &ignored);
-                    return true;
+            for (const std::string& name : out.newFiles("Kinhaven")) {
+                if (others.count(name)) continue;
+                const std::string path = out.unixDir() + "/" + name;
+                std::string text;
+                if (runUnix({"/usr/bin/pdftotext", "-l", "1", path, "-"}, &text, 120000) != 0) continue;
+                others.insert(name);
+                // Other runs on this machine print to the same folder.
+                if (text.find(surname) == std::string::npos) continue;
+                std::string info, size, ignored;
+                if (runUnix({"/usr/bin/pdfinfo", path}, &info) == 0) {
+                    const size_t at = info.find("Pages:");
+                    if (at != std::string::npos) *pages = atoi(info.c_str() + at + 6);
                 }
-                return false;
+                if (runUnix({"/usr/bin/stat", "-c", "%s", path}, &size) == 0) *bytes = atoll(size.c_str());
+                // KH_KEEP_REPORTS names a Linux directory that keeps the PDFs.
+                char keep[MAX_PATH];
+                if (GetEnvironmentVariableA("KH_KEEP_REPORTS", keep, sizeof keep))
+                    runUnix({"/bin/cp", path, std::string(keep) + "/speed-" + std::to_string(command) + ".pdf"},
+                            &ignored);
+                runUnix({"/bin/rm", "-f", path}, &ignored);
+                return true;
+            }
+            return false;
             },
             600000);
         EXPECT_TRUE(found) << "no PDF came";
@@ -331,19 +332,20 @@ TEST_F(Speed, ListDialogsAndWholeLayouts) {
     const struct {
         shapes::Shape shape;
         bool pedigreeLayout;
-    } layouts[] = {{shapes::Shape::Population, true},  {shapes::Shape::Shuffled, true},
-                   {shapes::Shape::Pedigree, true},    {shapes::Shape::Line, true},
-                   {shapes::Shape::Reversed, false},   {shapes::Shape::Population, false}};
+    } layouts[] = {{shapes::Shape::Population, true}, {shapes::Shape::Shuffled, true},
+                   {shapes::Shape::Pedigree, true},   {shapes::Shape::Line, true},
+                   {shapes::Shape::Reversed, false},  {shapes::Shape::Population, false}};
     for (const auto& l : layouts) {
         const shapes::Family f = shapes::make(l.shape, kMaxPersonId);
         generated(l.shape, kMaxPersonId);
         const int mode = l.pedigreeLayout ? ListPedigree : ListDescendants;
         const int root = l.pedigreeLayout ? f.pedigreeRoot : f.descendantsRoot;
         double whole = 0;
-        const double open = dialogOpens(l.pedigreeLayout ? IDM_PEDIGREE : IDM_DESCENDANTS, nullptr,
-                                        listPlace(mode, root), &whole);
+        const double open =
+            dialogOpens(l.pedigreeLayout ? IDM_PEDIGREE : IDM_DESCENDANTS, nullptr, listPlace(mode, root), &whole);
         repaintTree();
-        const std::string name = std::string(l.pedigreeLayout ? "pedigree_" : "descendants_") + shapes::shapeName(l.shape);
+        const std::string name =
+            std::string(l.pedigreeLayout ? "pedigree_" : "descendants_") + shapes::shapeName(l.shape);
         std::printf("  %s: the person list opened in %.1f ms\n", name.c_str(), open);
         figure((name + "_whole").c_str(), whole, 500);
     }
@@ -422,8 +424,8 @@ TEST_F(Speed, Open) {
             if (batch) b = std::make_unique<win::PersonListBatch>();
             for (const auto& [id, text] : lines) win::windowUi().addToPersonList(text, id);
         }
-        std::printf("  of which filling the person list with %ld lines: %.1f ms %s\n", long(n),
-                    ms(Clock::now() - t2), batch ? "in the list's order" : "one by one");
+        std::printf("  of which filling the person list with %ld lines: %.1f ms %s\n", long(n), ms(Clock::now() - t2),
+                    batch ? "in the list's order" : "one by one");
     }
 }
 

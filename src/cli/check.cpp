@@ -46,10 +46,14 @@ int runCheck(const std::vector<std::string>& args) {
     bool tsv = false, all = false;
     std::vector<std::string> files;
     for (const std::string& a : args) {
-        if (a == "--tsv") tsv = true;
-        else if (a == "--all") all = true;
-        else if (a.size() > 1 && a[0] == '-') return checkUsageError("unknown option '" + a + "'");
-        else files.push_back(a);
+        if (a == "--tsv")
+            tsv = true;
+        else if (a == "--all")
+            all = true;
+        else if (a.size() > 1 && a[0] == '-')
+            return checkUsageError("unknown option '" + a + "'");
+        else
+            files.push_back(a);
     }
     if (files.size() != 1) return checkUsageError("one family file is needed");
     const std::string path = absolutePath(files[0]);
@@ -73,7 +77,8 @@ int runCheck(const std::vector<std::string>& args) {
             std::printf("%-7s %s [%s]\n", severityName(f.severity), sentence.c_str(), checkRuleInfo(f.rule).name);
     }
     if (!tsv) {
-        if (found.empty() && total == 0) std::printf("Nothing to report.\n");
+        if (found.empty() && total == 0)
+            std::printf("Nothing to report.\n");
         else if (total > found.size())
             std::fprintf(stderr, "%zu findings, %zu more ignored\n", found.size(), total - found.size());
     }

@@ -53,8 +53,7 @@ const std::vector<Command>& commands() {
          "exit status 0 when none is found, 1 when some are",
          runDuplicates},
         {"merge-persons", "merge-persons FAMILY KEEP OTHER OUT",
-         "merge person OTHER into person KEEP and save the family as OUT (merge-persons --help)",
-         runMergePersons},
+         "merge person OTHER into person KEEP and save the family as OUT (merge-persons --help)", runMergePersons},
 #ifdef KH_CLI_CAIRO
         {"print", "print REPORT FAMILY OUT.pdf", "print a report to PDF (print --help for the reports)", runPrint},
         {"chart", "chart FAMILY OUT", "draw the chart to PDF pages, an SVG or a PNG picture", runChart},

@@ -314,8 +314,10 @@ bool OutputTarget::commit(std::string* reason) {
 }
 
 void OutputTarget::discard() {
-    if (slot_ >= 0) releaseTemporary(slot_, true);
-    else if (!temp_.empty()) std::remove(temp_.c_str());
+    if (slot_ >= 0)
+        releaseTemporary(slot_, true);
+    else if (!temp_.empty())
+        std::remove(temp_.c_str());
     temp_.clear();
 }
 

@@ -82,8 +82,10 @@ int runConvert(const std::vector<std::string>& args) {
     if (cl.helpAsked()) return cl.help();
     GedCharset charset = GedCharset::Cp437;
     if (auto cs = cl.value("--charset")) {
-        if (auto c = charsetOf(*cs)) charset = *c;
-        else cl.wrong("unknown --charset '" + *cs + "' (ibmpc, ansi or utf-8)");
+        if (auto c = charsetOf(*cs))
+            charset = *c;
+        else
+            cl.wrong("unknown --charset '" + *cs + "' (ibmpc, ansi or utf-8)");
     }
     std::optional<std::string> to = cl.value("--to");
     LivingOptions living;
@@ -93,8 +95,10 @@ int runConvert(const std::vector<std::string>& args) {
     const bool strict = cl.flag("--strict");
     bool gedcom7 = false;
     if (auto g = cl.value("--gedcom")) {
-        if (*g == "7" || *g == "5") gedcom7 = *g == "7";
-        else cl.wrong("--gedcom takes 5 or 7: '" + *g + "'");
+        if (*g == "7" || *g == "5")
+            gedcom7 = *g == "7";
+        else
+            cl.wrong("--gedcom takes 5 or 7: '" + *g + "'");
     }
     if (!cl.finish(2, 2)) return cl.usageError();
     const std::string& inArg = cl.positional()[0];
@@ -102,9 +106,12 @@ int runConvert(const std::vector<std::string>& args) {
     const Format* reader = inArg == "-" ? &kReaders[1] : find(kReaders, inArg);
     const Format* writer = find(kWriters, outArg);
     if (outArg == "-") {
-        if (!to) cl.wrong("standard output (-) needs --to ged or --to csv");
-        else if (*to == "ged" || *to == "csv") writer = find(kWriters, "x." + *to);
-        else cl.wrong("--to takes ged or csv (a data file cannot go to standard output): '" + *to + "'");
+        if (!to)
+            cl.wrong("standard output (-) needs --to ged or --to csv");
+        else if (*to == "ged" || *to == "csv")
+            writer = find(kWriters, "x." + *to);
+        else
+            cl.wrong("--to takes ged or csv (a data file cannot go to standard output): '" + *to + "'");
     } else if (to) {
         cl.wrong("--to is for standard output (-) only; the extension of OUT says the format");
     }

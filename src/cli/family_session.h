@@ -94,9 +94,8 @@ struct FamilySession {
         const std::string about = file.empty() ? std::string() : "'" + file + "': ";
         for (const RecordingErrors::Report& r : errors.reports) {
             // A report that names its file and reason says them itself.
-            std::string text = r.subject.empty() && !r.reason
-                                   ? about + strings.get(r.code)
-                                   : ReportAboutText(strings, r.code, r.subject, r.reason);
+            std::string text = r.subject.empty() && !r.reason ? about + strings.get(r.code)
+                                                              : ReportAboutText(strings, r.code, r.subject, r.reason);
             std::fprintf(stderr, "kinhaven-cli %s: %s\n", command, text.c_str());
         }
         if (errors.reports.empty() && ui.messages == 0)
@@ -104,6 +103,5 @@ struct FamilySession {
         return 1;
     }
 };
-
 
 }  // namespace kh::cli

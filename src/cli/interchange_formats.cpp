@@ -15,7 +15,6 @@ FixedDateSettings& dateSettings() {
     return d;
 }
 
-
 }  // namespace
 
 // The family laid out as the import command leaves it when no pedigree is

@@ -81,8 +81,10 @@ int main(int argc, char** argv) {
         // --quiet is every command's: taken here for all of them.
         std::vector<std::string> rest;
         for (size_t i = 1; i < args.size(); ++i) {
-            if (args[i] == "--quiet") kh::cli::gQuiet = true;
-            else rest.push_back(args[i]);
+            if (args[i] == "--quiet")
+                kh::cli::gQuiet = true;
+            else
+                rest.push_back(args[i]);
         }
         return runGuarded(c, rest);
     }

@@ -26,8 +26,10 @@ int runMerge(const std::vector<std::string>& args) {
     if (!cl.finish(3, 3)) return cl.usageError();
     const std::vector<std::string>& p = cl.positional();
     for (const std::string& a : p)
-        if (a == "-") cl.wrong("standard input and output (-) are not supported");
-        else if (extensionOf(a) != ".KDF") cl.wrong("'" + a + "' is not a .kdf data file");
+        if (a == "-")
+            cl.wrong("standard input and output (-) are not supported");
+        else if (extensionOf(a) != ".KDF")
+            cl.wrong("'" + a + "' is not a .kdf data file");
     if (!cl.ok()) return cl.usageError();
     const std::string base = absolutePath(p[0]), other = absolutePath(p[1]), outPath = absolutePath(p[2]);
     FamilySession s;

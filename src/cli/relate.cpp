@@ -66,7 +66,8 @@ int runRelate(const std::vector<std::string>& args) {
     FamilySession s;
     if (!initkdf(s.c, true) || !(ext == ".GED" ? readGed(s, path) : s.load(path))) return s.fail("relate");
     for (int id : {a, b})
-        if (!s.c.livePerson(id)) return fail("relate", "there is no person " + std::to_string(id) + " in '" + pos[0] + "'");
+        if (!s.c.livePerson(id))
+            return fail("relate", "there is no person " + std::to_string(id) + " in '" + pos[0] + "'");
 
     auto name = [&](int id) { return shown(getname(s.c, id, false, s.c.iMiddleMode, false)); };
     if (a == b) {

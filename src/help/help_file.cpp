@@ -48,16 +48,22 @@ void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.
 // The variable-length numbers of the topic records: the low bit of the
 // first byte says whether the short or the long form follows.
 void putCompressedUShort(Bytes& b, uint16_t v) {
-    if (v < 0x80) put8(b, uint8_t(v * 2));
-    else put16(b, uint16_t(v * 2 + 1));
+    if (v < 0x80)
+        put8(b, uint8_t(v * 2));
+    else
+        put16(b, uint16_t(v * 2 + 1));
 }
 void putCompressedShort(Bytes& b, int16_t v) {  // v >= -64; readers truncate odd negatives
-    if (v >= -64 && v < 64) put8(b, uint8_t(0x80 + v * 2));
-    else put16(b, uint16_t(0x8000 + v * 2 + 1));
+    if (v >= -64 && v < 64)
+        put8(b, uint8_t(0x80 + v * 2));
+    else
+        put16(b, uint16_t(0x8000 + v * 2 + 1));
 }
 void putCompressedLong(Bytes& b, uint32_t v) {
-    if (v < 0x4000) put16(b, uint16_t(0x8000 + v * 2));
-    else put32(b, 0x80000000u + v * 2 + 1);
+    if (v < 0x4000)
+        put16(b, uint16_t(0x8000 + v * 2));
+    else
+        put32(b, 0x80000000u + v * 2 + 1);
 }
 
 // One B+ tree entry: its bytes in a leaf page and its key in an index page.
@@ -67,8 +73,8 @@ struct TreeEntry {
 };
 
 // A B+ tree of one or two levels over entries already in key order.
-bool buildBtree(const std::vector<TreeEntry>& entries, uint16_t pageSize, bool directory,
-                std::string_view structure, Bytes& out, std::string& error) {
+bool buildBtree(const std::vector<TreeEntry>& entries, uint16_t pageSize, bool directory, std::string_view structure,
+                Bytes& out, std::string& error) {
     std::vector<std::vector<const TreeEntry*>> leaves(1);
     size_t used = 8;
     for (const TreeEntry& e : entries) {
@@ -128,8 +134,8 @@ bool buildBtree(const std::vector<TreeEntry>& entries, uint16_t pageSize, bool d
     std::string s(structure);
     s.resize(16, '\0');
     out.insert(out.end(), s.begin(), s.end());
-    put16(out, 0);       // must be zero
-    put16(out, 0);       // page splits
+    put16(out, 0);  // must be zero
+    put16(out, 0);  // page splits
     put16(out, root);
     put16(out, 0xFFFF);  // must be -1
     put16(out, total);
@@ -143,8 +149,8 @@ bool buildBtree(const std::vector<TreeEntry>& entries, uint16_t pageSize, bool d
 // (type 2) then one display record (type 0x20) per paragraph.
 struct Record {
     uint8_t type = 0;
-    Bytes data1;   // after the 21-byte link header
-    Bytes data2;   // title or paragraph text strings
+    Bytes data1;             // after the 21-byte link header
+    Bytes data2;             // title or paragraph text strings
     uint16_t charCount = 0;  // text characters of a paragraph
     size_t topic = 0;
 };
@@ -188,10 +194,20 @@ Record paragraphRecord(const Paragraph& p, size_t topic) {
     int16_t spaceBefore = 12, leftIndent = 0;  // the viewer scales these by ten into twips
     std::string prefix;
     switch (p.kind) {
-    case Paragraph::Kind::Heading: font = FontHeading; spaceBefore = 6; break;
-    case Paragraph::Kind::SubHeading: font = FontSubHeading; spaceBefore = 18; break;
-    case Paragraph::Kind::Body: break;
-    case Paragraph::Kind::Item: leftIndent = 36; spaceBefore = 6; prefix = "\x95  "; break;
+        case Paragraph::Kind::Heading:
+            font = FontHeading;
+            spaceBefore = 6;
+            break;
+        case Paragraph::Kind::SubHeading:
+            font = FontSubHeading;
+            spaceBefore = 18;
+            break;
+        case Paragraph::Kind::Body: break;
+        case Paragraph::Kind::Item:
+            leftIndent = 36;
+            spaceBefore = 6;
+            prefix = "\x95  ";
+            break;
     }
     w.font(font);
     w.text(prefix);
@@ -237,13 +253,13 @@ Bytes systemFile(const std::string& title, uint32_t contentsOffset) {
     Bytes b;
     put16(b, kSystemMagic);
     put16(b, kHelpMinor);
-    put16(b, 1);           // major version
-    put32(b, 0);           // generation date: none, so builds are reproducible
-    put16(b, 0);           // flags: topic text not compressed
-    put16(b, 1);           // record 1: title
+    put16(b, 1);  // major version
+    put32(b, 0);  // generation date: none, so builds are reproducible
+    put16(b, 0);  // flags: topic text not compressed
+    put16(b, 1);  // record 1: title
     put16(b, uint16_t(title.size() + 1));
     putText(b, title);
-    put16(b, 3);           // record 3: contents topic
+    put16(b, 3);  // record 3: contents topic
     put16(b, 4);
     put32(b, contentsOffset);
     return b;
@@ -254,21 +270,27 @@ Bytes fontFile() {
     // sub-heading 10 pt bold.
     constexpr size_t kFaceLen = 20;
     Bytes b;
-    put16(b, 1);                        // face names
-    put16(b, 3);                        // descriptors
-    put16(b, 8);                        // face names offset
-    put16(b, uint16_t(8 + kFaceLen));   // descriptors offset
+    put16(b, 1);                       // face names
+    put16(b, 3);                       // descriptors
+    put16(b, 8);                       // face names offset
+    put16(b, uint16_t(8 + kFaceLen));  // descriptors offset
     std::string face = "Arial";
     face.resize(kFaceLen, '\0');
     b.insert(b.end(), face.begin(), face.end());
-    struct Desc { uint8_t attr, halfPoints; };
+    struct Desc {
+        uint8_t attr, halfPoints;
+    };
     for (Desc d : {Desc{0, 20}, Desc{1, 28}, Desc{1, 20}}) {
         put8(b, d.attr);
         put8(b, d.halfPoints);
         put8(b, 3);   // swiss family
         put16(b, 0);  // face name index
-        put8(b, 0); put8(b, 0); put8(b, 0);              // text colour black
-        put8(b, 255); put8(b, 255); put8(b, 255);        // background white
+        put8(b, 0);
+        put8(b, 0);
+        put8(b, 0);  // text colour black
+        put8(b, 255);
+        put8(b, 255);
+        put8(b, 255);  // background white
     }
     return b;
 }
@@ -288,12 +310,18 @@ int32_t contextHash(std::string_view context) {
     uint32_t hash = 0;
     for (char c : context) {
         uint32_t x = 0;
-        if (c >= 'A' && c <= 'Z') x = uint32_t(c - 'A' + 17);
-        else if (c >= 'a' && c <= 'z') x = uint32_t(c - 'a' + 17);
-        else if (c >= '1' && c <= '9') x = uint32_t(c - '0');
-        else if (c == '0') x = 10;
-        else if (c == '.') x = 12;
-        else if (c == '_') x = 13;
+        if (c >= 'A' && c <= 'Z')
+            x = uint32_t(c - 'A' + 17);
+        else if (c >= 'a' && c <= 'z')
+            x = uint32_t(c - 'a' + 17);
+        else if (c >= '1' && c <= '9')
+            x = uint32_t(c - '0');
+        else if (c == '0')
+            x = 10;
+        else if (c == '.')
+            x = 12;
+        else if (c == '_')
+            x = 13;
         if (x) hash = hash * 43 + x;
     }
     return int32_t(hash);

@@ -82,10 +82,15 @@ std::vector<PmCommand> pmCommands(const std::string& d) {
 
 std::string ddemlErrorName(unsigned error) {
     static const char* const names[] = {
-        "ADVACKTIMEOUT", "BUSY", "DATAACKTIMEOUT", "DLL_NOT_INITIALIZED", "DLL_USAGE",
-        "EXECACKTIMEOUT", "INVALIDPARAMETER", "LOW_MEMORY", "MEMORY_ERROR", "NOTPROCESSED",
-        "NO_CONV_ESTABLISHED", "POKEACKTIMEOUT", "POSTMSG_FAILED", "REENTRANCY", "SERVER_DIED",
-        "SYS_ERROR", "UNADVACKTIMEOUT", "UNFOUND_QUEUE_ID",
+        "ADVACKTIMEOUT",       "BUSY",
+        "DATAACKTIMEOUT",      "DLL_NOT_INITIALIZED",
+        "DLL_USAGE",           "EXECACKTIMEOUT",
+        "INVALIDPARAMETER",    "LOW_MEMORY",
+        "MEMORY_ERROR",        "NOTPROCESSED",
+        "NO_CONV_ESTABLISHED", "POKEACKTIMEOUT",
+        "POSTMSG_FAILED",      "REENTRANCY",
+        "SERVER_DIED",         "SYS_ERROR",
+        "UNADVACKTIMEOUT",     "UNFOUND_QUEUE_ID",
     };
     constexpr unsigned first = 0x4000;  // DMLERR_ADVACKTIMEOUT
     if (error < first || error - first >= std::size(names)) return "";
@@ -93,8 +98,8 @@ std::string ddemlErrorName(unsigned error) {
 }
 
 std::string ddeTransactionFailure(unsigned error, const std::string& command) {
-    return "Cannot create program group and icon as\n\nDDEML Error: " + ddemlErrorName(error) +
-           "\n\noccurred during " + command;
+    return "Cannot create program group and icon as\n\nDDEML Error: " + ddemlErrorName(error) + "\n\noccurred during " +
+           command;
 }
 
 bool convertSettings(Profile& p) {

@@ -11,9 +11,9 @@
 namespace kh::setup {
 
 struct InstallFile {
-    const char* name;         // on the distribution disk and installed
-    uint32_t assumedBytes;    // for the disk-space check
-    bool toSystemDirectory;   // else the destination; never overwritten there
+    const char* name;        // on the distribution disk and installed
+    uint32_t assumedBytes;   // for the disk-space check
+    bool toSystemDirectory;  // else the destination; never overwritten there
 };
 inline constexpr InstallFile kInstallFiles[] = {
     {"kinhaven.exe", 210000, false},

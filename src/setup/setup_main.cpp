@@ -32,9 +32,7 @@ bool bCancel;
 std::string szSourceDir;  // ends in a backslash
 std::string szDestDir;    // ends in a backslash
 
-bool fileExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 bool isDirectory(const std::string& path) {
     DWORD a = GetFileAttributesA(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
@@ -51,9 +49,10 @@ void centerdlg(HWND hDlg) {
         client = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     }
     GetWindowRect(hDlg, &win);
-    const kh::Point p = kh::centerdlg(kh::Rect{int(client.left), int(client.top), int(client.right), int(client.bottom)},
-                                      kh::Rect{int(win.left), int(win.top), int(win.right), int(win.bottom)},
-                                      GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    const kh::Point p =
+        kh::centerdlg(kh::Rect{int(client.left), int(client.top), int(client.right), int(client.bottom)},
+                      kh::Rect{int(win.left), int(win.top), int(win.right), int(win.bottom)},
+                      GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     SetWindowPos(hDlg, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -76,9 +75,7 @@ void status(const char* text) {
     pumpMessages();
 }
 
-void message(HWND owner, const std::string& text) {
-    MessageBoxA(owner, text.c_str(), kCaption, MB_OK);
-}
+void message(HWND owner, const std::string& text) { MessageBoxA(owner, text.c_str(), kCaption, MB_OK); }
 
 // Creates the directory and any missing parents, top down.
 bool makeDirectories(const std::string& path) {
@@ -92,58 +89,58 @@ bool makeDirectories(const std::string& path) {
 
 INT_PTR CALLBACK DIRPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
-    case WM_INITDIALOG:
-        SendDlgItemMessageA(hDlg, IDC_PATH, EM_LIMITTEXT, MAX_PATH - 1, 0);
-        SetDlgItemTextA(hDlg, IDC_PATH, "C:\\KINHAVEN");
-        centerdlg(hDlg);
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            char path[MAX_PATH] = {};
-            GetDlgItemTextA(hDlg, IDC_PATH, path, MAX_PATH);
-            auto refuse = [&](const char* text) {
-                message(hDlg, text);
-                SendDlgItemMessageA(hDlg, IDC_PATH, EM_SETSEL, 0, -1);
-                SetFocus(GetDlgItem(hDlg, IDC_PATH));
+        case WM_INITDIALOG:
+            SendDlgItemMessageA(hDlg, IDC_PATH, EM_LIMITTEXT, MAX_PATH - 1, 0);
+            SetDlgItemTextA(hDlg, IDC_PATH, "C:\\KINHAVEN");
+            centerdlg(hDlg);
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK) {
+                char path[MAX_PATH] = {};
+                GetDlgItemTextA(hDlg, IDC_PATH, path, MAX_PATH);
+                auto refuse = [&](const char* text) {
+                    message(hDlg, text);
+                    SendDlgItemMessageA(hDlg, IDC_PATH, EM_SETSEL, 0, -1);
+                    SetFocus(GetDlgItem(hDlg, IDC_PATH));
+                    return TRUE;
+                };
+                char drive = driveLetter(path);
+                char root[] = {drive, ':', '\\', 0};
+                if (!drive || !(GetLogicalDrives() & (1u << (drive - 'A'))) || !SetCurrentDirectoryA(root))
+                    return refuse("Invalid drive");
+                if (!makeDirectories(path)) return refuse("Invalid path");
+                szDestDir = withTrailingBackslash(path);
+                EndDialog(hDlg, 1);
                 return TRUE;
-            };
-            char drive = driveLetter(path);
-            char root[] = {drive, ':', '\\', 0};
-            if (!drive || !(GetLogicalDrives() & (1u << (drive - 'A'))) || !SetCurrentDirectoryA(root))
-                return refuse("Invalid drive");
-            if (!makeDirectories(path)) return refuse("Invalid path");
-            szDestDir = withTrailingBackslash(path);
-            EndDialog(hDlg, 1);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(hDlg, 2);
-            return TRUE;
-        }
-        break;
+            }
+            if (LOWORD(wParam) == IDCANCEL) {
+                EndDialog(hDlg, 2);
+                return TRUE;
+            }
+            break;
     }
     return FALSE;
 }
 
 INT_PTR CALLBACK MSGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_INITDIALOG:
-        SetDlgItemTextA(hDlg, IDC_STATUS, "");
-        centerdlg(hDlg);
-        return TRUE;
-    case WM_STATUS:
-        SetDlgItemTextA(hDlg, IDC_STATUS, reinterpret_cast<const char*>(lParam));
-        UpdateWindow(hDlg);
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL) {
-            bCancel = true;
-            EnableWindow(hWndMain, TRUE);
-            DestroyWindow(hDlg);
-            hDlgStatus = nullptr;
+        case WM_INITDIALOG:
+            SetDlgItemTextA(hDlg, IDC_STATUS, "");
+            centerdlg(hDlg);
             return TRUE;
-        }
-        break;
+        case WM_STATUS:
+            SetDlgItemTextA(hDlg, IDC_STATUS, reinterpret_cast<const char*>(lParam));
+            UpdateWindow(hDlg);
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDCANCEL) {
+                bCancel = true;
+                EnableWindow(hWndMain, TRUE);
+                DestroyWindow(hDlg);
+                hDlgStatus = nullptr;
+                return TRUE;
+            }
+            break;
     }
     return FALSE;
 }
@@ -151,15 +148,13 @@ INT_PTR CALLBACK MSGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 // The size and success dialogs: centred, closed by their button.
 INT_PTR CALLBACK BOXPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
-    case WM_INITDIALOG:
-        centerdlg(hDlg);
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-            EndDialog(hDlg, 1);
-            return TRUE;
-        }
-        break;
+        case WM_INITDIALOG: centerdlg(hDlg); return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+                EndDialog(hDlg, 1);
+                return TRUE;
+            }
+            break;
     }
     return FALSE;
 }
@@ -185,10 +180,12 @@ bool ddeCommand(const std::string& command, bool reportErrors) {
     } else {
         std::vector<BYTE> data(command.begin(), command.end());
         data.push_back(0);
-        HDDEDATA result = DdeClientTransaction(data.data(), DWORD(data.size()), conv, nullptr, CF_TEXT,
-                                               XTYP_EXECUTE, 1000, nullptr);
-        if (result) ok = true;
-        else if (reportErrors) message(nullptr, ddeTransactionFailure(DdeGetLastError(inst), command));
+        HDDEDATA result =
+            DdeClientTransaction(data.data(), DWORD(data.size()), conv, nullptr, CF_TEXT, XTYP_EXECUTE, 1000, nullptr);
+        if (result)
+            ok = true;
+        else if (reportErrors)
+            message(nullptr, ddeTransactionFailure(DdeGetLastError(inst), command));
         DdeDisconnect(conv);
     }
     if (service) DdeFreeStringHandle(inst, service);
@@ -442,43 +439,39 @@ void runInstall() {
 
 LRESULT CALLBACK WNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_CREATE: {
-        char path[MAX_PATH] = {};
-        DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-        std::string self(path, n < MAX_PATH ? n : 0);
-        size_t slash = self.find_last_of("\\/");
-        szSourceDir = slash == std::string::npos ? ".\\" : self.substr(0, slash + 1);
-        PostMessageA(hWnd, WM_START, 0, 0);
-        return 0;
-    }
-    case WM_START:
-        runInstall();
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hWnd, &ps);
-        RECT rc;
-        GetClientRect(hWnd, &rc);
-        InflateRect(&rc, -1, -1);
-        FrameRect(hdc, &rc, hBrBlue);
-        if (HBITMAP bmp = LoadBitmapA(hInst, "SETUPBMP")) {
-            BITMAP bm{};
-            GetObjectA(bmp, sizeof bm, &bm);
-            HDC mem = CreateCompatibleDC(hdc);
-            HGDIOBJ old = SelectObject(mem, bmp);
-            RECT back = {9, 9, 11 + bm.bmWidth, 11 + bm.bmHeight};
-            FrameRect(hdc, &back, hBrWhite);
-            BitBlt(hdc, 10, 10, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
-            SelectObject(mem, old);
-            DeleteDC(mem);
-            DeleteObject(bmp);
+        case WM_CREATE: {
+            char path[MAX_PATH] = {};
+            DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+            std::string self(path, n < MAX_PATH ? n : 0);
+            size_t slash = self.find_last_of("\\/");
+            szSourceDir = slash == std::string::npos ? ".\\" : self.substr(0, slash + 1);
+            PostMessageA(hWnd, WM_START, 0, 0);
+            return 0;
         }
-        EndPaint(hWnd, &ps);
-        return 0;
-    }
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+        case WM_START: runInstall(); return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC hdc = BeginPaint(hWnd, &ps);
+            RECT rc;
+            GetClientRect(hWnd, &rc);
+            InflateRect(&rc, -1, -1);
+            FrameRect(hdc, &rc, hBrBlue);
+            if (HBITMAP bmp = LoadBitmapA(hInst, "SETUPBMP")) {
+                BITMAP bm{};
+                GetObjectA(bmp, sizeof bm, &bm);
+                HDC mem = CreateCompatibleDC(hdc);
+                HGDIOBJ old = SelectObject(mem, bmp);
+                RECT back = {9, 9, 11 + bm.bmWidth, 11 + bm.bmHeight};
+                FrameRect(hdc, &back, hBrWhite);
+                BitBlt(hdc, 10, 10, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+                SelectObject(mem, old);
+                DeleteDC(mem);
+                DeleteObject(bmp);
+            }
+            EndPaint(hWnd, &ps);
+            return 0;
+        }
+        case WM_DESTROY: PostQuitMessage(0); return 0;
     }
     return DefWindowProcA(hWnd, msg, wParam, lParam);
 }
@@ -519,9 +512,9 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
     if (!RegisterClassA(&wc)) {
         MessageBoxA(nullptr, "", "", MB_OK);
     } else {
-        hWndMain = CreateWindowExA(0, kClassName, kCaption, WS_POPUP | WS_CLIPCHILDREN, 0, 0,
-                                   GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
-                                   nullptr, hInstance, nullptr);
+        hWndMain =
+            CreateWindowExA(0, kClassName, kCaption, WS_POPUP | WS_CLIPCHILDREN, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                            GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, hInstance, nullptr);
         if (!hWndMain) {
             MessageBoxA(nullptr, "", "", MB_OK);
             result = 2;

@@ -126,7 +126,8 @@ TEST_F(ChartOutput, SvgNamesTheFamilysFontsAndKeepsBlanks) {
 TEST_F(ChartOutput, WivesStandBesideTheirHusbandsAfterLoading) {
     DataFileState st;
     setDefaultFonts(st);
-    std::string svg = svgOf(family({{1, "Tom", "Hale", 'M', 40, 40, 0, 1}, {2, "Ann", "Hale", 'F', 700, 400, 1, 1}}, st));
+    std::string svg =
+        svgOf(family({{1, "Tom", "Hale", 'M', 40, 40, 0, 1}, {2, "Ann", "Hale", 'F', 700, 400, 1, 1}}, st));
     const std::string husband = element(svg, "Tom Hale"), wife = element(svg, "Ann Hale");
     ASSERT_FALSE(husband.empty()) << svg;
     ASSERT_FALSE(wife.empty()) << svg;

@@ -92,8 +92,8 @@ struct PrivacyLeak : ::testing::Test {
         // The pictures Anna (living) and Albert (dead) name, beside the file.
         for (const char* name : {"LIVPICA.BMP", "DEADPICA.BMP"}) {
             std::vector<uint8_t> bmp = fixture::makeBmp({});
-            std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()),
-                                                               std::streamsize(bmp.size()));
+            std::ofstream(dir / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
         }
     }
     static void TearDownTestSuite() {
@@ -119,11 +119,29 @@ fs::path PrivacyLeak::dir;
 fs::path PrivacyLeak::family;
 
 std::vector<Output> outputs() {
-    const std::vector<std::string> gedDead = {"DeadplaceAlbert", "DeadsrcAlbert", "DeadoccAlbert", "DeadnoteAlbert",
-                                              "DeadburialBertha", "DeadmarrJulia", "DeadplaceNora", "1940", "2001",
-                                              "1780", "2020", "1920", "Peter", "Nora"};
-    const std::vector<std::string> csvDead = {"DeadplaceAlbert", "DeadsrcAlbert", "DeadoccAlbert",
-                                              "DeadburialBertha", "DeadmarrJulia", "1940", "2001", "1780", "1920",
+    const std::vector<std::string> gedDead = {"DeadplaceAlbert",
+                                              "DeadsrcAlbert",
+                                              "DeadoccAlbert",
+                                              "DeadnoteAlbert",
+                                              "DeadburialBertha",
+                                              "DeadmarrJulia",
+                                              "DeadplaceNora",
+                                              "1940",
+                                              "2001",
+                                              "1780",
+                                              "2020",
+                                              "1920",
+                                              "Peter",
+                                              "Nora"};
+    const std::vector<std::string> csvDead = {"DeadplaceAlbert",
+                                              "DeadsrcAlbert",
+                                              "DeadoccAlbert",
+                                              "DeadburialBertha",
+                                              "DeadmarrJulia",
+                                              "1940",
+                                              "2001",
+                                              "1780",
+                                              "1920",
                                               "Peter"};
     std::vector<Output> o = {
         {"ibmpc", "convert", "", ".ged", {}, gedDead},
@@ -134,9 +152,13 @@ std::vector<Output> outputs() {
         {"chart-svg", "chart", "", ".svg", {}, {"Albert Oldfield", "1940", "2001", "Peter Peterson"}},
         {"chart-pdf", "chart", "", ".pdf", {}, {"Albert Oldfield", "b.1940 d.2001", "Bertha Barrow"}},
         // The web site: every page, the search index and the pictures.
-        {"web", "web", "", "", {}, {"DeadplaceAlbert", "DeadsrcAlbert", "DeadoccAlbert", "DeaduserAlbert",
-                                    "DeadnoteAlbert", "DeadburialBertha", "DeadmarrJulia", "1940", "2001", "1780",
-                                    "Peter Peterson"}},
+        {"web",
+         "web",
+         "",
+         "",
+         {},
+         {"DeadplaceAlbert", "DeadsrcAlbert", "DeadoccAlbert", "DeaduserAlbert", "DeadnoteAlbert", "DeadburialBertha",
+          "DeadmarrJulia", "1940", "2001", "1780", "Peter Peterson"}},
     };
     for (const char* r : {"chart", "all", "index-id", "index-name", "index-birth", "index-death"})
         o.push_back({r, "print", r, ".pdf", {}, {"Albert", "1940"}});
@@ -144,8 +166,13 @@ std::vector<Output> outputs() {
     // is not in them.
     for (const char* r : {"timeline", "timeline-chart"})
         o.push_back({r, "print", r, ".pdf", {}, {"birth of Albert Oldfield", "1940", "1920"}, false});
-    o.push_back({"calendar", "print", "calendar", ".pdf", {},
-                 {"Dora Ancient's birthday", "Ken Married's wedding anniversary"}, false});
+    o.push_back({"calendar",
+                 "print",
+                 "calendar",
+                 ".pdf",
+                 {},
+                 {"Dora Ancient's birthday", "Ken Married's wedding anniversary"},
+                 false});
     // The family record only.
     o.push_back({"family", "print", "family", ".pdf", {}, {"Privacy test family", "Family notes"}, false, false});
     o.push_back({"range", "print", "range", ".pdf", {"--range", "1,19"}, {"DeadplaceAlbert", "DeadoccAlbert"}});
@@ -170,15 +197,21 @@ TEST_F(PrivacyLeak, NoOutputShowsTheLivingInAnyMode) {
             for (const std::string& t : living) {
                 bool found = text.find(t) != std::string::npos;
                 anyLiving = anyLiving || found;
-                if (mode != "show") { EXPECT_FALSE(found) << "living data: " << t; }
+                if (mode != "show") {
+                    EXPECT_FALSE(found) << "living data: " << t;
+                }
             }
             // The search finds what is there: shown, the living are in it.
-            if (mode == "show" && o.showsLiving) { EXPECT_TRUE(anyLiving); }
+            if (mode == "show" && o.showsLiving) {
+                EXPECT_TRUE(anyLiving);
+            }
             const bool hiddenNote = text.find("living persons hidden") != std::string::npos;
             if (std::string(o.ext) == ".pdf" || std::string(o.command) == "web") {
                 EXPECT_EQ(hiddenNote, mode != "show");
             }
-            if (mode == "name" && o.names) { EXPECT_NE(text.find("Living"), std::string::npos); }
+            if (mode == "name" && o.names) {
+                EXPECT_NE(text.find("Living"), std::string::npos);
+            }
             // A picture is copied for the dead only (as PNG).
             if (std::string(o.command) == "web") {
                 EXPECT_EQ(readAll(out / "img" / "p2.png").rfind("\x89PNG", 0), 0u);
@@ -203,7 +236,9 @@ TEST_F(PrivacyLeak, LeftOutPersonsLeaveNoRecordLinkOrStub) {
         bool parent = true;
         int families = 0;
         for (const Person& p : persons())
-            if (p.living) { EXPECT_EQ(readAll(out).find("@I" + std::to_string(p.id) + "@"), std::string::npos) << p.id; }
+            if (p.living) {
+                EXPECT_EQ(readAll(out).find("@I" + std::to_string(p.id) + "@"), std::string::npos) << p.id;
+            }
         while (std::getline(lines, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (line.rfind("0 ", 0) == 0) {
@@ -235,9 +270,12 @@ TEST_F(PrivacyLeak, LeftOutPersonsLeaveNoRecordLinkOrStub) {
         std::string cell;
         bool quoted = false;
         for (char ch : row) {
-            if (ch == '"') quoted = !quoted;
-            else if (ch == ',' && !quoted) f.push_back(std::exchange(cell, {}));
-            else if (ch != '\r') cell += ch;
+            if (ch == '"')
+                quoted = !quoted;
+            else if (ch == ',' && !quoted)
+                f.push_back(std::exchange(cell, {}));
+            else if (ch != '\r')
+                cell += ch;
         }
         f.push_back(cell);
         ASSERT_EQ(f.size(), 28u) << row;
@@ -245,7 +283,9 @@ TEST_F(PrivacyLeak, LeftOutPersonsLeaveNoRecordLinkOrStub) {
             if (f[col].empty()) continue;
             int id = std::stoi(f[col]);
             for (const Person& p : persons())
-                if (p.id == id) { EXPECT_FALSE(p.living) << "column " << col << ": " << row; }
+                if (p.id == id) {
+                    EXPECT_FALSE(p.living) << "column " << col << ": " << row;
+                }
         }
     }
     EXPECT_EQ(n, 13);

@@ -45,9 +45,11 @@ std::string capture(const std::string& command) {
 // Headless Chromium with a profile of its own and nothing fetched from the
 // network; the sandbox is left out only for root, which it refuses.
 std::string chromium(const std::string& args, const fs::path& profile) {
-    std::string cmd = "/usr/bin/chromium --headless --disable-gpu --disable-quic --no-first-run "
-                      "--disable-background-networking --disable-component-update --disable-sync "
-                      "--user-data-dir='" + profile.string() + "' ";
+    std::string cmd =
+        "/usr/bin/chromium --headless --disable-gpu --disable-quic --no-first-run "
+        "--disable-background-networking --disable-component-update --disable-sync "
+        "--user-data-dir='" +
+        profile.string() + "' ";
     if (::geteuid() == 0) cmd += "--no-sandbox ";
     return capture("timeout 120 " + cmd + args + " 2>/dev/null");
 }
@@ -93,16 +95,19 @@ TEST_F(WebSite, EveryPageIsHtml5WithATitleAndEveryLinkStaysInside) {
 
 TEST_F(WebSite, APersonPageHasNamesEventsRelativesAndPedigree) {
     std::string p = readAll(site / "p5.html");
-    for (const char* want :
-         {"<title>Charlotte Brontë - The Brontës</title>", "April 21, 1816, at Thornton, Nr. Bradford",
-          "<a href=\"p1.html\">Patrick Brontë</a>", "Arthur Bell Nicholls", "Brothers and sisters",
-          "Emily Jane Brontë", "class=\"pedigree\"", "1816\xE2\x80\x93" "1855"})
+    for (const char* want : {"<title>Charlotte Brontë - The Brontës</title>",
+                             "April 21, 1816, at Thornton, Nr. Bradford", "<a href=\"p1.html\">Patrick Brontë</a>",
+                             "Arthur Bell Nicholls", "Brothers and sisters", "Emily Jane Brontë", "class=\"pedigree\"",
+                             "1816\xE2\x80\x93"
+                             "1855"})
         EXPECT_NE(p.find(want), std::string::npos) << want;
     // The imported notes no longer repeat what the fields hold.
     EXPECT_EQ(p.find("Born: 21 APR 1816"), std::string::npos);
     std::string idx = readAll(site / "index.html");
     EXPECT_NE(idx.find("14 persons, 6 surnames"), std::string::npos);
-    EXPECT_NE(idx.find("1744\xE2\x80\x93" "1861"), std::string::npos);
+    EXPECT_NE(idx.find("1744\xE2\x80\x93"
+                       "1861"),
+              std::string::npos);
     std::string chart = readAll(site / "chart.html");
     EXPECT_NE(chart.find("<svg"), std::string::npos);
     EXPECT_NE(chart.find("<a href=\"p5.html\"><rect"), std::string::npos);
@@ -139,7 +144,8 @@ TEST_F(WebSite, ChromiumShowsThePersonAndRunsTheSearch) {
     EXPECT_EQ(dom.find("Branwell</a>"), std::string::npos) << "only the Brontës match";
     // Screenshots of the index on a desktop and on a phone, in the build folder.
     for (auto [w, hgt] : {std::pair{1280, 800}, std::pair{390, 844}}) {
-        fs::path shot = fs::path(KH_BUILD_DIR) / ("web-index-" + std::to_string(w) + "x" + std::to_string(hgt) + ".png");
+        fs::path shot =
+            fs::path(KH_BUILD_DIR) / ("web-index-" + std::to_string(w) + "x" + std::to_string(hgt) + ".png");
         fs::remove(shot);
         chromium("--window-size=" + std::to_string(w) + "," + std::to_string(hgt) + " --screenshot='" + shot.string() +
                      "' 'file://" + (site / "index.html").string() + "'",
@@ -151,7 +157,10 @@ TEST_F(WebSite, ChromiumShowsThePersonAndRunsTheSearch) {
 // Accents fold for sorting: Éluard stands beside Eluard, not after Zola.
 TEST(WebSiteSort, SurnamesAndNamesSortWithAccentsFolded) {
     EXPECT_EQ(cli::web::foldText("\xC9luard"), "eluard");
-    EXPECT_EQ(cli::web::foldText("Stra\xDF" "e \xC6" "lfric"), "strasse aelfric");
+    EXPECT_EQ(cli::web::foldText("Stra\xDF"
+                                 "e \xC6"
+                                 "lfric"),
+              "strasse aelfric");
     StdFileSystem files;
     RecordingErrors errors;
     Collection c(files, errors);

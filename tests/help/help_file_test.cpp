@@ -21,13 +21,13 @@ using Bytes = std::vector<uint8_t>;
 struct ReadTopic {
     uint32_t offset = 0;  // topic offset
     std::string title;
-    std::string text;     // the strings of its paragraphs, paragraphs ended by '\n'
+    std::string text;  // the strings of its paragraphs, paragraphs ended by '\n'
     std::vector<int32_t> jumps;
 };
 
 struct ReadFile {
     std::string error;
-    std::vector<std::string> names;  // directory order
+    std::vector<std::string> names;                          // directory order
     std::map<std::string, std::pair<size_t, size_t>> files;  // content start, size
     std::string title;
     uint32_t contents = 0xFFFFFFFF;
@@ -67,40 +67,64 @@ bool walkTree(const ByteReader& r, size_t at, Leaf leaf, std::string& error) {
 }
 
 int fetchShort(const ByteReader& r, size_t& at) {
-    if (r.u8(at) & 1) { int v = (int(r.u16(at)) - 0x8000) / 2; at += 2; return v; }
-    int v = (int(r.u8(at)) - 0x80) / 2; at += 1; return v;
+    if (r.u8(at) & 1) {
+        int v = (int(r.u16(at)) - 0x8000) / 2;
+        at += 2;
+        return v;
+    }
+    int v = (int(r.u8(at)) - 0x80) / 2;
+    at += 1;
+    return v;
 }
 unsigned fetchUShort(const ByteReader& r, size_t& at) {
-    if (r.u8(at) & 1) { unsigned v = r.u16(at) / 2u; at += 2; return v; }
-    unsigned v = r.u8(at) / 2u; at += 1; return v;
+    if (r.u8(at) & 1) {
+        unsigned v = r.u16(at) / 2u;
+        at += 2;
+        return v;
+    }
+    unsigned v = r.u8(at) / 2u;
+    at += 1;
+    return v;
 }
 long fetchLong(const ByteReader& r, size_t& at) {
-    if (r.u8(at) & 1) { long v = (long(r.u32(at)) - 0x80000000L) / 2; at += 4; return v; }
-    long v = (long(r.u16(at)) - 0x8000) / 2; at += 2; return v;
+    if (r.u8(at) & 1) {
+        long v = (long(r.u32(at)) - 0x80000000L) / 2;
+        at += 4;
+        return v;
+    }
+    long v = (long(r.u16(at)) - 0x8000) / 2;
+    at += 2;
+    return v;
 }
 
 ReadFile readHelp(const Bytes& data) {
     ReadFile f;
     ByteReader r(data.data(), data.size());
-    auto fail = [&](const std::string& e) { f.error = e; return f; };
+    auto fail = [&](const std::string& e) {
+        f.error = e;
+        return f;
+    };
     if (r.u32(0) != 0x00035F3F) return fail("bad file magic");
     if (r.u32(12) != data.size()) return fail("file size field wrong");
     size_t dir = r.u32(4);
     if (!r.has(dir, 9)) return fail("directory outside the file");
     std::string prev;
-    if (!walkTree(r, dir + 9, [&](size_t e) -> size_t {
-            size_t len = r.terminatedLength(e);
-            if (len == std::string::npos) return 0;
-            std::string name = r.text(e, len + 1);
-            if (!f.names.empty() && !(prev < name)) f.error = "directory not sorted";
-            prev = name;
-            f.names.push_back(name);
-            size_t off = r.u32(e + len + 1);
-            uint32_t reserved = r.u32(off), used = r.u32(off + 4);
-            if (!r.has(off, reserved) || reserved < used + 9) f.error = "internal file " + name + " does not fit";
-            f.files[name] = {off + 9, reserved - 9};
-            return len + 5;
-        }, f.error))
+    if (!walkTree(
+            r, dir + 9,
+            [&](size_t e) -> size_t {
+                size_t len = r.terminatedLength(e);
+                if (len == std::string::npos) return 0;
+                std::string name = r.text(e, len + 1);
+                if (!f.names.empty() && !(prev < name)) f.error = "directory not sorted";
+                prev = name;
+                f.names.push_back(name);
+                size_t off = r.u32(e + len + 1);
+                uint32_t reserved = r.u32(off), used = r.u32(off + 4);
+                if (!r.has(off, reserved) || reserved < used + 9) f.error = "internal file " + name + " does not fit";
+                f.files[name] = {off + 9, reserved - 9};
+                return len + 5;
+            },
+            f.error))
         return f;
     if (!f.error.empty()) return f;
     for (const char* need : {"|SYSTEM", "|TOPIC", "|FONT", "|CONTEXT", "|CTXOMAP", "|KWBTREE", "|KWDATA"})
@@ -133,7 +157,10 @@ ReadFile readHelp(const Bytes& data) {
         if (!t.has(at, 21)) return fail("topic record outside |TOPIC");
         uint32_t blockSize = t.u32(at), len2 = t.u32(at + 4), len1 = t.u32(at + 16);
         if (!t.has(at, blockSize) || len1 + len2 != blockSize) return fail("topic record sizes wrong");
-        if (block != oldBlock) { oldBlock = block; chars = 0; }
+        if (block != oldBlock) {
+            oldBlock = block;
+            chars = 0;
+        }
         uint8_t type = t.u8(at + 20);
         if (type == 0x02) {
             ReadTopic topic;
@@ -160,10 +187,15 @@ ReadFile readHelp(const Bytes& data) {
                 s += n + 1;
                 uint8_t cmd = t.u8(p++);
                 if (cmd == 0xFF) break;
-                if (cmd == 0x80) p += 2;
-                else if (cmd == 0x82) topic.text += '\n';
-                else if (cmd == 0xE3) { topic.jumps.push_back(t.i32(p)); p += 4; }
-                else if (cmd != 0x89) return fail("unknown format command");
+                if (cmd == 0x80)
+                    p += 2;
+                else if (cmd == 0x82)
+                    topic.text += '\n';
+                else if (cmd == 0xE3) {
+                    topic.jumps.push_back(t.i32(p));
+                    p += 4;
+                } else if (cmd != 0x89)
+                    return fail("unknown format command");
             }
         } else {
             return fail("unknown topic record type");
@@ -173,27 +205,33 @@ ReadFile readHelp(const Bytes& data) {
 
     auto [ctx, ctxSize] = f.files["|CONTEXT"];
     int32_t lastHash = INT32_MIN;
-    walkTree(r, ctx, [&](size_t e) -> size_t {
-        int32_t h = r.i32(e);
-        if (h < lastHash) f.error = "|CONTEXT not sorted";
-        lastHash = h;
-        f.context[h] = r.u32(e + 4);
-        return 8;
-    }, f.error);
+    walkTree(
+        r, ctx,
+        [&](size_t e) -> size_t {
+            int32_t h = r.i32(e);
+            if (h < lastHash) f.error = "|CONTEXT not sorted";
+            lastHash = h;
+            f.context[h] = r.u32(e + 4);
+            return 8;
+        },
+        f.error);
     auto [cmap, cmapSize] = f.files["|CTXOMAP"];
     for (size_t i = 0; i < r.u16(cmap); ++i) f.map[r.u32(cmap + 2 + 8 * i)] = r.u32(cmap + 6 + 8 * i);
     auto [kwd, kwdSize] = f.files["|KWDATA"];
     auto [kwb, kwbSize] = f.files["|KWBTREE"];
-    walkTree(r, kwb, [&](size_t e) -> size_t {
-        size_t len = r.terminatedLength(e);
-        if (len == std::string::npos) return 0;
-        std::string word = r.text(e, len + 1);
-        int16_t count = r.i16(e + len + 1);
-        uint32_t at = r.u32(e + len + 3);
-        if (count < 1 || at + 4u * unsigned(count) > kwdSize) f.error = "keyword data outside |KWDATA";
-        for (int i = 0; i < count; ++i) f.keywords[word].push_back(r.u32(kwd + at + 4 * i));
-        return len + 7;
-    }, f.error);
+    walkTree(
+        r, kwb,
+        [&](size_t e) -> size_t {
+            size_t len = r.terminatedLength(e);
+            if (len == std::string::npos) return 0;
+            std::string word = r.text(e, len + 1);
+            int16_t count = r.i16(e + len + 1);
+            uint32_t at = r.u32(e + len + 3);
+            if (count < 1 || at + 4u * unsigned(count) > kwdSize) f.error = "keyword data outside |KWDATA";
+            for (int i = 0; i < count; ++i) f.keywords[word].push_back(r.u32(kwd + at + 4 * i));
+            return len + 7;
+        },
+        f.error);
     return f;
 }
 
@@ -262,8 +300,8 @@ TEST(HelpFile, ProgramHelpAnswersEveryContextNumberAndKeyword) {
     ASSERT_FALSE(file.empty()) << error;
     ReadFile f = readHelp(file);
     ASSERT_EQ(f.error, "");
-    EXPECT_EQ(f.names, (std::vector<std::string>{"|CONTEXT", "|CTXOMAP", "|FONT", "|KWBTREE", "|KWDATA",
-                                                 "|SYSTEM", "|TOPIC"}));
+    EXPECT_EQ(f.names,
+              (std::vector<std::string>{"|CONTEXT", "|CTXOMAP", "|FONT", "|KWBTREE", "|KWDATA", "|SYSTEM", "|TOPIC"}));
     EXPECT_EQ(f.title, "Kinhaven Help");
     const ReadTopic* contents = topicAt(f, f.contents);
     ASSERT_TRUE(contents);

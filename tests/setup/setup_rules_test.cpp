@@ -53,9 +53,9 @@ TEST(SetupRules, RequiredSpaceCoversWhatIsCopied) {
     } cases[] = {
         {{1651200, 166912, 20000, 12288}, 0, 4096, 1654784 + 167936 + 20480 + 12288},
         {{1651200, 166912, 20000}, 0, 4096, 1654784 + 167936 + 20480},  // ctl3dv2.dll already there
-        {{1000, 1000}, 0, 4096, kRequiredSpace},                       // small files: the table's floor
-        {{1651200}, 300, 4096, 1654784 + 4096 + 4096},                 // settings to convert
-        {{1}, 0, 0, kRequiredSpace},                                   // no cluster size known
+        {{1000, 1000}, 0, 4096, kRequiredSpace},                        // small files: the table's floor
+        {{1651200}, 300, 4096, 1654784 + 4096 + 4096},                  // settings to convert
+        {{1}, 0, 0, kRequiredSpace},                                    // no cluster size known
         {{400000}, 0, 32768, 425984},
     };
     for (const auto& c : cases) EXPECT_EQ(requiredSpace(c.files, c.settings, c.cluster), c.need) << c.need;
@@ -144,11 +144,11 @@ TEST(SetupRules, ProgramManagerCommandsAndErrorTexts) {
 
 TEST(SetupRules, OldSettingsConvertKeyByKey) {
     FakeProfile p;
-    p.data["General"] = {{"WinPos", "10,20,600,400"}, {"MinResPM", "1"}, {"SaveWin", "1"},
-                         {"BySurname", "0"}, {"AddList", "1"}};
+    p.data["General"] = {
+        {"WinPos", "10,20,600,400"}, {"MinResPM", "1"}, {"SaveWin", "1"}, {"BySurname", "0"}, {"AddList", "1"}};
     p.data["UserFields"] = {{"UsrFld1", ""}, {"UsrFld2", "Religion"}};
-    p.data["MostRecentFiles"] = {{"File1", "C:\\a.kdf"}, {"File2", "C:\\b.kdf"}, {"File3", "C:\\c.kdf"},
-                                 {"File4", "C:\\d.kdf"}};
+    p.data["MostRecentFiles"] = {
+        {"File1", "C:\\a.kdf"}, {"File2", "C:\\b.kdf"}, {"File3", "C:\\c.kdf"}, {"File4", "C:\\d.kdf"}};
     p.data["Printing"] = {{"pb", "0"}};
     ASSERT_TRUE(convertSettings(p));
     using Section = std::map<std::string, std::string>;
@@ -156,13 +156,14 @@ TEST(SetupRules, OldSettingsConvertKeyByKey) {
     EXPECT_EQ(p.data.count("MostRecentFiles"), 0u);
     EXPECT_EQ(p.data["Setup"], (Section{{"wp", "10,20,600,400"}, {"mp", "1"}, {"sw", "1"}, {"bs", "0"}, {"al", "1"}}));
     EXPECT_EQ(p.data["UserFields"], (Section{{"f1", "0"}, {"c1", ""}, {"f2", "1"}, {"c2", "Religion"}}));
-    EXPECT_EQ(p.data["Files"], (Section{{"1", "C:\\a.kdf"}, {"2", "C:\\b.kdf"}, {"3", "C:\\c.kdf"}, {"4", "C:\\d.kdf"}}));
+    EXPECT_EQ(p.data["Files"],
+              (Section{{"1", "C:\\a.kdf"}, {"2", "C:\\b.kdf"}, {"3", "C:\\c.kdf"}, {"4", "C:\\d.kdf"}}));
     EXPECT_EQ(p.data["Printing"], (Section{{"pb", "0"}}));
 }
 
 TEST(SetupRules, ConversionEdgeCases) {
     using Section = std::map<std::string, std::string>;
-    {   // No section General: nothing changes, even other old sections.
+    {  // No section General: nothing changes, even other old sections.
         FakeProfile p;
         p.data["Setup"] = {{"df", "1161"}};
         p.data["MostRecentFiles"] = {{"File1", "C:\\a.kdf"}};
@@ -171,7 +172,7 @@ TEST(SetupRules, ConversionEdgeCases) {
         EXPECT_FALSE(convertSettings(p));
         EXPECT_EQ(p.data, before);
     }
-    {   // Keys missing from the old file leave the new keys unwritten, so
+    {  // Keys missing from the old file leave the new keys unwritten, so
         // the program's defaults hold; missing user fields count as empty.
         FakeProfile p;
         p.data["General"] = {{"SaveWin", "1"}};

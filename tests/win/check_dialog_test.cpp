@@ -177,11 +177,13 @@ TEST_F(CheckDialog, OptionsGoToTheCheckSectionAndChangeTheFindings) {
             HWND rules = GetDlgItem(o, IDC_CHKOPT_RULES);
             ruleCount = int(SendMessageA(rules, LB_GETCOUNT, 0, 0));
             selectedBefore = int(SendMessageA(rules, LB_GETSELCOUNT, 0, 0));
-            LRESULT at = SendMessageA(rules, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("Birth after death"));
+            LRESULT at =
+                SendMessageA(rules, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("Birth after death"));
             if (at >= 0) SendMessageA(rules, LB_SETSEL, FALSE, at);
             pressButton(o, IDOK);
         });
-        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CHK_OPTIONS, BN_CLICKED), LPARAM(GetDlgItem(dlg, IDC_CHK_OPTIONS)));
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CHK_OPTIONS, BN_CLICKED),
+                     LPARAM(GetDlgItem(dlg, IDC_CHK_OPTIONS)));
         options.join();
         after = listLines(dlg);
     });

@@ -61,11 +61,8 @@ TEST_F(IntlProfile, NumericDatesFollowOrderAndSeparator) {
         const char* full;
         const char* monthYear;
     } cases[] = {
-        {"0", "/", "03/05/1850", "03/1850"},
-        {"1", "-", "05-03-1850", "03-1850"},
-        {"2", ".", "1850.03.05", "1850.03"},
-        {"1", " ", "05 03 1850", "03 1850"},
-        {"0", "-/", "03-05-1850", "03-1850"},  // only the first character counts
+        {"0", "/", "03/05/1850", "03/1850"}, {"1", "-", "05-03-1850", "03-1850"},  {"2", ".", "1850.03.05", "1850.03"},
+        {"1", " ", "05 03 1850", "03 1850"}, {"0", "-/", "03-05-1850", "03-1850"},  // only the first character counts
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(iDate.set(c.order));

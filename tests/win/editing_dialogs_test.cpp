@@ -101,7 +101,8 @@ std::vector<int> listIds(HWND hDlg, int id) {
     bool combo = lstrcmpiA(cls, "ComboBox") == 0;
     std::vector<int> out;
     LRESULT n = SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) out.push_back(int(SendMessageA(list, combo ? CB_GETITEMDATA : LB_GETITEMDATA, WPARAM(i), 0)));
+    for (LRESULT i = 0; i < n; ++i)
+        out.push_back(int(SendMessageA(list, combo ? CB_GETITEMDATA : LB_GETITEMDATA, WPARAM(i), 0)));
     return out;
 }
 std::string itemString(HWND hDlg, int id, int index) {
@@ -191,7 +192,9 @@ TEST_F(EditingDialogs, AddPersonChecksTheFieldsAndPlacesTheNewPerson) {
     std::string surnameAfterOk, pane, user1Label;
     bool marriageDisabled = false, firstsChecked = false, wifeButtonsHidden = false, user2Hidden = false;
     DWORD help = 0;
-    drive("New Person", [&](HWND d) {
+    drive(
+        "New Person",
+        [&](HWND d) {
         help = win::gApp->dwHelpContext;
         pane = paneText(win::gApp->hWndInfo1);
         marriageDisabled = !enabled(d, IDC_IND_MARRIAGE) && !enabled(d, IDC_IND_DIVORCE);
@@ -223,7 +226,8 @@ TEST_F(EditingDialogs, AddPersonChecksTheFieldsAndPlacesTheNewPerson) {
         type(d, IDC_IND_USER1, "A");
         type(d, IDC_IND_NOTES, "Born in the mill house.");
         click(d, IDOK);
-    }, [&] { win::cmdAddPerson(main); });
+        },
+        [&] { win::cmdAddPerson(main); });
 
     EXPECT_EQ(help, 41022u);
     EXPECT_EQ(pane, win::strings().get(26));
@@ -268,7 +272,8 @@ TEST_F(EditingDialogs, AddPersonChecksTheFieldsAndPlacesTheNewPerson) {
 TEST_F(EditingDialogs, CancelledAddLeavesNoCurrentPerson) {
     add(1, {"Smith", "John"});
     c().iCurrent = 1;
-    drive("New Person", [&](HWND d) { pressButton(d, IDCANCEL); }, [&] { win::cmdAddPerson(main); });
+    drive(
+        "New Person", [&](HWND d) { pressButton(d, IDCANCEL); }, [&] { win::cmdAddPerson(main); });
     EXPECT_EQ(c().iCurrent, 0);
     EXPECT_EQ(c().iPersons, 1);
     EXPECT_FALSE(win::bModified);
@@ -277,13 +282,16 @@ TEST_F(EditingDialogs, CancelledAddLeavesNoCurrentPerson) {
 TEST_F(EditingDialogs, AddToListPutsTheNewPersonIntoThePersonList) {
     win::gApp->settings.bAddToList = true;
     win::gApp->settings.bShowId = false;
-    drive("New Person", [&](HWND d) {
+    drive(
+        "New Person",
+        [&](HWND d) {
         type(d, IDC_IND_SURNAME, "Smith");
         type(d, IDC_IND_FORENAME, "Ann");
         type(d, IDC_IND_BIRTHDATE, "3/5/1850");
         SendMessageA(GetDlgItem(d, IDC_IND_FEMALE), BM_SETCHECK, BST_CHECKED, 0);
         click(d, IDOK);
-    }, [&] { win::cmdAddPerson(main); });
+        },
+        [&] { win::cmdAddPerson(main); });
     ASSERT_EQ(c().iMaxId, 1);
     EXPECT_FALSE(e(1).placed());
     EXPECT_EQ(c().iCurrent, 0);
@@ -306,7 +314,9 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
     std::string spouse1, place1, place2, spouse3;
     bool divorceShown = false, prevDisabled = false, nextDisabledAtEnd = false, editsHidden = false;
     bool deathKept = false, wifeDeathKept = false, burialShown = false;
-    drive("Edit Person", [&](HWND d) {
+    drive(
+        "Edit Person",
+        [&](HWND d) {
         spouse1 = text(d, IDC_IND_SPOUSE);
         place1 = text(d, IDC_IND_WIFEPLACE);
         prevDisabled = visible(d, IDC_IND_PREVWIFE) && !enabled(d, IDC_IND_PREVWIFE);
@@ -322,7 +332,8 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
         spouse3 = text(d, IDC_IND_SPOUSE);
         nextDisabledAtEnd = !enabled(d, IDC_IND_NEXTWIFE) && enabled(d, IDC_IND_PREVWIFE);
         pressButton(d, IDCANCEL);
-    }, [&] { win::cmdEditPerson(main); });
+        },
+        [&] { win::cmdEditPerson(main); });
     EXPECT_EQ(spouse1, "Ann Abel");
     EXPECT_EQ(place1, "St Mary");
     EXPECT_TRUE(prevDisabled);
@@ -336,7 +347,9 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
 
     c().iCurrent = 2;
     std::string husband, marPlace;
-    drive("Edit Person", [&](HWND d) {
+    drive(
+        "Edit Person",
+        [&](HWND d) {
         husband = text(d, IDC_IND_SPOUSE);
         marPlace = text(d, IDC_IND_MARPLACE);
         editsHidden = visible(d, IDC_IND_MARDATE) && !visible(d, IDC_IND_WIFEDATE);
@@ -347,7 +360,8 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
         type(d, IDC_IND_MARDATE, "1890");
         type(d, IDC_IND_MARPLACE, "Court");
         click(d, IDOK);
-    }, [&] { win::cmdEditPerson(main); });
+        },
+        [&] { win::cmdEditPerson(main); });
     EXPECT_TRUE(wifeDeathKept);
     EXPECT_TRUE(burialShown);
     EXPECT_EQ(husband, "John Smith");
@@ -391,7 +405,9 @@ TEST_F(EditingDialogs, PersonDialogShowsLongValuesWholeWithUniqueAccessLetters) 
     std::vector<std::string> cut;
     std::string user2Label, repeated;
     bool spouseBelowTitle = false;
-    drive("Edit Person", [&](HWND d) {
+    drive(
+        "Edit Person",
+        [&](HWND d) {
         for (int id : {IDC_IND_MOTHER, IDC_IND_FATHER, IDC_IND_SPOUSE, IDC_IND_USER1LABEL}) {
             HWND h = GetDlgItem(d, id);
             RECT r;
@@ -405,15 +421,19 @@ TEST_F(EditingDialogs, PersonDialogShowsLongValuesWholeWithUniqueAccessLetters) 
         spouseBelowTitle = spouse.top >= radio.bottom;
         repeated = repeatedMnemonics(d);
         pressButton(d, IDCANCEL);
-    }, [&] { win::cmdEditPerson(main); });
+        },
+        [&] { win::cmdEditPerson(main); });
     EXPECT_EQ(cut, std::vector<std::string>{});
     EXPECT_EQ(user2Label, "User 2:") << "an empty label shows no bare colon";
     EXPECT_TRUE(spouseBelowTitle) << "the spouse cuts the marriage group's border";
     EXPECT_EQ(repeated, "");
-    drive("Configuration", [&](HWND d) {
+    drive(
+        "Configuration",
+        [&](HWND d) {
         repeated = repeatedMnemonics(d);
         pressButton(d, IDCANCEL);
-    }, [&] { win::cmdConfigure(main); });
+        },
+        [&] { win::cmdConfigure(main); });
     EXPECT_EQ(repeated, "") << "configuration dialog";
 }
 
@@ -467,10 +487,13 @@ TEST_F(EditingDialogs, PersonDialogSaysWhenThePersonIsProbablyLiving) {
     std::string flag[3];
     for (int id : {1, 2}) {
         c().iCurrent = int16_t(id);
-        drive("Edit Person", [&](HWND d) {
+        drive(
+            "Edit Person",
+            [&](HWND d) {
             flag[id] = text(d, IDC_IND_LIVING);
             pressButton(d, IDCANCEL);
-        }, [&] { win::cmdEditPerson(main); });
+            },
+            [&] { win::cmdEditPerson(main); });
     }
     EXPECT_EQ(flag[1], "living");
     EXPECT_EQ(flag[2], "");
@@ -481,14 +504,16 @@ TEST_F(EditingDialogs, MarriageDialogOffersPlacedFreePersonsAndChecksTheDates) {
     add(2, {"Abel", "Ann", 'F', 0, makeDate(1840, 1, 1)});
     add(3, {"Bell", "Bea", 'F', makeDate(1855, 1, 1)});
     add(4, {"Cole", "Cat", 'F', 0, 0, true, 0, 0, 1, 1});  // already a wife
-    add(5, {"Dean", "Dan", 'M', 0, 0, false});              // not on the chart
+    add(5, {"Dean", "Dan", 'M', 0, 0, false});             // not on the chart
     e(1).iWifeSlot = 1;
     c().iCurrent = 3;
     std::vector<int> men, women;
     std::string item0, box52, box41, caption;
     int current = 0;
     bool dateKept = false;
-    drive("Link Husband and Wife", [&](HWND d) {
+    drive(
+        "Link Husband and Wife",
+        [&](HWND d) {
         men = listIds(d, IDC_MAR_MEN);
         women = listIds(d, IDC_MAR_WOMEN);
         item0 = itemString(d, IDC_MAR_MEN, 0);
@@ -509,7 +534,8 @@ TEST_F(EditingDialogs, MarriageDialogOffersPlacedFreePersonsAndChecksTheDates) {
         type(d, IDC_MAR_MARDATE, "6/1/1875");
         type(d, IDC_MAR_MARPLACE, "St Mary");
         click(d, IDOK);
-    }, [&] { win::cmdLinkMarriage(main); });
+        },
+        [&] { win::cmdLinkMarriage(main); });
     EXPECT_EQ(men, std::vector<int>({1}));
     EXPECT_EQ(women, std::vector<int>({2, 3}));
     EXPECT_EQ(item0, "Smith, John (1)/b.1850/0/");
@@ -540,7 +566,9 @@ TEST_F(EditingDialogs, ParentDialogShowsTheChildsParentsAndLinks) {
     std::string notKnown, box20, box21, box22;
     int childSel = 0, motherSel = 0, fatherSel = 0, motherAfterSue = 0;
     bool linesChecked = false, moveChild = false, listsEnabled = false;
-    drive("Link Parents and Child", [&](HWND d) {
+    drive(
+        "Link Parents and Child",
+        [&](HWND d) {
         fathers = listIds(d, IDC_PAR_FATHER);
         mothers = listIds(d, IDC_PAR_MOTHER);
         notKnown = itemString(d, IDC_PAR_FATHER, 0);
@@ -566,7 +594,8 @@ TEST_F(EditingDialogs, ParentDialogShowsTheChildsParentsAndLinks) {
         choose(d, IDC_PAR_CHILD, 5);
         choose(d, IDC_PAR_FATHER, 1);
         click(d, IDOK);
-    }, [&] { win::cmdLinkParents(main); });
+        },
+        [&] { win::cmdLinkParents(main); });
     EXPECT_EQ(fathers, std::vector<int>({0, 1, 3, 6}));
     EXPECT_EQ(mothers, std::vector<int>({0, 2, 5}));
     EXPECT_EQ(notKnown, " --Not Known-- ");
@@ -596,7 +625,9 @@ TEST_F(EditingDialogs, UnlinkRemovesParentsAtOnceAndTheMarriageAfterwards) {
     add(2, {"Abel", "Ann", 'F', 0, makeDate(1900, 1, 1), true, 0, 0, 1, 1, makeDate(1870, 1, 1), "St Mary"});
     add(3, {"Smith", "Tom", 'M', makeDate(1872, 2, 2), 0, true, 2, 1});
     std::string box23, box24, caption, item;
-    drive("Remove Link", [&](HWND d) {
+    drive(
+        "Remove Link",
+        [&](HWND d) {
         item = itemString(d, IDC_UNL_FIRST, 2);
         pressButton(d, IDOK);
         SeenBox b = answerOwned(d);
@@ -608,7 +639,8 @@ TEST_F(EditingDialogs, UnlinkRemovesParentsAtOnceAndTheMarriageAfterwards) {
         box24 = answerOwned(d).text;
         choose(d, IDC_UNL_SECOND, 2);
         click(d, IDOK);
-    }, [&] { win::cmdUnlink(main); });
+        },
+        [&] { win::cmdUnlink(main); });
     EXPECT_EQ(item, "Smith, Tom (3)/b.1872//");
     EXPECT_EQ(caption, "Remove Link");
     EXPECT_EQ(box23, win::strings().get(23));
@@ -616,11 +648,14 @@ TEST_F(EditingDialogs, UnlinkRemovesParentsAtOnceAndTheMarriageAfterwards) {
     EXPECT_EQ(e(3).iMother, 0);
     EXPECT_EQ(e(3).iFather, 1);
 
-    drive("Remove Link", [&](HWND d) {
+    drive(
+        "Remove Link",
+        [&](HWND d) {
         choose(d, IDC_UNL_FIRST, 1);
         choose(d, IDC_UNL_SECOND, 2);
         click(d, IDOK);
-    }, [&] { win::cmdUnlink(main); });
+        },
+        [&] { win::cmdUnlink(main); });
     // The separate-a-wife command was posted for the wife.
     ASSERT_TRUE(waitFor([&] { return e(2).iHusband == 0; }, 5000));
     EXPECT_EQ(e(1).iWifeSlot, 0);
@@ -637,7 +672,9 @@ TEST_F(EditingDialogs, AWidenedUnlinkDialogCentresItsButtonsInItsClientArea) {
     add(2, {"Abel", "Ann", 'F'});
     int left = 0, right = 0;
     bool widened = false;
-    drive("Remove Link", [&](HWND d) {
+    drive(
+        "Remove Link",
+        [&](HWND d) {
         RECT cr, ok, cancel, list;
         GetClientRect(d, &cr);
         GetWindowRect(GetDlgItem(d, IDOK), &ok);
@@ -652,7 +689,8 @@ TEST_F(EditingDialogs, AWidenedUnlinkDialogCentresItsButtonsInItsClientArea) {
         left = ok.left;
         right = cr.right - cancel.right;
         pressButton(d, IDCANCEL);
-    }, [&] { win::cmdUnlink(main); });
+        },
+        [&] { win::cmdUnlink(main); });
     ASSERT_TRUE(widened) << "the long name widens the lists";
     EXPECT_LE(std::abs(left - right), 1) << "OK " << left << " from the left, Cancel " << right << " from the right";
 }
@@ -707,23 +745,29 @@ TEST_F(EditingDialogs, DeleteAndRestoreThroughThePersonList) {
     c().iCurrent = 3;
     std::vector<int> offered;
     std::string caption;
-    drive("Delete Person", [&](HWND d) {
+    drive(
+        "Delete Person",
+        [&](HWND d) {
         offered = listIds(d, IDC_LST_LIST);
         SendMessageA(GetDlgItem(d, IDC_LST_LIST), LB_SETCURSEL, 0, 0);
         click(d, IDOK);
-    }, [&] { win::cmdDeletePerson(main); });
+        },
+        [&] { win::cmdDeletePerson(main); });
     EXPECT_EQ(offered, std::vector<int>({3}));
     EXPECT_TRUE(e(3).deleted());
     EXPECT_EQ(c().iPersons, 2);
     EXPECT_EQ(c().iCurrent, 0);
 
-    drive("Restore Deleted Person", [&](HWND d) {
+    drive(
+        "Restore Deleted Person",
+        [&](HWND d) {
         offered = listIds(d, IDC_LST_LIST);
         click(d, IDOK);  // nothing chosen: the dialog stays
         if (!IsWindowVisible(d)) return;
         SendMessageA(GetDlgItem(d, IDC_LST_LIST), LB_SETCURSEL, 0, 0);
         click(d, IDOK);
-    }, [&] { win::cmdRestorePerson(main); });
+        },
+        [&] { win::cmdRestorePerson(main); });
     EXPECT_EQ(offered, std::vector<int>({3}));
     EXPECT_FALSE(e(3).deleted());
     EXPECT_EQ(c().iPersons, 3);
@@ -760,7 +804,9 @@ TEST_F(EditingDialogs, ConfigurationRefusesAGridHeightAndCancelKeepsEverything) 
     const std::string label1Before = win::gApp->settings.szUser1Label;
     bool stayed = false;
     int spinMin = 0;
-    drive("Configuration", [&](HWND d) {
+    drive(
+        "Configuration",
+        [&](HWND d) {
         spinMin = GetWindowWord(GetDlgItem(d, IDC_CFG_GRIDROWSSPIN), win::kSpinMin);
         SendMessageA(GetDlgItem(d, IDC_CFG_MINPROGMAN), BM_SETCHECK, BST_CHECKED, 0);
         SendMessageA(GetDlgItem(d, IDC_CFG_USER1ON), BM_SETCHECK, BST_CHECKED, 0);
@@ -770,24 +816,28 @@ TEST_F(EditingDialogs, ConfigurationRefusesAGridHeightAndCancelKeepsEverything) 
         click(d, IDOK);
         stayed = IsWindowVisible(d) && focusOf(d) == GetDlgItem(d, IDC_CFG_GRIDROWS);
         pressButton(d, IDCANCEL);
-    }, [&] { win::cmdConfigure(main); });
+        },
+        [&] { win::cmdConfigure(main); });
     EXPECT_EQ(spinMin, 1);
     EXPECT_TRUE(stayed);
-    for (auto [section, key] : {std::pair{"Setup", "mp"}, {"Setup", "sw"}, {"UserFields", "f1"}, {"UserFields", "c1"},
-                                {"Setup", "gh"}})
+    for (auto [section, key] :
+         {std::pair{"Setup", "mp"}, {"Setup", "sw"}, {"UserFields", "f1"}, {"UserFields", "c1"}, {"Setup", "gh"}})
         EXPECT_FALSE(win::readSetting(section, key)) << key << ": nothing kept after the refused OK";
     EXPECT_EQ(win::gApp->settings.bUser1On, user1Before);
     EXPECT_EQ(win::gApp->settings.szUser1Label, label1Before);
 
     add(1, {"Smith", "John"});
     int before = e(1).iBoxWidth;
-    drive("Configuration", [&](HWND d) {
+    drive(
+        "Configuration",
+        [&](HWND d) {
         type(d, IDC_CFG_GRIDROWS, "3");
         SendMessageA(GetDlgItem(d, IDC_CFG_SHOWID), BM_SETCHECK, BST_CHECKED, 0);
         SendMessageA(GetDlgItem(d, IDC_CFG_BOXDATES), BM_SETCHECK, BST_UNCHECKED, 0);
         SendMessageA(GetDlgItem(d, IDC_CFG_BOXDATESUSER2), BM_SETCHECK, BST_CHECKED, 0);
         click(d, IDOK);
-    }, [&] { win::cmdConfigure(main); });
+        },
+        [&] { win::cmdConfigure(main); });
     EXPECT_EQ(win::readSetting("Setup", "gh").value_or("?"), "3");
     EXPECT_EQ(win::readSetting("Setup", "df").value_or("?"), "1162");
     EXPECT_EQ(win::readSetting("Setup", "ai").value_or("?"), "1");
@@ -801,11 +851,14 @@ TEST_F(EditingDialogs, ConfigurationRefusesAGridHeightAndCancelKeepsEverything) 
 TEST_F(EditingDialogs, AboutBoxShowsTheVersion) {
     std::string version;
     DWORD help = 1;
-    drive("About Kinhaven", [&](HWND d) {
+    drive(
+        "About Kinhaven",
+        [&](HWND d) {
         version = text(d, IDC_ABT_VERSION);
         help = win::gApp->dwHelpContext;
         click(d, IDOK);
-    }, [&] { win::cmdAbout(main); });
+        },
+        [&] { win::cmdAbout(main); });
     EXPECT_EQ(version, "v1.4");
     EXPECT_EQ(help, DWORD(IDH_ABOUT));
 }
@@ -853,11 +906,14 @@ TEST_F(EditingDialogs, EveryDialogGivesF1ItsHelpTopic) {
         win::bModified = false;
         DWORD seen = 0;
         bool active = false;
-        drive(d.title, [&](HWND dlg) {
+        drive(
+            d.title,
+            [&](HWND dlg) {
             seen = win::gApp->dwHelpContext;
             active = win::gApp->hDlgActive != nullptr;
             (void)dlg;
-        }, [&] { SendMessageA(main, WM_COMMAND, WPARAM(d.command), 0); });
+            },
+            [&] { SendMessageA(main, WM_COMMAND, WPARAM(d.command), 0); });
         EXPECT_EQ(seen, d.context) << d.title;
         EXPECT_TRUE(active) << d.title;
         EXPECT_EQ(win::gApp->dwHelpContext, 0u) << "after " << d.title;
@@ -873,7 +929,9 @@ TEST_F(EditingDialogs, ClosingANestedDialogGivesF1BackToTheOneBelow) {
     char home[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, home);
     DWORD inPicture = 0, afterPicture = 0;
-    drive("Edit Person", [&](HWND d) {
+    drive(
+        "Edit Person",
+        [&](HWND d) {
         Helper chooser([&] {
             HWND open = waitForTopLevel("#32770", "Open");
             if (!open) return;
@@ -884,7 +942,8 @@ TEST_F(EditingDialogs, ClosingANestedDialogGivesF1BackToTheOneBelow) {
         chooser.join();
         waitFor([&] { return findTopLevel("#32770", "Open") == nullptr; }, 5000);
         afterPicture = win::gApp->dwHelpContext;
-    }, [&] { SendMessageA(main, WM_COMMAND, WPARAM(IDM_EDITPERSON), 0); });
+        },
+        [&] { SendMessageA(main, WM_COMMAND, WPARAM(IDM_EDITPERSON), 0); });
     EXPECT_EQ(inPicture, DWORD(IDH_PICTURE_FILE));
     EXPECT_EQ(afterPicture, DWORD(IDH_PERSON));
     EXPECT_EQ(win::gApp->dwHelpContext, 0u);
@@ -903,26 +962,62 @@ void writePortrait(const std::string& path) {
         for (int x = 0; x < w; ++x) {
             int yy = h - 1 - y;  // rows are stored bottom-up
             int dx = x - 40, dyHead = yy - 38, dyBody = yy - 100;
-            uint8_t c = uint8_t(yy * 60 / h);                                           // background shade 0..59
+            uint8_t c = uint8_t(yy * 60 / h);                                                  // background shade 0..59
             if (dx * dx * 100 / (22 * 22) + dyBody * dyBody * 100 / (45 * 45) < 100) c = 100;  // coat
             if (dx * dx + dyHead * dyHead < 17 * 17) c = 150;                                  // face
             if (dx * dx + (yy - 28) * (yy - 28) < 18 * 18 && yy < 30) c = 200;                 // hair
             px[size_t(y * stride + x)] = c;
         }
     std::vector<uint8_t> f;
-    auto u16 = [&](uint32_t v) { f.push_back(uint8_t(v)); f.push_back(uint8_t(v >> 8)); };
-    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto u16 = [&](uint32_t v) {
+        f.push_back(uint8_t(v));
+        f.push_back(uint8_t(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
     uint32_t offset = 14 + 40 + 256 * 4;
-    u16(0x4D42); u32(offset + uint32_t(px.size())); u32(0); u32(offset);
-    u32(40); u32(w); u32(h); u16(1); u16(8); u32(0); u32(uint32_t(px.size())); u32(2835); u32(2835); u32(256); u32(0);
+    u16(0x4D42);
+    u32(offset + uint32_t(px.size()));
+    u32(0);
+    u32(offset);
+    u32(40);
+    u32(w);
+    u32(h);
+    u16(1);
+    u16(8);
+    u32(0);
+    u32(uint32_t(px.size()));
+    u32(2835);
+    u32(2835);
+    u32(256);
+    u32(0);
     for (int i = 0; i < 256; ++i) {
         uint8_t r, g, b;
-        if (i < 60) { r = uint8_t(120 + i); g = uint8_t(150 + i); b = uint8_t(190 + i); }
-        else if (i == 100) { r = 60; g = 60; b = 110; }
-        else if (i == 150) { r = 235; g = 195; b = 160; }
-        else if (i == 200) { r = 110; g = 70; b = 40; }
-        else { r = g = b = uint8_t(i); }
-        f.push_back(b); f.push_back(g); f.push_back(r); f.push_back(0);
+        if (i < 60) {
+            r = uint8_t(120 + i);
+            g = uint8_t(150 + i);
+            b = uint8_t(190 + i);
+        } else if (i == 100) {
+            r = 60;
+            g = 60;
+            b = 110;
+        } else if (i == 150) {
+            r = 235;
+            g = 195;
+            b = 160;
+        } else if (i == 200) {
+            r = 110;
+            g = 70;
+            b = 40;
+        } else {
+            r = g = b = uint8_t(i);
+        }
+        f.push_back(b);
+        f.push_back(g);
+        f.push_back(r);
+        f.push_back(0);
     }
     f.insert(f.end(), px.begin(), px.end());
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -951,8 +1046,8 @@ TEST_F(EditingDialogs, DISABLED_HoldDialogForScreenshot) {
     win::gApp->settings.szUser2Label = "Parish of settlement now";
     add(7, {"Montgomery-Fitzwilliams", "Hubert Blaine Charles", 'M', makeDate(1801, 1, 1), makeDate(1870, 1, 1)});
     add(8, {"Abernethy-Cunningham", "Wilhelmina Georgiana", 'F', makeDate(1805, 1, 1), makeDate(1869, 1, 1)});
-    add(1, {"Montgomery-Fitzwilliamson", "Bartholomew Augustine Jon", 'M', makeDate(1838, 4, 2), makeDate(1901, 1, 9), true,
-            8, 7, 0, 1});
+    add(1, {"Montgomery-Fitzwilliamson", "Bartholomew Augustine Jon", 'M', makeDate(1838, 4, 2), makeDate(1901, 1, 9),
+            true, 8, 7, 0, 1});
     {
         auto b = record(1);
         PersonRecord r(*b);
@@ -1007,25 +1102,42 @@ TEST_F(EditingDialogs, DISABLED_HoldDialogForScreenshot) {
     // The person dialog shows the married man, the marriage dialog his long name.
     c().iCurrent = std::string(which) == "person" || std::string(which) == "marriage" ? 1 : 2;
     std::string w = which;
-    const char* title = w == "person" ? "Edit Person" : w == "marriage" ? "Link Husband and Wife"
-                      : w == "parent" ? "Link Parents and Child" : w == "unlink" ? "Remove Link"
-                      : w == "config" ? "Configuration" : w == "list" ? "Delete Person" : "About Kinhaven";
-    drive(title, [&](HWND d) {
+    const char* title = w == "person"     ? "Edit Person"
+                        : w == "marriage" ? "Link Husband and Wife"
+                        : w == "parent"   ? "Link Parents and Child"
+                        : w == "unlink"   ? "Remove Link"
+                        : w == "config"   ? "Configuration"
+                        : w == "list"     ? "Delete Person"
+                                          : "About Kinhaven";
+    drive(
+        title,
+        [&](HWND d) {
         if (w == "person") click(d, IDC_IND_DIVORCE);
         if (w == "marriage") choose(d, IDC_MAR_WOMEN, 6);
         if (w == "parent") choose(d, IDC_PAR_CHILD, 6);
-        if (w == "unlink") { choose(d, IDC_UNL_FIRST, 2); choose(d, IDC_UNL_SECOND, 5); }
+        if (w == "unlink") {
+            choose(d, IDC_UNL_FIRST, 2);
+            choose(d, IDC_UNL_SECOND, 5);
+        }
         InvalidateRect(d, nullptr, TRUE);
         for (int i = 0; i < 600 && GetFileAttributesA(done.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
         pressButton(d, IDCANCEL);
-    }, [&] {
-        if (w == "person") win::cmdEditPerson(main);
-        else if (w == "marriage") win::cmdLinkMarriage(main);
-        else if (w == "parent") win::cmdLinkParents(main);
-        else if (w == "unlink") win::cmdUnlink(main);
-        else if (w == "config") win::cmdConfigure(main);
-        else if (w == "list") win::cmdDeletePerson(main);
-        else win::cmdAbout(main);
+        },
+        [&] {
+        if (w == "person")
+            win::cmdEditPerson(main);
+        else if (w == "marriage")
+            win::cmdLinkMarriage(main);
+        else if (w == "parent")
+            win::cmdLinkParents(main);
+        else if (w == "unlink")
+            win::cmdUnlink(main);
+        else if (w == "config")
+            win::cmdConfigure(main);
+        else if (w == "list")
+            win::cmdDeletePerson(main);
+        else
+            win::cmdAbout(main);
     });
     DeleteFileA(done.c_str());
 }

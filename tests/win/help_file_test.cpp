@@ -89,16 +89,26 @@ TEST_F(HelpViewer, OpensAtContentsAndAtEachDialogsContextNumber) {
         DWORD context;
         const char* title;
     } topics[] = {
-        {IDH_CONFIG, "Configuration and Page Setup"}, {IDH_FAMILY, "The Family Record"},
-        {IDH_MARRIAGE, "Linking a Husband and Wife"}, {IDH_PARENT, "Linking Parents and a Child"},
-        {IDH_PERSON, "The Person Dialog"}, {IDH_UNLINK, "Removing a Link"},
-        {IDH_ABOUT, "About Kinhaven"}, {IDH_DELETE, "Delete Person"},
-        {IDH_DESCENDANTS, "Show Descendants of"}, {IDH_FIND, "Find Person"},
-        {IDH_PEDIGREE, "Show Pedigree of"}, {IDH_RESTORE, "Restore Deleted Person"},
-        {IDH_PRINT_RANGE, "Printing a Range of Persons"}, {IDH_PICTURE, "Pictures"},
-        {IDH_OPEN, "Opening a File"}, {IDH_SAVE_AS, "Save File As"},
-        {IDH_MERGE, "Merging a Second Family File"}, {IDH_FONT, "Chart Fonts"},
-        {IDH_PRINT, "The Print Dialog"}, {IDH_PICTURE_FILE, "Choosing a Picture File"},
+        {IDH_CONFIG, "Configuration and Page Setup"},
+        {IDH_FAMILY, "The Family Record"},
+        {IDH_MARRIAGE, "Linking a Husband and Wife"},
+        {IDH_PARENT, "Linking Parents and a Child"},
+        {IDH_PERSON, "The Person Dialog"},
+        {IDH_UNLINK, "Removing a Link"},
+        {IDH_ABOUT, "About Kinhaven"},
+        {IDH_DELETE, "Delete Person"},
+        {IDH_DESCENDANTS, "Show Descendants of"},
+        {IDH_FIND, "Find Person"},
+        {IDH_PEDIGREE, "Show Pedigree of"},
+        {IDH_RESTORE, "Restore Deleted Person"},
+        {IDH_PRINT_RANGE, "Printing a Range of Persons"},
+        {IDH_PICTURE, "Pictures"},
+        {IDH_OPEN, "Opening a File"},
+        {IDH_SAVE_AS, "Save File As"},
+        {IDH_MERGE, "Merging a Second Family File"},
+        {IDH_FONT, "Chart Fonts"},
+        {IDH_PRINT, "The Print Dialog"},
+        {IDH_PICTURE_FILE, "Choosing a Picture File"},
         {IDH_PRINTING, "While a Report Prints"},
         {IDH_GETTINGSTARTED, "Getting Started"},  // for viewers that ignore keyword requests
     };
@@ -124,15 +134,18 @@ TEST_F(HelpViewer, KeywordIndexLeadsToGettingStarted) {
     GetWindowThreadProcessId(main, &viewerPid);
 
     HWND indexButton = nullptr;
-    EnumChildWindows(main, [](HWND h, LPARAM lp) -> BOOL {
-        char cls[32] = {};
-        GetClassNameA(h, cls, sizeof cls);
-        if (lstrcmpiA(cls, "Button") == 0 && remoteText(h) == "&Index") {
-            *reinterpret_cast<HWND*>(lp) = h;
-            return FALSE;
-        }
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&indexButton));
+    EnumChildWindows(
+        main,
+        [](HWND h, LPARAM lp) -> BOOL {
+            char cls[32] = {};
+            GetClassNameA(h, cls, sizeof cls);
+            if (lstrcmpiA(cls, "Button") == 0 && remoteText(h) == "&Index") {
+                *reinterpret_cast<HWND*>(lp) = h;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&indexButton));
     ASSERT_NE(indexButton, nullptr);
     PostMessageA(indexButton, BM_CLICK, 0, 0);
 
@@ -140,19 +153,24 @@ TEST_F(HelpViewer, KeywordIndexLeadsToGettingStarted) {
     HWND list = nullptr;
     HWND sheet = nullptr;
     ASSERT_TRUE(kh::test::waitFor([&] {
-        struct Args { DWORD pid; HWND sheet; } a{viewerPid, nullptr};
-        EnumWindows([](HWND h, LPARAM lp) -> BOOL {
-            auto* a = reinterpret_cast<Args*>(lp);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(h, &pid);
-            char cls[32] = {};
-            GetClassNameA(h, cls, sizeof cls);
-            if (pid == a->pid && IsWindowVisible(h) && lstrcmpA(cls, "#32770") == 0) {
-                a->sheet = h;
-                return FALSE;
-            }
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&a));
+        struct Args {
+            DWORD pid;
+            HWND sheet;
+        } a{viewerPid, nullptr};
+        EnumWindows(
+            [](HWND h, LPARAM lp) -> BOOL {
+                auto* a = reinterpret_cast<Args*>(lp);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(h, &pid);
+                char cls[32] = {};
+                GetClassNameA(h, cls, sizeof cls);
+                if (pid == a->pid && IsWindowVisible(h) && lstrcmpA(cls, "#32770") == 0) {
+                    a->sheet = h;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&a));
         if (!a.sheet) return false;
         ViewerFind f{"ListBox", nullptr};
         EnumChildWindows(a.sheet, findViewerChild, reinterpret_cast<LPARAM>(&f));
@@ -160,7 +178,8 @@ TEST_F(HelpViewer, KeywordIndexLeadsToGettingStarted) {
         list = f.found;
         return list && kh::test::remoteSend(list, LB_GETCOUNT, 0, 0) > 0;
     }));
-    LRESULT item = kh::test::remoteSend(list, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("getting started"));
+    LRESULT item =
+        kh::test::remoteSend(list, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("getting started"));
     ASSERT_NE(item, LB_ERR);
     kh::test::remoteSend(list, LB_SETCURSEL, WPARAM(item), 0);
     PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
@@ -199,13 +218,15 @@ TEST_F(HelpViewer, ProgramFindsItsHelpFileFromAnyCurrentFolder) {
     PROCESS_INFORMATION pi{};
     std::string exe = dist + "\\kinhaven.exe";
     std::string cmd = "\"" + exe + "\"";
-    ASSERT_TRUE(CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, elsewhere.c_str(), &si,
-                               &pi));
+    ASSERT_TRUE(
+        CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, elsewhere.c_str(), &si, &pi));
     HWND program = nullptr;
-    EXPECT_TRUE(kh::test::waitFor([&] {
+    EXPECT_TRUE(kh::test::waitFor(
+        [&] {
         program = FindWindowA("KINHAVEN", nullptr);
         return program && IsWindowVisible(program);
-    }, 20000));
+        },
+        20000));
     if (program) {
         std::string seen;
         PostMessageA(program, WM_COMMAND, MAKEWPARAM(IDM_HELPCONTENTS, 0), 0);  // also the HLP button
@@ -221,10 +242,13 @@ TEST_F(HelpViewer, ProgramFindsItsHelpFileFromAnyCurrentFolder) {
         for (const auto& f1 : f1Cases) {
             PostMessageA(program, WM_COMMAND, MAKEWPARAM(f1.command, 0), 0);
             HWND dlg = nullptr;
-            EXPECT_TRUE(kh::test::waitFor([&] {
+            EXPECT_TRUE(kh::test::waitFor(
+                [&] {
                 dlg = GetLastActivePopup(program);
                 return dlg && dlg != program && IsWindowVisible(dlg);
-            }, 15000)) << f1.topic;
+                },
+                15000))
+                << f1.topic;
             if (dlg && dlg != program) {
                 PostMessageA(GetDlgItem(dlg, IDOK), WM_KEYDOWN, VK_F1, 0);
                 EXPECT_TRUE(showsTopic(f1.topic, seen)) << seen.substr(0, 80);

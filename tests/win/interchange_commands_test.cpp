@@ -148,10 +148,12 @@ Helper answerBoxes(std::vector<SeenBox>& seen, int buttonId, const std::atomic<b
     return Helper([&seen, buttonId, &finished] {
         for (;;) {
             HWND box = nullptr;
-            waitFor([&] {
+            waitFor(
+                [&] {
                 box = findTopLevel("#32770", nullptr);
                 return box || finished;
-            }, 30000);
+                },
+                30000);
             if (!box) return;
             SeenBox b;
             b.seen = true;
@@ -577,7 +579,10 @@ TEST_F(Interchange, EveryFileCommandTakesAnyFileName) {
         std::string folder, kdf;
     } cases[] = {
         {dir + "My Fam\xEDlia\\", "M\xFCller.kdf"},
-        {dir + "Stra\xDF" "e & Co\\", "Jos\xE9 & Ren\xE9" "e.kdf"},
+        {dir + "Stra\xDF"
+               "e & Co\\",
+         "Jos\xE9 & Ren\xE9"
+         "e.kdf"},
         {longFolder, longFile},
     };
     for (const auto& k : cases) {

@@ -50,8 +50,7 @@ bool isFileDialog(HWND d) { return GetDlgItem(d, 1148) || GetDlgItem(d, 1152); }
 // Runs body on this thread while a helper answers every dialog that appears:
 // answer(dialog, what it shows) presses a button or fills it in. Returns what
 // was shown, in order.
-std::vector<Shown> answering(const std::function<void()>& body,
-                             const std::function<void(HWND, const Shown&)>& answer) {
+std::vector<Shown> answering(const std::function<void()>& body, const std::function<void(HWND, const Shown&)>& answer) {
     std::vector<Shown> seen;
     std::mutex m;
     std::atomic<bool> done{false};
@@ -120,8 +119,8 @@ protected:
         for (int i = 1; i <= c.iMaxId; ++i) {
             const PersonTableEntry& e = c.entry(i);
             if (e.placed())
-                f.placed.push_back(std::to_string(i) + " " + fieldText(e.szForename) + " " +
-                                   std::to_string(e.iPosX) + "," + std::to_string(e.iPosY));
+                f.placed.push_back(std::to_string(i) + " " + fieldText(e.szForename) + " " + std::to_string(e.iPosX) +
+                                   "," + std::to_string(e.iPosY));
         }
         return f;
     }
@@ -169,15 +168,15 @@ TEST_F(OpenAndSave, AFileThatCannotBeReadLeavesTheOpenFamilyAsItWas) {
     writeBytes(ged, "Dear Ann,\r\nthe photographs are in the post.\r\n");
     auto shown = answering([&] { command(IDM_OPEN); },
                            [&](HWND d, const Shown& s) {
-                               if (s.caption == "Open File" && !isFileDialog(d)) {
-                                   pressButton(d, IDNO);  // keep the changes unsaved
-                               } else if (isFileDialog(d)) {
-                                   fileName(d, ged);
-                                   pressButton(d, IDOK);
-                               } else {
-                                   pressButton(d, IDOK);
-                               }
-                           });
+        if (s.caption == "Open File" && !isFileDialog(d)) {
+            pressButton(d, IDNO);  // keep the changes unsaved
+        } else if (isFileDialog(d)) {
+            fileName(d, ged);
+            pressButton(d, IDOK);
+        } else {
+            pressButton(d, IDOK);
+        }
+    });
     SetCurrentDirectoryA(home);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().caption, "Import GEDCOM");
@@ -233,8 +232,8 @@ TEST_F(OpenAndSave, UnsavedChangesAreOfferedForSaving) {
     win::szFileName = dir + "no such folder\\smith.kdf";
     shown = answering([&] { command(IDM_OPEN); },
                       [](HWND d, const Shown& s) {
-                          pressButton(d, isFileDialog(d) ? IDCANCEL : s.caption == "Open File" ? IDYES : IDOK);
-                      });
+        pressButton(d, isFileDialog(d) ? IDCANCEL : s.caption == "Open File" ? IDYES : IDOK);
+    });
     SetCurrentDirectoryA(home);
     ASSERT_GE(shown.size(), 2u);
     for (const Shown& s : shown) EXPECT_FALSE(s.fileDialog) << "the Open dialog after a failed save";
@@ -242,7 +241,9 @@ TEST_F(OpenAndSave, UnsavedChangesAreOfferedForSaving) {
 
     // Leaving the program: Yes with a failing save keeps the window, No leaves.
     shown = answering([&] { SendMessageA(main, WM_CLOSE, 0, 0); },
-                      [](HWND d, const Shown& s) { pressButton(d, s.caption == "Kinhaven" && s.text.rfind("Save", 0) == 0 ? IDYES : IDOK); });
+                      [](HWND d, const Shown& s) {
+        pressButton(d, s.caption == "Kinhaven" && s.text.rfind("Save", 0) == 0 ? IDYES : IDOK);
+    });
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown[0].caption, "Kinhaven");
     EXPECT_EQ(shown[0].text, "Save the changes to smith.kdf?");
@@ -269,19 +270,20 @@ TEST_F(OpenAndSave, NewStartsWithTheProgramsFonts) {
     command(IDM_OPENFILE, reinterpret_cast<LPARAM>(family.c_str()));
     ASSERT_EQ(std::string(win::gApp->fileState.lfName.lfFaceName.data()), "Times New Roman");
     answering([&] { command(IDM_NEW); },
-                           [](HWND d, const Shown& s) {
-                               if (s.caption == "New Family")
-                                   SendMessageA(GetDlgItem(d, IDC_FAMNAME), WM_SETTEXT, 0, LPARAM("Fresh"));
-                               pressButton(d, IDOK);
-                           });
+              [](HWND d, const Shown& s) {
+        if (s.caption == "New Family") SendMessageA(GetDlgItem(d, IDC_FAMNAME), WM_SETTEXT, 0, LPARAM("Fresh"));
+        pressButton(d, IDOK);
+    });
     ASSERT_EQ(windowText(main), "Kinhaven - [untitled]");
     DataFileState defaults;
     HDC screen = GetDC(nullptr);
     setDefaultFonts(defaults, GetDeviceCaps(screen, LOGPIXELSY));
     ReleaseDC(nullptr, screen);
     const DataFileState& now = win::gApp->fileState;
-    for (auto [got, want] : {std::pair{&now.lfName, &defaults.lfName}, {&now.lfDate, &defaults.lfDate},
-                             {&now.lfDetail, &defaults.lfDetail}, {&now.lfReport, &defaults.lfReport}}) {
+    for (auto [got, want] : {std::pair{&now.lfName, &defaults.lfName},
+                             {&now.lfDate, &defaults.lfDate},
+                             {&now.lfDetail, &defaults.lfDetail},
+                             {&now.lfReport, &defaults.lfReport}}) {
         EXPECT_EQ(std::string(got->lfFaceName.data()), std::string(want->lfFaceName.data()));
         EXPECT_EQ(got->lfHeight, want->lfHeight);
         EXPECT_EQ(got->lfWeight, want->lfWeight);
@@ -306,12 +308,12 @@ TEST_F(OpenAndSave, FileDialogsOpenInTheFamilysFolder) {
         RECT rc{};
         answering([&] { command(id); },
                   [&](HWND d, const Shown&) {
-                      char buf[MAX_PATH] = {};
-                      SendMessageA(d, CDM_GETFOLDERPATH, sizeof buf, reinterpret_cast<LPARAM>(buf));
-                      shownFolder = buf;
-                      GetWindowRect(d, &rc);
-                      pressButton(d, IDCANCEL);
-                  });
+            char buf[MAX_PATH] = {};
+            SendMessageA(d, CDM_GETFOLDERPATH, sizeof buf, reinterpret_cast<LPARAM>(buf));
+            shownFolder = buf;
+            GetWindowRect(d, &rc);
+            pressButton(d, IDCANCEL);
+        });
         EXPECT_EQ(lstrcmpiA(shownFolder.c_str(), folder.c_str()), 0) << id << ": " << shownFolder;
         RECT both;
         EXPECT_TRUE(IntersectRect(&both, &rc, &mainRect)) << id << ": over the program";

@@ -59,8 +59,8 @@ std::wstring quoted(const std::wstring& a) {
 }
 
 bool readFile(const std::wstring& path, std::string* data) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     data->clear();
     char buf[65536];
@@ -122,8 +122,9 @@ int runUnix(const std::vector<std::string>& argv, std::string* out, int timeoutM
     }
     std::string unixDir = unixPathOf(dir);
     std::wstring cmd = L"/bin/sh -c " +
-                       quoted(L"d=$0; \"$@\" >\"$d/out\" 2>\"$d/err\"; "
-                              L"echo $? >\"$d/status.tmp\" && mv \"$d/status.tmp\" \"$d/status\"") +
+                       quoted(
+                           L"d=$0; \"$@\" >\"$d/out\" 2>\"$d/err\"; "
+                           L"echo $? >\"$d/status.tmp\" && mv \"$d/status.tmp\" \"$d/status\"") +
                        L" " + quoted(widen(unixDir));
     for (const std::string& a : argv) cmd += L" " + quoted(widen(a));
 
@@ -142,8 +143,8 @@ int runUnix(const std::vector<std::string>& argv, std::string* out, int timeoutM
         std::string status;
         while (!fileExists(dir + L"\\status") && std::chrono::steady_clock::now() < end) Sleep(10);
         if (!readFile(dir + L"\\status", &status)) {
-            *out = argv.empty() ? "nothing to run" : argv[0] + " did not finish within " +
-                                                         std::to_string(timeoutMs) + " ms";
+            *out = argv.empty() ? "nothing to run"
+                                : argv[0] + " did not finish within " + std::to_string(timeoutMs) + " ms";
         } else {
             result = atoi(status.c_str());
             readFile(dir + L"\\out", out);
@@ -160,8 +161,9 @@ PdfOutput::PdfOutput() {
     wchar_t buf[4096];
     DWORD n = GetEnvironmentVariableW(L"KH_PDF_DIR", buf, 4096);
     if (n == 0 || n >= 4096) {
-        error_ = "KH_PDF_DIR is not set: start CUPS with the PDF printer first (scripts/cups.sh start, "
-                 "which scripts/test.sh runs)";
+        error_ =
+            "KH_PDF_DIR is not set: start CUPS with the PDF printer first (scripts/cups.sh start, "
+            "which scripts/test.sh runs)";
         return;
     }
     unixDir_ = narrow(buf);
@@ -243,8 +245,8 @@ bool PdfOutput::waitForNew(const std::string& docName, PrintedPdf* pdf, int time
         if (std::chrono::steady_clock::now() > end) break;
         Sleep(50);
     }
-    error_ = "no complete PDF of \"" + docName + "\" appeared in " + unixDir_ + " within " +
-             std::to_string(timeoutMs) + " ms";
+    error_ = "no complete PDF of \"" + docName + "\" appeared in " + unixDir_ + " within " + std::to_string(timeoutMs) +
+             " ms";
     return false;
 }
 

@@ -73,8 +73,8 @@ protected:
     }
     Collection& c() { return *win::gApp->collection; }
 
-    void person(int id, const char* fore, char sex, DateValue birth, int mother, int father, int husband,
-                int slot, int x, int y) {
+    void person(int id, const char* fore, char sex, DateValue birth, int mother, int father, int husband, int slot,
+                int x, int y) {
         auto b = newRecordBuffer();
         PersonRecord r(*b);
         r.setIId(int16_t(id));
@@ -139,20 +139,20 @@ protected:
         std::set<std::string> others;
         return waitFor(
             [&] {
-                for (const std::string& name : out.newFiles("Kinhaven")) {
-                    if (others.count(name)) continue;
-                    std::string path = out.unixDir() + "/" + name, text;
-                    if (runUnix({"/usr/bin/pdftotext", "-layout", path, "-"}, &text) != 0) continue;  // still written
-                    if (text.find(marker) == std::string::npos) {
-                        others.insert(name);
-                        continue;
-                    }
-                    pdf->unixPath = path;
-                    pdf->text = text;
+            for (const std::string& name : out.newFiles("Kinhaven")) {
+                if (others.count(name)) continue;
+                std::string path = out.unixDir() + "/" + name, text;
+                if (runUnix({"/usr/bin/pdftotext", "-layout", path, "-"}, &text) != 0) continue;  // still written
+                if (text.find(marker) == std::string::npos) {
                     others.insert(name);
-                    return true;
+                    continue;
                 }
-                return false;
+                pdf->unixPath = path;
+                pdf->text = text;
+                others.insert(name);
+                return true;
+            }
+            return false;
             },
             timeoutMs);
     }
@@ -230,7 +230,8 @@ TEST_F(Printing, RelationshipDialogPrintsItsPage) {
         if (!pd) return;
         setText(pd, kCopiesEdit, "1");
         pressButton(pd, IDOK);
-        printed = waitFor([&] { return !findTopLevel("#32770", "Print") && IsWindowEnabled(dlg) && !win::ghPrtAbortDlg; });
+        printed =
+            waitFor([&] { return !findTopLevel("#32770", "Print") && IsWindowEnabled(dlg) && !win::ghPrtAbortDlg; });
         mainDisabledAfter = !IsWindowEnabled(main);
         pressButton(dlg, IDCANCEL);
     });
@@ -269,9 +270,11 @@ std::vector<std::pair<std::string, double>> wordEnds(const std::string& bbox) {
 TEST_F(Printing, NoteLinesStayInsideTheTextArea) {
     std::string notes;
     std::mt19937 random(7);
-    const char* words[] = {"was", "baptised", "at", "Saint", "Michael's", "church", "in", "the", "parish", "of",
-                           "Wetherby", "where", "his", "grandfather", "kept", "an", "inn", "called", "Swan"};
-    for (int i = 0; i < 400; ++i) notes += std::string(words[random() % std::size(words)]) + (i % 90 == 89 ? "\r\n" : " ");
+    const char* words[] = {"was",  "baptised", "at",  "Saint",    "Michael's", "church", "in",
+                           "the",  "parish",   "of",  "Wetherby", "where",     "his",    "grandfather",
+                           "kept", "an",       "inn", "called",   "Swan"};
+    for (int i = 0; i < 400; ++i)
+        notes += std::string(words[random() % std::size(words)]) + (i % 90 == 89 ? "\r\n" : " ");
     {
         auto b = newRecordBuffer();
         ASSERT_EQ(readkdf(c(), *b, 3), 1);
@@ -313,9 +316,9 @@ TEST_F(Printing, NoteLinesStayInsideTheTextArea) {
 // dates and place, and says so.
 TEST_F(Printing, NameOnlyFromTheConfigurationHidesTheLivingInAReport) {
     auto b = newRecordBuffer();
-    for (auto [id, birth, place] : {std::tuple{1, makeDate(1880, 3, 5), "Leeds"},
-                                    std::tuple{2, makeDate(1882, 7, 9), "Leeds"},
-                                    std::tuple{3, makeDate(1990, 1, 20), "Harrogate"}}) {
+    for (auto [id, birth, place] :
+         {std::tuple{1, makeDate(1880, 3, 5), "Leeds"}, std::tuple{2, makeDate(1882, 7, 9), "Leeds"},
+          std::tuple{3, makeDate(1990, 1, 20), "Harrogate"}}) {
         b->clear();
         ASSERT_EQ(readkdf(c(), *b, id), 1);
         PersonRecord(*b).setDate(Event::Birth, birth);
@@ -660,8 +663,8 @@ TEST_F(Printing, TheCommandLinePrintsEveryReportAsTheProgramDoes) {
     };
     for (int setup = 0; setup < 2; ++setup) {
         if (setup == 1) {
-            for (auto [key, value] : {std::pair{"pp", "0"}, {"pt", "2"}, {"lm", "7"}, {"rm", "12"}, {"tm", "9"},
-                                      {"bm", "15"}, {"sp", "1"}})
+            for (auto [key, value] :
+                 {std::pair{"pp", "0"}, {"pt", "2"}, {"lm", "7"}, {"rm", "12"}, {"tm", "9"}, {"bm", "15"}, {"sp", "1"}})
                 ASSERT_TRUE(win::writeSetting("Printing", key, value));
             win::loadSettings();
             // Save writes the page set-up's orientation into the file, and the

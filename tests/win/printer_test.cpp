@@ -162,7 +162,8 @@ TEST(Printer, PrintedPageReadsBackAsText) {
     std::string fonts;
     ASSERT_EQ(runUnix({"/usr/bin/pdffonts", pdf.unixPath}, &fonts), 0) << fonts;
     EXPECT_TRUE(fonts.find("LiberationSans") != std::string::npos || fonts.find("Arial") != std::string::npos)
-        << "Arial should come out as Arial or Liberation Sans:\n" << fonts;
+        << "Arial should come out as Arial or Liberation Sans:\n"
+        << fonts;
     EXPECT_TRUE(DeleteFileW(pdf.dosPath.c_str()));
 }
 
@@ -256,14 +257,16 @@ TEST(Printer, TheCommandLineMeasuresFontsAsWine) {
         int height, weight, italic;
     };
     const Font fonts[] = {
-        {"Arial", -40, 400, 0}, {"Arial", -46, 700, 0}, {"Arial", -65, 700, 0},   {"Arial", -13, 700, 0},
-        {"Arial", -11, 400, 0}, {"Arial", -37, 400, 0}, {"Arial", -50, 400, 0},   {"Arial", -89, 400, 0},
-        {"Arial", 40, 400, 0},  {"Arial", -40, 400, 1}, {"Times New Roman", -40, 400, 0},
-        {"Times New Roman", -46, 700, 1}, {"Courier New", -37, 400, 0}, {"Courier New", -13, 700, 0},
+        {"Arial", -40, 400, 0},       {"Arial", -46, 700, 0},           {"Arial", -65, 700, 0},
+        {"Arial", -13, 700, 0},       {"Arial", -11, 400, 0},           {"Arial", -37, 400, 0},
+        {"Arial", -50, 400, 0},       {"Arial", -89, 400, 0},           {"Arial", 40, 400, 0},
+        {"Arial", -40, 400, 1},       {"Times New Roman", -40, 400, 0}, {"Times New Roman", -46, 700, 1},
+        {"Courier New", -37, 400, 0}, {"Courier New", -13, 700, 0},
     };
     const std::vector<std::string> texts = {"Family Index", "Kinhaven v1.4",
                                             "The quick brown fox jumps over the lazy dog 0123456789",
-                                            "Bront\xEB, N\xFA\xF1" "ez M\xFCller \xC6thelred"};
+                                            "Bront\xEB, N\xFA\xF1"
+                                            "ez M\xFCller \xC6thelred"};
     std::vector<std::string> args = {tool};
     for (const Font& f : fonts)
         args.push_back(std::string(f.face) + ":" + std::to_string(f.height) + ":" + std::to_string(f.weight) + ":" +

@@ -27,19 +27,22 @@ inline std::string remoteText(HWND hWnd) {
 // Every static control's text, joined by newlines.
 inline std::string remoteStatics(HWND hDlg) {
     std::string out;
-    EnumChildWindows(hDlg, [](HWND h, LPARAM lp) -> BOOL {
-        char cls[64] = {};
-        GetClassNameA(h, cls, sizeof cls);
-        if (lstrcmpiA(cls, "Static") == 0) {
-            std::string t = remoteText(h);
-            auto* o = reinterpret_cast<std::string*>(lp);
-            if (!t.empty()) {
-                if (!o->empty()) *o += "\n";
-                *o += t;
+    EnumChildWindows(
+        hDlg,
+        [](HWND h, LPARAM lp) -> BOOL {
+            char cls[64] = {};
+            GetClassNameA(h, cls, sizeof cls);
+            if (lstrcmpiA(cls, "Static") == 0) {
+                std::string t = remoteText(h);
+                auto* o = reinterpret_cast<std::string*>(lp);
+                if (!t.empty()) {
+                    if (!o->empty()) *o += "\n";
+                    *o += t;
+                }
             }
-        }
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&out));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&out));
     return out;
 }
 

@@ -45,8 +45,10 @@ void removeTree(const std::string& dir) {
             std::string name = fd.cFileName;
             if (name == "." || name == "..") continue;
             std::string path = dir + "\\" + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) removeTree(path);
-            else DeleteFileA(path.c_str());
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                removeTree(path);
+            else
+                DeleteFileA(path.c_str());
         } while (FindNextFileA(h, &fd));
         FindClose(h);
     }
@@ -60,8 +62,10 @@ public:
         if (had_) bytes_ = readFile(path_);
     }
     ~SavedFile() {
-        if (had_) writeFile(path_, bytes_);
-        else DeleteFileA(path_.c_str());
+        if (had_)
+            writeFile(path_, bytes_);
+        else
+            DeleteFileA(path_.c_str());
     }
 
 private:
@@ -72,8 +76,8 @@ private:
 
 struct FindArgs {
     DWORD pid;
-    int controlId;         // a control the window must have, 0 for any
-    const char* text;      // a static text it must contain, null for any
+    int controlId;     // a control the window must have, 0 for any
+    const char* text;  // a static text it must contain, null for any
     HWND found;
 };
 BOOL CALLBACK findProc(HWND hWnd, LPARAM lp) {
@@ -161,7 +165,8 @@ protected:
         ASSERT_TRUE(CreateDirectoryA(root.c_str(), nullptr));
         disk = root + "\\disk";
         CreateDirectoryA(disk.c_str(), nullptr);
-        for (const char* f : kDistFiles) ASSERT_TRUE(CopyFileA((dist + "\\" + f).c_str(), (disk + "\\" + f).c_str(), FALSE)) << f;
+        for (const char* f : kDistFiles)
+            ASSERT_TRUE(CopyFileA((dist + "\\" + f).c_str(), (disk + "\\" + f).c_str(), FALSE)) << f;
         char sys[MAX_PATH] = {};
         GetSystemDirectoryA(sys, MAX_PATH);
         systemCtl3d = std::string(sys) + "\\ctl3dv2.dll";
@@ -179,16 +184,20 @@ protected:
     // process that would hold the test's output open; close it.
     static void closeGroupWindow() {
         HWND shown = nullptr;
-        kh::test::waitFor([&] {
-            EnumWindows([](HWND h, LPARAM lp) -> BOOL {
-                char cls[64] = {};
-                GetClassNameA(h, cls, sizeof cls);
-                if (lstrcmpA(cls, "ExplorerWClass") != 0 || remoteText(h) != "Kinhaven") return TRUE;
-                *reinterpret_cast<HWND*>(lp) = h;
-                return FALSE;
-            }, reinterpret_cast<LPARAM>(&shown));
+        kh::test::waitFor(
+            [&] {
+            EnumWindows(
+                [](HWND h, LPARAM lp) -> BOOL {
+                    char cls[64] = {};
+                    GetClassNameA(h, cls, sizeof cls);
+                    if (lstrcmpA(cls, "ExplorerWClass") != 0 || remoteText(h) != "Kinhaven") return TRUE;
+                    *reinterpret_cast<HWND*>(lp) = h;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&shown));
             return shown != nullptr;
-        }, 10000);
+            },
+            10000);
         if (!shown) return;
         PostMessageA(shown, WM_CLOSE, 0, 0);
         kh::test::waitFor([&] { return !IsWindow(shown); }, 10000);
@@ -344,8 +353,9 @@ TEST_F(Setup, TooLittleSpaceEndsBeforeCopying) {
     pressButton(path, IDOK);
     HWND box = run.waitDialog(0, "You do not have enough disk space to install all of the Kinhaven files.");
     ASSERT_NE(box, nullptr);
-    EXPECT_NE(remoteStatics(box).find("Please remove some files from your disk or change your installation destination."),
-              std::string::npos);
+    EXPECT_NE(
+        remoteStatics(box).find("Please remove some files from your disk or change your installation destination."),
+        std::string::npos);
     EXPECT_EQ(remoteText(GetDlgItem(box, IDOK)), "O&K");
     pressButton(box, IDOK);
     EXPECT_EQ(run.exitCode(), 0);

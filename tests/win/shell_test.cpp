@@ -212,7 +212,8 @@ TEST_F(Shell, DefaultChartFontsFollowTheScreenResolution) {
         const char* name;
         const LogFont& f;
         int points;
-    } fonts[] = {{"name", st.lfName, 10}, {"date", st.lfDate, 8}, {"detail", st.lfDetail, 8}, {"report", st.lfReport, 10}};
+    } fonts[] = {
+        {"name", st.lfName, 10}, {"date", st.lfDate, 8}, {"detail", st.lfDetail, 8}, {"report", st.lfReport, 10}};
     for (auto& f : fonts) {
         EXPECT_EQ(f.f.lfHeight, -(f.points * dpi / 72)) << f.name;
         EXPECT_EQ(f.f.lfWeight, 400) << f.name;
@@ -227,8 +228,11 @@ TEST_F(Shell, CommonDialogsShowTheStatusText) {
     struct {
         int command;
         const char* title;
-    } dialogs[] = {{IDM_OPEN, "Open File"}, {IDM_SAVEAS, "Save File As"}, {IDM_MERGE, "Merge File"},
-                   {IDM_FONTNAME, "Font"},  {IDM_PRINTCHART, "Print"}};
+    } dialogs[] = {{IDM_OPEN, "Open File"},
+                   {IDM_SAVEAS, "Save File As"},
+                   {IDM_MERGE, "Merge File"},
+                   {IDM_FONTNAME, "Font"},
+                   {IDM_PRINTCHART, "Print"}};
     for (auto& d : dialogs) {
         std::string during;
         bool seen = false;
@@ -356,8 +360,10 @@ TEST_F(Shell, NewSaveAsReopenAndMerge) {
     EXPECT_EQ(windowText(main), "Kinhaven - [untitled]");
     EXPECT_TRUE(win::bModified);
     EXPECT_TRUE(win::bConverted);
-    for (int id : {IDM_SAVEAS, IDM_MERGE, IDM_ADDPERSON, IDM_EDITFAMILY, IDM_FIND, IDM_PRINTCHART}) EXPECT_FALSE(grayed(id)) << id;
-    for (int id : {IDM_SAVE, IDM_LINKPARENTS, IDM_LINKMARRIAGE, IDM_UNLINK, IDM_EDITPERSON}) EXPECT_TRUE(grayed(id)) << id;
+    for (int id : {IDM_SAVEAS, IDM_MERGE, IDM_ADDPERSON, IDM_EDITFAMILY, IDM_FIND, IDM_PRINTCHART})
+        EXPECT_FALSE(grayed(id)) << id;
+    for (int id : {IDM_SAVE, IDM_LINKPARENTS, IDM_LINKMARRIAGE, IDM_UNLINK, IDM_EDITPERSON})
+        EXPECT_TRUE(grayed(id)) << id;
     EXPECT_EQ(win::buttonState(ID_BTN_SAV), 1);
     EXPECT_EQ(win::buttonState(ID_BTN_MAR), 3);
     EXPECT_EQ(win::buttonState(ID_BTN_INH), 1);
@@ -435,7 +441,12 @@ TEST_F(Shell, NewSaveAsReopenAndMerge) {
             box.text = staticTexts(m);
             pressButton(m, IDNO);  // the question, then the dialog of the same title
             HWND d = nullptr;
-            waitFor([&] { d = findTopLevel("#32770", "Open File"); return d && d != m; }, 10000);
+            waitFor(
+                [&] {
+                d = findTopLevel("#32770", "Open File");
+                return d && d != m;
+                },
+                10000);
             if (!d || d == m) return;
             HWND edit = GetDlgItem(d, 1148);
             if (!edit) edit = GetDlgItem(d, 1152);
@@ -623,8 +634,9 @@ TEST_F(Shell, AMissingFileWithACompleteCopyBesideItIsOfferedForRecovery) {
         Helper h = answerMessageBox(box, IDYES);
         command(IDM_OPENFILE, reinterpret_cast<LPARAM>(kdf.c_str()));
     }
-    EXPECT_EQ(box.text, "r.kdf cannot be found, but a complete copy of it is beside it: r.kdf.new. Open that copy "
-                        "and keep it under the file's name?");
+    EXPECT_EQ(box.text,
+              "r.kdf cannot be found, but a complete copy of it is beside it: r.kdf.new. Open that copy "
+              "and keep it under the file's name?");
     EXPECT_EQ(windowText(main), "Kinhaven - " + kdf);
     EXPECT_NE(GetFileAttributesA(kdf.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -826,11 +838,13 @@ TEST_F(Shell, FamilyDialogPictures) {
         bool checked = false;
         Helper h([&] {
             HWND m = nullptr, d = nullptr;
-            waitFor([&] {
+            waitFor(
+                [&] {
                 m = findTopLevel("#32770", "Kinhaven");
                 d = findTopLevel("#32770", "Edit Family");
                 return m || d;
-            }, 10000);
+                },
+                10000);
             if (m) {
                 message = staticTexts(m);
                 pressButton(m, IDOK);
@@ -864,7 +878,8 @@ TEST_F(Shell, PicturesChosenByAFullPathAndNamesTooLong) {
         const char* message;  // "" when the picture is attached
     } cases[] = {
         {pics + "face.bmp", ""},
-        {pics + "grandmother_1900.bmp", "The picture file's name is too long: a picture name has at most 13 characters."},
+        {pics + "grandmother_1900.bmp",
+         "The picture file's name is too long: a picture name has at most 13 characters."},
     };
     RecordBuffer rec;
     rec.writer().text(famrec::szFamily, famrec::kFamilyWidth, "Family");
@@ -878,10 +893,12 @@ TEST_F(Shell, PicturesChosenByAFullPathAndNamesTooLong) {
             PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_FAMPICTURE, BN_CLICKED), LPARAM(box));
             answerFileDialog("Open", c.typed).join();
             HWND m = nullptr;
-            waitFor([&] {
+            waitFor(
+                [&] {
                 m = findTopLevel("#32770", "Kinhaven");
                 return m || SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
-            }, 10000);
+                },
+                10000);
             messages.push_back(m ? staticTexts(m) : "");
             if (m) pressButton(m, IDOK);
             attached.push_back(SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
@@ -938,10 +955,12 @@ TEST_F(Shell, PicturesLiveBesideTheFamilyFile) {
             PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_FAMPICTURE, BN_CLICKED), LPARAM(box));
             answerFileDialog("Open", typed).join();
             HWND m = nullptr;
-            waitFor([&] {
+            waitFor(
+                [&] {
                 m = findTopLevel("#32770", "Kinhaven");
                 return m || SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
-            }, 10000);
+                },
+                10000);
             if (m) {
                 seen.question = staticTexts(m);
                 pressButton(m, answer);
@@ -969,11 +988,13 @@ TEST_F(Shell, PicturesLiveBesideTheFamilyFile) {
         bool checked = false;
         Helper h([&] {
             HWND m = nullptr, d = nullptr;
-            waitFor([&] {
+            waitFor(
+                [&] {
                 m = findTopLevel("#32770", "Kinhaven");
                 d = findTopLevel("#32770", "Edit Family");
                 return m || d;
-            }, 10000);
+                },
+                10000);
             if (m) {
                 box.seen = true;
                 box.text = staticTexts(m);
@@ -1136,7 +1157,12 @@ TEST_F(Shell, F1WithoutHelpContextSaysSo) {
         if (!d) return;
         PostMessageA(GetDlgItem(d, IDOK), WM_KEYDOWN, VK_F1, 0);
         HWND m = nullptr;
-        waitFor([&] { m = findTopLevel("#32770", "Kinhaven"); return m != nullptr; }, 10000);
+        waitFor(
+            [&] {
+            m = findTopLevel("#32770", "Kinhaven");
+            return m != nullptr;
+            },
+            10000);
         if (m) {
             box.seen = true;
             box.text = staticTexts(m);

@@ -107,8 +107,7 @@ TEST_F(Tools, RelationshipDialogTypesTheSecondPersonAndGoesToThePath) {
             s.first = windowText(GetDlgItem(d, IDC_REL_FIRST));
             // Typing part of the name into the second person's field.
             HWND edit = FindWindowExA(GetDlgItem(d, IDC_REL_SECOND), nullptr, "Edit", nullptr);
-            for (char ch : std::string("seth"))
-                SendMessageA(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(ch)), 0);
+            for (char ch : std::string("seth")) SendMessageA(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(ch)), 0);
             s.afterTyping = windowText(edit);
             // Enter after the name: Close is not the default, and the
             // command Enter gives keeps the dialog.

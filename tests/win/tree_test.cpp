@@ -434,7 +434,8 @@ std::vector<uint32_t> grab(HWND w, const RECT& r) {
     HGDIOBJ old = SelectObject(mem, bmp);
     BitBlt(mem, 0, 0, width, height, dc, r.left, r.top, SRCCOPY);
     GdiFlush();
-    std::vector<uint32_t> out(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(width) * size_t(height));
+    std::vector<uint32_t> out(static_cast<uint32_t*>(bits),
+                              static_cast<uint32_t*>(bits) + size_t(width) * size_t(height));
     SelectObject(mem, old);
     DeleteObject(bmp);
     DeleteDC(mem);
@@ -622,9 +623,19 @@ TEST_F(Tree, PaintingTheChartLeavesTheOpenPersonListAlone) {
 // Lines added in one go come out in the order and with the ids they get
 // when added one by one, whatever is in the list already.
 TEST_F(Tree, PersonListLinesAddedTogetherSortAsOneByOne) {
-    const std::vector<std::string> lines{"smith, anna (4)", "Smith, Anna (3)", "O'Neil, Sean (7)", "Oneil, Sam (8)",
-                                         "\xC9mile, Zola (9)", "Emile, Zola (10)", "Zz (11)", "Aa (12)", "aa (13)",
-                                         "Aa (12)", "-Dash (14)", "Smith-Jones, Al (15)", "Smith Jones, Al (16)"};
+    const std::vector<std::string> lines{"smith, anna (4)",
+                                         "Smith, Anna (3)",
+                                         "O'Neil, Sean (7)",
+                                         "Oneil, Sam (8)",
+                                         "\xC9mile, Zola (9)",
+                                         "Emile, Zola (10)",
+                                         "Zz (11)",
+                                         "Aa (12)",
+                                         "aa (13)",
+                                         "Aa (12)",
+                                         "-Dash (14)",
+                                         "Smith-Jones, Al (15)",
+                                         "Smith Jones, Al (16)"};
     HWND list = win::gApp->hWndList;
     auto contents = [&] {
         std::vector<std::string> out;
@@ -747,17 +758,25 @@ TEST_F(Tree, OpenLayOutMoveSaveAndReopenKeepsThePositions) {
 class TimingCanvas : public Canvas {
 public:
     explicit TimingCanvas(Canvas& to) : to_(to) { QueryPerformanceFrequency(&freq_); }
-    void selectFont(FontRole r) override { time(font, [&] { to_.selectFont(r); }); }
+    void selectFont(FontRole r) override {
+        time(font, [&] { to_.selectFont(r); });
+    }
     FontMetrics fontMetrics() override { return to_.fontMetrics(); }
     TextSize textExtent(std::string_view t) override {
         TextSize s;
         time(extent, [&] { s = to_.textExtent(t); });
         return s;
     }
-    void textOut(int x, int y, std::string_view t) override { time(text, [&] { to_.textOut(x, y, t); }); }
+    void textOut(int x, int y, std::string_view t) override {
+        time(text, [&] { to_.textOut(x, y, t); });
+    }
     void selectPen(PenKind p) override { to_.selectPen(p); }
-    void moveTo(int x, int y) override { time(lines, [&] { to_.moveTo(x, y); }); }
-    void lineTo(int x, int y) override { time(lines, [&] { to_.lineTo(x, y); }); }
+    void moveTo(int x, int y) override {
+        time(lines, [&] { to_.moveTo(x, y); });
+    }
+    void lineTo(int x, int y) override {
+        time(lines, [&] { to_.lineTo(x, y); });
+    }
     void rectangle(const Rect& r) override { to_.rectangle(r); }
     bool rectVisible(const Rect& r) override { return to_.rectVisible(r); }
     double font = 0, extent = 0, text = 0, lines = 0;
@@ -867,10 +886,11 @@ TEST_F(Tree, DISABLED_BenchmarkRepaintAndPedigreeOfAFullTable) {
         TimingCanvas timed(gdi);
         dropline(*c, chart(), timed, win::dateSettings(), win::strings());
         auto m2 = clock();
-        std::printf("dropline into a 1280 x 1024 bitmap: %.1f ms; profiled run %.1f ms: text output %.1f, text "
-                    "extents %.1f, font selection %.1f, lines %.1f, the rest (names, dates, table) %.1f\n",
-                    ms(m1 - m0), ms(m2 - m1), timed.text, timed.extent, timed.font, timed.lines,
-                    ms(m2 - m1) - timed.text - timed.extent - timed.font - timed.lines);
+        std::printf(
+            "dropline into a 1280 x 1024 bitmap: %.1f ms; profiled run %.1f ms: text output %.1f, text "
+            "extents %.1f, font selection %.1f, lines %.1f, the rest (names, dates, table) %.1f\n",
+            ms(m1 - m0), ms(m2 - m1), timed.text, timed.extent, timed.font, timed.lines,
+            ms(m2 - m1) - timed.text - timed.extent - timed.font - timed.lines);
     }
     SelectObject(mem, oldBmp);
     DeleteObject(bmp);

@@ -170,8 +170,10 @@ bool clipSegment(const Rect& r, double& ax, double& ay, double& bx, double& by) 
             continue;
         }
         double t = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
         if (t0 > t1) return false;
     }
     bx = ax + t1 * dx, by = ay + t1 * dy;

@@ -28,10 +28,14 @@ cairo_status_t writeTo(void* out, const unsigned char* data, unsigned int length
 
 bool outputKindOf(const std::string& path, OutputKind* kind) {
     std::string ext = extensionOf(path);
-    if (ext == ".PDF") *kind = OutputKind::Pdf;
-    else if (ext == ".SVG") *kind = OutputKind::Svg;
-    else if (ext == ".PNG") *kind = OutputKind::Png;
-    else return false;
+    if (ext == ".PDF")
+        *kind = OutputKind::Pdf;
+    else if (ext == ".SVG")
+        *kind = OutputKind::Svg;
+    else if (ext == ".PNG")
+        *kind = OutputKind::Png;
+    else
+        return false;
     return true;
 }
 
@@ -78,12 +82,8 @@ OutputFile::OutputFile(std::string path, OutputKind kind, double widthPt, double
         return;
     }
     switch (kind) {
-        case OutputKind::Pdf:
-            surface_ = cairo_pdf_surface_create_for_stream(&writeTo, this, widthPt, heightPt);
-            break;
-        case OutputKind::Svg:
-            surface_ = cairo_svg_surface_create_for_stream(&writeTo, this, widthPt, heightPt);
-            break;
+        case OutputKind::Pdf: surface_ = cairo_pdf_surface_create_for_stream(&writeTo, this, widthPt, heightPt); break;
+        case OutputKind::Svg: surface_ = cairo_svg_surface_create_for_stream(&writeTo, this, widthPt, heightPt); break;
         case OutputKind::Png:
             surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(widthPt), int(heightPt));
             break;

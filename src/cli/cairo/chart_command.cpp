@@ -103,8 +103,8 @@ std::pair<int, int> frameWholeChart(const Collection& c, TreeChart& t) {
 int drawPicture(const char* command, RenderSession& s, TreeChart& t, OutputKind kind, const std::string& out) {
     Collection& c = s.fam.c;
     auto [width, height] = frameWholeChart(c, t);
-    if (kind == OutputKind::Png && (width > kMaxPngSide || height > kMaxPngSide ||
-                                    int64_t(width) * height > kMaxPngPixels))
+    if (kind == OutputKind::Png &&
+        (width > kMaxPngSide || height > kMaxPngSide || int64_t(width) * height > kMaxPngPixels))
         return failWith(command, "the chart is " + std::to_string(width) + " x " + std::to_string(height) +
                                      " pixels, more than a PNG picture may have (" +
                                      std::to_string(kMaxPngPixels / 1000000) + " million pixels, " +
@@ -184,8 +184,8 @@ int runChart(const std::vector<std::string>& args) {
         BuiltinStrings strings;
         FixedDateSettings dates(0, "/");
         auto listLine = [&](const Collection& col, int id) {
-            return personListLine(col, id, s.settings.bSurnameFirst, s.settings.iMiddleMode, s.settings.bShowId,
-                                  dates, strings);
+            return personListLine(col, id, s.settings.bSurnameFirst, s.settings.iMiddleMode, s.settings.bShowId, dates,
+                                  strings);
         };
         int16_t ok = o.pedigree ? pedigree(c, t, ui, root, listLine) : descend(c, t, ui, root, listLine);
         if (!ok) return s.fam.fail(command);

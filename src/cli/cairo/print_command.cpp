@@ -109,9 +109,19 @@ int printReport(const char* command, const ReportEntry& report, RenderSession& s
         BuiltinStrings strings;
         FixedDateSettings dates(0, "/");
         CairoPictureLoader pictures(std::filesystem::u8path(absolutePath(s.input)).parent_path().string(), command);
-        ReportContext ctx{c,       job,           ui,          dates, strings, &pictures, s.settings.bSurnameFirst,
-                          s.settings.bUser1On, s.settings.bUser2On, s.settings.szUser1Label, s.settings.szUser2Label,
-                          s.settings.iBoxStyle, s.settings.iBendPercent};
+        ReportContext ctx{c,
+                          job,
+                          ui,
+                          dates,
+                          strings,
+                          &pictures,
+                          s.settings.bSurnameFirst,
+                          s.settings.bUser1On,
+                          s.settings.bUser2On,
+                          s.settings.szUser1Label,
+                          s.settings.szUser2Label,
+                          s.settings.iBoxStyle,
+                          s.settings.iBendPercent};
         ctx.bNoteWhenEmpty = true;
         ok = report.run(ctx, report.iCommand, first, last);
         canvas.flush();
@@ -136,7 +146,8 @@ void refuseOptionsOf(CommandLine& cl, const ReportEntry& report) {
     const std::string name(report.name);
     cl.refuse("--pedigree", "does not apply to print (chart --pedigree lays the chart out)");
     cl.refuse("--descendants", "does not apply to print (chart --descendants lays the chart out)");
-    if (report.scope != ReportScope::CurrentPerson) cl.refuse("--person", "does not apply to the report '" + name + "'");
+    if (report.scope != ReportScope::CurrentPerson)
+        cl.refuse("--person", "does not apply to the report '" + name + "'");
     if (report.scope != ReportScope::PersonRange) cl.refuse("--range", "does not apply to the report '" + name + "'");
 }
 
@@ -166,7 +177,8 @@ int runPrint(const std::vector<std::string>& args) {
         return cl.usageError();
     }
     OutputKind kind;
-    if (o.positional[2] == "-") cl.wrong("a report cannot go to standard output (-): name a .pdf file");
+    if (o.positional[2] == "-")
+        cl.wrong("a report cannot go to standard output (-): name a .pdf file");
     else if (!outputKindOf(o.positional[2], &kind) || kind != OutputKind::Pdf)
         cl.wrong("reports are written as PDF: '" + o.positional[2] + "' does not end in .pdf");
     if (!cl.ok()) return cl.usageError();

@@ -70,7 +70,9 @@ void parseRenderOptions(CommandLine& cl, RenderOptions& o) {
             cl.wrong(std::string(name) + " needs a person number: '" + *v + "'");
             continue;
         }
-        (std::string(name) == "--person" ? o.person : std::string(name) == "--pedigree" ? o.pedigree : o.descendants) = n;
+        (std::string(name) == "--person"     ? o.person
+         : std::string(name) == "--pedigree" ? o.pedigree
+                                             : o.descendants) = n;
     }
     if (std::optional<std::string> v = cl.value("--range")) {
         std::vector<std::string> p = splitCommas(*v);
@@ -83,26 +85,34 @@ void parseRenderOptions(CommandLine& cl, RenderOptions& o) {
     if (std::optional<std::string> v = cl.value("--paper")) {
         std::string t = *v;
         for (char& ch : t) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-        if (t == "a4") o.paper = Paper::A4;
-        else if (t == "letter") o.paper = Paper::Letter;
-        else cl.wrong("unknown paper '" + *v + "' (A4 or Letter)");
+        if (t == "a4")
+            o.paper = Paper::A4;
+        else if (t == "letter")
+            o.paper = Paper::Letter;
+        else
+            cl.wrong("unknown paper '" + *v + "' (A4 or Letter)");
     }
     if (std::optional<std::string> v = cl.value("--margins")) {
         std::vector<std::string> p = splitCommas(*v);
         std::array<int, 4> m{};
         bool good = p.size() == 4;
-        for (size_t k = 0; good && k < 4; ++k)
-            good = parseInt(p[k], m[k]) && m[k] >= 0 && m[k] <= kMaxMargin;
-        if (good) o.margins = m;
-        else cl.wrong("--margins needs L,R,T,B, each 0 to 99 millimetres: '" + *v + "'");
+        for (size_t k = 0; good && k < 4; ++k) good = parseInt(p[k], m[k]) && m[k] >= 0 && m[k] <= kMaxMargin;
+        if (good)
+            o.margins = m;
+        else
+            cl.wrong("--margins needs L,R,T,B, each 0 to 99 millimetres: '" + *v + "'");
     }
     if (std::optional<std::string> v = cl.value("--font")) o.font = *v;
     if (std::optional<std::string> v = cl.value("--settings")) o.settingsFile = *v;
     if (std::optional<std::string> v = cl.value("--page-type")) {
-        if (*v == "whole") o.pageType = 0;
-        else if (*v == "organiser" || *v == "organizer") o.pageType = 1;
-        else if (*v == "a5" || *v == "A5") o.pageType = 2;
-        else cl.wrong("unknown page type '" + *v + "' (whole, organiser or a5)");
+        if (*v == "whole")
+            o.pageType = 0;
+        else if (*v == "organiser" || *v == "organizer")
+            o.pageType = 1;
+        else if (*v == "a5" || *v == "A5")
+            o.pageType = 2;
+        else
+            cl.wrong("unknown page type '" + *v + "' (whole, organiser or a5)");
     }
     if (std::optional<std::string> v = cl.value("--footer")) {
         for (const std::string& part : splitCommas(*v))
@@ -231,7 +241,9 @@ bool openFamily(const char* command, const RenderOptions& o, RenderSession& s) {
     if (o.pageType) s.print.iPageType = *o.pageType;
     if (o.caption) s.print.bChartCaption = *o.caption;
     if (o.footer) {
-        auto has = [&](const char* item) { return ("," + *o.footer + ",").find(std::string(",") + item + ",") != std::string::npos; };
+        auto has = [&](const char* item) {
+            return ("," + *o.footer + ",").find(std::string(",") + item + ",") != std::string::npos;
+        };
         s.print.bFootFileName = has("name");
         s.print.bFootDate = has("date");
         s.print.bFootTime = has("time");
@@ -295,7 +307,8 @@ bool openFamily(const char* command, const RenderOptions& o, RenderSession& s) {
         const std::string used = substituteFamily(face);
         if (!used.empty()) {
             if (o.strictFont)
-                return failWith(command, "no font '" + face + "' (--strict-font); fontconfig offers '" + used + "'") == 0;
+                return failWith(command, "no font '" + face + "' (--strict-font); fontconfig offers '" + used + "'") ==
+                       0;
             warn(command, "no font '" + face + "'; the report uses '" + used + "' instead");
         }
     }

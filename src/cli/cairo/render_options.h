@@ -25,7 +25,7 @@ struct RenderOptions {
     std::optional<std::pair<int, int>> range;  // --range FIRST,LAST
     std::optional<int> pedigree, descendants;  // chart layouts
     Paper paper = Paper::A4;
-    std::optional<bool> portrait;   // --landscape / --portrait
+    std::optional<bool> portrait;               // --landscape / --portrait
     std::optional<std::array<int, 4>> margins;  // L,R,T,B in mm
     std::optional<std::string> font;            // "Face,points"
     std::optional<std::string> settingsFile;    // a kinhaven.ini
@@ -34,7 +34,7 @@ struct RenderOptions {
     std::optional<bool> caption;                // --caption / --no-caption
     bool quiet = false;
     bool strictFont = false;  // --strict-font
-    LivingOptions living;  // --living, --today
+    LivingOptions living;     // --living, --today
 };
 
 // Takes the page and chart options out of the command line; a malformed one

@@ -102,8 +102,9 @@ std::string SvgCanvas::finish() {
     flush();
     std::string w = std::to_string(width_), h = std::to_string(height_);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w +
-           " " + h + "\">\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+           w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
+           "\">\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
            "<g fill=\"black\">\n" +
            body_ + "</g>\n<g fill=\"none\" stroke=\"black\" stroke-width=\"1\">\n" + lines_ + "</g>\n</svg>\n";
 }

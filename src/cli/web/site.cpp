@@ -47,17 +47,17 @@ std::string js(const std::string& ansi) {
 
 const char* const kFold[128] = {
     // 0x80..0x9F
-    "", "", "", "f", "", "", "", "", "", "", "s", "", "oe", "", "z", "", "", "", "", "", "", "", "", "", "", "",
-    "s", "", "oe", "", "z", "y",
+    "", "", "", "f", "", "", "", "", "", "", "s", "", "oe", "", "z", "", "", "", "", "", "", "", "", "", "", "", "s",
+    "", "oe", "", "z", "y",
     // 0xA0..0xBF
-    " ", "", "", "", "", "", "", "", "", "", "a", "", "", "", "", "", "", "", "2", "3", "", "u", "", "", "", "1",
-    "o", "", "", "", "", "",
+    " ", "", "", "", "", "", "", "", "", "", "a", "", "", "", "", "", "", "", "2", "3", "", "u", "", "", "", "1", "o",
+    "", "", "", "", "",
     // 0xC0..0xDF
-    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i", "d", "n", "o", "o", "o", "o",
-    "o", "", "o", "u", "u", "u", "u", "y", "th", "ss",
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i", "d", "n", "o", "o", "o", "o", "o",
+    "", "o", "u", "u", "u", "u", "y", "th", "ss",
     // 0xE0..0xFF
-    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i", "d", "n", "o", "o", "o", "o",
-    "o", "", "o", "u", "u", "u", "u", "y", "th", "y"};
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i", "d", "n", "o", "o", "o", "o", "o",
+    "", "o", "u", "u", "u", "u", "y", "th", "y"};
 
 std::string trimmed(std::string t) {
     while (!t.empty() && t.back() == ' ') t.pop_back();
@@ -158,8 +158,7 @@ box.addEventListener("input", function () { show(box.value); });
 )JS";
 
 struct Writer {
-    Writer(Collection& c, const SiteOptions& o, const WriteFile& write, const PictureToPng& picture,
-           std::string& error)
+    Writer(Collection& c, const SiteOptions& o, const WriteFile& write, const PictureToPng& picture, std::string& error)
         : c(c), o(o), write(write), picture(picture), error(error) {}
     Collection& c;
     const SiteOptions& o;
@@ -178,12 +177,16 @@ struct Writer {
     }
 
     std::string page(const std::string& pageTitle, const std::string& body) const {
-        std::string p = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-                        pageTitle + "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body>\n"
-                        "<header><h1><a href=\"index.html\">" + h(title) + "</a></h1>\n<nav>"
-                        "<a href=\"index.html\">Surnames</a><a href=\"chart.html\">Chart</a>"
-                        "<a href=\"search.html\">Search</a></nav></header>\n<main>\n";
+        std::string p =
+            "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+            pageTitle +
+            "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body>\n"
+            "<header><h1><a href=\"index.html\">" +
+            h(title) +
+            "</a></h1>\n<nav>"
+            "<a href=\"index.html\">Surnames</a><a href=\"chart.html\">Chart</a>"
+            "<a href=\"search.html\">Search</a></nav></header>\n<main>\n";
         if (!o.livingNote.empty()) p += "<p class=\"note\">" + h(o.livingNote) + "</p>\n";
         return p + body + "</main>\n</body>\n</html>\n";
     }
@@ -312,7 +315,8 @@ struct Writer {
             }
             PersonRecord w(wifeBuf);
             b += "<h2>Marriage</h2>\n<dl class=\"facts\">\n<dt>Spouse</dt><dd>" + link(sp) + "</dd>\n";
-            if (std::string m = event(w, Event::Marriage, false); !m.empty()) b += "<dt>Married</dt><dd>" + m + "</dd>\n";
+            if (std::string m = event(w, Event::Marriage, false); !m.empty())
+                b += "<dt>Married</dt><dd>" + m + "</dd>\n";
             if (std::string d = event(w, Event::Divorce, false); !d.empty())
                 b += "<dt>Divorced</dt><dd>" + d + "</dd>\n";
             b += "</dl>\n";
@@ -330,8 +334,8 @@ struct Writer {
         std::vector<int> others;
         for (size_t k = 0; k < shown.size(); ++k)
             if (!shown[k]) others.push_back(children[size_t(id)][k]);
-        if (!others.empty()) b += "<h2>" + std::string(spouses.empty() ? "Children" : "Other children") + "</h2>\n" +
-                                  list(others);
+        if (!others.empty())
+            b += "<h2>" + std::string(spouses.empty() ? "Children" : "Other children") + "</h2>\n" + list(others);
 
         std::vector<int> siblings;
         for (int p : parents)
@@ -373,9 +377,8 @@ struct Writer {
             const PersonTableEntry& e = c.entry(i);
             char year[8];
             std::snprintf(year, sizeof year, "%05d", yearOf(e.dtBirth) ? yearOf(e.dtBirth) : yearOf(e.dtBaptism));
-            keyed.push_back({foldText(fieldText(e.szForename)) + '\x01' + foldText(fieldText(e.szMiddle)) + '\x01' +
-                                 year,
-                             i});
+            keyed.push_back(
+                {foldText(fieldText(e.szForename)) + '\x01' + foldText(fieldText(e.szMiddle)) + '\x01' + year, i});
         }
         std::stable_sort(keyed.begin(), keyed.end());
         ids.clear();
@@ -401,7 +404,8 @@ struct Writer {
             const PersonTableEntry& e = c.entry(i);
             ++persons;
             if (c.livePerson(e.iHusband)) ++marriages;
-            for (Event ev : {Event::Birth, Event::Baptism, Event::Marriage, Event::Divorce, Event::Death, Event::Burial})
+            for (Event ev :
+                 {Event::Birth, Event::Baptism, Event::Marriage, Event::Divorce, Event::Death, Event::Burial})
                 if (int y = yearOf(e.date(ev))) {
                     first = first ? std::min(first, y) : y;
                     last = std::max(last, y);
@@ -449,11 +453,12 @@ struct Writer {
                                   : std::string();
         std::string index = "<h1>" + h(title) + "</h1>\n";
         if (!range.empty()) index += "<p class=\"years\">" + range + "</p>\n";
-        index += "<p>" + std::to_string(persons) + (persons == 1 ? " person, " : " persons, ") +
-                 std::to_string(bySurname.size()) + (bySurname.size() == 1 ? " surname, " : " surnames, ") +
-                 std::to_string(marriages) + (marriages == 1 ? " marriage" : " marriages") + ".</p>\n" +
-                 "<p><a href=\"chart.html\">The family tree chart</a> \xC2\xB7 <a href=\"search.html\">Search</a></p>\n" +
-                 "<h2>Surnames</h2>\n" + letters + sections;
+        index +=
+            "<p>" + std::to_string(persons) + (persons == 1 ? " person, " : " persons, ") +
+            std::to_string(bySurname.size()) + (bySurname.size() == 1 ? " surname, " : " surnames, ") +
+            std::to_string(marriages) + (marriages == 1 ? " marriage" : " marriages") + ".</p>\n" +
+            "<p><a href=\"chart.html\">The family tree chart</a> \xC2\xB7 <a href=\"search.html\">Search</a></p>\n" +
+            "<h2>Surnames</h2>\n" + letters + sections;
         if (!put("index.html", page(h(title), index))) return false;
 
         // The chart: the tree window's picture, each box a link.
@@ -491,10 +496,11 @@ struct Writer {
         }
         idx += "];\n";
         if (!put("search-index.js", idx) || !put("search.js", kSearchScript)) return false;
-        std::string search = "<h1>Search</h1>\n<p><label for=\"q\">Name or year:</label><br>\n"
-                             "<input id=\"q\" type=\"search\" autofocus></p>\n<p id=\"count\"></p>\n"
-                             "<ul id=\"results\" class=\"names\"></ul>\n"
-                             "<script src=\"search-index.js\"></script>\n<script src=\"search.js\"></script>\n";
+        std::string search =
+            "<h1>Search</h1>\n<p><label for=\"q\">Name or year:</label><br>\n"
+            "<input id=\"q\" type=\"search\" autofocus></p>\n<p id=\"count\"></p>\n"
+            "<ul id=\"results\" class=\"names\"></ul>\n"
+            "<script src=\"search-index.js\"></script>\n<script src=\"search.js\"></script>\n";
         if (!put("search.html", page("Search - " + h(title), search))) return false;
         return put("style.css", kStyle);
     }
@@ -516,9 +522,12 @@ std::string surnamePage(const std::string& surname) {
 std::string foldText(const std::string& ansi) {
     std::string out;
     for (unsigned char ch : ansi) {
-        if (ch >= 0x80) out += kFold[ch - 0x80];
-        else if (ch >= 'A' && ch <= 'Z') out += char(ch + 32);
-        else out += char(ch);
+        if (ch >= 0x80)
+            out += kFold[ch - 0x80];
+        else if (ch >= 'A' && ch <= 'Z')
+            out += char(ch + 32);
+        else
+            out += char(ch);
     }
     return out;
 }

@@ -53,7 +53,8 @@ int runWeb(const std::vector<std::string>& given) {
     CommandLine cl(command, kUsage, given);
     if (cl.helpAsked()) return cl.help();
     std::string title;
-    if (std::optional<std::string> t = cl.value("--title")) title = utf8ToAnsi(*t);  // records and pages are Windows-1252
+    if (std::optional<std::string> t = cl.value("--title"))
+        title = utf8ToAnsi(*t);  // records and pages are Windows-1252
     RenderOptions o;
     parseRenderOptions(cl, o);
     if (!cl.finish(2, 2)) return cl.usageError();
@@ -105,7 +106,8 @@ int runWeb(const std::vector<std::string>& given) {
         auto* cp = dynamic_cast<CairoPicture*>(pic.get());
         if (!cp) return std::nullopt;
         std::string png;
-        if (cairo_surface_write_to_png_stream(cp->image(), appendPng, &png) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+        if (cairo_surface_write_to_png_stream(cp->image(), appendPng, &png) != CAIRO_STATUS_SUCCESS)
+            return std::nullopt;
         return png;
     };
     auto progress = [&](int done, int total) {

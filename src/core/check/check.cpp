@@ -63,8 +63,8 @@ const std::array<CheckLimitInfo, kCheckLimitCount> kLimits = {{
 
 // ---- Dates as spans of day numbers ----
 
-constexpr int32_t kInf = 1 << 30;      // beyond every day a date can name
-constexpr int kAgeInf = 1 << 20;       // an age that no limit reaches
+constexpr int32_t kInf = 1 << 30;  // beyond every day a date can name
+constexpr int kAgeInf = 1 << 20;   // an age that no limit reaches
 
 int32_t dayNumber(int y, int m, int d) {  // days since 1970-01-01, proleptic Gregorian
     y -= m <= 2;
@@ -157,8 +157,7 @@ int32_t addMonths(int32_t day, int months) {
 
 // ---- Sentences ----
 
-const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // "on 5 Mar 1850", "in Mar 1850", "in 1850", "about 1850", "before 1850",
 // "after 1850", "in Q2 1850".
@@ -294,8 +293,7 @@ void Checker::personDates(int i) {
     }
     if (x.known && b.known && x.hi < b.lo)
         add(CR::BaptismBeforeBirth, i, 0, 0,
-            name(i) + " was baptised " + date(i, Event::Baptism) + ", before the birth " + date(i, Event::Birth) +
-                ".");
+            name(i) + " was baptised " + date(i, Event::Baptism) + ", before the birth " + date(i, Event::Birth) + ".");
     if (u.known && d.known && u.hi < d.lo)
         add(CR::BurialBeforeDeath, i, 0, 0,
             name(i) + (buried ? " was buried " : " was cremated ") + date(i, Event::Burial) + ", before the death " +
@@ -389,8 +387,10 @@ void Checker::marriage(int w) {
     if (bw.known && bh.known) {
         const int gap = limit(CL::MaxSpouseAgeGap);
         int older = 0, younger = 0, years = 0;
-        if (int y = yearsBetween(bh.hi, bw.lo); y > gap) older = h, younger = w, years = y;
-        else if (int y2 = yearsBetween(bw.hi, bh.lo); y2 > gap) older = w, younger = h, years = y2;
+        if (int y = yearsBetween(bh.hi, bw.lo); y > gap)
+            older = h, younger = w, years = y;
+        else if (int y2 = yearsBetween(bw.hi, bh.lo); y2 > gap)
+            older = w, younger = h, years = y2;
         if (older)
             add(CR::SpouseAgeGap, w, h, 0,
                 name(older) + " is at least " + plural(years, "year", "years") + " older than the spouse " +
@@ -408,10 +408,9 @@ void Checker::parents(int i) {
         CheckRule young, old;
         CheckLimit minL, maxL;
     };
-    const Side sides[2] = {{p.iMother, "mother", CR::MotherTooYoung, CR::MotherTooOld, CL::MotherMinAge,
-                            CL::MotherMaxAge},
-                           {p.iFather, "father", CR::FatherTooYoung, CR::FatherTooOld, CL::FatherMinAge,
-                            CL::FatherMaxAge}};
+    const Side sides[2] = {
+        {p.iMother, "mother", CR::MotherTooYoung, CR::MotherTooOld, CL::MotherMinAge, CL::MotherMaxAge},
+        {p.iFather, "father", CR::FatherTooYoung, CR::FatherTooOld, CL::FatherMinAge, CL::FatherMaxAge}};
     for (const Side& s : sides) {
         if (!live(s.id) || !b.known) continue;
         const Span &pb = span(s.id, Event::Birth), &pd = span(s.id, Event::Death);
@@ -436,13 +435,13 @@ void Checker::parents(int i) {
         else if (hi < limit(s.minL))
             add(s.young, i, s.id, 0,
                 "The " + std::string(s.noun) + " " + name(s.id) + " was " + ageText(lo, hi, false) +
-                    " at the birth of " + name(i) + " " + date(i, Event::Birth) + " (born " +
-                    date(s.id, Event::Birth) + ").");
+                    " at the birth of " + name(i) + " " + date(i, Event::Birth) + " (born " + date(s.id, Event::Birth) +
+                    ").");
         if (lo > limit(s.maxL))
             add(s.old, i, s.id, 0,
                 "The " + std::string(s.noun) + " " + name(s.id) + " was " + ageText(lo, hi, true) +
-                    " at the birth of " + name(i) + " " + date(i, Event::Birth) + " (born " +
-                    date(s.id, Event::Birth) + ").");
+                    " at the birth of " + name(i) + " " + date(i, Event::Birth) + " (born " + date(s.id, Event::Birth) +
+                    ").");
     }
 }
 
@@ -571,10 +570,10 @@ void Checker::wifeSlots() {
             // A count without wives; for a woman, a wife's number without a husband.
             if (count > 0 && e(h).iHusband == 0)
                 add(CR::WifeSlot, h, 0, 3,
-                    e(h).cSex == 'F' ? name(h) + " is recorded as wife number " + std::to_string(count) +
-                                           " but has no husband."
-                                     : name(h) + " is recorded with " + plural(count, "wife", "wives") +
-                                           ", but nobody is wife number 1.");
+                    e(h).cSex == 'F'
+                        ? name(h) + " is recorded as wife number " + std::to_string(count) + " but has no husband."
+                        : name(h) + " is recorded with " + plural(count, "wife", "wives") +
+                              ", but nobody is wife number 1.");
             continue;
         }
         slots.clear();

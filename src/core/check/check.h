@@ -72,9 +72,9 @@ inline CheckSeverity severityOf(CheckRule r) {
 // The thresholds, each with its settings key, default and the range the
 // options accept. Ages are in completed years.
 enum class CheckLimit : int {
-    MaxAgeAtDeath,       // age at death over this
-    MotherMinAge,        // mother younger than this at a birth
-    MotherMaxAge,        // mother older than this
+    MaxAgeAtDeath,  // age at death over this
+    MotherMinAge,   // mother younger than this at a birth
+    MotherMaxAge,   // mother older than this
     FatherMinAge,
     FatherMaxAge,
     MinMarriageAge,      // married younger than this

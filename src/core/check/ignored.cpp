@@ -26,7 +26,8 @@ bool wellFormed(const std::string& line) {
         if (i < line.size() && line[i] != '\t') continue;
         std::string f = line.substr(start, i - start);
         if (fields == 1 && !checkRuleByName(f)) return false;
-        if (fields >= 2 && fields <= 4 && (f.empty() || f.size() > 6 || f.find_first_not_of("0123456789") != std::string::npos))
+        if (fields >= 2 && fields <= 4 &&
+            (f.empty() || f.size() > 6 || f.find_first_not_of("0123456789") != std::string::npos))
             return false;
         if (i < line.size()) ++fields;
         start = i + 1;
@@ -37,8 +38,8 @@ bool wellFormed(const std::string& line) {
 }  // namespace
 
 std::string checkFindingKey(const Collection& family, const CheckFinding& f) {
-    return std::string(checkRuleInfo(f.rule).name) + "\t" + std::to_string(f.id) + "\t" + std::to_string(f.id2) +
-           "\t" + std::to_string(f.part) + "\t" + cleanName(getname(family, f.id, false, MiddleNone, false));
+    return std::string(checkRuleInfo(f.rule).name) + "\t" + std::to_string(f.id) + "\t" + std::to_string(f.id2) + "\t" +
+           std::to_string(f.part) + "\t" + cleanName(getname(family, f.id, false, MiddleNone, false));
 }
 
 std::string checkSideFilePath(const std::string& familyPath) { return sideFilePath(familyPath, ".KCK"); }

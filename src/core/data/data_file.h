@@ -14,8 +14,8 @@ namespace kh {
 // front end converts it to and from LOGFONTA (heights and weights widen).
 struct LogFont {
     int16_t lfHeight = 0, lfWidth = 0, lfEscapement = 0, lfOrientation = 0, lfWeight = 0;
-    uint8_t lfItalic = 0, lfUnderline = 0, lfStrikeOut = 0, lfCharSet = 0, lfOutPrecision = 0,
-            lfClipPrecision = 0, lfQuality = 0, lfPitchAndFamily = 0;
+    uint8_t lfItalic = 0, lfUnderline = 0, lfStrikeOut = 0, lfCharSet = 0, lfOutPrecision = 0, lfClipPrecision = 0,
+            lfQuality = 0, lfPitchAndFamily = 0;
     std::array<char, 32> lfFaceName{};
 };
 constexpr size_t kLogFontBytes = 50;

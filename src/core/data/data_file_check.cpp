@@ -32,8 +32,7 @@ int checkRecord(const RecordBuffer& b, int id, int len, int maxId) {
     if (id == 0) {
         if (!terminated(r, famrec::szFamily, famrec::kFamilyWidth) ||
             !terminated(r, famrec::szPicture, rec::kPictureWidth) ||
-            !terminated(r, famrec::szText1, famrec::kTextWidth) ||
-            !terminated(r, famrec::szText2, famrec::kTextWidth))
+            !terminated(r, famrec::szText1, famrec::kTextWidth) || !terminated(r, famrec::szText2, famrec::kTextWidth))
             return IDS_NOTDATAFILE;
         notes = famrec::szNotes;
     } else {
@@ -52,8 +51,7 @@ int checkRecord(const RecordBuffer& b, int id, int len, int maxId) {
         for (int e = 0; e < kEventCount; ++e) {
             size_t slot = rec::kEventOffsets[e];
             size_t source = slot + (Event(e) == Event::Death ? rec::deathSource : rec::slotSource);
-            if (!terminated(r, slot + rec::slotPlace, rec::kPlaceWidth) ||
-                !terminated(r, source, rec::kSourceWidth))
+            if (!terminated(r, slot + rec::slotPlace, rec::kPlaceWidth) || !terminated(r, source, rec::kSourceWidth))
                 return IDS_NOTDATAFILE;
         }
         notes = rec::szNotes;
@@ -65,8 +63,7 @@ int checkRecord(const RecordBuffer& b, int id, int len, int maxId) {
     return 0;
 }
 
-int checkIndex(const IndexEntry* entries, size_t count, int64_t areaSize, size_t fixedFamily,
-               size_t fixedPerson) {
+int checkIndex(const IndexEntry* entries, size_t count, int64_t areaSize, size_t fixedFamily, size_t fixedPerson) {
     int64_t total = 0;
     for (size_t i = 0; i < count; ++i) {
         const IndexEntry& e = entries[i];
@@ -79,8 +76,7 @@ int checkIndex(const IndexEntry* entries, size_t count, int64_t areaSize, size_t
     if (total > areaSize) return IDS_DATAFILEREAD;
     for (size_t i = 0; i < count; ++i) {
         const IndexEntry& e = entries[i];
-        if (e.iLength != 0 && (e.lOffset < 0 || int64_t(e.lOffset) + e.iLength > areaSize))
-            return IDS_NOTDATAFILE;
+        if (e.iLength != 0 && (e.lOffset < 0 || int64_t(e.lOffset) + e.iLength > areaSize)) return IDS_NOTDATAFILE;
     }
     return 0;
 }

@@ -38,8 +38,7 @@ struct IndexEntry {
 // record 0, fixedPerson otherwise) and a record buffer, offsets and
 // lengths inside an area of areaSize bytes (39), and the lengths together
 // no more than the area (92). Returns 0 when sound.
-int checkIndex(const IndexEntry* entries, size_t count, int64_t areaSize, size_t fixedFamily,
-               size_t fixedPerson);
+int checkIndex(const IndexEntry* entries, size_t count, int64_t areaSize, size_t fixedFamily, size_t fixedPerson);
 // The count entries of a stored index (raw holds count entries, unchecked).
 std::vector<IndexEntry> decodeIndex(const std::vector<uint8_t>& raw, size_t count);
 

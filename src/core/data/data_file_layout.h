@@ -49,10 +49,10 @@ constexpr size_t iMaxId = 12;
 
 // Person record of versions 110 to 130.
 namespace p110 {
-constexpr size_t iId = 0, deleted = 4, placed = 6, iPosX = 8, iPosY = 10, mark = 12, iSpare1 = 14,
-                 iSpare2 = 16, iMother = 18, iFather = 20, wFlags = 22, iHusband = 24, iWifeSlot = 26,
-                 buried = 52, szSurname = 54, szForename = 80, szMiddle = 106, szOccupation = 288,
-                 cSex = 314, szPicture = 316, szUser1 = 330, szUser2 = 332, szNotes = 358;
+constexpr size_t iId = 0, deleted = 4, placed = 6, iPosX = 8, iPosY = 10, mark = 12, iSpare1 = 14, iSpare2 = 16,
+                 iMother = 18, iFather = 20, wFlags = 22, iHusband = 24, iWifeSlot = 26, buried = 52, szSurname = 54,
+                 szForename = 80, szMiddle = 106, szOccupation = 288, cSex = 314, szPicture = 316, szUser1 = 330,
+                 szUser2 = 332, szNotes = 358;
 // Birth, baptism, marriage, divorce, death, burial.
 constexpr size_t kDates[6] = {28, 32, 36, 40, 44, 48};
 constexpr size_t kPlaces[6] = {132, 158, 184, 210, 236, 262};
@@ -68,8 +68,8 @@ constexpr size_t kFixedSize = szNotes;
 // Person record of version 100 (no divorce slot).
 namespace p100 {
 constexpr size_t iId = 0, iPosX = 6, iPosY = 8, iMother = 10, iFather = 12, iHusband = 14, iWifeSlot = 16,
-                 szSurname = 38, szForename = 64, szMiddle = 90, szOccupation = 246, cSex = 272,
-                 szPicture = 274, szNotes = 316;
+                 szSurname = 38, szForename = 64, szMiddle = 90, szOccupation = 246, cSex = 272, szPicture = 274,
+                 szNotes = 316;
 // Birth, baptism, marriage, death, burial.
 constexpr Event kEvents[5] = {Event::Birth, Event::Baptism, Event::Marriage, Event::Death, Event::Burial};
 constexpr size_t kDates[5] = {18, 22, 26, 30, 34};

@@ -54,9 +54,7 @@ void copyText(const ByteReader& from, size_t src, ByteWriter& to, size_t dst, si
     to.text(dst, width, from.text(src, width - 1));
 }
 
-int16_t notesLength(const RecordBuffer& b, size_t off) {
-    return int16_t(b.reader().text(off, kMaxNotesLength).size());
-}
+int16_t notesLength(const RecordBuffer& b, size_t off) { return int16_t(b.reader().text(off, kMaxNotesLength).size()); }
 
 // Returns the new record's length.
 int convertFamily(const ByteReader& a, RecordBuffer& b, size_t name, size_t picture, size_t text, size_t notes) {
@@ -202,10 +200,10 @@ public:
             if (areaStart > size || !f->readExact(raw.data(), raw.size())) return IDS_DATAFILEREAD;
         }
         std::vector<IndexEntry> index = decodeIndex(raw, count);
-        size_t fixedFamily = version == Version100 ? f100::kFixedSize
+        size_t fixedFamily = version == Version100   ? f100::kFixedSize
                              : version == Version140 ? kFamilyFixedSize
                                                      : f110::kFixedSize;
-        size_t fixedPerson = version == Version100 ? p100::kFixedSize
+        size_t fixedPerson = version == Version100   ? p100::kFixedSize
                              : version == Version140 ? kPersonFixedSize
                                                      : p110::kFixedSize;
         if (int err = checkIndex(index.data(), count, size - areaStart, fixedFamily, fixedPerson)) return err;
@@ -241,8 +239,7 @@ public:
             if (int err = checkRecord(b->b, int(i), len, m)) return err;
             // What writekdf does for a record new to an empty work file, in
             // one sequential stream: the work file is rebuilt densely in id order.
-            if (workEnd > INT32_MAX - len || !work.write(b->b.bytes.data(), size_t(len)))
-                return IDS_WORKFILEWRITE;
+            if (workEnd > INT32_MAX - len || !work.write(b->b.bytes.data(), size_t(len))) return IDS_WORKFILEWRITE;
             c_.index[i] = {int16_t(i), int32_t(workEnd), int16_t(len)};
             workEnd += len;
             if (i > 0) {

@@ -68,7 +68,8 @@ int merge(Collection& c, const std::string& path, Ui& ui, const PersonListText& 
         if (len == 0) continue;  // its new id stays a free entry
         std::memset(buf->bytes.data(), 0, dirty);
         dirty = size_t(len);
-        if (!f->seek(areaStart + index[i].lOffset) || !f->readExact(buf->bytes.data(), size_t(len))) return IDS_DATAFILEREAD;
+        if (!f->seek(areaStart + index[i].lOffset) || !f->readExact(buf->bytes.data(), size_t(len)))
+            return IDS_DATAFILEREAD;
         if (int err = checkRecord(*buf, int(i), len, m)) return err;
 
         int id = int(i) + s;

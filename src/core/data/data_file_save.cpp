@@ -82,7 +82,8 @@ public:
         hw.i32(h140::lCreated, c_.lCreated);
         hw.i16(h140::iMaxId, c_.iMaxId);
         hw.i16(h140::iPersons, c_.iPersons);
-        hw.u16(h140::wFlags, uint16_t((st_.bFileFlag10 ? h140::kFlag10 : 0) | (st_.bPortrait ? h140::kFlagPortrait : 0)));
+        hw.u16(h140::wFlags,
+               uint16_t((st_.bFileFlag10 ? h140::kFlag10 : 0) | (st_.bPortrait ? h140::kFlagPortrait : 0)));
         writeLogFont(hw, h140::kFonts[0], st_.lfName);
         writeLogFont(hw, h140::kFonts[1], st_.lfDate);
         writeLogFont(hw, h140::kFonts[2], st_.lfDetail);

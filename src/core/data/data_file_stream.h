@@ -46,8 +46,7 @@ class SequentialReader {
 public:
     // start: where the file stands now; size: its length, so that a read
     // that brings less than the file holds is known to have failed.
-    SequentialReader(File& f, int64_t start, int64_t size)
-        : f_(f), buf_(kStreamBlock), bufStart_(start), size_(size) {}
+    SequentialReader(File& f, int64_t start, int64_t size) : f_(f), buf_(kStreamBlock), bufStart_(start), size_(size) {}
     int64_t position() const { return bufStart_ + int64_t(pos_); }
     // Moves to offset, keeping the block when the offset lies inside it.
     bool seek(int64_t offset) {

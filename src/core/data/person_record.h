@@ -43,10 +43,9 @@ constexpr int kEventCount = 6;
 
 // Record offsets, as stored.
 namespace rec {
-constexpr size_t iId = 0, iLength = 2, wFlags = 4, iPosX = 6, iPosY = 8, iSpare1 = 10, iSpare2 = 12,
-                 iMother = 14, iFather = 16, iHusband = 18, iWifeSlot = 20, szSurname = 22,
-                 szForename = 48, szMiddle = 74, szOccupation = 378, cSex = 404, szPicture = 406,
-                 szUser1 = 434, szUser2 = 436, szNotes = 462;
+constexpr size_t iId = 0, iLength = 2, wFlags = 4, iPosX = 6, iPosY = 8, iSpare1 = 10, iSpare2 = 12, iMother = 14,
+                 iFather = 16, iHusband = 18, iWifeSlot = 20, szSurname = 22, szForename = 48, szMiddle = 74,
+                 szOccupation = 378, cSex = 404, szPicture = 406, szUser1 = 434, szUser2 = 436, szNotes = 462;
 // The first reserved byte: one bit per event, 1 << Event, for a date read in
 // the Julian calendar (GEDCOM import), so that the export names it again.
 constexpr size_t bJulian = 420;
@@ -54,8 +53,7 @@ constexpr size_t kEventOffsets[kEventCount] = {100, 146, 192, 238, 284, 332};
 // Within an event slot (46 bytes) and the death slot (48 bytes).
 constexpr size_t slotDate = 0, slotPlace = 4, slotSource = 30;
 constexpr size_t deathAge = 30, deathSource = 32;
-constexpr size_t kNameWidth = 26, kPlaceWidth = 26, kSourceWidth = 16, kPictureWidth = 14,
-                 kUser1Width = 2;
+constexpr size_t kNameWidth = 26, kPlaceWidth = 26, kSourceWidth = 16, kPictureWidth = 14, kUser1Width = 2;
 }  // namespace rec
 
 namespace famrec {
@@ -177,8 +175,6 @@ private:
 
 // The stored length of a record in a buffer: the first word for record 0,
 // the second word for every other record.
-inline int16_t recordLength(const RecordBuffer& b, int id) {
-    return id == 0 ? b.reader().i16(0) : b.reader().i16(2);
-}
+inline int16_t recordLength(const RecordBuffer& b, int id) { return id == 0 ? b.reader().i16(0) : b.reader().i16(2); }
 
 }  // namespace kh

@@ -155,7 +155,8 @@ int16_t writekdf(Collection& c, const RecordBuffer& rec, int id) {
     }
     if (!c.bPendingReported) {
         c.bPendingReported = true;
-        c.errors.ReportAbout(IDS_WORKFILEFULL, {}, faultOf(e) == FileFault::DiskFull ? IDS_WHYDISKFULL : IDS_WHYWRITEFAILED);
+        c.errors.ReportAbout(IDS_WORKFILEFULL, {},
+                             faultOf(e) == FileFault::DiskFull ? IDS_WHYDISKFULL : IDS_WHYWRITEFAILED);
     }
     return 1;
 }

@@ -37,21 +37,20 @@ std::string numericDate(int order, char sep, int day, int month, int year) {
         }
     };
     switch (order) {
-    case 0:
-        part(month);
-        part(day);
-        return out + printf1("%04i", year);
-    case 1:
-        part(day);
-        part(month);
-        return out + printf1("%04i", year);
-    case 2:
-        out = printf1("%02i", year);
-        if (month != 0) out += sep + printf1("%02i", month);
-        if (day != 0) out += sep + printf1("%02i", day);
-        return out;
-    default:
-        return {};
+        case 0:
+            part(month);
+            part(day);
+            return out + printf1("%04i", year);
+        case 1:
+            part(day);
+            part(month);
+            return out + printf1("%04i", year);
+        case 2:
+            out = printf1("%02i", year);
+            if (month != 0) out += sep + printf1("%02i", month);
+            if (day != 0) out += sep + printf1("%02i", day);
+            return out;
+        default: return {};
     }
 }
 
@@ -70,37 +69,31 @@ std::string FormatDate(DateValue v, DateStyle style, const DateSettings& setting
     const bool gedcom = style == Gedcom;
 
     switch (code) {
-    case DateAfter:
-        return (gedcom ? "AFT " : "aft ") + printf1("%04i", year);
-    case DateBefore:
-        return (gedcom ? "BEF " : "bef ") + printf1("%04i", year);
-    case DateCirca:
-        return (gedcom ? "ABT " : "c") + printf1("%04i", year);
-    default:
-        break;
+        case DateAfter: return (gedcom ? "AFT " : "aft ") + printf1("%04i", year);
+        case DateBefore: return (gedcom ? "BEF " : "bef ") + printf1("%04i", year);
+        case DateCirca: return (gedcom ? "ABT " : "c") + printf1("%04i", year);
+        default: break;
     }
     if (style == YearOnly) return printf1("%04i", year);
     if (code == DateQuarter) return "Q" + std::to_string(month) + " " + printf1("%04i", year);
 
     switch (style) {
-    case Numeric:
-        return numericDate(order, sep, code, month, year);
-    case LongMonth:
-    case ShortMonth: {
-        std::string out;
-        if (month != 0) out = monthName(strings.get(style == LongMonth ? IDS_MONTHSLONG : IDS_MONTHSSHORT), month);
-        if (code != 0) out += std::to_string(code) + ", ";
-        return out + std::to_string(year);
-    }
-    case DayMonthYear:
-    case Gedcom: {
-        std::string out;
-        if (code != 0) out = std::to_string(code) + " ";
-        if (month != 0) out += monthName(strings.get(IDS_MONTHSSHORT), month);
-        return out + std::to_string(year);
-    }
-    default:
-        return {};
+        case Numeric: return numericDate(order, sep, code, month, year);
+        case LongMonth:
+        case ShortMonth: {
+            std::string out;
+            if (month != 0) out = monthName(strings.get(style == LongMonth ? IDS_MONTHSLONG : IDS_MONTHSSHORT), month);
+            if (code != 0) out += std::to_string(code) + ", ";
+            return out + std::to_string(year);
+        }
+        case DayMonthYear:
+        case Gedcom: {
+            std::string out;
+            if (code != 0) out = std::to_string(code) + " ";
+            if (month != 0) out += monthName(strings.get(IDS_MONTHSSHORT), month);
+            return out + std::to_string(year);
+        }
+        default: return {};
     }
 }
 

@@ -10,8 +10,7 @@
 namespace kh {
 namespace {
 
-const char* const kMonthWords[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+const char* const kMonthWords[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 // Month names in full, as some programs write them ("29 February 1708").
 const char* const kMonthNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
@@ -109,8 +108,7 @@ size_t find(const Words& w, size_t from, std::string_view word) {
 
 // A quarter as the exporter writes it: BET JAN 1861 AND MAR 1861.
 int quarterOf(const Ymd& a, const Ymd& b) {
-    if (a.day || b.day || a.year != b.year || a.month < 1 || (a.month - 1) % 3 != 0 || b.month != a.month + 2)
-        return 0;
+    if (a.day || b.day || a.year != b.year || a.month < 1 || (a.month - 1) % 3 != 0 || b.month != a.month + 2) return 0;
     return (a.month - 1) / 3 + 1;
 }
 
@@ -131,10 +129,14 @@ DateValue ParseGedcomDate(std::string& text, bool* julian) {
     // without the escape.
     for (std::string_view word : words(text)) {
         std::string_view cal;
-        if (startsWith(word, "@#D")) cal = word.substr(3);
-        else if (startsWith(word, "#D")) cal = word.substr(2);
-        else if (word == "GREGORIAN" || word == "JULIAN") cal = word;
-        else if (word == "FRENCH_R" || word == "HEBREW") return 0;
+        if (startsWith(word, "@#D"))
+            cal = word.substr(3);
+        else if (startsWith(word, "#D"))
+            cal = word.substr(2);
+        else if (word == "GREGORIAN" || word == "JULIAN")
+            cal = word;
+        else if (word == "FRENCH_R" || word == "HEBREW")
+            return 0;
         else {
             w.push_back(word);
             continue;
@@ -155,8 +157,8 @@ DateValue ParseGedcomDate(std::string& text, bool* julian) {
     static const struct {
         const char* word;
         uint8_t code;
-    } kQualifiers[] = {{"AFT", DateAfter}, {"BEF", DateBefore}, {"ABT", DateCirca}, {"EST", DateCirca},
-                       {"CAL", DateCirca}};
+    } kQualifiers[] = {
+        {"AFT", DateAfter}, {"BEF", DateBefore}, {"ABT", DateCirca}, {"EST", DateCirca}, {"CAL", DateCirca}};
     for (const auto& q : kQualifiers) {
         if (!startsWith(head, q.word)) continue;
         size_t k = 3;

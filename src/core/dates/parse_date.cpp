@@ -42,15 +42,12 @@ DateValue quarter(std::string_view text, const CivilDate& now) {
 
 int monthLength(int month, int year) {
     switch (month) {
-    case 2:
-        return IsLeapYear(year) ? 29 : 28;
-    case 4:
-    case 6:
-    case 9:
-    case 11:
-        return 30;
-    default:
-        return 31;
+        case 2: return IsLeapYear(year) ? 29 : 28;
+        case 4:
+        case 6:
+        case 9:
+        case 11: return 30;
+        default: return 31;
     }
 }
 
@@ -81,23 +78,28 @@ DateValue numeric(std::string_view text, const DateSettings& settings, const Civ
 
     int day = 0, month = 0, year = 0;
     switch (order) {
-    case 0:
-        if (count == 1) year = n[0];
-        else if (count == 2) month = n[0], year = n[1];
-        else month = n[0], day = n[1], year = n[2];
-        break;
-    case 1:
-        if (count == 1) year = n[0];
-        else if (count == 2) month = n[0], year = n[1];
-        else day = n[0], month = n[1], year = n[2];
-        break;
-    case 2:
-        year = n[0];
-        if (count >= 2) month = n[1];
-        if (count == 3) day = n[2];
-        break;
-    default:
-        return 0;
+        case 0:
+            if (count == 1)
+                year = n[0];
+            else if (count == 2)
+                month = n[0], year = n[1];
+            else
+                month = n[0], day = n[1], year = n[2];
+            break;
+        case 1:
+            if (count == 1)
+                year = n[0];
+            else if (count == 2)
+                month = n[0], year = n[1];
+            else
+                day = n[0], month = n[1], year = n[2];
+            break;
+        case 2:
+            year = n[0];
+            if (count >= 2) month = n[1];
+            if (count == 3) day = n[2];
+            break;
+        default: return 0;
     }
 
     if (!yearInRange(year, now)) return 0;

@@ -119,9 +119,13 @@ bool knownSex(char s) { return s == 'M' || s == 'F'; }
 
 class Scorer {
 public:
-    explicit Scorer(Collection& c) : c_(c), facts_(size_t(c.iMaxId) + 1), places_(size_t(c.iMaxId) + 1),
-                                     spouses_(size_t(c.iMaxId) + 1), children_(size_t(c.iMaxId) + 1),
-                                     mark_(size_t(c.iMaxId) + 1, 0) {
+    explicit Scorer(Collection& c)
+        : c_(c),
+          facts_(size_t(c.iMaxId) + 1),
+          places_(size_t(c.iMaxId) + 1),
+          spouses_(size_t(c.iMaxId) + 1),
+          children_(size_t(c.iMaxId) + 1),
+          mark_(size_t(c.iMaxId) + 1, 0) {
         for (int i = 1; i <= c.iMaxId; ++i) {
             const PersonTableEntry& e = c.entry(i);
             if (!e.deleted()) facts_[size_t(i)] = factsOf(e);

@@ -141,8 +141,7 @@ std::string sexText(char s) { return s == 'M' ? "a man" : "a woman"; }
 
 const char* mergeFieldName(MergeField f) { return kFields[int(f)].name; }
 
-std::string mergeFieldText(const RecordBuffer& buf, MergeField f, const DateSettings& dates,
-                           const Strings& strings) {
+std::string mergeFieldText(const RecordBuffer& buf, MergeField f, const DateSettings& dates, const Strings& strings) {
     RecordBuffer copy = buf;
     PersonRecord r(copy);
     Event e;
@@ -253,11 +252,20 @@ MergeResult mergePersons(Collection& c, TreeChart& t, Ui& ui, int keep, int othe
     if (!o || (sharedHusband && !h)) return refuse("The work file cannot be read.");
     std::vector<PersonRecord*> childRecs, wifeRecs, laterRecs;
     for (int id : children)
-        if (PersonRecord* r = batch.read(id)) childRecs.push_back(r); else return refuse("The work file cannot be read.");
+        if (PersonRecord* r = batch.read(id))
+            childRecs.push_back(r);
+        else
+            return refuse("The work file cannot be read.");
     for (int id : wives)
-        if (PersonRecord* r = batch.read(id)) wifeRecs.push_back(r); else return refuse("The work file cannot be read.");
+        if (PersonRecord* r = batch.read(id))
+            wifeRecs.push_back(r);
+        else
+            return refuse("The work file cannot be read.");
     for (int id : laterWives)
-        if (PersonRecord* r = batch.read(id)) laterRecs.push_back(r); else return refuse("The work file cannot be read.");
+        if (PersonRecord* r = batch.read(id))
+            laterRecs.push_back(r);
+        else
+            return refuse("The work file cannot be read.");
 
     for (int i = 0; i < kMergeFieldCount; ++i)
         if (choices.fromOther[size_t(i)]) copyField(*k, *o, MergeField(i));
@@ -282,8 +290,8 @@ MergeResult mergePersons(Collection& c, TreeChart& t, Ui& ui, int keep, int othe
         PersonRecord* r = childRecs[i];
         if (r->iFather() == other) r->setIFather(int16_t(keep));
         if (r->iMother() == other) r->setIMother(int16_t(keep));
-        res.moved.push_back(nameOf(c, children[i]) + ": " + (c.entry(children[i]).iFather == other ? "father" : "mother") +
-                            " is now " + kn);
+        res.moved.push_back(nameOf(c, children[i]) + ": " +
+                            (c.entry(children[i]).iFather == other ? "father" : "mother") + " is now " + kn);
     }
     for (size_t i = 0; i < wives.size(); ++i) {
         wifeRecs[i]->setIHusband(int16_t(keep));

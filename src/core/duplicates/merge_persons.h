@@ -16,10 +16,34 @@ namespace kh {
 
 // The fields a merge chooses between, in the order the dialog shows them.
 enum class MergeField : int {
-    Surname, Forename, Middle, Sex, Occupation, User1, User2, Picture,
-    BirthDate, BirthPlace, BirthSource, BaptismDate, BaptismPlace, BaptismSource,
-    MarriageDate, MarriagePlace, MarriageSource, DivorceDate, DivorcePlace, DivorceSource,
-    DeathDate, DeathPlace, DeathSource, Age, BurialDate, BurialPlace, BurialSource, Cremated,
+    Surname,
+    Forename,
+    Middle,
+    Sex,
+    Occupation,
+    User1,
+    User2,
+    Picture,
+    BirthDate,
+    BirthPlace,
+    BirthSource,
+    BaptismDate,
+    BaptismPlace,
+    BaptismSource,
+    MarriageDate,
+    MarriagePlace,
+    MarriageSource,
+    DivorceDate,
+    DivorcePlace,
+    DivorceSource,
+    DeathDate,
+    DeathPlace,
+    DeathSource,
+    Age,
+    BurialDate,
+    BurialPlace,
+    BurialSource,
+    Cremated,
 };
 constexpr int kMergeFieldCount = int(MergeField::Cremated) + 1;
 
@@ -44,8 +68,8 @@ MergeChoices defaultMergeChoices(Collection& c, int keep, int other);
 std::string mergedNotes(const std::string& keep, const std::string& other);
 
 struct MergeResult {
-    int16_t result = 0;     // 1: merged
-    std::string message;    // why it was refused, when result is 0
+    int16_t result = 0;              // 1: merged
+    std::string message;             // why it was refused, when result is 0
     std::vector<std::string> moved;  // one line for each link that moved
 };
 

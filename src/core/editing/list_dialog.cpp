@@ -71,7 +71,8 @@ int matchTypedPerson(const std::vector<std::pair<int, std::string>>& items, std:
     }
     if (words.empty()) return 0;
     std::string number = words.size() == 1 ? words[0] : "";
-    if (number.size() > 2 && number.front() == '(' && number.back() == ')') number = number.substr(1, number.size() - 2);
+    if (number.size() > 2 && number.front() == '(' && number.back() == ')')
+        number = number.substr(1, number.size() - 2);
     if (allDigits(number)) {
         for (const auto& [id, text] : items)
             if (std::to_string(id) == number) return id;

@@ -18,8 +18,8 @@ bool datesExcludeMarriage(const PersonTableEntry& h, const PersonTableEntry& w) 
     return w.dtBirth != 0 && h.dtDeath != 0 && !(w.dtBirth < h.dtDeath);
 }
 
-LinkResult linkMarriage(Collection& c, TreeChart& t, const MarriageInput& in, const DateSettings& dates,
-                        bool bBusy, const CivilDate* now) {
+LinkResult linkMarriage(Collection& c, TreeChart& t, const MarriageInput& in, const DateSettings& dates, bool bBusy,
+                        const CivilDate* now) {
     LinkResult res;
     // Only the persons the lists offer can be linked: a second husband for a
     // wife would leave the first one counting her.

@@ -31,7 +31,7 @@ struct MarriageInput {
 // The OK handler's work: checks (52, 41, a refused date), then the records,
 // the table and the placement. After a reported failure of the record store
 // nothing has changed.
-LinkResult linkMarriage(Collection& c, TreeChart& t, const MarriageInput& in, const DateSettings& dates,
-                        bool bBusy, const CivilDate* now = nullptr);
+LinkResult linkMarriage(Collection& c, TreeChart& t, const MarriageInput& in, const DateSettings& dates, bool bBusy,
+                        const CivilDate* now = nullptr);
 
 }  // namespace kh

@@ -93,8 +93,7 @@ std::vector<int> deletablePersons(const Collection& c) {
     std::vector<int> out;
     for (int i = 1; i <= c.iMaxId; ++i) {
         const PersonTableEntry& e = c.entry(i);
-        if (!e.deleted() && !named[size_t(i)] && e.iWifeSlot <= 0 && e.iMother <= 0 && e.iFather <= 0)
-            out.push_back(i);
+        if (!e.deleted() && !named[size_t(i)] && e.iWifeSlot <= 0 && e.iMother <= 0 && e.iFather <= 0) out.push_back(i);
     }
     return out;
 }

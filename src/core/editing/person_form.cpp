@@ -56,8 +56,7 @@ EventTexts eventTexts(const PersonRecord& r, Event e, const DateSettings& dates,
 }
 
 // Chooses the event of a pair by the opening rule and fills its texts.
-void openPair(PersonForm& f, const PersonRecord& r, EventPair pair, const DateSettings& dates,
-              const Strings& strings) {
+void openPair(PersonForm& f, const PersonRecord& r, EventPair pair, const DateSettings& dates, const Strings& strings) {
     PairEvents ev = eventsOf(pair);
     bool second = showsSecondEvent(r.date(ev.first), r.place(ev.first), r.date(ev.second), r.place(ev.second));
     shownFlag(f, pair) = second;
@@ -160,8 +159,8 @@ int switchEventPair(PersonForm& f, RecordBuffer& buf, EventPair pair, bool toSec
     if (pair == EventPair::Marriage && !f.marriedWoman) {
         if (f.manWithWives) {
             shown = toSecond;
-            f.spouse = f.wifeOnShow >= 1 && f.wifeOnShow <= f.wifeCount() ? f.wives[size_t(f.wifeOnShow)].name
-                                                                           : std::string();
+            f.spouse =
+                f.wifeOnShow >= 1 && f.wifeOnShow <= f.wifeCount() ? f.wives[size_t(f.wifeOnShow)].name : std::string();
         }
         return 0;
     }

@@ -54,7 +54,7 @@ struct PersonForm {
     std::vector<WifeListEntry> wives;  // a man's wives by place; entry 0 is empty
     int wifeOnShow = 0;                // 1 .. wives.size() - 1
 
-    std::string age;  // 1136
+    std::string age;        // 1136
     bool cremated = false;  // 1147
     std::string picture;    // the attached picture's file name, empty when none
     UserFieldSettings user;

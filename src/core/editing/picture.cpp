@@ -51,9 +51,9 @@ std::optional<PictureBlock> readPicture(File& file) {
 
     // Nothing larger than the file itself is allocated.
     int64_t fileSize = file.size();
-    if (fileSize < 0 || uint64_t(fileSize) < kBitmapFileHeaderSize + kBitmapInfoHeaderSize + 4ull * colours) return std::nullopt;
-    if (headerSize > kBitmapInfoHeaderSize &&
-        !file.seek(int64_t(kBitmapFileHeaderSize) + int64_t(headerSize)))
+    if (fileSize < 0 || uint64_t(fileSize) < kBitmapFileHeaderSize + kBitmapInfoHeaderSize + 4ull * colours)
+        return std::nullopt;
+    if (headerSize > kBitmapInfoHeaderSize && !file.seek(int64_t(kBitmapFileHeaderSize) + int64_t(headerSize)))
         return std::nullopt;
 
     ByteWriter w(p.bytes.data(), p.bytes.size());

@@ -31,6 +31,8 @@ private:
 
 // Chart positions stay within the 16-bit range the layouts use.
 constexpr int kChartLimit = 32700;
-constexpr int16_t clampChart(int v) { return int16_t(v > kChartLimit ? kChartLimit : v < -kChartLimit ? -kChartLimit : v); }
+constexpr int16_t clampChart(int v) {
+    return int16_t(v > kChartLimit ? kChartLimit : v < -kChartLimit ? -kChartLimit : v);
+}
 
 }  // namespace kh

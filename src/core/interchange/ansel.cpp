@@ -14,10 +14,10 @@ const uint16_t kAnselSpacing[0xD0 - 0xA1] = {
     0x00BF, 0x00A1, 0x00DF, 0x20AC, 0,      0,      0,      0,      0x212E, 0,      0x00DF};
 
 // Combining marks 0xE0..0xFE as Unicode combining code points.
-const uint16_t kAnselMarks[0xFF - 0xE0] = {
-    0x0309, 0x0300, 0x0301, 0x0302, 0x0303, 0x0304, 0x0306, 0x0307, 0x0308, 0x030C, 0x030A,
-    0xFE20, 0xFE21, 0x0315, 0x030B, 0x0310, 0x0327, 0x0328, 0x0323, 0x0324, 0x0325, 0x0333,
-    0x0332, 0x0326, 0x031C, 0x032E, 0xFE22, 0xFE23, 0,      0,      0x0313};
+const uint16_t kAnselMarks[0xFF - 0xE0] = {0x0309, 0x0300, 0x0301, 0x0302, 0x0303, 0x0304, 0x0306, 0x0307,
+                                           0x0308, 0x030C, 0x030A, 0xFE20, 0xFE21, 0x0315, 0x030B, 0x0310,
+                                           0x0327, 0x0328, 0x0323, 0x0324, 0x0325, 0x0333, 0x0332, 0x0326,
+                                           0x031C, 0x032E, 0xFE22, 0xFE23, 0,      0,      0x0313};
 
 }  // namespace
 
@@ -55,8 +55,10 @@ std::string anselToAnsi(std::string_view s, Replacements* count) {
         }
         if (mark) {
             uint8_t composed = composeAccent(mark, ch);
-            if (composed) ch = composed;
-            else if (count && mark != 1) ++count->base;  // the bare letter
+            if (composed)
+                ch = composed;
+            else if (count && mark != 1)
+                ++count->base;  // the bare letter
             mark = 0;
         }
         out.push_back(char(ch));

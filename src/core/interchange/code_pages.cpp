@@ -19,10 +19,9 @@ const uint16_t kCp437High[128] = {
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
 // 0x80..0x9F of Windows-1252; the five unassigned bytes keep their C1 code.
-const uint16_t kCp1252C1[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const uint16_t kCp1252C1[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 struct Tables {
     std::array<char, 256> toAnsi{};
@@ -55,10 +54,17 @@ struct Tables {
                 continue;
             }
             switch (cp) {
-                case 0x2018: case 0x2019: case 0x00B4: best = '\''; break;
-                case 0x201C: case 0x201D: case 0x201E: best = '"'; break;
-                case 0x201A: case 0x00B8: best = ','; break;
-                case 0x2013: case 0x2014: case 0x00AD: best = '-'; break;
+                case 0x2018:
+                case 0x2019:
+                case 0x00B4: best = '\''; break;
+                case 0x201C:
+                case 0x201D:
+                case 0x201E: best = '"'; break;
+                case 0x201A:
+                case 0x00B8: best = ','; break;
+                case 0x2013:
+                case 0x2014:
+                case 0x00AD: best = '-'; break;
                 case 0x2039: best = '<'; break;
                 case 0x203A: best = '>'; break;
                 case 0x02C6: best = '^'; break;
@@ -82,14 +88,72 @@ struct Composition {
     const char* pairs;  // base letter, composed 1252 byte, ...
 };
 const Composition kCompositions[] = {
-    {0x0300, "A\xC0" "E\xC8" "I\xCC" "O\xD2" "U\xD9" "a\xE0" "e\xE8" "i\xEC" "o\xF2" "u\xF9"},
-    {0x0301, "A\xC1" "E\xC9" "I\xCD" "O\xD3" "U\xDA" "Y\xDD" "a\xE1" "e\xE9" "i\xED" "o\xF3" "u\xFA" "y\xFD"},
-    {0x0302, "A\xC2" "E\xCA" "I\xCE" "O\xD4" "U\xDB" "a\xE2" "e\xEA" "i\xEE" "o\xF4" "u\xFB"},
-    {0x0303, "A\xC3" "N\xD1" "O\xD5" "a\xE3" "n\xF1" "o\xF5"},
-    {0x0308, "A\xC4" "E\xCB" "I\xCF" "O\xD6" "U\xDC" "a\xE4" "e\xEB" "i\xEF" "o\xF6" "u\xFC" "y\xFF" "Y\x9F"},
-    {0x030A, "A\xC5" "a\xE5"},
-    {0x0327, "C\xC7" "c\xE7"},
-    {0x030C, "S\x8A" "s\x9A" "Z\x8E" "z\x9E"},
+    {0x0300,
+     "A\xC0"
+     "E\xC8"
+     "I\xCC"
+     "O\xD2"
+     "U\xD9"
+     "a\xE0"
+     "e\xE8"
+     "i\xEC"
+     "o\xF2"
+     "u\xF9"},
+    {0x0301,
+     "A\xC1"
+     "E\xC9"
+     "I\xCD"
+     "O\xD3"
+     "U\xDA"
+     "Y\xDD"
+     "a\xE1"
+     "e\xE9"
+     "i\xED"
+     "o\xF3"
+     "u\xFA"
+     "y\xFD"},
+    {0x0302,
+     "A\xC2"
+     "E\xCA"
+     "I\xCE"
+     "O\xD4"
+     "U\xDB"
+     "a\xE2"
+     "e\xEA"
+     "i\xEE"
+     "o\xF4"
+     "u\xFB"},
+    {0x0303,
+     "A\xC3"
+     "N\xD1"
+     "O\xD5"
+     "a\xE3"
+     "n\xF1"
+     "o\xF5"},
+    {0x0308,
+     "A\xC4"
+     "E\xCB"
+     "I\xCF"
+     "O\xD6"
+     "U\xDC"
+     "a\xE4"
+     "e\xEB"
+     "i\xEF"
+     "o\xF6"
+     "u\xFC"
+     "y\xFF"
+     "Y\x9F"},
+    {0x030A,
+     "A\xC5"
+     "a\xE5"},
+    {0x0327,
+     "C\xC7"
+     "c\xE7"},
+    {0x030C,
+     "S\x8A"
+     "s\x9A"
+     "Z\x8E"
+     "z\x9E"},
 };
 
 }  // namespace
@@ -127,9 +191,9 @@ std::string replacementNote(const Replacements& r, bool ofFile) {
     const char* where = ofFile ? "the file's code page" : "the family's code page (Windows-1252)";
     std::string s;
     if (r.base)
-        s = std::to_string(r.base) + (r.base == 1 ? " letter" : " letters") + " had no form in " + where +
-            " and " + (r.base == 1 ? "was" : "were") + " replaced by " + (r.base == 1 ? "its" : "their") +
-            " base letter" + (r.base == 1 ? "." : "s.");
+        s = std::to_string(r.base) + (r.base == 1 ? " letter" : " letters") + " had no form in " + where + " and " +
+            (r.base == 1 ? "was" : "were") + " replaced by " + (r.base == 1 ? "its" : "their") + " base letter" +
+            (r.base == 1 ? "." : "s.");
     if (r.missing)
         s += (s.empty() ? "" : " ") + std::to_string(r.missing) + (r.missing == 1 ? " character" : " characters") +
              " without a base letter had no form in " + where + " and became \"?\".";

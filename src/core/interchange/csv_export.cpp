@@ -27,8 +27,10 @@ struct CsvText {
     // page 437 turns typographic quotes into plain ones.
     std::string quoted(const std::string& s) {
         std::string conv = s, out = "\"";
-        if (charset == GedCharset::Cp437) ansiToOem(conv, &replaced);
-        else if (charset == GedCharset::Utf8) conv = ansiToUtf8(s);
+        if (charset == GedCharset::Cp437)
+            ansiToOem(conv, &replaced);
+        else if (charset == GedCharset::Utf8)
+            conv = ansiToUtf8(s);
         for (char ch : conv) {
             if (ch == '"') out += '"';
             out += ch;

@@ -53,8 +53,10 @@ public:
     LineWriter(File& f, GedCharset charset) : f_(f), charset_(charset) {}
     bool line(std::string s) {
         if (!ok_) return false;
-        if (charset_ == GedCharset::Cp437) ansiToOem(s, &replaced);
-        else if (charset_ == GedCharset::Utf8) s = ansiToUtf8(s);
+        if (charset_ == GedCharset::Cp437)
+            ansiToOem(s, &replaced);
+        else if (charset_ == GedCharset::Utf8)
+            s = ansiToUtf8(s);
         s += "\r\n";
         ok_ = f_.write(s.data(), s.size());
         return ok_;
@@ -154,8 +156,7 @@ void Exporter::planFamilies() {
         if (it == wivesOf.end()) continue;  // his wives are written
         std::vector<std::pair<int, int>> wives = std::move(it->second);
         wivesOf.erase(it);
-        std::stable_sort(wives.begin(), wives.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(wives.begin(), wives.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [slot, wife] : wives) {
             Family f{e.iHusband, wife, true, children(wife, e.iHusband)};
             for (int16_t ch : f.children) marked[size_t(ch)] = 1;
@@ -278,8 +279,8 @@ int16_t Exporter::expindi() {
     static const struct {
         Event e;
         const char* tag;
-    } kEvents[] = {{Event::Birth, "1 BIRT"}, {Event::Baptism, "1 CHR"}, {Event::Death, "1 DEAT"},
-                   {Event::Burial, "1 BURI"}};
+    } kEvents[] = {
+        {Event::Birth, "1 BIRT"}, {Event::Baptism, "1 CHR"}, {Event::Death, "1 DEAT"}, {Event::Burial, "1 BURI"}};
     int last = -1;
     for (int id = 1; id <= c.iMaxId; ++id) {
         if (c.entry(id).deleted()) continue;
@@ -360,8 +361,7 @@ int16_t Exporter::expfami() {
 
 }  // namespace
 
-int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
-               const GedcomExportSettings& settings) {
+int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports, const GedcomExportSettings& settings) {
     // Written beside the target and put in its place once complete, so that
     // a failure or a kill leaves the previous file as it was.
     ReplacingFile file(c.files, path);
@@ -369,7 +369,8 @@ int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
         ports.ui.messageBox(msg::kCannotOpenGedcom, kAppCaption, MsgIcon::Stop, MsgButtons::Ok);
         return 0;
     }
-    Exporter x{c, ports, settings, LineWriter(file.file(), settings.gedcom7 ? GedCharset::Utf8 : settings.charset), {}, {}, {}};
+    Exporter x{c,  ports, settings, LineWriter(file.file(), settings.gedcom7 ? GedCharset::Utf8 : settings.charset),
+               {}, {},    {}};
     x.planFamilies();
     if (!x.exphead() || !x.expindi() || !x.expfami()) return 0;
     if (!x.out.line("0 TRLR")) return 0;

@@ -28,10 +28,14 @@ GedcomReader::GedcomReader(File& file, int64_t length, Ui& ui) : file_(file), ui
         charset = GedCharset::Utf8;
         return;
     }
-    if (got >= 2 && head[0] == 0xFF && head[1] == 0xFE) le = true, skip = 2;
-    else if (got >= 2 && head[0] == 0xFE && head[1] == 0xFF) be = true, skip = 2;
-    else if (got >= 2 && head[0] != 0 && head[1] == 0) le = true;
-    else if (got >= 2 && head[0] == 0 && head[1] != 0) be = true;
+    if (got >= 2 && head[0] == 0xFF && head[1] == 0xFE)
+        le = true, skip = 2;
+    else if (got >= 2 && head[0] == 0xFE && head[1] == 0xFF)
+        be = true, skip = 2;
+    else if (got >= 2 && head[0] != 0 && head[1] == 0)
+        le = true;
+    else if (got >= 2 && head[0] == 0 && head[1] != 0)
+        be = true;
     if (!le && !be) return;
 
     charset = le ? GedCharset::Utf16LE : GedCharset::Utf16BE;

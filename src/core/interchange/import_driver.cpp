@@ -255,9 +255,8 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
     const int indis = scanned.indis;
     if (reader.charset != loaded) g.redecode();
     if (indis > kMaxPersonId) {
-        errorBox(ui, "This GEDCOM file holds " + std::to_string(indis) +
-                         " individuals, more than a family can hold (" + std::to_string(kMaxPersonId) +
-                         "). Nothing was imported.");
+        errorBox(ui, "This GEDCOM file holds " + std::to_string(indis) + " individuals, more than a family can hold (" +
+                         std::to_string(kMaxPersonId) + "). Nothing was imported.");
         return 0;
     }
 
@@ -282,9 +281,9 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
         // Cut short (a copy that stopped, a full disk): what was read stays,
         // and the user is told that it may not be all.
         if (options.pbIncomplete) *options.pbIncomplete = true;
-        ui.messageBox(formatMessage(strings.get(IDS_GEDTRUNCATED),
-                                    {std::to_string(scanned.indis), std::to_string(scanned.fams)}),
-                      kImportFailedCaption, MsgIcon::Exclamation, MsgButtons::Ok);
+        ui.messageBox(
+            formatMessage(strings.get(IDS_GEDTRUNCATED), {std::to_string(scanned.indis), std::to_string(scanned.fams)}),
+            kImportFailedCaption, MsgIcon::Exclamation, MsgButtons::Ok);
     }
     if (result == 1 && g.replaced.any())
         ui.messageBox(replacementNote(g.replaced, false), kAppCaption, MsgIcon::Information, MsgButtons::Ok);

@@ -152,8 +152,10 @@ void FamiliesPass::chooseBirthFamilies() {
             int child = findref(g_, &id);
             childAt_[at] = child;
             if (child <= 0 || size_t(child) >= n) continue;
-            if (!first[size_t(child)]) first[size_t(child)] = fam;
-            else if (first[size_t(child)] != fam) several[size_t(child)] = 1, any = true;
+            if (!first[size_t(child)])
+                first[size_t(child)] = fam;
+            else if (first[size_t(child)] != fam)
+                several[size_t(child)] = 1, any = true;
         }
     }
     birthFamily_.assign(n, 0);
@@ -192,8 +194,10 @@ void FamiliesPass::chooseBirthFamilies() {
         }
         if (inIndi && size_t(indi) < n && several[size_t(indi)]) {
             if (k.level == 1) inFamc = k.tag == GedFAMC && k.hasValue;
-            if (k.level == 1 && inFamc) famcs.emplace_back(g_.value(k), std::string_view());
-            else if (inFamc && k.level == 2 && g_.tagText(k) == "PEDI") famcs.back().second = g_.value(k);
+            if (k.level == 1 && inFamc)
+                famcs.emplace_back(g_.value(k), std::string_view());
+            else if (inFamc && k.level == 2 && g_.tagText(k) == "PEDI")
+                famcs.back().second = g_.value(k);
         } else if (inFam && k.level == 1 && k.tag == GedCHIL && k.hasValue) {
             int child = childAt_[size_t(&k - g_.lines.data())];
             if (child > 0 && size_t(child) < n && several[size_t(child)]) listedIn[child].push_back(fam);
@@ -273,9 +277,9 @@ bool FamiliesPass::handle() {
         case GedSOUR:
             if (L2 && hv && event) {
                 const size_t width = l.tag == GedPLAC ? 25 : 15;
-                std::string& field = f_.target ? (l.tag == GedPLAC ? f_.target->place : f_.target->source)
+                std::string& field = f_.target               ? (l.tag == GedPLAC ? f_.target->place : f_.target->source)
                                      : ctx.level1 == GedMARR ? (l.tag == GedPLAC ? f_.marPlace : f_.marSource)
-                                                              : (l.tag == GedPLAC ? f_.divPlace : f_.divSource);
+                                                             : (l.tag == GedPLAC ? f_.divPlace : f_.divSource);
                 // GEDCOM 7: a citation of no source record, its text in PAGE.
                 if (l.tag == GedSOUR && l.value == "VOID") {
                     f_.page = &field;
@@ -318,8 +322,10 @@ bool FamiliesPass::handle() {
         f_.keep = true;
         return true;
     }
-    if (L1) f_.group = l.tagText;
-    else f_.group += (l.tag == GedCONT ? "\r\n" : l.tag == GedCONC ? "" : " " + l.tagText + (hv ? " " : ""));
+    if (L1)
+        f_.group = l.tagText;
+    else
+        f_.group += (l.tag == GedCONT ? "\r\n" : l.tag == GedCONC ? "" : " " + l.tagText + (hv ? " " : ""));
     if (hv) f_.group += (L1 ? " " : "") + l.value;
     f_.keep = true;
     return true;
@@ -330,8 +336,7 @@ bool FamiliesPass::linkChild(int child) {
     // Nobody is his or her own parent.
     if (child == f_.husband || child == f_.wife) return true;
     // Another family is the child's birth family.
-    if (size_t(child) < birthFamily_.size() && birthFamily_[size_t(child)] &&
-        birthFamily_[size_t(child)] != family_)
+    if (size_t(child) < birthFamily_.size() && birthFamily_[size_t(child)] && birthFamily_[size_t(child)] != family_)
         return true;
     RecordBuffer& buf = fresh();
     bool ok = g_.records.read(buf, child);
@@ -363,8 +368,10 @@ std::string FamiliesPass::laterSentences(bool husbandsNotes, const FamilyState& 
     std::string s;
     int spouseId = husbandsNotes ? f.wife : f.husband;
     for (const auto& [tag, e] : f.later)
-        s += sentence(tag == GedMARR ? "Marriage to (" : husbandsNotes ? "Divorce (" : "Divorce from (", spouseId,
-                      e.date, e.place, e.source);
+        s += sentence(tag == GedMARR  ? "Marriage to ("
+                      : husbandsNotes ? "Divorce ("
+                                      : "Divorce from (",
+                      spouseId, e.date, e.place, e.source);
     return s;
 }
 

@@ -57,8 +57,10 @@ int16_t imphead(GedImport& g) {
             case GedCONT:
             case GedCONC:
                 // In a note, CONT is a new line and CONC goes on with it.
-                if (inNote) notes.continuation(l.tag == GedCONT ? "\r\n" + v : v);
-                else if (l.hasValue) notes.continuation(" " + v);
+                if (inNote)
+                    notes.continuation(l.tag == GedCONT ? "\r\n" + v : v);
+                else if (l.hasValue)
+                    notes.continuation(" " + v);
                 break;
             case GedNAME:
             case GedADDR:
@@ -67,8 +69,10 @@ int16_t imphead(GedImport& g) {
             case GedNOTE:
             case GedCOMM:
                 if (l.hasValue || l.level > 0) {
-                    if (notes.empty()) notes.set(v);
-                    else notes.paragraph(v);
+                    if (notes.empty())
+                        notes.set(v);
+                    else
+                        notes.paragraph(v);
                     noteLevel = l.level;
                 }
                 break;
@@ -180,13 +184,33 @@ size_t gedcomDateWords(DateValue v, bool julian, char* out) {
         if (julian) put("@#DJULIAN@ ");
     };
     switch (code) {
-        case DateAfter: put("AFT "); cal(); num(year); return size_t(p - out);
-        case DateBefore: put("BEF "); cal(); num(year); return size_t(p - out);
-        case DateCirca: put("ABT "); cal(); num(year); return size_t(p - out);
+        case DateAfter:
+            put("AFT ");
+            cal();
+            num(year);
+            return size_t(p - out);
+        case DateBefore:
+            put("BEF ");
+            cal();
+            num(year);
+            return size_t(p - out);
+        case DateCirca:
+            put("ABT ");
+            cal();
+            num(year);
+            return size_t(p - out);
         case DateQuarter:
             if (month < 1 || month > 4) return 0;
-            put("BET "); cal(); put(kMonths[3 * month - 3]); put(" "); num(year);
-            put(" AND "); cal(); put(kMonths[3 * month - 1]); put(" "); num(year);
+            put("BET ");
+            cal();
+            put(kMonths[3 * month - 3]);
+            put(" ");
+            num(year);
+            put(" AND ");
+            cal();
+            put(kMonths[3 * month - 1]);
+            put(" ");
+            num(year);
             return size_t(p - out);
         default: break;
     }
@@ -516,8 +540,7 @@ bool IndividualsPass::eventLine() {
             ctx.level2 = GedPLAC;
             return true;
         case GedAGE:
-            if (!L2 || !hv || !(ctx.level1 == GedDEAT || ctx.level1 == GedBURI || ctx.level1 == GedCREM))
-                return false;
+            if (!L2 || !hv || !(ctx.level1 == GedDEAT || ctx.level1 == GedBURI || ctx.level1 == GedCREM)) return false;
             {
                 uint16_t age = 0;
                 bool read = readAge(v, age);
@@ -585,8 +608,10 @@ bool IndividualsPass::descriptiveLine() {
                 } else {
                     keep();
                 }
-                if (ctx.level1 == GedRELI || ctx.level1 == GedRESI) continuation(v);
-                else continuation(" " + v);
+                if (ctx.level1 == GedRELI || ctx.level1 == GedRESI)
+                    continuation(v);
+                else
+                    continuation(" " + v);
                 ctx.level2 = GedNAME;
             } else {
                 return false;
@@ -594,8 +619,10 @@ bool IndividualsPass::descriptiveLine() {
             return true;
         case GedSEX:
             if (!hv) return false;
-            if (!v.empty() && (v[0] == 'm' || v[0] == 'M')) rec_.setCSex('M');
-            else if (!v.empty() && (v[0] == 'f' || v[0] == 'F')) rec_.setCSex('F');
+            if (!v.empty() && (v[0] == 'm' || v[0] == 'M'))
+                rec_.setCSex('M');
+            else if (!v.empty() && (v[0] == 'f' || v[0] == 'F'))
+                rec_.setCSex('F');
             ctx.level1 = GedSEX;
             return true;
         case GedOCCU:
@@ -620,8 +647,14 @@ bool IndividualsPass::descriptiveLine() {
             keep();
             if (L1) ctx.level1 = GedEDUC;
             return true;
-        case GedABOD: paragraph("Abode: " + v); keep(); return true;
-        case GedDIV: paragraph("Divorced: " + v); keep(); return true;
+        case GedABOD:
+            paragraph("Abode: " + v);
+            keep();
+            return true;
+        case GedDIV:
+            paragraph("Divorced: " + v);
+            keep();
+            return true;
         case GedCEME:
             paragraph("Cemetery: " + v);
             keep();
@@ -662,8 +695,14 @@ bool IndividualsPass::noteLine() {
             keep();
             if (L2) ctx.level2 = GedCONT;
             return true;
-        case GedCO: case GedDWEL: case GedLOCA: case GedORG:
-        case GedPOST: case GedROAD: case GedTOWN: case GedWHER:
+        case GedCO:
+        case GedDWEL:
+        case GedLOCA:
+        case GedORG:
+        case GedPOST:
+        case GedROAD:
+        case GedTOWN:
+        case GedWHER:
             if (!(L2 && hv && (ctx.level1 == GedNOTE || ctx.level1 == GedRESI))) return false;
             continuation(" " + v);
             keep();
@@ -685,8 +724,10 @@ bool IndividualsPass::noteLine() {
             if (hv) {
                 int parent = findref(g_, &l.value);
                 if (parent == rec_.iId()) return true;  // nobody is his or her own parent
-                if (l.tag == GedFATH) rec_.setIFather(int16_t(parent));
-                else rec_.setIMother(int16_t(parent));
+                if (l.tag == GedFATH)
+                    rec_.setIFather(int16_t(parent));
+                else
+                    rec_.setIMother(int16_t(parent));
             }
             return true;
         default: return false;
@@ -715,21 +756,25 @@ void IndividualsPass::other() {
         return;
     }
     const bool understood =
-        l.level == 2 &&
-        ((ctx.level1 == GedFAMC && l.tagText == "PEDI" && (l.value == "birth" || l.value == "BIRTH")) ||
-         // A name's parts as the name fields hold them.
-         (nameGroup_ && ((l.tagText == "GIVN" && samePieces(l.value, trimmedGiven())) ||
-                         (l.tagText == "SURN" && samePieces(l.value, rec_.surname())) ||
-                         (l.tagText == "TYPE" && (l.value == "birth" || l.value == "BIRTH")))));
+        l.level == 2 && ((ctx.level1 == GedFAMC && l.tagText == "PEDI" && (l.value == "birth" || l.value == "BIRTH")) ||
+                         // A name's parts as the name fields hold them.
+                         (nameGroup_ && ((l.tagText == "GIVN" && samePieces(l.value, trimmedGiven())) ||
+                                         (l.tagText == "SURN" && samePieces(l.value, rec_.surname())) ||
+                                         (l.tagText == "TYPE" && (l.value == "birth" || l.value == "BIRTH")))));
     if (!understood) {
-        if (l.level == 1) paragraph(l.tagText);
-        else continuation(" " + l.tagText);
+        if (l.level == 1)
+            paragraph(l.tagText);
+        else
+            continuation(" " + l.tagText);
         if (l.hasValue) continuation(" " + l.value);
         keep();
     }
-    if (l.level == 1) ctx.level1 = GedOther;
-    else if (l.level == 2) ctx.level2 = GedOther;
-    else if (l.level == 3) ctx.level3 = GedOther;
+    if (l.level == 1)
+        ctx.level1 = GedOther;
+    else if (l.level == 2)
+        ctx.level2 = GedOther;
+    else if (l.level == 3)
+        ctx.level3 = GedOther;
 }
 
 }  // namespace

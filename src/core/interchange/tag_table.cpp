@@ -20,16 +20,15 @@ struct TagEntry {
 // do nothing.
 constexpr TagEntry kTags[] = {
     {"ABOD", GedABOD}, {"ADDR", GedADDR}, {"AGE", GedAGE},   {"AUTH", GedAUTH}, {"BAPM", GedCHR},  {"BIRT", GedBIRT},
-    {"BURI", GedBURI}, {"CEME", GedCEME}, {"CHIL", GedCHIL}, {"CHR", GedCHR},   {"CHRI", GedCHR},
-    {"CO", GedCO},     {"COMM", GedCOMM}, {"CONC", GedCONC}, {"CONT", GedCONT}, {"CORP", GedCORP}, {"CREM", GedCREM}, {"DATE", GedDATE},
-    {"DEAT", GedDEAT}, {"DIV", GedDIV},   {"DWEL", GedDWEL}, {"EDUC", GedEDUC}, {"EVEN", GedEVEN},
-    {"FAM", GedFAM},   {"FAMC", GedFAMC}, {"FAMI", GedFAM},  {"FAMS", GedFAMS}, {"FATH", GedFATH},
-    {"FROM", GedFROM}, {"HEAD", GedHEAD}, {"HUSB", GedHUSB}, {"INDI", GedINDI}, {"LOCA", GedLOCA},
-    {"MARR", GedMARR}, {"MOTH", GedMOTH}, {"NAME", GedNAME}, {"NATI", GedNATI}, {"NICK", GedNICK},
-    {"NOTE", GedNOTE}, {"OCCU", GedOCCU}, {"ORG", GedORG},   {"PHON", GedPHON}, {"PLAC", GedPLAC},
-    {"POST", GedPOST}, {"RELI", GedRELI}, {"RESI", GedRESI}, {"ROAD", GedROAD}, {"SEX", GedSEX},
-    {"SOUR", GedSOUR}, {"SUBM", GedSUBM}, {"TITL", GedTITL}, {"TO", GedTO},     {"TOWN", GedTOWN},
-    {"TRLR", GedTRLR}, {"WHER", GedWHER}, {"WIFE", GedWIFE}, {"WILL", GedWILL},
+    {"BURI", GedBURI}, {"CEME", GedCEME}, {"CHIL", GedCHIL}, {"CHR", GedCHR},   {"CHRI", GedCHR},  {"CO", GedCO},
+    {"COMM", GedCOMM}, {"CONC", GedCONC}, {"CONT", GedCONT}, {"CORP", GedCORP}, {"CREM", GedCREM}, {"DATE", GedDATE},
+    {"DEAT", GedDEAT}, {"DIV", GedDIV},   {"DWEL", GedDWEL}, {"EDUC", GedEDUC}, {"EVEN", GedEVEN}, {"FAM", GedFAM},
+    {"FAMC", GedFAMC}, {"FAMI", GedFAM},  {"FAMS", GedFAMS}, {"FATH", GedFATH}, {"FROM", GedFROM}, {"HEAD", GedHEAD},
+    {"HUSB", GedHUSB}, {"INDI", GedINDI}, {"LOCA", GedLOCA}, {"MARR", GedMARR}, {"MOTH", GedMOTH}, {"NAME", GedNAME},
+    {"NATI", GedNATI}, {"NICK", GedNICK}, {"NOTE", GedNOTE}, {"OCCU", GedOCCU}, {"ORG", GedORG},   {"PHON", GedPHON},
+    {"PLAC", GedPLAC}, {"POST", GedPOST}, {"RELI", GedRELI}, {"RESI", GedRESI}, {"ROAD", GedROAD}, {"SEX", GedSEX},
+    {"SOUR", GedSOUR}, {"SUBM", GedSUBM}, {"TITL", GedTITL}, {"TO", GedTO},     {"TOWN", GedTOWN}, {"TRLR", GedTRLR},
+    {"WHER", GedWHER}, {"WIFE", GedWIFE}, {"WILL", GedWILL},
 };
 
 // Up to eight letters as one number, for a search without string compares;

@@ -52,8 +52,8 @@ std::string utf8ToAnsi(std::string_view s, Replacements* count) {
             if ((c & 0xC0) != 0x80) ok = false;
             cp = (cp << 6) | (c & 0x3F);
         }
-        if (ok && ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-                   (cp >= 0xD800 && cp <= 0xDFFF)))
+        if (ok &&
+            ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)))
             ok = false;
         if (!ok) {
             out.push_back('?');
@@ -66,8 +66,10 @@ std::string utf8ToAnsi(std::string_view s, Replacements* count) {
             // A combining mark follows its letter: fold it in where 1252 can.
             // Otherwise the letter stays without its mark.
             uint8_t composed = out.empty() ? 0 : composeAccent(cp, uint8_t(out.back()));
-            if (composed) out.back() = char(composed);
-            else if (count && !out.empty()) ++count->base;
+            if (composed)
+                out.back() = char(composed);
+            else if (count && !out.empty())
+                ++count->base;
             continue;
         }
         uint8_t a = cp1252FromUnicode(cp);

@@ -17,9 +17,12 @@ std::string pick(char sex, const char* m, const char* f, const char* u) { return
 std::string ordinalNumber(int n) {
     const char* suffix = "th";
     if (n % 100 < 11 || n % 100 > 13) {
-        if (n % 10 == 1) suffix = "st";
-        else if (n % 10 == 2) suffix = "nd";
-        else if (n % 10 == 3) suffix = "rd";
+        if (n % 10 == 1)
+            suffix = "st";
+        else if (n % 10 == 2)
+            suffix = "nd";
+        else if (n % 10 == 3)
+            suffix = "rd";
     }
     return std::to_string(n) + suffix;
 }
@@ -31,8 +34,9 @@ std::string cousinOrdinal(int n) {
 }
 
 std::string removed(int n) {
-    static const char* const kWords[] = {"", "once", "twice", "three times", "four times", "five times",
-                                         "six times", "seven times", "eight times", "nine times", "ten times"};
+    static const char* const kWords[] = {"",           "once",      "twice",       "three times", "four times",
+                                         "five times", "six times", "seven times", "eight times", "nine times",
+                                         "ten times"};
     return std::string(n <= 10 ? kWords[n] : std::to_string(n) + " times") + " removed";
 }
 
@@ -126,20 +130,20 @@ public:
     explicit Engine(const Collection& c)
         : c_(c),
           n_(size_t(c.iMaxId) + 1),
-          children_(buildAdjacency(c,
-                                   [&](int i, auto add) {
-                                       const PersonTableEntry& e = c.entry(i);
-                                       if (c.livePerson(e.iFather)) add(e.iFather);
-                                       if (c.livePerson(e.iMother) && e.iMother != e.iFather) add(e.iMother);
-                                   })),
-          wives_(buildAdjacency(c,
-                                [&](int i, auto add) {
-                                    int h = c.entry(i).iHusband;
-                                    if (c.livePerson(h) && h != i) add(h);
-                                })),
-          sa_(n_),
-          sb_(n_),
-          sx_(n_) {}
+          children_(buildAdjacency(
+              c,
+              [&](int i, auto add) {
+        const PersonTableEntry& e = c.entry(i);
+        if (c.livePerson(e.iFather)) add(e.iFather);
+        if (c.livePerson(e.iMother) && e.iMother != e.iFather) add(e.iMother);
+              })),
+    wives_(buildAdjacency(
+        c,
+        [&](int i, auto add) {
+        int h = c.entry(i).iHusband;
+        if (c.livePerson(h) && h != i) add(h);
+        })),
+    sa_(n_), sb_(n_), sx_(n_) {}
 
     // Walks up from a once for every b related to it.
     void prepare(int a) {
@@ -288,8 +292,10 @@ void Engine::addSpouse(int b, std::vector<Relationship>& out) const {
     r.path = {PersonId(a), PersonId(b)};
     auto died = [](const PersonTableEntry& e) { return e.dtDeath ? e.dtDeath : e.dtBurial; };
     DateValue da = died(ea), db = died(eb);
-    if (wife.dtDivorce) r.spouse = SpouseState::Divorced;
-    else if (da || db) r.spouse = SpouseState::Widowed;
+    if (wife.dtDivorce)
+        r.spouse = SpouseState::Divorced;
+    else if (da || db)
+        r.spouse = SpouseState::Widowed;
     auto word = [&](char sex, DateValue own, DateValue other) {
         switch (r.spouse) {
             case SpouseState::Current: break;
@@ -299,7 +305,8 @@ void Engine::addSpouse(int b, std::vector<Relationship>& out) const {
                 // month decide when both are known.
                 if (other && (!own || (own >> 8) > (other >> 8)))
                     return pick(sex, "widower", "widow", "surviving spouse");
-                if (own && (!other || (own >> 8) < (other >> 8))) return pick(sex, "late husband", "late wife", "late spouse");
+                if (own && (!other || (own >> 8) < (other >> 8)))
+                    return pick(sex, "late husband", "late wife", "late spouse");
                 break;
         }
         return pick(sex, "husband", "wife", "spouse");

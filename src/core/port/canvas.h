@@ -26,7 +26,7 @@ struct TextSize {
 };
 
 struct FontMetrics {
-    int height = 0;           // ascent + descent
+    int height = 0;  // ascent + descent
     int ascent = 0;
     int descent = 0;
     int externalLeading = 0;

@@ -41,9 +41,7 @@ public:
     virtual std::unique_ptr<File> create(const std::string& path) = 0;
     // Creates a file that must not exist yet (O_EXCL, CREATE_NEW), for
     // reading and writing; null when it exists or cannot be made.
-    virtual std::unique_ptr<File> createNew(const std::string& path) {
-        return exists(path) ? nullptr : create(path);
-    }
+    virtual std::unique_ptr<File> createNew(const std::string& path) { return exists(path) ? nullptr : create(path); }
     // Creates a new, empty temporary file in the system temporary directory
     // whose name starts with prefix; returns its full path, or "" on failure.
     virtual std::string createTempFile(const std::string& prefix) = 0;

@@ -65,8 +65,10 @@ private:
         while (n > 0) {
             uint8_t* block = d_->blocks[pos_ / kBlock].get() + pos_ % kBlock;
             size_t k = std::min(n, kBlock - pos_ % kBlock);
-            if (toFile) std::memcpy(block, buf, k);
-            else std::memcpy(buf, block, k);
+            if (toFile)
+                std::memcpy(block, buf, k);
+            else
+                std::memcpy(buf, block, k);
             buf += k;
             pos_ += k;
             n -= k;

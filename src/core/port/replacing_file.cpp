@@ -12,18 +12,14 @@ FileFault faultOf(int e) {
     switch (e) {
         case EACCES:
         case EPERM:
-        case EROFS:
-            return FileFault::ReadOnlyFolder;
+        case EROFS: return FileFault::ReadOnlyFolder;
         case ENOSPC:
 #ifdef EDQUOT
         case EDQUOT:
 #endif
-        case EFBIG:
-            return FileFault::DiskFull;
-        case ENAMETOOLONG:
-            return FileFault::NameTooLong;
-        default:
-            return FileFault::Other;
+        case EFBIG: return FileFault::DiskFull;
+        case ENAMETOOLONG: return FileFault::NameTooLong;
+        default: return FileFault::Other;
     }
 }
 
@@ -121,8 +117,10 @@ bool ReplacingFile::keepBackup(const std::string& backup) {
     // backup's name.
     for (unsigned slot = 0; slot < kTempSlots && name.empty(); ++slot) {
         std::string candidate = slotTempName(target_, slot);
-        if (fs_.link(target_, candidate)) name = candidate;
-        else if (errno != EEXIST) break;
+        if (fs_.link(target_, candidate))
+            name = candidate;
+        else if (errno != EEXIST)
+            break;
     }
     if (name.empty()) {
         name = createSiblingTemp(fs_, target_, copy);

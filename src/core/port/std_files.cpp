@@ -37,9 +37,7 @@ public:
         std::clearerr(f_);
         return int64_t(got);
     }
-    bool write(const void* buf, size_t n) override {
-        return std::fwrite(buf, 1, n, f_) == n;
-    }
+    bool write(const void* buf, size_t n) override { return std::fwrite(buf, 1, n, f_) == n; }
     bool seek(int64_t offset) override {
         if (offset < 0) return false;
 #ifdef _WIN32

@@ -23,8 +23,7 @@ public:
     virtual void removeFromPersonList(int personId) = 0;
     // Sets a toolbar button to a ButtonState.
     virtual void setButtonState(int commandId, int state) = 0;
-    virtual MsgResult messageBox(std::string_view text, std::string_view caption, MsgIcon icon,
-                                 MsgButtons buttons) = 0;
+    virtual MsgResult messageBox(std::string_view text, std::string_view caption, MsgIcon icon, MsgButtons buttons) = 0;
     // Enables or disables (greys) a menu command of the main window.
     virtual void enableCommand(int /*commandId*/, bool /*enabled*/) {}
     // Raises or lowers the busy flag, with the hourglass or the arrow cursor.
@@ -41,9 +40,7 @@ public:
     void addToPersonList(std::string_view, int) override {}
     void removeFromPersonList(int) override {}
     void setButtonState(int, int) override {}
-    MsgResult messageBox(std::string_view, std::string_view, MsgIcon, MsgButtons) override {
-        return MsgResult::Ok;
-    }
+    MsgResult messageBox(std::string_view, std::string_view, MsgIcon, MsgButtons) override { return MsgResult::Ok; }
 };
 
 }  // namespace kh

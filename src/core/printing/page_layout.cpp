@@ -2,8 +2,8 @@
 
 namespace kh {
 
-int16_t bPrtLayout(PageGeometry& g, const PrinterCaps& caps, const DeviceModeInfo* devMode,
-                   const PrintSettings& s, int iScrDpiX, int iScrDpiY) {
+int16_t bPrtLayout(PageGeometry& g, const PrinterCaps& caps, const DeviceModeInfo* devMode, const PrintSettings& s,
+                   int iScrDpiX, int iScrDpiY) {
     g.iPrtDpiX = caps.iDpiX;
     g.iPrtDpiY = caps.iDpiY;
     // A device that reports no size in millimetres keeps the old scale

@@ -38,8 +38,8 @@ struct PageGeometry {
 
 // Computes the geometry for the printer; without a device-mode block only
 // the resolutions are updated and the result is 0.
-int16_t bPrtLayout(PageGeometry& g, const PrinterCaps& caps, const DeviceModeInfo* devMode,
-                   const PrintSettings& s, int iScrDpiX, int iScrDpiY);
+int16_t bPrtLayout(PageGeometry& g, const PrinterCaps& caps, const DeviceModeInfo* devMode, const PrintSettings& s,
+                   int iScrDpiX, int iScrDpiY);
 
 // First position of the tree window's page boundary marks along one axis:
 // step − (scroll mod step) − offset. Nothing to draw (0 lines) while no

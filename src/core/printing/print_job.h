@@ -74,8 +74,8 @@ std::string_view monthAbbrev(int month);
 
 // Printer font heights from the logical font heights of the screen.
 int scaledFontHeight(int lfHeight, int iPrtDpiY, int iScrDpiY);
-int headFontHeight(int scaledReportHeight, int iPrtDpiY);  // 2 points larger
-int titleFontHeight(int scaledReportHeight, int iPrtDpiY); // 6 points larger
+int headFontHeight(int scaledReportHeight, int iPrtDpiY);   // 2 points larger
+int titleFontHeight(int scaledReportHeight, int iPrtDpiY);  // 6 points larger
 
 // The abort dialog's text: "\nPrinting to\n" device "\non\n" port, or
 // "No printer information available" without the printer's names.

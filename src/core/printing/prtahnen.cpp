@@ -15,9 +15,12 @@ constexpr uint64_t kListedMax = 32767;
 std::string ordinal(int g) {
     int r = g % 10;
     const char* suffix = "th";
-    if (r == 1 && g != 11) suffix = "st";
-    else if (r == 2 && g != 12) suffix = "nd";
-    else if (r == 3 && g != 13) suffix = "rd";
+    if (r == 1 && g != 11)
+        suffix = "st";
+    else if (r == 2 && g != 12)
+        suffix = "nd";
+    else if (r == 3 && g != 13)
+        suffix = "rd";
     return std::to_string(g) + suffix;
 }
 

@@ -87,9 +87,9 @@ int16_t prtcalnd(ReportContext& ctx) {
             job.textRight(col[3], y, std::to_string(t.iDay));
             lastDay = t.iDay;
         }
-        std::string sentence = t.iKind == 0 ? name(t.iId) + "'s birthday."
-                                            : name(t.iId) + " and " + name(c.entry(t.iId).iHusband) +
-                                                  "'s wedding anniversary.";
+        std::string sentence = t.iKind == 0
+                                   ? name(t.iId) + "'s birthday."
+                                   : name(t.iId) + " and " + name(c.entry(t.iId).iHusband) + "'s wedding anniversary.";
         Rect r{col[4], y, col[5], y + job.giPrtLines * job.giPrtLineHt};
         job.giPrtLine += job.linesFor(cv.drawTextWrapped(r, sentence, false, false));
     }

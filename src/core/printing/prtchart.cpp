@@ -206,9 +206,7 @@ void ChartPrintout::dropLine(int id) {
     const PrintedPerson* mother = at(e.iMother);
     const PrintedPerson* father = at(e.iFather);
     if (!mother && !father) return;
-    auto bottom = [&](const PrintedPerson& q) {
-        return q.pos.y + roundedMulDiv(q.nameSize.cy, 6, 5) + q.linesHeight;
-    };
+    auto bottom = [&](const PrintedPerson& q) { return q.pos.y + roundedMulDiv(q.nameSize.cy, 6, 5) + q.linesHeight; };
     Point parent;
     if (mother && father && c_.entry(e.iMother).iHusband == e.iFather)
         parent = {mother->pos.x - halfGap_, mother->pos.y + mother->nameSize.cy};

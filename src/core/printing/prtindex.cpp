@@ -81,7 +81,8 @@ int16_t prtindex(ReportContext& ctx, int iCommand) {
     // Stable ascending order, as the neighbour-exchange passes give.
     auto first = recs.begin() + 1, last = recs.end();
     if (iCommand == IDM_INDEXNAME)
-        std::stable_sort(first, last, [](const SortRecord& a, const SortRecord& b) { return nameSortsBefore(a.name, b.name); });
+        std::stable_sort(first, last,
+                         [](const SortRecord& a, const SortRecord& b) { return nameSortsBefore(a.name, b.name); });
     else if (iCommand == IDM_INDEXBIRTH || iCommand == IDM_INDEXDEATH)
         std::stable_sort(first, last,
                          [](const SortRecord& a, const SortRecord& b) { return dateLess(a.sortDate, b.sortDate); });

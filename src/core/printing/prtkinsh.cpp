@@ -159,7 +159,8 @@ int16_t prtrelat(ReportContext& ctx, int a, int b) {
             cv.textOut(txt.left, job.lineTop(job.giPrtLine), "(more relationships than fit on one page)");
             break;
         }
-        if (!lines[i].second.empty()) cv.textOut(txt.left + lines[i].first, job.lineTop(job.giPrtLine), lines[i].second);
+        if (!lines[i].second.empty())
+            cv.textOut(txt.left + lines[i].first, job.lineTop(job.giPrtLine), lines[i].second);
         job.giPrtLine += 1;
     }
     return job.bPrtPageFoot(job.giPrtPage);

@@ -15,8 +15,8 @@ struct TimelineEvent {
     int16_t iId = 0, iKind = 0, iDay = 0, iMonth = 0, iYear = 0;
 };
 
-constexpr const char* kSentence[7] = {"birth of ",   "baptism of ", "marriage of ",  "divorce of ",
-                                      "death of ",   "burial of ",  "cremation of "};
+constexpr const char* kSentence[7] = {"birth of ", "baptism of ", "marriage of ", "divorce of ",
+                                      "death of ", "burial of ",  "cremation of "};
 
 TimelineEvent keys(int id, int kind, DateValue v) {
     TimelineEvent t;
@@ -32,9 +32,7 @@ TimelineEvent keys(int id, int kind, DateValue v) {
             t.iDay = DateQuarter;
             t.iMonth = int16_t((m - 1) * 3 + 1);
             break;
-        default:
-            t.iDay = int16_t(d);
-            t.iMonth = int16_t(m);
+        default: t.iDay = int16_t(d); t.iMonth = int16_t(m);
     }
     return t;
 }

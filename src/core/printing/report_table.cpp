@@ -31,7 +31,8 @@ constexpr ReportEntry kReports[] = {
     {"timeline", IDM_TIMELINE1, ReportScope::Family, "the timeline of every person", timeline},
     {"timeline-chart", IDM_TIMELINE2, ReportScope::Family, "the timeline of the persons on the chart", timeline},
     {"ahnentafel", IDM_PRINTAHNEN, ReportScope::CurrentPerson, "the Ahnentafel of a person", ahnentafel},
-    {"kinship", IDM_PRINTKINSHIP, ReportScope::CurrentPerson, "the relatives of a person by relationship", kinshipReport},
+    {"kinship", IDM_PRINTKINSHIP, ReportScope::CurrentPerson, "the relatives of a person by relationship",
+     kinshipReport},
     {"calendar", IDM_PRINTCALENDAR, ReportScope::Family, "the family calendar", calendar},
 };
 

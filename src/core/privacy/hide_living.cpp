@@ -9,7 +9,7 @@ namespace kh {
 
 namespace {
 
-constexpr Event kAllEvents[] = {Event::Birth, Event::Baptism, Event::Marriage,
+constexpr Event kAllEvents[] = {Event::Birth,   Event::Baptism, Event::Marriage,
                                 Event::Divorce, Event::Death,   Event::Burial};
 
 // Zeroes a whole event slot: a shorter text written over a longer one
@@ -137,8 +137,10 @@ int leaveOut(Collection& c, const std::vector<bool>& living) {
         if (!c.livePerson(i)) continue;
         int h = c.entry(i).iHusband;
         if (!c.livePerson(h) || gone(h)) continue;
-        if (gone(i)) lostWife[size_t(h)] = true;
-        else wives[size_t(h)].push_back(i);
+        if (gone(i))
+            lostWife[size_t(h)] = true;
+        else
+            wives[size_t(h)].push_back(i);
     }
     for (int h = 1; h <= c.iMaxId; ++h) {
         if (!lostWife[size_t(h)]) continue;

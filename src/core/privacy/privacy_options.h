@@ -8,11 +8,11 @@ namespace kh {
 
 // The thresholds of the rule, in years.
 struct PrivacySettings {
-    int iMaxAge = 110;       // born longer ago than this: dead
-    int iParentGap = 45;     // a parent born more than iMaxAge + this ago
-    int iChildGap = 15;      // a child born more than iMaxAge - this ago
-    int iSpouseGap = 10;     // a spouse born more than iMaxAge + this ago
-    int iMarriageGap = 10;   // married more than iMaxAge - this ago
+    int iMaxAge = 110;      // born longer ago than this: dead
+    int iParentGap = 45;    // a parent born more than iMaxAge + this ago
+    int iChildGap = 15;     // a child born more than iMaxAge - this ago
+    int iSpouseGap = 10;    // a spouse born more than iMaxAge + this ago
+    int iMarriageGap = 10;  // married more than iMaxAge - this ago
 };
 
 // How the living are shown in what leaves the program.

@@ -62,8 +62,8 @@ Settings readSettings(const ProfileReader& read) {
     Settings s;
     const SetupSection& su = kSetup;
     const int df = readInt(read, su.name, su.boxStyle.name, su.boxStyle.def);
-    s.iBoxStyle = std::find(std::begin(kBoxStyles), std::end(kBoxStyles), df) != std::end(kBoxStyles) ? df
-                                                                                                       : su.boxStyle.def;
+    s.iBoxStyle =
+        std::find(std::begin(kBoxStyles), std::end(kBoxStyles), df) != std::end(kBoxStyles) ? df : su.boxStyle.def;
     s.iMiddleMode = readKey(read, su.name, su.middleMode);
     s.bShowId = readFlag(read, su.name, su.showId);
     s.bShowGettingStarted = readFlag(read, su.name, su.showGettingStarted);

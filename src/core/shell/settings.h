@@ -15,33 +15,33 @@ namespace kh {
 
 struct Settings {
     // [Setup]
-    int iBoxStyle = IDC_CFG_BOXDATES;     // df: a box-content radio id
+    int iBoxStyle = IDC_CFG_BOXDATES;      // df: a box-content radio id
     int iMiddleMode = IDC_CFG_MIDDLENONE;  // nf: a middle-name radio id
-    bool bShowId = false;        // ai
-    bool bShowGettingStarted = true;  // gs
-    int iGridRows = 1;           // gh, 1..99
-    int iGridCols = 1;           // gw, 1..99
-    int iBendPercent = 50;       // bp, 20..80
-    bool bAddToList = false;     // al
-    bool bSurnameFirst = true;   // bs
+    bool bShowId = false;                  // ai
+    bool bShowGettingStarted = true;       // gs
+    int iGridRows = 1;                     // gh, 1..99
+    int iGridCols = 1;                     // gw, 1..99
+    int iBendPercent = 50;                 // bp, 20..80
+    bool bAddToList = false;               // al
+    bool bSurnameFirst = true;             // bs
     // [UserFields]
-    bool bUser1On = true;        // f1
-    std::string szUser1Label;    // c1, up to 25 characters
-    bool bUser2On = true;        // f2
-    std::string szUser2Label;    // c2
+    bool bUser1On = true;      // f1
+    std::string szUser1Label;  // c1, up to 25 characters
+    bool bUser2On = true;      // f2
+    std::string szUser2Label;  // c2
     // [Printing], as the file holds them; printSettingsOf checks them.
-    int bPrintPictures = 1;      // pb
-    int bContinuous = 0;         // sp
-    int bPortrait = 1;           // pp
-    int iPageType = 0;           // pt
-    int iMarginLeft = 0;         // lm
-    int iMarginRight = 0;        // rm
-    int iMarginTop = 0;          // tm
-    int iMarginBottom = 0;       // bm
-    int bFootFileName = 0;       // fn
-    int bFootDate = 0;           // cd
-    int bFootTime = 0;           // ct
-    int bChartCaption = 0;       // tt
+    int bPrintPictures = 1;  // pb
+    int bContinuous = 0;     // sp
+    int bPortrait = 1;       // pp
+    int iPageType = 0;       // pt
+    int iMarginLeft = 0;     // lm
+    int iMarginRight = 0;    // rm
+    int iMarginTop = 0;      // tm
+    int iMarginBottom = 0;   // bm
+    int bFootFileName = 0;   // fn
+    int bFootDate = 0;       // cd
+    int bFootTime = 0;       // ct
+    int bChartCaption = 0;   // tt
     // [Privacy] (core/privacy/privacy_settings.h)
     PrivacyOptions privacy{};
 };

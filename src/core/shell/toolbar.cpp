@@ -16,8 +16,8 @@ std::array<int, kToolbarButtons + 1> toolbarPositions(int w, int wl) {
     return x;
 }
 
-std::string addtolstText(const Collection& c, int id, bool bSurnameFirst, int iMiddleMode,
-                         const DateSettings& dates, const Strings& strings) {
+std::string addtolstText(const Collection& c, int id, bool bSurnameFirst, int iMiddleMode, const DateSettings& dates,
+                         const Strings& strings) {
     if (!c.validId(id)) return {};
     return personListLine(c, id, bSurnameFirst, iMiddleMode, true, dates, strings, Numeric);
 }

@@ -17,8 +17,8 @@ struct ToolbarButton {
     const char* code;  // bitmap names: code + "UP" / "DN" / "DIS"
     bool gapBefore;    // 8 pixels of space before this button
     int initialState;
-    int command;       // posted on release; 0 for LST and the latching space buttons
-    bool latching;     // INH, DEH, INV, DEV
+    int command;    // posted on release; 0 for LST and the latching space buttons
+    bool latching;  // INH, DEH, INV, DEV
 };
 
 constexpr int kToolbarButtons = 16;
@@ -56,7 +56,7 @@ constexpr const char* kGettingStartedLabel = "Getting Started";
 // One line of the toolbar person list: the name (surname first when
 // bSurnameFirst) with the id, four blanks, the birth or baptism part and
 // two blanks, then the death or burial part; dates in the Numeric style.
-std::string addtolstText(const Collection& c, int id, bool bSurnameFirst, int iMiddleMode,
-                         const DateSettings& dates, const Strings& strings);
+std::string addtolstText(const Collection& c, int id, bool bSurnameFirst, int iMiddleMode, const DateSettings& dates,
+                         const Strings& strings);
 
 }  // namespace kh

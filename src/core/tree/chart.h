@@ -29,11 +29,11 @@ enum : int {
 
 // Spacing values and line heights of the tree window, made with its fonts.
 struct TreeMetrics {
-    int iHGap = 0;            // 5 x the average character width of the name font
-    int iRowPitch = 0;        // 5 x the character height of the name font
+    int iHGap = 0;      // 5 x the average character width of the name font
+    int iRowPitch = 0;  // 5 x the character height of the name font
     int iGridStepX = 1, iGridStepY = 1;
     int iNameLineHt = 0, iDateLineHt = 0, iDetailLineHt = 0;
-    int iNameCharWidth = 0;   // average character width of the name font
+    int iNameCharWidth = 0;  // average character width of the name font
 };
 
 // Scroll positions and ranges of the tree window, and its client size.
@@ -133,8 +133,8 @@ std::string marriageLabel(const PersonTableEntry& e, const DateSettings& ds, con
 // drop lines to the parents. What lies wholly outside the canvas's paint
 // area is left out: drop lines always, persons once t.texts knows their
 // widths from an earlier paint.
-void dropline(const Collection& c, const TreeChart& t, Canvas& canvas, const DateSettings& ds,
-              const Strings& strings, const DroplineFonts& fonts = {});
+void dropline(const Collection& c, const TreeChart& t, Canvas& canvas, const DateSettings& ds, const Strings& strings,
+              const DroplineFonts& fonts = {});
 
 // ---- Editing with the mouse -----------------------------------------------
 

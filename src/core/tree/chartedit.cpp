@@ -16,9 +16,7 @@ int16_t clamp16(long v) { return int16_t(std::clamp<long>(v, -32768, 32767)); }
 bool onChart(const Collection& c, int id) { return c.livePerson(id) && c.entry(id).placed(); }
 
 // A wife whose husband is on the chart moves only with him.
-bool wifeOfPlaced(const Collection& c, const PersonTableEntry& e) {
-    return e.iHusband != 0 && onChart(c, e.iHusband);
-}
+bool wifeOfPlaced(const Collection& c, const PersonTableEntry& e) { return e.iHusband != 0 && onChart(c, e.iHusband); }
 
 bool husbandWithWives(const PersonTableEntry& e) { return e.cSex == 'M' && e.iWifeSlot > 0; }
 

@@ -45,17 +45,22 @@ struct Contour {
 struct Unit {
     int head = 0;
     int row = 0;
-    Span extent;            // relative to the head's x
-    int parent = -1;        // unit index
+    Span extent;      // relative to the head's x
+    int parent = -1;  // unit index
     std::vector<int> children;
-    long offset = 0;        // head x relative to the parent's head x
-    Contour contour;        // of the whole subtree, relative to the head's x
+    long offset = 0;  // head x relative to the parent's head x
+    Contour contour;  // of the whole subtree, relative to the head's x
 };
 
 class DescendantsLayout {
 public:
     DescendantsLayout(Collection& c, TreeChart& t, ProgressPanes& progress, int root)
-        : c_(c), t_(t), progress_(progress), root_(root), wives_(c), beside_(size_t(c.iMaxId) + 1, 0),
+        : c_(c),
+          t_(t),
+          progress_(progress),
+          root_(root),
+          wives_(c),
+          beside_(size_t(c.iMaxId) + 1, 0),
           unitOf_(size_t(c.iMaxId) + 1, -1) {}
 
     void run() {
@@ -88,7 +93,8 @@ public:
             }
             first = false;
             place(int(r), x);
-            for (const auto& [row, span] : top.contour.rows) right = std::max(right, x + span.right + top.contour.offset);
+            for (const auto& [row, span] : top.contour.rows)
+                right = std::max(right, x + span.right + top.contour.offset);
         }
     }
 
@@ -172,7 +178,8 @@ private:
             return true;
         };
         for (int d : descendants_)
-            if (int u = unitOf_[size_t(d)]; u >= 0) units_[size_t(u)].row = std::max<int>(units_[size_t(u)].row, c_.entry(d).iGeneration);
+            if (int u = unitOf_[size_t(d)]; u >= 0)
+                units_[size_t(u)].row = std::max<int>(units_[size_t(u)].row, c_.entry(d).iGeneration);
         for (int pass = 0; pass < 64; ++pass) {
             bool moved = false;
             for (int d : descendants_) {
@@ -266,7 +273,9 @@ private:
             if (!at.empty()) {
                 shift = std::numeric_limits<long>::min();
                 // The rows both have, looked up from the smaller side.
-                auto touch = [&](long allRight, long childLeft) { shift = std::max(shift, allRight + gap - childLeft); };
+                auto touch = [&](long allRight, long childLeft) {
+                    shift = std::max(shift, allRight + gap - childLeft);
+                };
                 if (cc.rows.size() <= all.rows.size()) {
                     for (const auto& [r, span] : cc.rows)
                         if (auto it = all.rows.find(r); it != all.rows.end())

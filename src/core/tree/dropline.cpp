@@ -13,9 +13,7 @@ namespace {
 
 constexpr size_t kDatesLineMax = 29;  // a 30-character buffer
 
-bool onChart(const Collection& c, int id) {
-    return c.validId(id) && c.entry(id).placed() && !c.entry(id).deleted();
-}
+bool onChart(const Collection& c, int id) { return c.validId(id) && c.entry(id).placed() && !c.entry(id).deleted(); }
 
 std::string year(DateValue v, const DateSettings& ds, const Strings& strings) {
     return FormatDate(v, YearOnly, ds, strings);
@@ -110,15 +108,18 @@ void dropline(const Collection& c, const TreeChart& t, Canvas& cv, const DateSet
     cv.selectPen(PenKind::Solid);
 
     ChartTextCache& cache = t.texts;
-    cache.begin(c, {c.iMiddleMode, c.bShowId, ds.dateOrder(), ds.dateSeparator(),
-                    {nameFont.height, nameFont.ascent, nameFont.descent, nameFont.externalLeading,
-                     nameFont.aveCharWidth},
-                    eqWidth});
+    cache.begin(c,
+                {c.iMiddleMode,
+                 c.bShowId,
+                 ds.dateOrder(),
+                 ds.dateSeparator(),
+                 {nameFont.height, nameFont.ascent, nameFont.descent, nameFont.externalLeading, nameFont.aveCharWidth},
+                 eqWidth});
     const std::vector<Line> lines = styleLines(st.iBoxStyle);
     const size_t n = size_t(std::max<int>(c.iMaxId, 0)) + 1;
     std::vector<ChartTextCache::Widths> width(n);
-    std::vector<char> known(n, 0);      // widths from an earlier paint
-    std::vector<char> shown(n, 0);      // the person's texts are drawn
+    std::vector<char> known(n, 0);       // widths from an earlier paint
+    std::vector<char> shown(n, 0);       // the person's texts are drawn
     std::vector<int> linesHeight(n, 0);  // height of the lines under each name
     auto drawn = [&](int i) { return c.entry(i).placed() && !c.entry(i).deleted(); };
     auto left = [&](const PersonTableEntry& e) { return e.iPosX - v.iHScrollPos; };
@@ -200,8 +201,8 @@ void dropline(const Collection& c, const TreeChart& t, Canvas& cv, const DateSet
             const std::string text = l == Line::Occupation ? getoccpn(c, i) : getuser2(c, i);
             if (text.empty()) continue;
             useDetailFont();
-            const int w = measure(i, l == Line::Occupation ? &ChartTextCache::Widths::occupation
-                                                           : &ChartTextCache::Widths::user2, text);
+            const int w = measure(
+                i, l == Line::Occupation ? &ChartTextCache::Widths::occupation : &ChartTextCache::Widths::user2, text);
             cv.textOut(left(e) + (width[size_t(i)].name - w) / 2, y, text);
             y += m.iDetailLineHt;
         }

@@ -27,7 +27,8 @@ void setcurid(Collection& c, Ui& ui, int id) {
     c.iCurrent = int16_t(id);
     if (id == 0) {
         ui.setInfo(2, "");
-        for (int cmd : {IDM_EDITPERSON, IDM_PRINTGROUP, IDM_PRINTPERSON, IDM_PRINTAHNEN, IDM_PRINTKINSHIP, IDM_RELATIONSHIP})
+        for (int cmd :
+             {IDM_EDITPERSON, IDM_PRINTGROUP, IDM_PRINTPERSON, IDM_PRINTAHNEN, IDM_PRINTKINSHIP, IDM_RELATIONSHIP})
             ui.enableCommand(cmd, false);
         ui.setButtonState(ID_BTN_HID, BtnDisabled);
         ui.setButtonState(ID_BTN_SEP, BtnDisabled);

@@ -16,20 +16,17 @@ class ByteReader {
 public:
     ByteReader() = default;
     explicit ByteReader(std::span<const uint8_t> data) : data_(data) {}
-    ByteReader(const void* data, size_t size)
-        : data_(static_cast<const uint8_t*>(data), size) {}
+    ByteReader(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data), size) {}
 
     size_t size() const { return data_.size(); }
     bool has(size_t offset, size_t n) const { return offset <= data_.size() && n <= data_.size() - offset; }
 
     uint8_t u8(size_t off) const { return has(off, 1) ? data_[off] : 0; }
-    uint16_t u16(size_t off) const {
-        return has(off, 2) ? uint16_t(data_[off] | (data_[off + 1] << 8)) : 0;
-    }
+    uint16_t u16(size_t off) const { return has(off, 2) ? uint16_t(data_[off] | (data_[off + 1] << 8)) : 0; }
     int16_t i16(size_t off) const { return int16_t(u16(off)); }
     uint32_t u32(size_t off) const {
-        return has(off, 4) ? uint32_t(data_[off]) | (uint32_t(data_[off + 1]) << 8) |
-                                 (uint32_t(data_[off + 2]) << 16) | (uint32_t(data_[off + 3]) << 24)
+        return has(off, 4) ? uint32_t(data_[off]) | (uint32_t(data_[off + 1]) << 8) | (uint32_t(data_[off + 2]) << 16) |
+                                 (uint32_t(data_[off + 3]) << 24)
                            : 0;
     }
     int32_t i32(size_t off) const { return int32_t(u32(off)); }

@@ -14,22 +14,13 @@ bool failed() {
     switch (GetLastError()) {
         case ERROR_ACCESS_DENIED:
         case ERROR_WRITE_PROTECT:
-        case ERROR_SHARING_VIOLATION:
-            errno = EACCES;
-            break;
+        case ERROR_SHARING_VIOLATION: errno = EACCES; break;
         case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            errno = ENOSPC;
-            break;
-        case ERROR_FILENAME_EXCED_RANGE:
-            errno = ENAMETOOLONG;
-            break;
+        case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+        case ERROR_FILENAME_EXCED_RANGE: errno = ENAMETOOLONG; break;
         case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            errno = ENOENT;
-            break;
-        default:
-            errno = EIO;
+        case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+        default: errno = EIO;
     }
     return false;
 }

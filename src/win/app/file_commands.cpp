@@ -39,9 +39,7 @@ std::string theCommandLinePath;
 std::string gStampPath;
 FileSystem::Stamp gStamp;
 
-void takeStamp(const std::string& path) {
-    gStampPath = fileSystem().stamp(path, gStamp) ? path : std::string();
-}
+void takeStamp(const std::string& path) { gStampPath = fileSystem().stamp(path, gStamp) ? path : std::string(); }
 
 bool changedOnDisk(const std::string& path) {
     FileSystem::Stamp now;
@@ -84,9 +82,7 @@ std::string recoverMissing(const std::string& path) {
 
 bool askUnsaved(const char* caption) { return askSaveChanges(caption); }
 
-void scrollToOrigin() {
-    gApp->chart.view.iHScrollPos = gApp->chart.view.iVScrollPos = 0;
-}
+void scrollToOrigin() { gApp->chart.view.iHScrollPos = gApp->chart.view.iVScrollPos = 0; }
 
 void updateClientSize() {
     RECT rc{};
@@ -312,8 +308,8 @@ void cmdMerge() {
     }
     setCursor(gApp->hCurArrow);
     if (ok && mergedInTwice(c, maxIdBefore) &&
-        MessageBoxA(gApp->hWndMain, strings().get(IDS_LOOKFORDUPLICATES).c_str(), strings().get(IDS_FINDDUPLICATES).c_str(),
-                    MB_YESNO | MB_ICONQUESTION) == IDYES)
+        MessageBoxA(gApp->hWndMain, strings().get(IDS_LOOKFORDUPLICATES).c_str(),
+                    strings().get(IDS_FINDDUPLICATES).c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES)
         cmdFindDuplicates(gApp->hWndMain);
 }
 
@@ -415,8 +411,8 @@ bool openDataFile(const std::string& given) {
     enableCommand(IDM_SAVE, true);
     enableFamilyCommands();
     setButtonStates({ID_BTN_SAV, ID_BTN_PRT, ID_BTN_AMD, ID_BTN_IND, ID_BTN_MAR, ID_BTN_PAR, ID_BTN_INH, ID_BTN_DEH,
-             ID_BTN_INV, ID_BTN_DEV},
-            BtnUp);
+                     ID_BTN_INV, ID_BTN_DEV},
+                    BtnUp);
     szFileName = path;
     setcurid(c, windowUi(), 0);
     bModified = false;

@@ -120,7 +120,9 @@ void onSettingsChanged(void (*handler)()) {
     if (std::find(v.begin(), v.end(), handler) == v.end()) v.push_back(handler);
 }
 
-void registerCommand(int id, CommandHandler handler, Needs needs) { table()[id] = Command{id, std::move(handler), needs}; }
+void registerCommand(int id, CommandHandler handler, Needs needs) {
+    table()[id] = Command{id, std::move(handler), needs};
+}
 
 void registerCommands(std::initializer_list<Command> commands) {
     for (const Command& c : commands) table()[c.id] = c;
@@ -156,15 +158,9 @@ LRESULT CALLBACK MAINPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             layout(LOWORD(lParam), HIWORD(lParam));
             saveWinPos(hWnd);
             return 0;
-        case WM_MOVE:
-            saveWinPos(hWnd);
-            return 0;
-        case WM_PAINT:
-            paintFrame(hWnd);
-            return 0;
-        case WM_CLOSE:
-            exitRoutine(hWnd);
-            return 0;
+        case WM_MOVE: saveWinPos(hWnd); return 0;
+        case WM_PAINT: paintFrame(hWnd); return 0;
+        case WM_CLOSE: exitRoutine(hWnd); return 0;
         case WM_WININICHANGE:
             // The page data of the printer is refreshed by the printing code's
             // handler for this message; the chart is repainted here.
@@ -177,15 +173,9 @@ LRESULT CALLBACK MAINPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             mmi->ptMinTrackSize.y = 300;
             return 0;
         }
-        case WM_COMPACTING:
-            MessageBoxA(hWnd, msg::kMemoryLow, kAppCaption, MB_OK);
-            return 0;
-        case WM_LBUTTONDOWN:
-            hidePersonList();
-            return 0;
-        case WM_NCLBUTTONDOWN:
-            hidePersonList();
-            break;
+        case WM_COMPACTING: MessageBoxA(hWnd, msg::kMemoryLow, kAppCaption, MB_OK); return 0;
+        case WM_LBUTTONDOWN: hidePersonList(); return 0;
+        case WM_NCLBUTTONDOWN: hidePersonList(); break;
         case WM_MOUSEMOVE:
             if (gApp->hCurCurrent) SetCursor(gApp->hCurCurrent);
             return 0;

@@ -38,10 +38,12 @@ const ClassDef* classes() {
         {"KINHAVEN", guardedWindow<MAINPROC>, kRedraw, 0, HBRUSH(GetStockObject(LTGRAY_BRUSH)), true, false},
         {"KINHAVEN03", guardedWindow<BTNPROC>, kRedraw, kBtnExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
         {"KINHAVEN02", guardedWindow<DRAGPROC>, kRedraw, 0, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
-        {"KINHAVEN01", guardedWindow<DISPPROC>, CS_DBLCLKS | CS_BYTEALIGNWINDOW, 4, HBRUSH(COLOR_WINDOW + 1), false, false},
-        {"KINHAVEN04", guardedWindow<INFOPROC>, kRedraw, kPaneExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, false},
-        {"KINHAVEN05", guardedWindow<SPINPROC>, kRedraw | CS_GLOBALCLASS, kSpinExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false,
-         true},
+        {"KINHAVEN01", guardedWindow<DISPPROC>, CS_DBLCLKS | CS_BYTEALIGNWINDOW, 4, HBRUSH(COLOR_WINDOW + 1), false,
+         false},
+        {"KINHAVEN04", guardedWindow<INFOPROC>, kRedraw, kPaneExtra, HBRUSH(GetStockObject(LTGRAY_BRUSH)), false,
+         false},
+        {"KINHAVEN05", guardedWindow<SPINPROC>, kRedraw | CS_GLOBALCLASS, kSpinExtra,
+         HBRUSH(GetStockObject(LTGRAY_BRUSH)), false, true},
     };
     return defs;
 }
@@ -148,8 +150,8 @@ static bool createToolbar(HWND main) {
         const ToolbarButton& b = kToolbar[i];
         bool isList = b.id == ID_BTN_LST;
         HWND bw = CreateWindowA("KINHAVEN03", b.code, WS_CHILD | WS_VISIBLE, positions[i], kToolbarY,
-                                isList ? lst.cx : btn.cx, isList ? lst.cy : btn.cy, main,
-                                HMENU(INT_PTR(b.id)), gApp->hInstance, nullptr);
+                                isList ? lst.cx : btn.cx, isList ? lst.cy : btn.cy, main, HMENU(INT_PTR(b.id)),
+                                gApp->hInstance, nullptr);
         if (!bw) return false;
         SetWindowWord(bw, kBtnState, WORD(b.initialState));
         SetWindowWord(bw, kBtnLatch, 0);
@@ -158,17 +160,17 @@ static bool createToolbar(HWND main) {
             GetClientRect(main, &rc);
             int lx = positions[i];
             int lw = rc.right - GetSystemMetrics(SM_CXVSCROLL) - lx;
-            gApp->hWndList = CreateWindowA("LISTBOX", "", WS_CHILD | LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER,
-                                           lx, lst.cy + 3, lw, 12 * tm.tmHeight, main,
-                                           HMENU(INT_PTR(ID_PERSONLIST)), gApp->hInstance, nullptr);
+            gApp->hWndList =
+                CreateWindowA("LISTBOX", "", WS_CHILD | LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER, lx, lst.cy + 3,
+                              lw, 12 * tm.tmHeight, main, HMENU(INT_PTR(ID_PERSONLIST)), gApp->hInstance, nullptr);
             if (!gApp->hWndList) return false;
             gApp->personListProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrA(gApp->hWndList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DRAGPROC)));
         }
     }
-    HWND started = CreateWindowA("BUTTON", kGettingStartedLabel, WS_CHILD | BS_PUSHBUTTON,
-                                 positions[kToolbarButtons], kToolbarY, gs.cx, btn.cy, main,
-                                 HMENU(INT_PTR(ID_GETTINGSTARTED)), gApp->hInstance, nullptr);
+    HWND started =
+        CreateWindowA("BUTTON", kGettingStartedLabel, WS_CHILD | BS_PUSHBUTTON, positions[kToolbarButtons], kToolbarY,
+                      gs.cx, btn.cy, main, HMENU(INT_PTR(ID_GETTINGSTARTED)), gApp->hInstance, nullptr);
     if (!started) return false;
     if (gApp->settings.bShowGettingStarted) ShowWindow(started, SW_SHOW);
     return true;
@@ -227,8 +229,8 @@ static bool buildWindows(const char* /*cmdLine*/) {
     gApp->collection = std::make_unique<Collection>(fileSystem(), errors());
 
     WindowPos p = mainWindowPos();
-    HWND main = CreateWindowA("KINHAVEN", kAppCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, p.x, p.y, p.width, p.height,
-                              nullptr, nullptr, gApp->hInstance, nullptr);
+    HWND main = CreateWindowA("KINHAVEN", kAppCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, p.x, p.y, p.width,
+                              p.height, nullptr, nullptr, gApp->hInstance, nullptr);
     gApp->hWndMain = main;
     if (!main || !createToolbar(main) || !createTreeAndPanes(main)) return false;
 
@@ -253,12 +255,15 @@ static HWND enabledPopupOf(HWND owner) {
     } s{owner, nullptr};
     for (int depth = 0; depth < 8 && s.owner; ++depth) {
         s.found = nullptr;
-        EnumThreadWindows(GetWindowThreadProcessId(s.owner, nullptr), [](HWND h, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            if (GetWindow(h, GW_OWNER) != s->owner || !IsWindowVisible(h)) return TRUE;
-            s->found = h;
-            return FALSE;
-        }, reinterpret_cast<LPARAM>(&s));
+        EnumThreadWindows(
+            GetWindowThreadProcessId(s.owner, nullptr),
+            [](HWND h, LPARAM lp) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(lp);
+                if (GetWindow(h, GW_OWNER) != s->owner || !IsWindowVisible(h)) return TRUE;
+                s->found = h;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&s));
         if (!s.found || IsWindowEnabled(s.found)) return s.found;
         s.owner = s.found;
     }

@@ -32,8 +32,7 @@ HWND buttonWindow(int id) {
     HWND h = cached[slot];
     // A window of this process answers these without the server; they catch
     // a main window made again (whose handle may be the old one's).
-    if (cachedIds[slot] == id && h && IsWindow(h) && GetParent(h) == gApp->hWndMain && GetDlgCtrlID(h) == id)
-        return h;
+    if (cachedIds[slot] == id && h && IsWindow(h) && GetParent(h) == gApp->hWndMain && GetDlgCtrlID(h) == id) return h;
     h = GetDlgItem(gApp->hWndMain, id);
     cached[slot] = h;
     cachedIds[slot] = id;
@@ -214,15 +213,14 @@ LRESULT CALLBACK BTNPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     int id = GetDlgCtrlID(hWnd);
     const ToolbarButton* me = buttonOf(id);
     switch (msg) {
-        case WM_PAINT:
-            paintButton(hWnd);
-            return 0;
+        case WM_PAINT: paintButton(hWnd); return 0;
         case WM_SETSTATE:
             // A space button set up or disabled from outside is no longer latched.
             if (me && me->latching && wParam != BtnDown) setLatch(hWnd, 0);
             // Their menu items follow HID and SEP.
             if ((id == ID_BTN_HID || id == ID_BTN_SEP) && gApp && gApp->hMenu)
-                EnableMenuItem(gApp->hMenu, UINT(me->command), MF_BYCOMMAND | (wParam == BtnDisabled ? MF_GRAYED : MF_ENABLED));
+                EnableMenuItem(gApp->hMenu, UINT(me->command),
+                               MF_BYCOMMAND | (wParam == BtnDisabled ? MF_GRAYED : MF_ENABLED));
             if (GetWindowWord(hWnd, kBtnState) != WORD(wParam)) {
                 SetWindowWord(hWnd, kBtnState, WORD(wParam));
                 repaintNow(hWnd);

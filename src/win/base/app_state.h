@@ -21,7 +21,7 @@ struct AppState {
     HWND hWndMain = nullptr;
     HWND hWndTree = nullptr;
     HWND hWndInfo1 = nullptr, hWndInfo2 = nullptr, hWndInfo3 = nullptr;
-    HWND hWndList = nullptr;  // the toolbar person list (9013)
+    HWND hWndList = nullptr;           // the toolbar person list (9013)
     WNDPROC personListProc = nullptr;  // the list's own procedure, under DRAGPROC
     HWND hDlgActive = nullptr;
     DWORD dwHelpContext = 0;

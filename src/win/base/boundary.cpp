@@ -24,8 +24,7 @@ void endBusyState() noexcept {
     if (gApp->hCurArrow) setCursor(gApp->hCurArrow);
     try {
         setInfo(1, "");
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void show(const char* what) noexcept {

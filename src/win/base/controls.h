@@ -11,7 +11,7 @@
 
 namespace kh::win {
 
-constexpr UINT WM_SETSTATE = WM_USER + 2;   // buttons: wParam state; panes: lParam text
+constexpr UINT WM_SETSTATE = WM_USER + 2;  // buttons: wParam state; panes: lParam text
 constexpr UINT WM_SPINATTACH = WM_USER + 12;
 constexpr UINT WM_SPINREAD = WM_USER + 13;
 constexpr UINT WM_SPINSTEP = WM_USER + 14;

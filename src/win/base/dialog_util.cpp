@@ -194,7 +194,8 @@ void drawPersonItem(const DRAWITEMSTRUCT& d, const ColumnEnds& cols) {
     if (closed) {
         SaveDC(d.hDC);
         IntersectClipRect(d.hDC, r.left, r.top, r.right, r.bottom);
-        if (!cols.fromRightEdge) shift = std::max(0, std::max(cols.birthRight, cols.deathRight) - int(r.right - r.left - 2));
+        if (!cols.fromRightEdge)
+            shift = std::max(0, std::max(cols.birthRight, cols.deathRight) - int(r.right - r.left - 2));
     }
     UINT oldAlign = SetTextAlign(d.hDC, TA_LEFT | TA_TOP);
     TextOutA(d.hDC, r.left + 2, r.top, p.name.c_str(), int(p.name.size()));

@@ -95,15 +95,11 @@ LRESULT CALLBACK INFOPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             reinterpret_cast<char*>(lParam)[n] = 0;
             return LRESULT(n);
         }
-        case WM_PAINT:
-            paintPane(hWnd);
-            return 0;
+        case WM_PAINT: paintPane(hWnd); return 0;
         case WM_MOUSEMOVE:
             if (gApp) SetCursor(gApp->hCurCurrent);
             return 0;
-        case WM_LBUTTONDOWN:
-            hidePersonList();
-            return 0;
+        case WM_LBUTTONDOWN: hidePersonList(); return 0;
     }
     return DefWindowProcA(hWnd, msg, wParam, lParam);
 }

@@ -142,8 +142,8 @@ int DrawPicture(HDC dc, const RECT& dest, const PictureBlock& p, const RECT& src
     int sw = src.right - src.left, sh = src.bottom - src.top;
     int result;
     if (dw == sw && dh == sh) {
-        result = SetDIBitsToDevice(dc, dest.left, dest.top, DWORD(sw), DWORD(sh), src.left, p.height() - src.bottom,
-                                   0, UINT(p.height()), p.pixels(), info, DIB_RGB_COLORS);
+        result = SetDIBitsToDevice(dc, dest.left, dest.top, DWORD(sw), DWORD(sh), src.left, p.height() - src.bottom, 0,
+                                   UINT(p.height()), p.pixels(), info, DIB_RGB_COLORS);
     } else {
         result = StretchDIBits(dc, dest.left, dest.top, dw, dh, src.left, p.height() - src.bottom, sw, sh, p.pixels(),
                                info, DIB_RGB_COLORS, SRCCOPY);
@@ -219,8 +219,8 @@ void redrawPictureFrame(HWND hDlg, int frameId) {
 
 void drawPictureInFrame(HDC dc, HWND hDlg, int frameId, const PictureBlock& p, HPALETTE palette) {
     RECT fr = pictureFrameRect(hDlg, frameId);
-    Rect fit = fitPicture(Rect{int(fr.left), int(fr.top), int(fr.right), int(fr.bottom)}, PictureWidth(p),
-                          PictureHeight(p));
+    Rect fit =
+        fitPicture(Rect{int(fr.left), int(fr.top), int(fr.right), int(fr.bottom)}, PictureWidth(p), PictureHeight(p));
     RECT dest{fit.left, fit.top, fit.right, fit.bottom};
     RECT src{0, 0, PictureWidth(p), PictureHeight(p)};
     HPALETTE old = nullptr;

@@ -34,8 +34,8 @@ void centerdlg(HWND hDlg) {
     MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&pc), 2);
     GetWindowRect(hDlg, &dr);
     Point p = centerdlg(Rect{int(pc.left), int(pc.top), int(pc.right), int(pc.bottom)},
-                        Rect{int(dr.left), int(dr.top), int(dr.right), int(dr.bottom)},
-                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+                        Rect{int(dr.left), int(dr.top), int(dr.right), int(dr.bottom)}, GetSystemMetrics(SM_CXSCREEN),
+                        GetSystemMetrics(SM_CYSCREEN));
     SetWindowPos(hDlg, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -76,9 +76,7 @@ LRESULT CALLBACK MSGHOOKPROC(int code, WPARAM wParam, LPARAM lParam) {
     return 1;
 }
 
-void installHelpHook() {
-    gApp->hHook = SetWindowsHookExA(WH_MSGFILTER, MSGHOOKPROC, nullptr, GetCurrentThreadId());
-}
+void installHelpHook() { gApp->hHook = SetWindowsHookExA(WH_MSGFILTER, MSGHOOKPROC, nullptr, GetCurrentThreadId()); }
 
 void removeHelpHook() {
     if (gApp->hHook) UnhookWindowsHookEx(gApp->hHook);

@@ -57,7 +57,8 @@ ProfileReader profileReader() {
 }
 
 void endSettingsDialog(HWND hDlg, bool writeFailed) {
-    if (writeFailed) MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
+    if (writeFailed)
+        MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
     EndDialog(hDlg, 1);
 }
 

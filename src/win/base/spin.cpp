@@ -135,11 +135,15 @@ LRESULT CALLBACK SPINPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     v = std::clamp(std::atoi(text), word(hWnd, kSpinMin), word(hWnd, kSpinMax));
             }
             if (word(hWnd, kSpinUp)) {
-                if (v < word(hWnd, kSpinMax)) ++v;
-                else MessageBeep(0);
+                if (v < word(hWnd, kSpinMax))
+                    ++v;
+                else
+                    MessageBeep(0);
             } else if (word(hWnd, kSpinDown)) {
-                if (v > word(hWnd, kSpinMin)) --v;
-                else MessageBeep(0);
+                if (v > word(hWnd, kSpinMin))
+                    --v;
+                else
+                    MessageBeep(0);
             }
             setWord(hWnd, kSpinValue, v);
             showValue(hWnd);
@@ -176,12 +180,8 @@ LRESULT CALLBACK SPINPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 PostMessageA(hWnd, WM_LBUTTONUP, 0, 0);
             return 0;
         }
-        case WM_LBUTTONUP:
-            release(hWnd);
-            return 0;
-        case WM_PAINT:
-            paintSpin(hWnd);
-            return 0;
+        case WM_LBUTTONUP: release(hWnd); return 0;
+        case WM_PAINT: paintSpin(hWnd); return 0;
         case WM_DESTROY:
             KillTimer(hWnd, kSpinFirstTimer);
             KillTimer(hWnd, kSpinRepeatTimer);

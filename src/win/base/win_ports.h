@@ -61,8 +61,7 @@ public:
     void removeFromPersonList(int personId) override;
     // A button's control id, or the command a button posts.
     void setButtonState(int id, int state) override;
-    MsgResult messageBox(std::string_view text, std::string_view caption, MsgIcon icon,
-                         MsgButtons buttons) override;
+    MsgResult messageBox(std::string_view text, std::string_view caption, MsgIcon icon, MsgButtons buttons) override;
     void enableCommand(int commandId, bool enabled) override;
     void setBusy(bool busy) override;
     void repaintMain() override;

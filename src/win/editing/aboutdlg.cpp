@@ -39,9 +39,7 @@ INT_PTR CALLBACK ABTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
                 return TRUE;
             }
             return FALSE;
-        case WM_DESTROY:
-            leaveDialog();
-            return FALSE;
+        case WM_DESTROY: leaveDialog(); return FALSE;
     }
     return FALSE;
 }

@@ -33,8 +33,7 @@ INT_PTR CALLBACK BMPPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             int roomW = GetSystemMetrics(SM_CXSCREEN) - 2 * fx;
             int roomH = GetSystemMetrics(SM_CYSCREEN) - 2 * fy - caption - kButtonArea;
             TextSize size = pictureWindowSize(W, H, roomW, roomH);
-            SetWindowPos(hDlg, nullptr, 0, 0, size.cx + 2 * fx, size.cy + 2 * fy + caption + kButtonArea,
-                         SWP_NOZORDER);
+            SetWindowPos(hDlg, nullptr, 0, 0, size.cx + 2 * fx, size.cy + 2 * fy + caption + kButtonArea, SWP_NOZORDER);
             centerdlg(hDlg);
             return TRUE;
         }

@@ -20,7 +20,6 @@ namespace kh::win {
 
 namespace {
 
-
 void check(HWND hDlg, int id, bool on) { CheckDlgButton(hDlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
 // The spin control takes the key's range.
@@ -180,9 +179,7 @@ void pressOk(HWND hDlg) {
 
 INT_PTR CALLBACK CFGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
-        case WM_INITDIALOG:
-            initDialog(hDlg);
-            return TRUE;
+        case WM_INITDIALOG: initDialog(hDlg); return TRUE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case IDC_CFG_USER1ON: {
@@ -201,9 +198,7 @@ INT_PTR CALLBACK CFGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
                 case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
             }
             return FALSE;
-        case WM_DESTROY:
-            leaveDialog();
-            return FALSE;
+        case WM_DESTROY: leaveDialog(); return FALSE;
     }
     return FALSE;
 }

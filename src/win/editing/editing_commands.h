@@ -9,11 +9,11 @@
 namespace kh::win {
 
 // Commands (hWndMain: the main window, owner of the dialogs).
-void cmdEditFamily(HWND hWndMain);    // 1065
-void cmdAddPerson(HWND hWndMain);     // 1066
-void cmdEditPerson(HWND hWndMain);    // 1067; the family record without a current person
-void cmdDeletePerson(HWND hWndMain);  // 1068
-void cmdRestorePerson(HWND hWndMain); // 1069
+void cmdEditFamily(HWND hWndMain);     // 1065
+void cmdAddPerson(HWND hWndMain);      // 1066
+void cmdEditPerson(HWND hWndMain);     // 1067; the family record without a current person
+void cmdDeletePerson(HWND hWndMain);   // 1068
+void cmdRestorePerson(HWND hWndMain);  // 1069
 // 1030: wife 0 means the current person (menu and toolbar); the unlinking
 // dialog posts the command with the wife's PersonId as lParam.
 void cmdSeparateWife(HWND hWndMain, int wife);

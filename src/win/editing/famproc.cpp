@@ -20,7 +20,6 @@ namespace kh::win {
 
 namespace {
 
-
 struct FamilyState {
     bool bNew = false;
     RecordBuffer* rec = nullptr;
@@ -140,9 +139,7 @@ INT_PTR CALLBACK FAMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                     EndDialog(hDlg, 1);
                     return TRUE;
                 }
-                case IDCANCEL:
-                    EndDialog(hDlg, 0);
-                    return TRUE;
+                case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
             }
             return FALSE;
         }
@@ -162,7 +159,8 @@ INT_PTR runFamilyDialog(HWND owner, bool bNew, RecordBuffer& rec) {
     bool wasBusy = gApp->bBusy;
     gApp->bBusy = true;
     setInfo(1, strings().get(IDS_DIALOGHELP));
-    INT_PTR r = DialogBoxParamA(gApp->hResLib, "FamilyDlg", owner, guardedDialog<FAMPROC>, reinterpret_cast<LPARAM>(&s));
+    INT_PTR r =
+        DialogBoxParamA(gApp->hResLib, "FamilyDlg", owner, guardedDialog<FAMPROC>, reinterpret_cast<LPARAM>(&s));
     setInfo(1, "");
     gApp->bBusy = wasBusy;
     return r == 1 ? 1 : 0;

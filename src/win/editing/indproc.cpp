@@ -24,7 +24,6 @@ namespace kh::win {
 
 namespace {
 
-
 struct PersonDlgState {
     bool bAdd = false;
     RecordBuffer* rec = nullptr;
@@ -38,12 +37,9 @@ PersonDlgState* stateOf(HWND hDlg) { return reinterpret_cast<PersonDlgState*>(Ge
 struct PairIds {
     int first, second, date, place, source;
 };
-constexpr PairIds kBirthIds{IDC_IND_BIRTH, IDC_IND_BAPTISM, IDC_IND_BIRTHDATE, IDC_IND_BIRTHPLACE,
-                            IDC_IND_BIRTHSOURCE};
-constexpr PairIds kMarriageIds{IDC_IND_MARRIAGE, IDC_IND_DIVORCE, IDC_IND_MARDATE, IDC_IND_MARPLACE,
-                               IDC_IND_MARSOURCE};
-constexpr PairIds kDeathIds{IDC_IND_DEATH, IDC_IND_BURIAL, IDC_IND_DEATHDATE, IDC_IND_DEATHPLACE,
-                            IDC_IND_DEATHSOURCE};
+constexpr PairIds kBirthIds{IDC_IND_BIRTH, IDC_IND_BAPTISM, IDC_IND_BIRTHDATE, IDC_IND_BIRTHPLACE, IDC_IND_BIRTHSOURCE};
+constexpr PairIds kMarriageIds{IDC_IND_MARRIAGE, IDC_IND_DIVORCE, IDC_IND_MARDATE, IDC_IND_MARPLACE, IDC_IND_MARSOURCE};
+constexpr PairIds kDeathIds{IDC_IND_DEATH, IDC_IND_BURIAL, IDC_IND_DEATHDATE, IDC_IND_DEATHPLACE, IDC_IND_DEATHSOURCE};
 
 const PairIds& idsOf(EventPair p) {
     return p == EventPair::Birth ? kBirthIds : p == EventPair::Marriage ? kMarriageIds : kDeathIds;
@@ -174,8 +170,10 @@ bool initDialog(HWND hDlg, PersonDlgState& s) {
     struct {
         int id, limit;
         const std::string& text;
-    } edits[] = {{IDC_IND_SURNAME, 25, f.surname},       {IDC_IND_FORENAME, 25, f.forename},
-                 {IDC_IND_MIDDLE, 25, f.middle},         {IDC_IND_OCCUPATION, 25, f.occupation}};
+    } edits[] = {{IDC_IND_SURNAME, 25, f.surname},
+                 {IDC_IND_FORENAME, 25, f.forename},
+                 {IDC_IND_MIDDLE, 25, f.middle},
+                 {IDC_IND_OCCUPATION, 25, f.occupation}};
     for (auto& e : edits) {
         SendDlgItemMessageA(hDlg, e.id, EM_LIMITTEXT, WPARAM(e.limit), 0);
         setItemText(hDlg, e.id, e.text);
@@ -336,7 +334,8 @@ INT_PTR runPersonDialog(HWND owner, bool bAdd, RecordBuffer& rec) {
     PersonDlgState s;
     s.bAdd = bAdd;
     s.rec = &rec;
-    INT_PTR r = DialogBoxParamA(gApp->hResLib, "PersonDlg", owner, guardedDialog<INDPROC>, reinterpret_cast<LPARAM>(&s));
+    INT_PTR r =
+        DialogBoxParamA(gApp->hResLib, "PersonDlg", owner, guardedDialog<INDPROC>, reinterpret_cast<LPARAM>(&s));
     return r == 1 ? 1 : 0;
 }
 

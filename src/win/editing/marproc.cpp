@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* kCaption = "Link Husband and Wife";
 
-
 void initDialog(HWND hDlg) {
     enterDialog(hDlg, IDH_MARRIAGE, IDS_MARRIAGETITLE);
     Collection& c = *gApp->collection;
@@ -37,8 +36,7 @@ void initDialog(HWND hDlg) {
         sampleWidth = measure.width(kLinkListSample);
     }
     // Column ends of both lists, for drawing their items.
-    const LinkListColumns& columns =
-        attachDialogState(hDlg, new LinkListColumns(linkListColumns(widest, sampleWidth)));
+    const LinkListColumns& columns = attachDialogState(hDlg, new LinkListColumns(linkListColumns(widest, sampleWidth)));
     RECT lr;
     GetWindowRect(men, &lr);
     int need = columns.deathEnd + GetSystemMetrics(SM_CXVSCROLL) + 2;
@@ -85,9 +83,7 @@ void pressOk(HWND hDlg) {
 
 INT_PTR CALLBACK MARPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_INITDIALOG:
-            initDialog(hDlg);
-            return FALSE;  // the focus is set
+        case WM_INITDIALOG: initDialog(hDlg); return FALSE;  // the focus is set
         case WM_MEASUREITEM:
             reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(lineHeight(hDlg));
             return TRUE;

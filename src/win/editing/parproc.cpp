@@ -38,10 +38,14 @@ void childChanged(HWND hDlg) {
     HWND mothers = GetDlgItem(hDlg, IDC_PAR_MOTHER), fathers = GetDlgItem(hDlg, IDC_PAR_FATHER);
     st->keepMother = !pc.motherListed;
     st->keepFather = !pc.fatherListed;
-    if (pc.motherListed) selectPerson(mothers, pc.mother);
-    else SendMessageA(mothers, CB_SETCURSEL, WPARAM(-1), 0);
-    if (pc.fatherListed) selectPerson(fathers, pc.father);
-    else SendMessageA(fathers, CB_SETCURSEL, WPARAM(-1), 0);
+    if (pc.motherListed)
+        selectPerson(mothers, pc.mother);
+    else
+        SendMessageA(mothers, CB_SETCURSEL, WPARAM(-1), 0);
+    if (pc.fatherListed)
+        selectPerson(fathers, pc.father);
+    else
+        SendMessageA(fathers, CB_SETCURSEL, WPARAM(-1), 0);
     CheckDlgButton(hDlg, IDC_PAR_NOSTROKE, pc.bNoStroke ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hDlg, IDC_PAR_SOLIDLINE, pc.bSolidLine ? BST_CHECKED : BST_UNCHECKED);
 }
@@ -115,9 +119,7 @@ void pressOk(HWND hDlg) {
 
 INT_PTR CALLBACK PARPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_INITDIALOG:
-            initDialog(hDlg, int(lParam));
-            return FALSE;
+        case WM_INITDIALOG: initDialog(hDlg, int(lParam)); return FALSE;
         case WM_MEASUREITEM:
             reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(lineHeight(hDlg));
             return TRUE;

@@ -158,9 +158,7 @@ void cmdSeparateWife(HWND, int wife) {
     showChart();
 }
 
-void cmdLinkParents(HWND hWnd) {
-    runLinkDialog(hWnd, "ParentDlg", guardedDialog<PARPROC>, LPARAM(family().iCurrent));
-}
+void cmdLinkParents(HWND hWnd) { runLinkDialog(hWnd, "ParentDlg", guardedDialog<PARPROC>, LPARAM(family().iCurrent)); }
 
 void cmdLinkMarriage(HWND hWnd) { runLinkDialog(hWnd, "MarriageDlg", guardedDialog<MARPROC>, 0); }
 

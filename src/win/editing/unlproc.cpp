@@ -74,9 +74,7 @@ void pressOk(HWND hDlg) {
 
 INT_PTR CALLBACK UNLPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_INITDIALOG:
-            initDialog(hDlg, lParam);
-            return TRUE;
+        case WM_INITDIALOG: initDialog(hDlg, lParam); return TRUE;
         case WM_MEASUREITEM:
             reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(lineHeight(hDlg));
             return TRUE;
@@ -94,9 +92,7 @@ INT_PTR CALLBACK UNLPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                 case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
             }
             return FALSE;
-        case WM_DESTROY:
-            leaveDialog();
-            return FALSE;
+        case WM_DESTROY: leaveDialog(); return FALSE;
     }
     return FALSE;
 }

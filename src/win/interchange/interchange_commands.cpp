@@ -1,6 +1,5 @@
 #include "win/interchange/interchange_commands.h"
 
-
 #include "core/editing/list_dialog.h"
 #include "core/interchange/gedcom_export.h"
 #include "core/interchange/gedcom_import.h"
@@ -35,8 +34,7 @@ void importFailed(HWND hWndMain) {
     gApp->bBusy = false;
     setCursor(gApp->hCurArrow);
     repaintTree();
-    MessageBoxA(hWndMain, strings().get(IDS_IMPORTFAILED).c_str(), kImportFailedCaption,
-                MB_OKCANCEL | MB_ICONSTOP);
+    MessageBoxA(hWndMain, strings().get(IDS_IMPORTFAILED).c_str(), kImportFailedCaption, MB_OKCANCEL | MB_ICONSTOP);
 }
 
 bool runExport(HWND hWndMain, const std::string& path, bool csv) {
@@ -68,8 +66,7 @@ bool runExport(HWND hWndMain, const std::string& path, bool csv) {
         ok = expged(c, path, ports, s);
     }
     if (!ok)
-        MessageBoxA(hWndMain, strings().get(IDS_EXPORTFAILED).c_str(), kExportFailedCaption,
-                    MB_OKCANCEL | MB_ICONSTOP);
+        MessageBoxA(hWndMain, strings().get(IDS_EXPORTFAILED).c_str(), kExportFailedCaption, MB_OKCANCEL | MB_ICONSTOP);
     setInfo(1, "");
     enableWindows(true);
     setCursor(gApp->hCurArrow);
@@ -121,8 +118,8 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
     setTitle("");
     enableFamilyCommands();
     setButtonStates({ID_BTN_SAV, ID_BTN_PRT, ID_BTN_AMD, ID_BTN_IND, ID_BTN_MAR, ID_BTN_PAR, ID_BTN_INH, ID_BTN_DEH,
-             ID_BTN_INV, ID_BTN_DEV},
-            BtnUp);
+                     ID_BTN_INV, ID_BTN_DEV},
+                    BtnUp);
     TreeChart& t = chart();
     setscrol(c, t, true);
     t.view.iHScrollPos = t.view.iVScrollPos = 0;
@@ -149,16 +146,19 @@ bool exportCsvFile(HWND hWndMain, const std::string& path) {
 
 void registerInterchangeCommands() {
     registerCommands({
-        {IDM_IMPORTGED, [](HWND h, WPARAM, LPARAM) {
-             if (!gApp->szGedcomFile.empty()) importGedcomFile(h, gApp->szGedcomFile);
+        {IDM_IMPORTGED,
+         [](HWND h, WPARAM, LPARAM) {
+        if (!gApp->szGedcomFile.empty()) importGedcomFile(h, gApp->szGedcomFile);
          }},
-        {IDM_EXPORTGED, [](HWND h, WPARAM, LPARAM) {
-             if (!gApp->szGedcomFile.empty()) exportGedcomFile(h, gApp->szGedcomFile);
+        {IDM_EXPORTGED,
+         [](HWND h, WPARAM, LPARAM) {
+        if (!gApp->szGedcomFile.empty()) exportGedcomFile(h, gApp->szGedcomFile);
          }},
-        {IDM_EXPORTCSV, [](HWND h, WPARAM, LPARAM) {
-             if (!gApp->szCsvFile.empty()) exportCsvFile(h, gApp->szCsvFile);
-         }},
-    });
+                     {IDM_EXPORTCSV,
+                      [](HWND h, WPARAM, LPARAM) {
+        if (!gApp->szCsvFile.empty()) exportCsvFile(h, gApp->szCsvFile);
+                      }},
+        });
 }
 
 }  // namespace kh::win

@@ -45,24 +45,19 @@ INT_PTR CALLBACK FROMPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                     EndDialog(hDlg, 1);
                     return TRUE;
                 }
-                case IDCANCEL:
-                    EndDialog(hDlg, 0);
-                    return TRUE;
-                default:
-                    return FALSE;
+                case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
+                default: return FALSE;
             }
-        case WM_DESTROY:
-            leaveDialog();
-            return TRUE;
-        default:
-            return FALSE;
+        case WM_DESTROY: leaveDialog(); return TRUE;
+        default: return FALSE;
     }
 }
 
 int runFromDlg(HWND owner, int& first, int& last) {
     DialogStatus status;
     PrintRange range;
-    if (DialogBoxParamA(gApp->hResLib, "FromDlg", owner, guardedDialog<FROMPROC>, reinterpret_cast<LPARAM>(&range)) != 1)
+    if (DialogBoxParamA(gApp->hResLib, "FromDlg", owner, guardedDialog<FROMPROC>, reinterpret_cast<LPARAM>(&range)) !=
+        1)
         return 0;
     first = range.iFirst;
     last = range.iLast;

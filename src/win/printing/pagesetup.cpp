@@ -20,7 +20,6 @@ namespace kh::win {
 
 namespace {
 
-
 struct Margin {
     int spin, edit;
     int Settings::*field;
@@ -42,7 +41,9 @@ void initDialog(HWND hDlg) {
     const PrintSettings p = printSettingsOf(gApp->settings);
     CheckRadioButton(hDlg, IDC_PGS_LANDSCAPE, IDC_PGS_PORTRAIT, p.bPortrait ? IDC_PGS_PORTRAIT : IDC_PGS_LANDSCAPE);
     CheckRadioButton(hDlg, IDC_PGS_ORGANISER, IDC_PGS_WHOLE,
-                     p.iPageType == 1 ? IDC_PGS_ORGANISER : p.iPageType == 2 ? IDC_PGS_A5 : IDC_PGS_WHOLE);
+                     p.iPageType == 1   ? IDC_PGS_ORGANISER
+                     : p.iPageType == 2 ? IDC_PGS_A5
+                                        : IDC_PGS_WHOLE);
     for (const Margin& m : kMargins) {
         // The value printing uses: a margin out of range in the settings file is 0 there.
         int value = p.*m.checked;
@@ -83,7 +84,7 @@ void pressOk(HWND hDlg) {
     p.bPortrait = IsDlgButtonChecked(hDlg, IDC_PGS_PORTRAIT) == BST_CHECKED;
     p.iPageType = IsDlgButtonChecked(hDlg, IDC_PGS_ORGANISER) == BST_CHECKED ? 1
                   : IsDlgButtonChecked(hDlg, IDC_PGS_A5) == BST_CHECKED      ? 2
-                                                                              : 0;
+                                                                             : 0;
     p.bPrintPictures = notClear(hDlg, IDC_PGS_PICTURES);
     p.bContinuous = IsDlgButtonChecked(hDlg, IDC_PGS_CONTINUOUS) == BST_CHECKED;
     p.bFootFileName = notClear(hDlg, IDC_PGS_FILENAME);
@@ -92,9 +93,9 @@ void pressOk(HWND hDlg) {
     p.bChartCaption = notClear(hDlg, IDC_PGS_CAPTION);
     storePrintSettings(p, s);
     // The margins went to the file as typed, above.
-    for (int Settings::*field : {&Settings::bPortrait, &Settings::iPageType, &Settings::bPrintPictures,
-                                 &Settings::bContinuous, &Settings::bFootFileName, &Settings::bFootDate,
-                                 &Settings::bFootTime, &Settings::bChartCaption})
+    for (int Settings::*field :
+         {&Settings::bPortrait, &Settings::iPageType, &Settings::bPrintPictures, &Settings::bContinuous,
+          &Settings::bFootFileName, &Settings::bFootDate, &Settings::bFootTime, &Settings::bChartCaption})
         if (!writeSetting("Printing", printingKey(field), std::to_string(s.*field))) failed = true;
     endSettingsDialog(hDlg, failed);
 }
@@ -103,25 +104,15 @@ void pressOk(HWND hDlg) {
 
 INT_PTR CALLBACK PAGEPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
-        case WM_INITDIALOG:
-            initDialog(hDlg);
-            return TRUE;
+        case WM_INITDIALOG: initDialog(hDlg); return TRUE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
-                case IDOK:
-                    pressOk(hDlg);
-                    return TRUE;
-                case IDCANCEL:
-                    EndDialog(hDlg, 0);
-                    return TRUE;
-                default:
-                    return FALSE;
+                case IDOK: pressOk(hDlg); return TRUE;
+                case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
+                default: return FALSE;
             }
-        case WM_DESTROY:
-            leaveDialog();
-            return TRUE;
-        default:
-            return FALSE;
+        case WM_DESTROY: leaveDialog(); return TRUE;
+        default: return FALSE;
     }
 }
 

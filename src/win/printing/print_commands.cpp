@@ -49,9 +49,9 @@ void printReport(HWND hWnd, ReportScope scope, int person, const Report& report)
         const ProfileDateSettings::Hold sameDates;
         const Settings& s = gApp->settings;
         printJob()->szFootNote = outgoing.hidden() ? kLivingHiddenNote : "";
-        ReportContext ctx{family,       *printJob(),    windowUi(),     dateSettings(), strings(),
-                          &pictures(),  s.bSurnameFirst, s.bUser1On,    s.bUser2On,     s.szUser1Label,
-                          s.szUser2Label, s.iBoxStyle,   s.iBendPercent};
+        ReportContext ctx{family,         *printJob(),     windowUi(),    dateSettings(), strings(),
+                          &pictures(),    s.bSurnameFirst, s.bUser1On,    s.bUser2On,     s.szUser1Label,
+                          s.szUser2Label, s.iBoxStyle,     s.iBendPercent};
         int16_t ok = 0;
         try {
             ok = runCopies(printCopies(), [&] { return report(ctx); });
@@ -71,9 +71,7 @@ namespace {
 bool reportPersons(HWND hWnd, const Collection& c, ReportScope scope, int& first, int& last) {
     switch (scope) {
         case ReportScope::Family: return true;
-        case ReportScope::CurrentPerson:
-            first = last = c.iCurrent;
-            return c.livePerson(c.iCurrent);
+        case ReportScope::CurrentPerson: first = last = c.iCurrent; return c.livePerson(c.iCurrent);
         case ReportScope::AllPersons:
             first = 1;
             last = c.iMaxId;
@@ -104,8 +102,9 @@ void registerPrintCommands() {
     // from the current person follow it rather than the open family.
     for (const ReportEntry& e : reportTable()) {
         const ReportEntry* entry = &e;
-        registerCommand(e.iCommand, [entry](HWND hWnd, WPARAM, LPARAM) { printEntry(hWnd, *entry); },
-                        e.scope == ReportScope::CurrentPerson ? Needs::Nothing : Needs::Family);
+        registerCommand(
+            e.iCommand, [entry](HWND hWnd, WPARAM, LPARAM) { printEntry(hWnd, *entry); },
+            e.scope == ReportScope::CurrentPerson ? Needs::Nothing : Needs::Family);
     }
     registerCommands({{IDM_PAGESETUP, pageSetup}});
     onSettingsChanged([] { devmode(); });

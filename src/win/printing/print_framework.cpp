@@ -29,7 +29,6 @@ HWND ghPrtAbortDlg = nullptr;
 
 namespace {
 
-
 PageGeometry theGeometry;
 
 PrintSettings printSettings() { return gApp ? printSettingsOf(gApp->settings) : PrintSettings{}; }
@@ -218,8 +217,8 @@ bool openJob(ActiveJob& j) {
 
     EnableWindow(main, FALSE);
     gbPrtAbort = false;
-    ghPrtAbortDlg = CreateDialogParamA(gApp->hResLib, "AbortDlg", main, BPRTPROC,
-                                       reinterpret_cast<LPARAM>(j.abortText.c_str()));
+    ghPrtAbortDlg =
+        CreateDialogParamA(gApp->hResLib, "AbortDlg", main, BPRTPROC, reinterpret_cast<LPARAM>(j.abortText.c_str()));
     return true;
 }
 
@@ -304,14 +303,9 @@ INT_PTR CALLBACK BPRTPROC(HWND hDlg, UINT msg, WPARAM, LPARAM lParam) {
             DestroyWindow(hDlg);
             ghPrtAbortDlg = nullptr;
             return TRUE;
-        case WM_MOUSEMOVE:
-            SetCursor(LoadCursor(nullptr, IDC_ARROW));
-            return TRUE;
-        case WM_DESTROY:
-            leaveDialog();
-            return FALSE;
-        default:
-            return FALSE;
+        case WM_MOUSEMOVE: SetCursor(LoadCursor(nullptr, IDC_ARROW)); return TRUE;
+        case WM_DESTROY: leaveDialog(); return FALSE;
+        default: return FALSE;
     }
 }
 

@@ -110,8 +110,7 @@ void fillList(HWND hDlg, CheckSession& s, int select) {
         widest = std::max(widest, textWidth(list, t) + 200);
     }
     SendMessageA(list, LB_SETHORIZONTALEXTENT, WPARAM(widest), 0);
-    if (!s.shown.empty())
-        SendMessageA(list, LB_SETCURSEL, WPARAM(std::clamp(select, 0, int(s.shown.size()) - 1)), 0);
+    if (!s.shown.empty()) SendMessageA(list, LB_SETCURSEL, WPARAM(std::clamp(select, 0, int(s.shown.size()) - 1)), 0);
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
     setItemText(hDlg, IDC_CHK_SUMMARY, summary(s));
@@ -210,7 +209,8 @@ INT_PTR CALLBACK CHKOPTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                 for (const auto& [key, value] : checkRulesKeys(next))
                     written = writeSetting(kCheckSection, key.c_str(), value) && written;
                 if (!written)
-                    MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
+                    MessageBoxA(hDlg, strings().get(IDS_SETTINGSWRITE).c_str(), kAppCaption,
+                                MB_OK | MB_ICONEXCLAMATION);
                 r = next;
                 EndDialog(hDlg, 1);
                 return TRUE;
@@ -271,12 +271,12 @@ INT_PTR CALLBACK CHKPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                     printReport(hDlg, ReportScope::Family, 0, [s](ReportContext& ctx) {
                         SYSTEMTIME now;
                         GetLocalTime(&now);
-                        std::vector<CheckFinding> list = &ctx.c == gApp->collection.get()
-                                                             ? s->shown
-                                                             : withoutIgnored(ctx.c,
-                                                                              checkFamily(ctx.c, s->rules,
-                                                                                          CivilDate{now.wYear, now.wMonth, now.wDay}),
-                                                                              s->ignored);
+                        std::vector<CheckFinding> list =
+                            &ctx.c == gApp->collection.get()
+                                ? s->shown
+                                : withoutIgnored(
+                                      ctx.c, checkFamily(ctx.c, s->rules, CivilDate{now.wYear, now.wMonth, now.wDay}),
+                                      s->ignored);
                         sortFindings(ctx.c, list, s->byRule);
                         return prtcheck(ctx, list);
                     });

@@ -70,14 +70,13 @@ void fillPairs(HWND hDlg, DuplicatesSession& s, int select) {
         widest = std::max(widest, textWidth(list, t) + 200);
     }
     SendMessageA(list, LB_SETHORIZONTALEXTENT, WPARAM(widest), 0);
-    if (!s.pairs.empty())
-        SendMessageA(list, LB_SETCURSEL, WPARAM(std::clamp(select, 0, int(s.pairs.size()) - 1)), 0);
+    if (!s.pairs.empty()) SendMessageA(list, LB_SETCURSEL, WPARAM(std::clamp(select, 0, int(s.pairs.size()) - 1)), 0);
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
-    std::string summary = s.pairs.empty() ? strings().get(IDS_NODUPLICATES)
-                                          : std::to_string(s.pairs.size()) +
-                                                (s.pairs.size() == 1 ? " pair" : " pairs") +
-                                                " may be one person each (score 0 to 100).";
+    std::string summary = s.pairs.empty()
+                              ? strings().get(IDS_NODUPLICATES)
+                              : std::to_string(s.pairs.size()) + (s.pairs.size() == 1 ? " pair" : " pairs") +
+                                    " may be one person each (score 0 to 100).";
     setItemText(hDlg, IDC_DUP_SUMMARY, summary);
     enableItem(hDlg, IDC_DUP_COMPARE, !s.pairs.empty());
     enableItem(hDlg, IDC_DUP_NOTSAME, !s.pairs.empty() && !s.sideFile.empty());
@@ -109,8 +108,8 @@ void fillFields(HWND hDlg, MergeSession& m, int select) {
     for (MergeField f : m.rows) {
         bool other = m.choices.fromOther[size_t(f)];
         std::string k = fieldValue(m, f, false), o = fieldValue(m, f, true);
-        std::string t = std::string(mergeFieldName(f)) + "\t" + (other ? "  " : "* ") + (k.empty() ? "-" : k) +
-                        "\t" + (other ? "* " : "  ") + (o.empty() ? "-" : o);
+        std::string t = std::string(mergeFieldName(f)) + "\t" + (other ? "  " : "* ") + (k.empty() ? "-" : k) + "\t" +
+                        (other ? "* " : "  ") + (o.empty() ? "-" : o);
         SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
     }
     const bool any = !m.rows.empty();
@@ -165,8 +164,8 @@ INT_PTR CALLBACK MRGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                 case IDC_MRG_USEKEEP: choose(hDlg, *m, false); return TRUE;
                 case IDC_MRG_USEOTHER: choose(hDlg, *m, true); return TRUE;
                 case IDOK: {
-                    MergeResult r = mergePersons(*gApp->collection, gApp->chart, windowUi(), m->keep, m->other,
-                                                 m->choices);
+                    MergeResult r =
+                        mergePersons(*gApp->collection, gApp->chart, windowUi(), m->keep, m->other, m->choices);
                     if (r.result != 1) {
                         MessageBoxA(hDlg, r.message.c_str(), strings().get(IDS_MERGEPERSONS).c_str(),
                                     MB_OK | MB_ICONEXCLAMATION);
@@ -180,9 +179,7 @@ INT_PTR CALLBACK MRGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                 case IDC_MRG_NOTSAME:
                     if (markNotSame(hDlg, *m->dup, m->keep, m->other)) EndDialog(hDlg, 2);
                     return TRUE;
-                case IDC_MRG_HELP:
-                    WinHelpA(hDlg, helpFilePath().c_str(), HELP_CONTEXT, IDH_MERGEPERSONS);
-                    return TRUE;
+                case IDC_MRG_HELP: WinHelpA(hDlg, helpFilePath().c_str(), HELP_CONTEXT, IDH_MERGEPERSONS); return TRUE;
                 case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
             }
             break;
@@ -215,8 +212,8 @@ void compareSelected(HWND hDlg, DuplicatesSession& s) {
         MergeField f = MergeField(i);
         if (fieldValue(m, f, false) != fieldValue(m, f, true)) m.rows.push_back(f);
     }
-    INT_PTR r = DialogBoxParamA(gApp->hResLib, "MergePersonsDlg", hDlg, guardedDialog<MRGPROC>,
-                                reinterpret_cast<LPARAM>(&m));
+    INT_PTR r =
+        DialogBoxParamA(gApp->hResLib, "MergePersonsDlg", hDlg, guardedDialog<MRGPROC>, reinterpret_cast<LPARAM>(&m));
     if (r == 1) {
         findAll(s);
     } else if (r == 2) {

@@ -79,8 +79,10 @@ void update(HWND hDlg) {
     };
     if (both) {
         st.rels = relationships(*c, a, b);
-        if (a == b) add(sentenceName(*c, a) + " is the same person as " + sentenceName(*c, b));
-        else if (st.rels.empty()) add(notRelatedSentence(sentenceName(*c, a), sentenceName(*c, b)));
+        if (a == b)
+            add(sentenceName(*c, a) + " is the same person as " + sentenceName(*c, b));
+        else if (st.rels.empty())
+            add(notRelatedSentence(sentenceName(*c, a), sentenceName(*c, b)));
         for (const Relationship& r : st.rels) add(relationSentence(sentenceName(*c, a), r, sentenceName(*c, b)));
         SendMessageA(list, LB_SETCURSEL, 0, 0);
     }
@@ -98,7 +100,8 @@ void init(HWND hDlg) {
         // Every person, as the list dialog offers them for a pedigree.
         for (int id : listDlgPersons(*c, ListPedigree))
             st.items.push_back(
-                {id, splitListItem(linkListItem(*c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode)).name});
+                {id,
+                 splitListItem(linkListItem(*c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode)).name});
         for (int which : {0, 1}) {
             HWND combo = GetDlgItem(hDlg, kCombo[which]);
             for (const auto& [id, text] : st.items) {
@@ -198,9 +201,7 @@ INT_PTR CALLBACK RELPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
                 case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
             }
             return FALSE;
-        case WM_DESTROY:
-            leaveDialog();
-            return FALSE;
+        case WM_DESTROY: leaveDialog(); return FALSE;
     }
     return FALSE;
 }

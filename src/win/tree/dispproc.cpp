@@ -187,8 +187,7 @@ Point pointOf(LPARAM lParam) { return {short(LOWORD(lParam)), short(HIWORD(lPara
 // A selection drawn upward or leftward counts as the same rectangle drawn
 // the usual way.
 Rect normalised(const Rect& r) {
-    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-            std::max(r.top, r.bottom)};
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
 }
 
 void invertSelection(HDC dc, const Rect& r) {

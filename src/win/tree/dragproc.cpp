@@ -7,7 +7,6 @@
 
 namespace kh::win {
 
-
 namespace {
 
 struct DragState {

@@ -18,7 +18,6 @@ namespace kh::win {
 
 namespace {
 
-
 // Column ends of the open dialog (one list dialog at a time).
 LinkListColumns columns;
 
@@ -135,9 +134,7 @@ INT_PTR CALLBACK LSTPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                 case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
             }
             return FALSE;
-        case WM_DESTROY:
-            leaveDialog();
-            return FALSE;
+        case WM_DESTROY: leaveDialog(); return FALSE;
     }
     return FALSE;
 }

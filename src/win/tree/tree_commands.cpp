@@ -95,8 +95,8 @@ int lineHeightOf(HFONT font) {
 }
 
 void chooseFont(HWND hWnd, int id) {
-    LogFont* desc = id == IDM_FONTNAME ? &gApp->fileState.lfName
-                    : id == IDM_FONTDATE ? &gApp->fileState.lfDate
+    LogFont* desc = id == IDM_FONTNAME     ? &gApp->fileState.lfName
+                    : id == IDM_FONTDATE   ? &gApp->fileState.lfDate
                     : id == IDM_FONTDETAIL ? &gApp->fileState.lfDetail
                                            : &gApp->fileState.lfReport;
     LOGFONTA lf = toLogFontA(*desc);

@@ -92,7 +92,7 @@ struct Case {
 
 // A mother (1), a father (2) and their child (3) with the given births.
 std::function<void(Family&)> parentsAndChild(DateValue mother, DateValue father, DateValue child,
-                                              DateValue fatherDeath = 0, DateValue motherDeath = 0) {
+                                             DateValue fatherDeath = 0, DateValue motherDeath = 0) {
     return [=](Family& f) {
         f.add({.sex = 'F', .birth = mother, .death = motherDeath, .husband = 2, .slot = 1});
         f.add({.birth = father, .death = fatherDeath, .slot = 1});
@@ -114,7 +114,9 @@ std::function<void(Family&)> one(P p) {
 
 std::function<void(Family&)> married(DateValue hb, DateValue wb, DateValue m, DateValue div = 0, DateValue hd = 0,
                                      DateValue wd = 0) {
-    return [=](Family& f) { f.couple({.birth = hb, .death = hd}, {.birth = wb, .marriage = m, .divorce = div, .death = wd}); };
+    return [=](Family& f) {
+        f.couple({.birth = hb, .death = hd}, {.birth = wb, .marriage = m, .divorce = div, .death = wd});
+    };
 }
 
 using R = CheckRule;
@@ -394,8 +396,8 @@ TEST_F(CheckSideFile, ADamagedFileIsEmpty) {
     const std::string good = "Kinhaven check: ignored findings\r\nunlinked\t2\t0\t0\tAnn Smith\r\n";
     write(good);
     EXPECT_EQ(readIgnoredFindings(fam.files, side).size(), 1u);
-    for (const std::string& bad : {std::string("unlinked\t2\t0\t0\tAnn Smith\r\n"),       // no first line
-                                   good + std::string("\0\0\0", 3),                      // binary
+    for (const std::string& bad : {std::string("unlinked\t2\t0\t0\tAnn Smith\r\n"),  // no first line
+                                   good + std::string("\0\0\0", 3),                  // binary
                                    std::string()}) {
         write(bad);
         EXPECT_EQ(readIgnoredFindings(fam.files, side).size(), 0u);

@@ -338,7 +338,7 @@ TEST_F(DataFile, DamagedFilesAreRefusedWithTheirErrors) {
     fixture::File f = fixture::smallFamily(140);
     f.persons[3].notes = std::string(32500 - 462, 'n');
     Bytes b = fixture::dataFile(f);
-    b.resize(b.size() - 2);  // drop the terminator and the further zero ...
+    b.resize(b.size() - 2);                     // drop the terminator and the further zero ...
     fixture::put16(b, 222 + 5 * 8 + 6, 32500);  // ... and claim the whole buffer
     size_t rec5 = b.size() - 32500;
     fixture::put16(b, rec5 + 2, 32500);
@@ -490,39 +490,39 @@ TEST_F(Saving, NeverLosesThePreviousFileUnderInjectedFailures) {
     };
     // With hard links, and where there are none (the backup is then a copy).
     for (bool links : {true, false})
-    for (const Counter& k : counters) {
-        int failures = 0;
-        for (int n = 1;; ++n) {
-            SCOPED_TRACE(std::string(k.what) + " " + std::to_string(n) + (links ? "" : ", no links"));
-            writeFile(path, previous);
-            fs::remove(bak);
-            files.*k.fail = n;
-            files.*k.count = 0;
-            files.failLink = links ? 0 : 1;
-            files.links = 0;
-            errors.reports.clear();
-            int16_t ok = savekdf(c, path, st, true);
-            files.*k.fail = 0;
-            files.failLink = 0;
-            if (ok) {
-                EXPECT_EQ(readFile(bak), previous);
-                EXPECT_NE(readFile(path), previous);
-                break;
+        for (const Counter& k : counters) {
+            int failures = 0;
+            for (int n = 1;; ++n) {
+                SCOPED_TRACE(std::string(k.what) + " " + std::to_string(n) + (links ? "" : ", no links"));
+                writeFile(path, previous);
+                fs::remove(bak);
+                files.*k.fail = n;
+                files.*k.count = 0;
+                files.failLink = links ? 0 : 1;
+                files.links = 0;
+                errors.reports.clear();
+                int16_t ok = savekdf(c, path, st, true);
+                files.*k.fail = 0;
+                files.failLink = 0;
+                if (ok) {
+                    EXPECT_EQ(readFile(bak), previous);
+                    EXPECT_NE(readFile(path), previous);
+                    break;
+                }
+                ++failures;
+                ASSERT_EQ(errors.reports.size(), 1u);
+                EXPECT_EQ(errors.reports[0].code, IDS_SAVEFAILED);
+                EXPECT_EQ(errors.reports[0].subject, "family.kdf");
+                ASSERT_TRUE(fs::exists(path));
+                EXPECT_EQ(readFile(path), previous);
+                for (const auto& e : fs::directory_iterator(dir.path)) {
+                    std::string name = e.path().filename().string();
+                    EXPECT_TRUE(name == "family.kdf" || name == "family.BAK") << "left behind: " << name;
+                }
+                ASSERT_LT(n, 200);
             }
-            ++failures;
-            ASSERT_EQ(errors.reports.size(), 1u);
-            EXPECT_EQ(errors.reports[0].code, IDS_SAVEFAILED);
-            EXPECT_EQ(errors.reports[0].subject, "family.kdf");
-            ASSERT_TRUE(fs::exists(path));
-            EXPECT_EQ(readFile(path), previous);
-            for (const auto& e : fs::directory_iterator(dir.path)) {
-                std::string name = e.path().filename().string();
-                EXPECT_TRUE(name == "family.kdf" || name == "family.BAK") << "left behind: " << name;
-            }
-            ASSERT_LT(n, 200);
+            EXPECT_GT(failures, 0) << k.what;
         }
-        EXPECT_GT(failures, 0) << k.what;
-    }
 }
 
 // A save stopped dead at any step (the process killed: nothing after that
@@ -589,8 +589,7 @@ TEST(SavingKilled, AtEveryStepTheNameOpensToTheOldOrTheNewFamily) {
         bool finished = false;
         try {
             finished = savekdf(c, path, st, true) == 1;
-        } catch (const KilledFileSystem::Killed&) {
-        }
+        } catch (const KilledFileSystem::Killed&) {}
         files.killAt = 0;
         if (!files.dead) {
             ASSERT_TRUE(finished);
@@ -1008,4 +1007,3 @@ TEST_F(Merging, EveryFailedReadIsAnError) {
 }
 
 }  // namespace
-

@@ -105,7 +105,10 @@ const struct {
     const char* file;
 } kNames[] = {
     {"My Fam\xEDlia", "M\xFCller.kdf"},
-    {"Stra\xDF" "e & Co", "Jos\xE9 & Ren\xE9" "e.kdf"},
+    {"Stra\xDF"
+     "e & Co",
+     "Jos\xE9 & Ren\xE9"
+     "e.kdf"},
     {"caf\xE9", "a b c.kdf"},
 };
 
@@ -164,7 +167,9 @@ TEST_F(FileNames, SaveBackupMergeExportAndImportUnderEveryName) {
         EXPECT_TRUE(readPicture(*f).has_value());
 
         // The port's own calls on such a name.
-        const std::string moved = in(folder, "\xFC" "bertragen & fertig.kdf");
+        const std::string moved = in(folder,
+                                     "\xFC"
+                                     "bertragen & fertig.kdf");
         ASSERT_TRUE(files.rename(other, moved));
         EXPECT_FALSE(files.exists(other));
         EXPECT_TRUE(files.exists(moved));
@@ -222,7 +227,9 @@ TEST_F(FileNames, TemporaryFolderWithAccentsHoldsTheWorkFileAndTheSaveFiles) {
 
     ASSERT_EQ(initkdf(c, true), 1);
     EXPECT_EQ(c.workFileName.rfind(temp, 0), 0u);
-    const std::string path = in("Ren\xE9", "Stra\xDF" "e.kdf");
+    const std::string path = in("Ren\xE9",
+                                "Stra\xDF"
+                                "e.kdf");
     const Bytes original = fixture::dataFile(fixture::smallFamily(140));
     ASSERT_TRUE(writeBytes(path, original));
     ASSERT_EQ(loadkdf(c, path, st), 1);

@@ -37,8 +37,8 @@ inline void putText(Bytes& b, size_t off, const std::string& s) {
 
 struct Font {
     int height = -13, width = 0, escapement = 0, orientation = 0, weight = 400;
-    uint8_t italic = 0, underline = 0, strikeOut = 0, charSet = 0, outPrecision = 0, clipPrecision = 0,
-            quality = 0, pitchAndFamily = 0;
+    uint8_t italic = 0, underline = 0, strikeOut = 0, charSet = 0, outPrecision = 0, clipPrecision = 0, quality = 0,
+            pitchAndFamily = 0;
     std::string face = "Arial";
 };
 
@@ -49,8 +49,8 @@ inline void putFont(Bytes& b, size_t off, const Font& f) {
     put16(b, off + 4, f.escapement);
     put16(b, off + 6, f.orientation);
     put16(b, off + 8, f.weight);
-    uint8_t bytes[8] = {f.italic, f.underline, f.strikeOut, f.charSet, f.outPrecision, f.clipPrecision,
-                        f.quality, f.pitchAndFamily};
+    uint8_t bytes[8] = {f.italic,       f.underline,     f.strikeOut, f.charSet,
+                        f.outPrecision, f.clipPrecision, f.quality,   f.pitchAndFamily};
     if (b.size() < off + 50) b.resize(off + 50);
     for (int i = 0; i < 8; ++i) b[off + 10 + i] = bytes[i];
     putText(b, off + 18, f.face);
@@ -219,9 +219,7 @@ inline Bytes dataFile(const File& f, Bytes* kif = nullptr) {
     std::vector<Bytes> records(size_t(f.maxId) + 1);
     for (int i = 0; i <= f.maxId; ++i) {
         if (i == 0) {
-            records[0] = f.version == 140   ? family140(f.family)
-                         : f.version == 100 ? family100(f)
-                                            : family110(f.family);
+            records[0] = f.version == 140 ? family140(f.family) : f.version == 100 ? family100(f) : family110(f.family);
         } else if (const Person* p = find(f, i)) {
             records[size_t(i)] = f.version == 140   ? person140(*p)
                                  : f.version == 100 ? person100(*p)

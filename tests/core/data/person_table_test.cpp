@@ -127,18 +127,12 @@ TEST_F(Table, DisplayNameForms) {
         bool showId;
         const char* expected;
     } cases[] = {
-        {12, true, MiddleInitial, false, "Smith, John W."},
-        {12, false, MiddleFull, true, "John William Smith (12)"},
-        {12, false, MiddleInitial, false, "John W. Smith"},
-        {12, true, MiddleFull, false, "Smith, John William"},
-        {12, true, MiddleNone, false, "Smith, John"},
-        {12, false, MiddleNone, false, "John Smith"},
-        {13, false, MiddleInitial, false, "Ann Jones"},
-        {13, false, MiddleFull, false, "Ann 9th Jones"},
-        {14, true, MiddleInitial, false, "Brown, Eve"},
-        {14, true, MiddleFull, false, "Brown, Eve \xC9lise"},
-        {15, false, MiddleFull, false, "Tom Grey"},
-        {15, true, MiddleInitial, true, "Grey, Tom (15)"},
+        {12, true, MiddleInitial, false, "Smith, John W."}, {12, false, MiddleFull, true, "John William Smith (12)"},
+        {12, false, MiddleInitial, false, "John W. Smith"}, {12, true, MiddleFull, false, "Smith, John William"},
+        {12, true, MiddleNone, false, "Smith, John"},       {12, false, MiddleNone, false, "John Smith"},
+        {13, false, MiddleInitial, false, "Ann Jones"},     {13, false, MiddleFull, false, "Ann 9th Jones"},
+        {14, true, MiddleInitial, false, "Brown, Eve"},     {14, true, MiddleFull, false, "Brown, Eve \xC9lise"},
+        {15, false, MiddleFull, false, "Tom Grey"},         {15, true, MiddleInitial, true, "Grey, Tom (15)"},
     };
     for (const Case& k : cases)
         EXPECT_EQ(getname(c, k.id, k.surnameFirst, k.mode, k.showId), k.expected)

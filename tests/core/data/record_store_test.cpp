@@ -158,7 +158,8 @@ TEST_F(Store, AFailedWriteIsReportedOnceAndTheChangeIsKeptInMemory) {
 
     // Save As while the work file is still full writes the changes.
     files.failWrite = 0;
-    auto saved = std::filesystem::temp_directory_path() / ("khstore_" + std::to_string(std::random_device{}()) + ".kdf");
+    auto saved =
+        std::filesystem::temp_directory_path() / ("khstore_" + std::to_string(std::random_device{}()) + ".kdf");
     ASSERT_EQ(savekdf(c, saved.string(), DataFileState{}, false), 1);
     {
         RecordingErrors e2;

@@ -77,10 +77,10 @@ const FormatCase kCases[] = {
     {kMar5, Numeric, 1, "-/", "05-03-1850"},  // only the first character
     {kMar5, Numeric, 2, ".", "1850.03.05"},
     {kMar5, Numeric, 0, " ", "03 05 1850"},
-    {kMar5, Numeric, 1, "", "05/03/1850"},  // an empty setting falls back to "/"
+    {kMar5, Numeric, 1, "", "05/03/1850"},   // an empty setting falls back to "/"
     {kMar5, Numeric, 0, "0", "03/05/1850"},  // and so does a digit
     {kMar5, Numeric, 2, "?", "1850?03?05"},
-    {kMar5, Numeric, 3, "/", ""},           // an unknown order shows nothing
+    {kMar5, Numeric, 3, "/", ""},  // an unknown order shows nothing
     {kMar5, Numeric, -1, "/", ""},
     // A day without a month (only GEDCOM import makes one).
     {makeDate(1850, 0, 5), Numeric, 0, "/", "05/1850"},
@@ -99,8 +99,7 @@ TEST(FormatDate, StylesOrdersAndSeparators) {
     for (const FormatCase& c : kCases) {
         FixedDateSettings settings(c.order, c.sep);
         EXPECT_EQ(FormatDate(c.v, c.style, settings, strings), c.text)
-            << std::hex << c.v << std::dec << " style " << c.style << " order " << c.order << " sep '" << c.sep
-            << "'";
+            << std::hex << c.v << std::dec << " style " << c.style << " order " << c.order << " sep '" << c.sep << "'";
     }
 }
 

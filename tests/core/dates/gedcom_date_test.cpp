@@ -48,7 +48,7 @@ const GedcomCase kCases[] = {
     {"123 MAR 185", 0},
     {"5 MAY 18A0", 0},
     {"5 XYZ 1850", 0},
-    {"5 1850", 0},  // a day needs a month word
+    {"5 1850", 0},                         // a day needs a month word
     {"MARCH 1850", makeDate(1850, 3, 0)},  // month names in full, as some programs write them
     {"29 February 1708", makeDate(1708, 2, 29)},
     {"5 Sept 1850", makeDate(1850, 9, 5)},

@@ -45,7 +45,7 @@ const ParseCase kCases[] = {
     {"5/3/0099", 1, "/", 0},
     {"5/3/100", 1, "/", makeDate(100, 3, 5)},
     {"5/3/1850/7", 1, "/", makeDate(1850, 3, 5)},  // text after a third separator is ignored
-    {"5/3/18c0", 1, "/", 0},                         // a field reads only its leading digits
+    {"5/3/18c0", 1, "/", 0},                       // a field reads only its leading digits
     {"3/1850c", 1, "/", makeDate(1850, 3, 0)},
     {"5/3/", 1, "/", 0},  // two fields: month 5 of the year 3
     {"3/1850/", 1, "/", makeDate(1850, 3, 0)},
@@ -55,7 +55,7 @@ const ParseCase kCases[] = {
     {"5.3.1850", 1, ".", makeDate(1850, 3, 5)},
     {"5-3-1850", 1, "-/", makeDate(1850, 3, 5)},  // only the first character of the setting
     {"5 3 1850", 1, " ", makeDate(1850, 3, 5)},
-    {"5/3/1850", 1, "", makeDate(1850, 3, 5)},  // an empty setting falls back to "/"
+    {"5/3/1850", 1, "", makeDate(1850, 3, 5)},   // an empty setting falls back to "/"
     {"5/3/1850", 1, "7", makeDate(1850, 3, 5)},  // and so does a digit
     {"5?3?1850", 1, "?", makeDate(1850, 3, 5)},  // the separator splits before "?" reads as 0
     {"1850c3c5", 2, "c", makeDate(1850, 3, 5)},
@@ -132,10 +132,10 @@ TEST(ParseDate, NothingAfterToday) {
         const char* text;
         bool accepted;
     } cases[] = {
-        {"15/6/2024", true},  {"16/6/2024", false}, {"30/5/2024", true}, {"1/7/2024", false},
-        {"6/2024", true},     {"7/2024", false},    {"?/6/2024", true},  {"2024", true},
-        {"2025", false},      {"31/12/2023", true}, {"aft 2024", true},  {"aft 2025", false},
-        {"bef 2025", false},  {"c2025", false},     {"Q4 2024", true},   {"Q1 2025", false},
+        {"15/6/2024", true}, {"16/6/2024", false}, {"30/5/2024", true}, {"1/7/2024", false},
+        {"6/2024", true},    {"7/2024", false},    {"?/6/2024", true},  {"2024", true},
+        {"2025", false},     {"31/12/2023", true}, {"aft 2024", true},  {"aft 2025", false},
+        {"bef 2025", false}, {"c2025", false},     {"Q4 2024", true},   {"Q1 2025", false},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseDate(c.text, settings, &kNow) != 0, c.accepted) << c.text;
 

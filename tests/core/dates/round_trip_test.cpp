@@ -118,7 +118,9 @@ TEST(DateRoundTrip, GedcomTextReadsBackForEveryYear) {
 // Month names the importer does not read fall back to the GEDCOM words.
 TEST(DateRoundTrip, GedcomTextWithOtherMonthNames) {
     struct Names : Strings {
-        std::string get(int id) const override { return id == 89 ? "ja /fe /mr /ap /my /jn /jl /au /se /oc /no /de " : ""; }
+        std::string get(int id) const override {
+            return id == 89 ? "ja /fe /mr /ap /my /jn /jl /au /se /oc /no /de " : "";
+        }
     } strings;
     FixedDateSettings settings(1, "/");
     EXPECT_EQ(GedcomDateText(makeDate(1850, 3, 5), settings, strings), "5 MAR 1850");

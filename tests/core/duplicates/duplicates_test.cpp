@@ -17,7 +17,7 @@ TEST(NameMatch, FoldsSoundsAndShortForms) {
         const char* sound;
         const char* canonical;
     } cases[] = {
-        {"\xC9luard", "eluard", "E463", "eluard"},      // Éluard
+        {"\xC9luard", "eluard", "E463", "eluard"},  // Éluard
         {"Eluard", "eluard", "E463", "eluard"},
         {"\xD8stergaard", "ostergaard", "O236", "ostergaard"},  // Østergaard
         {"M\xFC\x6Cler-Smith", "mullersmith", "M462", "mullersmith"},
@@ -66,13 +66,25 @@ TEST_F(Duplicates, ScoresWhatSpeaksForAndAgainstOnePerson) {
         std::string middle, place;
         bool above;  // at least the default threshold
     } cases[] = {
-        {"the same in every field", {"Smith", "John", 'M', b1850, 0, makeDate(1920, 1, 2)}, "Henry", "Leeds, Yorkshire", true},
+        {"the same in every field",
+         {"Smith", "John", 'M', b1850, 0, makeDate(1920, 1, 2)},
+         "Henry",
+         "Leeds, Yorkshire",
+         true},
         {"an accent and a typo", {"Smyth", "John", 'M', b1850, 0, makeDate(1920, 1, 2)}, "Henry", "Leeds", true},
-        {"the year alone, a year off", {"Smith", "John", 'M', makeDate(1851, 0, 0), 0, makeDate(1920, 0, 0)}, "", "", true},
+        {"the year alone, a year off",
+         {"Smith", "John", 'M', makeDate(1851, 0, 0), 0, makeDate(1920, 0, 0)},
+         "",
+         "",
+         true},
         {"circa within five years", {"Smith", "John", 'M', makeDate(1854, 0, DateCirca), 0, 0}, "H", "", true},
         {"the name alone", {"Smith", "John", 'M'}, "", "", false},
         {"a short form and the initial", {"Smith", "Jno", 'M', b1850, 0, makeDate(1920, 1, 2)}, "H", "", true},
-        {"born twelve years later", {"Smith", "John", 'M', makeDate(1862, 3, 4), 0, makeDate(1920, 1, 2)}, "Henry", "", false},
+        {"born twelve years later",
+         {"Smith", "John", 'M', makeDate(1862, 3, 4), 0, makeDate(1920, 1, 2)},
+         "Henry",
+         "",
+         false},
         {"another forename", {"Smith", "Thomas", 'M', b1850, 0, makeDate(1920, 1, 2)}, "Henry", "", false},
         {"unknown sex", {"Smith", "John", 'U', b1850, 0, makeDate(1920, 1, 2)}, "Henry", "", true},
     };
@@ -92,11 +104,11 @@ TEST_F(Duplicates, ScoresWhatSpeaksForAndAgainstOnePerson) {
 
 TEST_F(Duplicates, RulesOutPairsThatCannotBeOnePerson) {
     add(1, {"Smith", "John", 'M', makeDate(1850, 3, 4)});
-    add(2, {"Smith", "John", 'F', makeDate(1850, 3, 4)});                            // other sex
+    add(2, {"Smith", "John", 'F', makeDate(1850, 3, 4)});                                  // other sex
     add(3, {"Smith", "John", 'M', makeDate(1850, 3, 4), 0, 0, 0, PF_PLACED, 0, 0, 0, 1});  // his son
     add(4, {"Smith", "John", 'M', makeDate(1850, 3, 4), 0, 0, 0, PF_PLACED, 0, 0, 0, 3});  // his grandson
     add(5, {"Smith", "Joan", 'F', makeDate(1850, 3, 4), 0, 0, 0, PF_PLACED, 0, 0, 1, 1});  // his wife
-    add(6, {"Smith", "John", 'M', makeDate(1850, 3, 4)});                            // the same man
+    add(6, {"Smith", "John", 'M', makeDate(1850, 3, 4)});                                  // the same man
     for (int other : {2, 3, 4, 5}) EXPECT_EQ(duplicateScore(c, 1, other), -1) << other;
     EXPECT_GE(duplicateScore(c, 1, 6), kDefaultDuplicateThreshold);
     std::vector<DuplicatePair> found = findDuplicates(c, kDefaultDuplicateThreshold);

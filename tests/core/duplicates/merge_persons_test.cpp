@@ -29,8 +29,8 @@ struct MergePersons : FamilyFixture {
             auto b = record(id);
             out.append(reinterpret_cast<const char*>(b->bytes.data()), 462 + PersonRecord(*b).notes().size());
             const PersonTableEntry& e = c.entry(id);
-            out += std::to_string(e.wFlags) + "," + std::to_string(e.iMother) + "," + std::to_string(e.iFather) +
-                   "," + std::to_string(e.iHusband) + "," + std::to_string(e.iWifeSlot) + ";";
+            out += std::to_string(e.wFlags) + "," + std::to_string(e.iMother) + "," + std::to_string(e.iFather) + "," +
+                   std::to_string(e.iHusband) + "," + std::to_string(e.iWifeSlot) + ";";
         }
         return out;
     }
@@ -51,8 +51,8 @@ struct MergePersons : FamilyFixture {
 TEST_F(MergePersons, MovesEveryLinkAndKeepsTheOrderOfWives) {
     add(6, {"Smith", "Adam", 'M'});
     add(1, {"Smith", "John", 'M', makeDate(1850, 0, 0), 0, 0, 0, PF_BURIED | PF_PLACED, 0, 0, 0, 0, 0, 1});
-    add(2, {"Smith", "John", 'M', makeDate(1850, 3, 4), 0, makeDate(1920, 0, DateCirca), 0, PF_BURIED | PF_PLACED,
-            0, 0, 0, 6, 0, 2});
+    add(2, {"Smith", "John", 'M', makeDate(1850, 3, 4), 0, makeDate(1920, 0, DateCirca), 0, PF_BURIED | PF_PLACED, 0, 0,
+            0, 6, 0, 2});
     add(3, {"Jones", "Ann", 'F', 0, 0, 0, 0, PF_BURIED | PF_PLACED, 0, 0, 0, 0, 1, 1});
     add(4, {"Brown", "Beth", 'F', 0, 0, 0, 0, PF_BURIED | PF_PLACED, 0, 0, 0, 0, 2, 1});
     add(5, {"Green", "Cath", 'F', 0, 0, 0, 0, PF_BURIED | PF_PLACED, 0, 0, 0, 0, 2, 2});

@@ -20,7 +20,8 @@ struct BmpSpec {
 };
 
 inline std::vector<uint8_t> makeBmp(const BmpSpec& s) {
-    int colours = s.tableColours >= 0 ? s.tableColours : (s.bits == 24 ? 0 : (s.coloursUsed ? int(s.coloursUsed) : 1 << s.bits));
+    int colours =
+        s.tableColours >= 0 ? s.tableColours : (s.bits == 24 ? 0 : (s.coloursUsed ? int(s.coloursUsed) : 1 << s.bits));
     size_t row = ((size_t(s.width) * s.bits + 31) / 32) * 4;
     size_t image = row * size_t(s.height);
     size_t offset = 14 + 40 + 4 * size_t(colours) + size_t(s.gap);
@@ -38,7 +39,7 @@ inline std::vector<uint8_t> makeBmp(const BmpSpec& s) {
     w.u32(34, s.imageSizeField);
     w.u32(46, s.coloursUsed);
     for (int i = 0; i < colours; ++i) {
-        w.u8(54 + 4 * i, uint8_t(i));        // blue
+        w.u8(54 + 4 * i, uint8_t(i));            // blue
         w.u8(54 + 4 * i + 2, uint8_t(255 - i));  // red
     }
     for (size_t y = 0; y < size_t(s.height); ++y) w.fill(offset + y * row, row, uint8_t(y + 1));

@@ -27,15 +27,23 @@ TEST_F(ListItems, LinkTokensCarryQualifiersAndFallBackToBaptismAndBurial) {
          "Smith, John (1)/b.1850/d.1900/"},
     };
     for (const Case& k : cases) {
-        add(1, {.surname = "Smith", .forename = "John", .birth = k.birth, .baptism = k.baptism, .death = k.death,
-                .burial = k.burial, .flags = k.flags});
+        add(1, {.surname = "Smith",
+                .forename = "John",
+                .birth = k.birth,
+                .baptism = k.baptism,
+                .death = k.death,
+                .burial = k.burial,
+                .flags = k.flags});
         EXPECT_EQ(linkListItem(c, 1, true, MiddleNone), k.text);
     }
 }
 
 TEST_F(ListItems, UnlinkPartsShowYearsOnlyAndStayEmptyWhenMissing) {
-    add(1, {.surname = "Smith", .forename = "John", .baptism = makeDate(1851, 0, DateCirca),
-            .burial = makeDate(1902, 4, 1), .flags = 0});
+    add(1, {.surname = "Smith",
+            .forename = "John",
+            .baptism = makeDate(1851, 0, DateCirca),
+            .burial = makeDate(1902, 4, 1),
+            .flags = 0});
     EXPECT_EQ(unlinkListItem(c, 1, true, MiddleNone), "Smith, John (1)/bapt.1851/bur.1902/");
     add(2, {.surname = "Brown", .forename = "Ann", .death = makeDate(1910, 0, DateAfter)});
     EXPECT_EQ(unlinkListItem(c, 2, false, MiddleNone), "Ann Brown (2)//d.1910/");
@@ -44,7 +52,10 @@ TEST_F(ListItems, UnlinkPartsShowYearsOnlyAndStayEmptyWhenMissing) {
 TEST_F(ListItems, PersonListLineUsesShortMonthDates) {
     add(1, {.surname = "Smith", .forename = "John", .birth = makeDate(1850, 3, 5), .death = makeDate(1901, 0, 0)});
     EXPECT_EQ(personListLine(c, 1, true, MiddleNone, false, dates, strings), "Smith, John    b. Mar 5, 1850  d. 1901");
-    add(2, {.surname = "Brown", .forename = "Ann", .baptism = makeDate(1851, 0, 0), .burial = makeDate(1902, 0, 0),
+    add(2, {.surname = "Brown",
+            .forename = "Ann",
+            .baptism = makeDate(1851, 0, 0),
+            .burial = makeDate(1902, 0, 0),
             .flags = 0});
     EXPECT_EQ(personListLine(c, 2, true, MiddleNone, true, dates, strings), "Brown, Ann (2)    bap. 1851  cre. 1902");
     add(3, {.surname = "Grey", .forename = "Tom", .burial = makeDate(1902, 0, 0)});

@@ -92,12 +92,12 @@ TEST_F(Marriage, HusbandBesideWifeKeepsHerBox) {
 
 TEST_F(Marriage, PushedBoxesPushTheNextInTheSameDirection) {
     woman(2, "Ann", 500, 300);
-    add(3, {.surname = "Yo", .forename = "Xe", .x = 250, .y = 60});      // 35 wide, covered by the new wife
-    add(4, {.surname = "Yo", .forename = "Ze", .x = 320, .y = 55});      // covered once 3 has moved
-    add(5, {.surname = "Yo", .forename = "Al", .x = 400, .y = 50});      // touches 4 after its move
-    add(8, {.surname = "Yo", .forename = "Ed", .x = 471, .y = 50});      // one pixel clear of 5
-    add(6, {.surname = "Yo", .forename = "Bo", .x = 320, .y = 200});     // another row
-    add(7, {.surname = "Yo", .forename = "Cy", .x = 900, .y = 50});      // far right
+    add(3, {.surname = "Yo", .forename = "Xe", .x = 250, .y = 60});   // 35 wide, covered by the new wife
+    add(4, {.surname = "Yo", .forename = "Ze", .x = 320, .y = 55});   // covered once 3 has moved
+    add(5, {.surname = "Yo", .forename = "Al", .x = 400, .y = 50});   // touches 4 after its move
+    add(8, {.surname = "Yo", .forename = "Ed", .x = 471, .y = 50});   // one pixel clear of 5
+    add(6, {.surname = "Yo", .forename = "Bo", .x = 320, .y = 200});  // another row
+    add(7, {.surname = "Yo", .forename = "Cy", .x = 900, .y = 50});   // far right
     ASSERT_EQ(link(1, 2).result, 1);
     // The husband spans 100..260.
     EXPECT_EQ(e(3).iPosX, 100 + 161 + 35);  // 296, spans to 330

@@ -97,8 +97,7 @@ TEST_F(Commands, WhoMayBeDeleted) {
     EXPECT_EQ(deletablePersons(c), (std::vector<int>{4}));
     e(6).wFlags |= PF_DELETED;  // linked only to a deleted person
     EXPECT_EQ(deletablePersons(c), (std::vector<int>{4, 5}));
-    for (int id = 1; id <= 7; ++id)
-        EXPECT_EQ(mayBeDeleted(c, id), id == 4 || id == 5) << id;
+    for (int id = 1; id <= 7; ++id) EXPECT_EQ(mayBeDeleted(c, id), id == 4 || id == 5) << id;
     EXPECT_EQ(deletePerson(c, t, ui, 1), 0) << "a husband is refused";
     EXPECT_FALSE(e(1).deleted());
 }

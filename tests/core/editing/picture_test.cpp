@@ -45,7 +45,7 @@ TEST_F(Pictures, AcceptedBitCounts) {
         uint32_t row = ((5 * bits + 31) / 32) * 4;
         EXPECT_EQ(p->imageSize(), row * 3) << "image size 0 is filled in";
         ASSERT_EQ(p->bytes.size(), 40 + 4 * colours + row * 3);
-        EXPECT_EQ(p->pixels()[0], 1);                 // bottom row first
+        EXPECT_EQ(p->pixels()[0], 1);  // bottom row first
         EXPECT_EQ(p->pixels()[2 * row], 3);
         if (colours) {
             EXPECT_EQ(p->colour(1)[2], 254);  // red of entry 1
@@ -73,18 +73,65 @@ TEST_F(Pictures, RefusedFiles) {
     struct Case {
         const char* what;
         BmpSpec spec;
-    } cases[] = {
-        {"short 12-byte header", [] { BmpSpec s; s.headerSize = 12; return s; }()},
-        {"truncated pixel data", [] { BmpSpec s; s.cutPixels = 1; return s; }()},
-        {"compressed", [] { BmpSpec s; s.compression = 1; return s; }()},
-        {"16 bits", [] { BmpSpec s; s.bits = 16; return s; }()},
-        {"zero width", [] { BmpSpec s; s.width = 0; return s; }()},
-        {"negative height", [] { BmpSpec s; s.heightField = -3; return s; }()},
-        {"more colours than 8 bits", [] { BmpSpec s; s.coloursUsed = 300; s.tableColours = 300; return s; }()},
-        {"image size field too small", [] { BmpSpec s; s.imageSizeField = 4; return s; }()},
-        {"huge image size", [] { BmpSpec s; s.imageSizeField = 0xFFFFFFF0u; return s; }()},
+    } cases[] =
+        {
+            {"short 12-byte header",
+             [] {
+        BmpSpec s;
+        s.headerSize = 12;
+        return s;
+             }()},
+            {"truncated pixel data",
+             [] {
+        BmpSpec s;
+        s.cutPixels = 1;
+        return s;
+             }()},
+      {"compressed",
+       [] {
+        BmpSpec s;
+        s.compression = 1;
+        return s;
+       }()},
+        {"16 bits",
+         [] {
+        BmpSpec s;
+        s.bits = 16;
+        return s;
+         }()},
+        {"zero width",
+         [] {
+        BmpSpec s;
+        s.width = 0;
+        return s;
+         }()},
+        {"negative height",
+         [] {
+        BmpSpec s;
+        s.heightField = -3;
+        return s;
+         }()},
+        {"more colours than 8 bits",
+         [] {
+        BmpSpec s;
+        s.coloursUsed = 300;
+        s.tableColours = 300;
+        return s;
+         }()},
+        {"image size field too small",
+         [] {
+        BmpSpec s;
+        s.imageSizeField = 4;
+        return s;
+         }()},
+        {"huge image size",
+         [] {
+        BmpSpec s;
+        s.imageSizeField = 0xFFFFFFF0u;
+        return s;
+         }()},
         {"huge dimensions", {}},
-    };
+        };
     for (const Case& c : cases) {
         if (std::string(c.what) == "huge dimensions") {
             // Build only the headers: the header promises far more than the file holds.

@@ -11,7 +11,11 @@ struct Unlink : test::FamilyFixture {
     void SetUp() override {
         FamilyFixture::SetUp();
         add(1, {.surname = "Smith", .forename = "John", .wifeSlot = 1});
-        add(2, {.surname = "Brown", .forename = "Ann", .sex = 'F', .death = makeDate(1900, 0, 0), .husband = 1,
+        add(2, {.surname = "Brown",
+                .forename = "Ann",
+                .sex = 'F',
+                .death = makeDate(1900, 0, 0),
+                .husband = 1,
                 .wifeSlot = 1});
         add(3, {.surname = "Smith", .forename = "Tom", .mother = 2, .father = 1});
         add(4, {.surname = "Grey", .forename = "Eve", .sex = 'F'});
@@ -75,7 +79,7 @@ struct Separate : test::FamilyFixture {
     static constexpr int kGap = 35;
     void SetUp() override {
         FamilyFixture::SetUp();
-        add(1, {.surname = "Smith", .forename = "John", .x = 100, .y = 50, .wifeSlot = 3});  // 70 wide
+        add(1, {.surname = "Smith", .forename = "John", .x = 100, .y = 50, .wifeSlot = 3});       // 70 wide
         add(2, {.surname = "Abel", .forename = "Ann", .sex = 'F', .husband = 1, .wifeSlot = 1});  // 56
         add(3, {.surname = "Bell", .forename = "Bea", .sex = 'F', .husband = 1, .wifeSlot = 2});
         add(4, {.surname = "Cole", .forename = "Cat", .sex = 'F', .husband = 1, .wifeSlot = 3});
@@ -172,7 +176,7 @@ TEST_F(Separate, AWomanWithoutHusbandIsLeftAlone) {
 
 TEST_F(Separate, AFailedWriteRestoresEveryRecordAndTheTable) {
     int16_t x3 = e(3).iPosX;
-    c.pendingLimit = 0;  // nothing kept in memory: the write fails
+    c.pendingLimit = 0;   // nothing kept in memory: the write fails
     files.failWrite = 3;  // later wives 3 and 4 are written, then the husband fails
     EXPECT_EQ(separateWife(c, 2, kGap), 0);
     files.failWrite = 0;

@@ -72,10 +72,10 @@ TEST_F(Export, EmptyCollectionGivesHeaderAndTrailerOnly) {
     std::string p = path("out.ged");
     ASSERT_EQ(expged(c, p, ports(), settings), 1);
     std::string text = read(p);
-    EXPECT_EQ(text,
-              "0 HEAD\r\n1 SOUR Kinhaven\r\n2 VERS v1.4\r\n2 CORP Quillbrook\r\n3 ADDR " + settings.szMakerAddress +
-                  "\r\n1 CHAR IBMPC\r\n1 DEST PAF\r\n1 DATE 5 Jan 1995\r\n1 LANG ENGLISH\r\n0 @S1@ SUBM\r\n"
-                  "1 NAME A. Writer\r\n0 TRLR\r\n");
+    EXPECT_EQ(text, "0 HEAD\r\n1 SOUR Kinhaven\r\n2 VERS v1.4\r\n2 CORP Quillbrook\r\n3 ADDR " +
+                        settings.szMakerAddress +
+                        "\r\n1 CHAR IBMPC\r\n1 DEST PAF\r\n1 DATE 5 Jan 1995\r\n1 LANG ENGLISH\r\n0 @S1@ SUBM\r\n"
+                        "1 NAME A. Writer\r\n0 TRLR\r\n");
 }
 
 // Each line of the notes is a NOTE or CONT line; a long line goes on in CONC
@@ -89,11 +89,11 @@ TEST_F(Export, NotesAreWrittenLineByLineAndReadBackExactly) {
         std::string text;
         std::vector<std::string> lines;  // the note lines, when given
     } cases[] = {
-        {"a tail of exactly 72 characters", std::string(61, 'a') + " 20:32:4",
-         {}},
+        {"a tail of exactly 72 characters", std::string(61, 'a') + " 20:32:4", {}},
         {"72 characters, one word", std::string(72, 'z'), {"1 NOTE " + std::string(71, 'z'), "2 CONC z"}},
         {"71 characters", std::string(71, 'y'), {"1 NOTE " + std::string(71, 'y')}},
-        {"paragraphs", "First line.\r\n\r\nSecond paragraph.\r\nThird line.",
+        {"paragraphs",
+         "First line.\r\n\r\nSecond paragraph.\r\nThird line.",
          {"1 NOTE First line.", "2 CONT", "2 CONT Second paragraph.", "2 CONT Third line."}},
         {"words", words, {}},
         {"at-signs", "Mail ann@example.org or @home", {"1 NOTE Mail ann@@example.org or @@home"}},
@@ -105,8 +105,7 @@ TEST_F(Export, NotesAreWrittenLineByLineAndReadBackExactly) {
         auto indi = section(exportLines(), "0 @I1@ INDI");
         std::vector<std::string> note;
         for (const std::string& l : indi)
-            if (l.rfind("1 NOTE", 0) == 0 || l.rfind("2 CONT", 0) == 0 || l.rfind("2 CONC", 0) == 0)
-                note.push_back(l);
+            if (l.rfind("1 NOTE", 0) == 0 || l.rfind("2 CONT", 0) == 0 || l.rfind("2 CONC", 0) == 0) note.push_back(l);
         if (!k.lines.empty()) {
             EXPECT_EQ(note, k.lines) << k.what;
         }
@@ -123,11 +122,21 @@ TEST_F(Export, NotesAreWrittenLineByLineAndReadBackExactly) {
 }
 
 TEST_F(Export, IndividualsAndFamilies) {
-    int h = add({.fore = "John", .sur = "Smith", .slot = 1, .death = makeDate(1900, 3, 5), .age = 45,
-                 .occupation = "Weaver"});
-    int w = add({.fore = "Mary", .middle = "Ann", .sur = "Brown", .sex = 'F', .husband = 1, .slot = 1,
-                 .marriage = makeDate(1850, 6, 12), .marPlace = "Leeds"});
-    int k1 = add({.fore = "Kid", .sur = "Smith", .mother = 2, .father = 1, .death = makeDate(1851, 0, 0),
+    int h = add(
+        {.fore = "John", .sur = "Smith", .slot = 1, .death = makeDate(1900, 3, 5), .age = 45, .occupation = "Weaver"});
+    int w = add({.fore = "Mary",
+                 .middle = "Ann",
+                 .sur = "Brown",
+                 .sex = 'F',
+                 .husband = 1,
+                 .slot = 1,
+                 .marriage = makeDate(1850, 6, 12),
+                 .marPlace = "Leeds"});
+    int k1 = add({.fore = "Kid",
+                  .sur = "Smith",
+                  .mother = 2,
+                  .father = 1,
+                  .death = makeDate(1851, 0, 0),
                   .age = uint16_t('m' << 8 | 3)});
     int lone = add({.fore = "Eve", .sur = "Free", .sex = 'F'});
     int u1 = add({.fore = "U1", .sur = "Free", .mother = lone, .father = h});
@@ -135,34 +144,34 @@ TEST_F(Export, IndividualsAndFamilies) {
     int u2 = add({.fore = "U2", .sur = "Free", .mother = lone, .father = h});
     int gone = add({.fore = "Gone", .sur = "X", .mother = 2, .father = 1});
     c.entry(gone).wFlags |= PF_DELETED;
-    int orphan = add({.fore = "O", .sur = "X", .father = gone, .birth = makeDate(1850, 0, DateCirca),
-                      .place = "Ely", .source = "Reg"});
+    int orphan = add({.fore = "O",
+                      .sur = "X",
+                      .father = gone,
+                      .birth = makeDate(1850, 0, DateCirca),
+                      .place = "Ely",
+                      .source = "Reg"});
     auto all = exportLines();
     EXPECT_EQ(section(all, "0 @I1@ INDI"),
-              (std::vector<std::string>{"0 @I1@ INDI", "1 NAME John /Smith/", "1 SEX M", "1 DEAT",
-                                        "2 DATE 5 Mar 1900", "2 AGE 45", "1 FAMS @F1@", "1 FAMS @F2@",
-                                        "1 OCCU Weaver"}));
+              (std::vector<std::string>{"0 @I1@ INDI", "1 NAME John /Smith/", "1 SEX M", "1 DEAT", "2 DATE 5 Mar 1900",
+                                        "2 AGE 45", "1 FAMS @F1@", "1 FAMS @F2@", "1 OCCU Weaver"}));
     EXPECT_EQ(section(all, "0 @I3@ INDI"),
               (std::vector<std::string>{"0 @I3@ INDI", "1 NAME Kid /Smith/", "1 SEX M", "1 DEAT", "2 DATE 1851",
                                         "2 AGE 3m", "1 MOTH @I2@", "1 FATH @I1@", "1 FAMC @F1@"}));
     // Back links name the same families as the FAM records.
     EXPECT_EQ(section(all, "0 @I4@ INDI"),
-              (std::vector<std::string>{"0 @I4@ INDI", "1 NAME Eve /Free/", "1 SEX F", "1 FAMS @F2@",
-                                        "1 FAMS @F3@"}));
+              (std::vector<std::string>{"0 @I4@ INDI", "1 NAME Eve /Free/", "1 SEX F", "1 FAMS @F2@", "1 FAMS @F3@"}));
     EXPECT_EQ(section(all, "0 @I7@ INDI").back(), "1 FAMC @F2@");
     EXPECT_EQ(section(all, "0 @I6@ INDI").back(), "1 FAMC @F3@");
-    EXPECT_EQ(section(all, "0 @I9@ INDI"),
-              (std::vector<std::string>{"0 @I9@ INDI", "1 NAME O /X/", "1 SEX M", "1 BIRT", "2 DATE ABT 1850",
-                                        "2 PLAC Ely", "2 SOUR Reg"}));
+    EXPECT_EQ(section(all, "0 @I9@ INDI"), (std::vector<std::string>{"0 @I9@ INDI", "1 NAME O /X/", "1 SEX M", "1 BIRT",
+                                                                     "2 DATE ABT 1850", "2 PLAC Ely", "2 SOUR Reg"}));
     EXPECT_TRUE(section(all, "0 @I8@ INDI").empty());  // deleted
     EXPECT_EQ(section(all, "0 @F1@ FAM"),
               (std::vector<std::string>{"0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@", "1 CHIL @I3@", "1 MARR",
                                         "2 DATE 12 Jun 1850", "2 PLAC Leeds"}));
     // The unmarried couple's two children once; the single mother without HUSB.
-    EXPECT_EQ(section(all, "0 @F2@ FAM"), (std::vector<std::string>{"0 @F2@ FAM", "1 HUSB @I1@", "1 WIFE @I4@",
-                                                                    "1 CHIL @I5@", "1 CHIL @I7@"}));
-    EXPECT_EQ(section(all, "0 @F3@ FAM"),
-              (std::vector<std::string>{"0 @F3@ FAM", "1 WIFE @I4@", "1 CHIL @I6@"}));
+    EXPECT_EQ(section(all, "0 @F2@ FAM"),
+              (std::vector<std::string>{"0 @F2@ FAM", "1 HUSB @I1@", "1 WIFE @I4@", "1 CHIL @I5@", "1 CHIL @I7@"}));
+    EXPECT_EQ(section(all, "0 @F3@ FAM"), (std::vector<std::string>{"0 @F3@ FAM", "1 WIFE @I4@", "1 CHIL @I6@"}));
     EXPECT_TRUE(section(all, "0 @F4@ FAM").empty());  // the orphan's only parent is deleted
     EXPECT_EQ(all.back(), "0 TRLR");
     (void)w, (void)k1, (void)u1, (void)s1, (void)u2, (void)orphan;
@@ -206,21 +215,48 @@ TEST_F(Export, FileNotesAndOemText) {
 
 // Export, then import: the data comes back.
 TEST_F(Export, RoundTrip) {
-    int h = add({.fore = "John", .middle = "Henry", .sur = "Smith", .slot = 2, .death = makeDate(1900, 3, 5),
-                 .age = 45, .place = "Leeds", .source = "Reg A", .occupation = "Weaver"});
-    add({.fore = "Mary", .sur = "Brown", .sex = 'F', .husband = h, .slot = 1, .marriage = makeDate(1850, 6, 12),
+    int h = add({.fore = "John",
+                 .middle = "Henry",
+                 .sur = "Smith",
+                 .slot = 2,
+                 .death = makeDate(1900, 3, 5),
+                 .age = 45,
+                 .place = "Leeds",
+                 .source = "Reg A",
+                 .occupation = "Weaver"});
+    add({.fore = "Mary",
+         .sur = "Brown",
+         .sex = 'F',
+         .husband = h,
+         .slot = 1,
+         .marriage = makeDate(1850, 6, 12),
          .marPlace = "Leeds"});
-    add({.fore = "Ann", .sur = "Grey", .sex = 'F', .husband = h, .slot = 2,
-         .marriage = makeDate(1860, 0, DateCirca)});
-    add({.fore = "Kid", .sur = "Smith", .mother = 2, .father = 1, .birth = makeDate(1852, 4, 1),
-         .death = makeDate(1853, 0, 0), .age = uint16_t('w' << 8 | 3), .place = "York"});
-    add({.fore = "Lone", .sur = "Grey", .sex = 'F', .mother = 3, .birth = makeDate(1870, 0, DateBefore),
+    add({.fore = "Ann", .sur = "Grey", .sex = 'F', .husband = h, .slot = 2, .marriage = makeDate(1860, 0, DateCirca)});
+    add({.fore = "Kid",
+         .sur = "Smith",
+         .mother = 2,
+         .father = 1,
+         .birth = makeDate(1852, 4, 1),
+         .death = makeDate(1853, 0, 0),
+         .age = uint16_t('w' << 8 | 3),
+         .place = "York"});
+    add({.fore = "Lone",
+         .sur = "Grey",
+         .sex = 'F',
+         .mother = 3,
+         .birth = makeDate(1870, 0, DateBefore),
          .notes = "A note."});
     add({.fore = "Who", .sur = "Knows", .sex = '?'});
     // Medieval and quarter dates, for a person and for a marriage.
-    int old = add({.fore = "Ealdred", .sur = "York", .slot = 1, .birth = makeDate(850, 3, 5), .death = makeDate(901, 0, 0)});
-    add({.fore = "Aelfgifu", .sur = "Wessex", .sex = 'F', .husband = old, .slot = 1,
-         .birth = makeDate(855, 0, DateAfter), .marriage = makeDate(880, 2, DateQuarter)});
+    int old =
+        add({.fore = "Ealdred", .sur = "York", .slot = 1, .birth = makeDate(850, 3, 5), .death = makeDate(901, 0, 0)});
+    add({.fore = "Aelfgifu",
+         .sur = "Wessex",
+         .sex = 'F',
+         .husband = old,
+         .slot = 1,
+         .birth = makeDate(855, 0, DateAfter),
+         .marriage = makeDate(880, 2, DateQuarter)});
     std::string p = path("rt.ged");
     ASSERT_EQ(expged(c, p, ports(), settings), 1);
     std::vector<PersonTableEntry> before(c.table.begin(), c.table.begin() + c.iMaxId + 1);
@@ -336,8 +372,14 @@ struct Csv : Export {
 TEST_F(Csv, HeaderRowsAndEdgeCases) {
     int h = add({.fore = "John", .sur = "Smith", .slot = 2});
     add({.fore = "Mary", .sur = "Brown", .sex = 'F', .husband = h, .slot = 1, .marPlace = "St \"Old\" Kirk"});
-    add({.fore = "Ann", .sur = "Gr\xE9y", .sex = 'F', .husband = h, .slot = 2, .marriage = makeDate(1860, 3, 5),
-         .death = makeDate(1900, 0, 0), .age = uint16_t('d' << 8 | 4)});
+    add({.fore = "Ann",
+         .sur = "Gr\xE9y",
+         .sex = 'F',
+         .husband = h,
+         .slot = 2,
+         .marriage = makeDate(1860, 3, 5),
+         .death = makeDate(1900, 0, 0),
+         .age = uint16_t('d' << 8 | 4)});
     add({.fore = "Who", .sur = "Knows", .sex = '?'});
     int gone = add({.fore = "Gone", .sur = "X"});
     c.entry(gone).wFlags |= PF_DELETED;
@@ -350,8 +392,9 @@ TEST_F(Csv, HeaderRowsAndEdgeCases) {
               "\"Death\",\"Aged\",\"Place\",\"Source\",\"Bur/Cre\",\"Place\",\"Source\",\"User1\",\"User2\"");
     EXPECT_EQ(r[1], "");
     // A man with two wives, only the second with a date: fields start with " / ".
-    EXPECT_EQ(r[2], "1,\"John Smith\",\"M\",,,,,,,,,,\" / 5 Mar 1860\",\"2 / 3\",\"St \"\"Old\"\" Kirk / \","
-                    "\" / \",\" / \",\" / \",\" / \",,,,,,,,,");
+    EXPECT_EQ(r[2],
+              "1,\"John Smith\",\"M\",,,,,,,,,,\" / 5 Mar 1860\",\"2 / 3\",\"St \"\"Old\"\" Kirk / \","
+              "\" / \",\" / \",\" / \",\" / \",,,,,,,,,");
     // A woman: her husband's number unquoted; an age in days; OEM text.
     EXPECT_EQ(r[4], "3,\"Ann Gr\x82y\",\"F\",,,,,,,,,,\"5 Mar 1860\",1,,,,,,\"1900\",4d,,,,,,,");
     // Sex "?": seven empty marriage fields, still 28 columns.
@@ -407,7 +450,10 @@ std::vector<std::string> csvRecord(const std::string& row, bool& wellFormed) {
 // Quotes are doubled after the conversion to code page 437, which turns the
 // typographic quotes of Windows-1252 into plain ones.
 TEST_F(Csv, QuotesReadBackAfterTheConversion) {
-    add({.fore = "Jan", .sur = "Nov\xE1k", .place = "\x8Akola \x96 \x93q\x94", .source = "\x84low\x93 \"x\"",
+    add({.fore = "Jan",
+         .sur = "Nov\xE1k",
+         .place = "\x8Akola \x96 \x93q\x94",
+         .source = "\x84low\x93 \"x\"",
          .occupation = "a, b"});
     auto r = rows();
     ASSERT_EQ(r.size(), 3u);
@@ -467,9 +513,7 @@ TEST_F(Csv, AFailedExportLeavesThePreviousFileAsItWas) {
     for (bool gedcom : {true, false}) {
         const std::string target = path(gedcom ? "keep.ged" : "keep.csv");
         const std::string previous = "the previous export\r\n";
-        auto run = [&] {
-            return gedcom ? expged(c, target, ports(), settings) : savecsv(c, target, ports(), csv);
-        };
+        auto run = [&] { return gedcom ? expged(c, target, ports(), settings) : savecsv(c, target, ports(), csv); };
         for (int test::FailingFileSystem::*fail :
              {&test::FailingFileSystem::failWrite, &test::FailingFileSystem::failSync,
               &test::FailingFileSystem::failRename}) {
@@ -485,8 +529,8 @@ TEST_F(Csv, AFailedExportLeavesThePreviousFileAsItWas) {
                     break;
                 }
                 EXPECT_EQ(read(target), previous);
-                EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
-                          1)
+                EXPECT_EQ(
+                    std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1)
                     << "nothing left beside the file";
                 ASSERT_LT(k, 50);
             }
@@ -503,12 +547,17 @@ TEST_F(Export, LettersACodePageLacksBecomeTheirBaseLetters) {
         const char* ansi;  // as the family keeps it
         const char* oem;   // in an IBMPC export
     } cases[] = {
-        {"Pozna\xC5\x84", "Poznan", "Poznan"},             // precomposed n with acute
-        {"Poznan\xCC\x81", "Poznan", "Poznan"},            // n and a combining acute
-        {"\xC3\x9Eora", "\xDEora", "Thora"},                // thorn: 1252 has it, 437 not
+        {"Pozna\xC5\x84", "Poznan", "Poznan"},   // precomposed n with acute
+        {"Poznan\xCC\x81", "Poznan", "Poznan"},  // n and a combining acute
+        {"\xC3\x9Eora", "\xDEora", "Thora"},     // thorn: 1252 has it, 437 not
         {"\xC3\x98stergaard", "\xD8stergaard", "Ostergaard"},
-        {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xF3" "dz", "L\xA2" "dz"},
-        {"\xE1\xBB\x87", "e", "e"},                         // Vietnamese e with circumflex and dot
+        {"\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "L\xF3"
+         "dz",
+         "L\xA2"
+         "dz"},
+        {"\xE1\xBB\x87", "e", "e"},  // Vietnamese e with circumflex and dot
     };
     for (const Case& k : cases) {
         SetUp();
@@ -526,7 +575,9 @@ TEST_F(Export, LettersACodePageLacksBecomeTheirBaseLetters) {
         auto indi = section(exportLines(), "0 @I1@ INDI");
         ASSERT_GE(indi.size(), 2u);
         EXPECT_EQ(indi[1], "1 NAME A /" + std::string(k.oem) + "/");
-        const bool lossOut = std::string(k.ansi) != std::string(k.oem) && std::string(k.oem) != "L\xA2" "dz";
+        const bool lossOut = std::string(k.ansi) != std::string(k.oem) && std::string(k.oem) !=
+                                                                              "L\xA2"
+                                                                              "dz";
         ASSERT_EQ(ui.boxes.size(), lossOut ? 1u : 0u) << k.oem;
     }
     // The count, once for the whole file.

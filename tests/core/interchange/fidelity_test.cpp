@@ -35,9 +35,7 @@ TEST_F(Fidelity, EventFieldsComeFromTheFirstRecordOfTheEventAndEndWithIt) {
         {"a bare TITL ends the birth",
          {"1 BIRT", "2 DATE 27 SEP 1601", "1 TITL", "2 PLAC Reims", "2 DATE 1 JAN 1600"},
          {Event::Birth, makeDate(1601, 9, 27), ""}},
-        {"a DATE at level 1 ends the burial",
-         {"1 BURI", "1 DATE 1650", "2 PLAC Reims"},
-         {Event::Burial, 0, ""}},
+        {"a DATE at level 1 ends the burial", {"1 BURI", "1 DATE 1650", "2 PLAC Reims"}, {Event::Burial, 0, ""}},
         {"the first birth gives date and place",
          {"1 BIRT", "2 DATE 1 JAN 1800", "2 PLAC Leeds", "1 BIRT", "2 DATE 2 FEB 1801", "2 PLAC York"},
          {Event::Birth, makeDate(1800, 1, 1), "Leeds"}},
@@ -102,9 +100,9 @@ TEST_F(Fidelity, TheFirstNameIsThePersonsName) {
 namespace {
 
 TEST_F(Fidelity, TheFirstMarriageOfAFamilyWins) {
-    ASSERT_EQ(import(ged({"0 HEAD", "0 @H@ INDI", "1 NAME Tom /Hill/", "0 @W@ INDI", "1 NAME Ann /Grey/",
-                          "0 @F1@ FAM", "1 HUSB @H@", "1 WIFE @W@", "1 MARR", "2 DATE 1910", "2 PLAC Leeds",
-                          "1 DIV", "2 DATE 1912", "1 MARR", "2 DATE 1914", "2 PLAC York", "0 TRLR"})),
+    ASSERT_EQ(import(ged({"0 HEAD", "0 @H@ INDI", "1 NAME Tom /Hill/", "0 @W@ INDI", "1 NAME Ann /Grey/", "0 @F1@ FAM",
+                          "1 HUSB @H@", "1 WIFE @W@", "1 MARR", "2 DATE 1910", "2 PLAC Leeds", "1 DIV", "2 DATE 1912",
+                          "1 MARR", "2 DATE 1914", "2 PLAC York", "0 TRLR"})),
               1);
     auto b = record(2);
     PersonRecord w(*b);
@@ -131,8 +129,7 @@ TEST_F(Fidelity, AChildInTwoFamiliesTakesItsParentsFromItsBirthFamily) {
         {"a FAMC of a family that does not list the child", {"1 FAMC @F9@"}, 1},
     };
     for (const Case& k : cases) {
-        std::string text = ged({"0 HEAD", "0 @H1@ INDI", "0 @W1@ INDI", "0 @H2@ INDI", "0 @W2@ INDI",
-                                "0 @C@ INDI"});
+        std::string text = ged({"0 HEAD", "0 @H1@ INDI", "0 @W1@ INDI", "0 @H2@ INDI", "0 @W2@ INDI", "0 @C@ INDI"});
         for (const char* l : k.famc) text += std::string(l) + "\r\n";
         text += ged({"0 @F1@ FAM", "1 HUSB @H1@", "1 WIFE @W1@", "1 CHIL @C@", "0 @F2@ FAM", "1 HUSB @H2@",
                      "1 WIFE @W2@", "1 CHIL @C@", "0 TRLR"});
@@ -211,12 +208,9 @@ TEST_F(Fidelity, ADoubledAtSignIsOneAtSign) {
     struct Case {
         const char *line, *value;
     } cases[] = {
-        {"1 NOTE @@home", "@home"},
-        {"1 EMAIL ann@@example.org", "ann@example.org"},
-        {"1 OCCU @@work@@", "@work@"},
-        {"1 NOTE @@@@", "@@"},
-        {"1 FAMS @F1@", "F1"},
-        {"2 DATE @#DJULIAN@ 1 JAN 1700", "#DJULIAN@ 1 JAN 1700"},
+        {"1 NOTE @@home", "@home"},    {"1 EMAIL ann@@example.org", "ann@example.org"},
+        {"1 OCCU @@work@@", "@work@"}, {"1 NOTE @@@@", "@@"},
+        {"1 FAMS @F1@", "F1"},         {"2 DATE @#DJULIAN@ 1 JAN 1700", "#DJULIAN@ 1 JAN 1700"},
         {"1 NOTE a@b", "a@b"},
     };
     for (const Case& k : cases) {
@@ -286,28 +280,27 @@ struct RoundTrip : test::GedFixture {
 };
 
 TEST_F(RoundTrip, ATableOfFamilies) {
-    const std::string text = ged({
-        "0 HEAD", "1 SOUR GRAMPS", "2 VERS 5.1", "1 CHAR UTF-8", "1 NOTE File notes", "2 CONT second line",
-        "0 @S1@ SUBM", "1 NAME A. Writer",
-        // A man whose second wife by number is his first by marriage.
-        "0 @I1@ INDI", "1 NAME John William /Smith/", "2 GIVN John William", "2 SURN Smith", "1 SEX M",
-        "1 BIRT", "2 DATE 16 JAN 1725/26", "2 PLAC Leeds", "1 CHR", "2 DATE @#DJULIAN@ 20 JAN 1725",
-        "1 DEAT", "2 DATE ABT 1790", "2 AGE 64y", "1 CREM", "2 PLAC Golders Green Crematorium, London",
-        "1 OCCU Weaver and merchant of the city of Leeds", "1 NOTE A long note that runs well past the end "
-        "of one GEDCOM line, so that it is continued,", "2 CONC  and a second line:", "2 CONT @@home",
-        "1 _UID 1234", "1 FAMS @F2@", "1 FAMS @F1@",
-        "0 @I2@ INDI", "1 NAME Mary /Brown/", "1 SEX F", "1 FAMS @F1@",
-        "0 @I3@ INDI", "1 NAME Ann /Grey/", "1 SEX F", "1 FAMS @F2@", "1 FAMS @F3@",
-        "0 @I4@ INDI", "1 NAME Kid /Smith/", "1 SEX M", "1 BIRT", "2 DATE BET JAN 1750 AND MAR 1750",
-        "1 DEAT", "2 DATE 1751", "2 AGE 3m", "1 FAMC @F2@", "2 PEDI birth", "1 FAMC @F3@", "2 PEDI adopted",
-        "0 @I5@ INDI", "1 NAME /Nobody/", "0 @I6@ INDI", "1 SEX U", "0 @I7@ INDI", "1 NAME Tom /Hill/",
-        "1 SEX M", "1 BIRT", "2 DATE 5 MAR 1701", "2 DATE 1702", "1 BIRT", "2 PLAC York",
-        "0 @I8@ INDI", "1 NAME Who /Knows/ Jr.", "1 BURI", "2 DATE 5 ___ 1850", "2 SOUR Parish register of Leeds",
-        "0 @F2@ FAM", "1 HUSB @I1@", "1 WIFE @I3@", "1 CHIL @I4@", "1 MARR", "2 DATE 1749",
-        "2 PLAC St Peter's Church, Leeds, Yorkshire", "1 DIV", "2 DATE 1755", "1 MARR", "2 DATE 1750",
-        "1 _STAT Married", "0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@", "1 MARR", "2 DATE 1760", "2 PLAC Leeds",
-        "0 @F3@ FAM", "1 HUSB @I7@", "1 WIFE @I3@", "1 CHIL @I4@", "1 MARR",
-        "2 DATE 1756", "0 TRLR"});
+    const std::string text =
+        ged({"0 HEAD", "1 SOUR GRAMPS", "2 VERS 5.1", "1 CHAR UTF-8", "1 NOTE File notes", "2 CONT second line",
+             "0 @S1@ SUBM", "1 NAME A. Writer",
+             // A man whose second wife by number is his first by marriage.
+             "0 @I1@ INDI", "1 NAME John William /Smith/", "2 GIVN John William", "2 SURN Smith", "1 SEX M", "1 BIRT",
+             "2 DATE 16 JAN 1725/26", "2 PLAC Leeds", "1 CHR", "2 DATE @#DJULIAN@ 20 JAN 1725", "1 DEAT",
+             "2 DATE ABT 1790", "2 AGE 64y", "1 CREM", "2 PLAC Golders Green Crematorium, London",
+             "1 OCCU Weaver and merchant of the city of Leeds",
+             "1 NOTE A long note that runs well past the end "
+             "of one GEDCOM line, so that it is continued,",
+             "2 CONC  and a second line:", "2 CONT @@home", "1 _UID 1234", "1 FAMS @F2@", "1 FAMS @F1@", "0 @I2@ INDI",
+             "1 NAME Mary /Brown/", "1 SEX F", "1 FAMS @F1@", "0 @I3@ INDI", "1 NAME Ann /Grey/", "1 SEX F",
+             "1 FAMS @F2@", "1 FAMS @F3@", "0 @I4@ INDI", "1 NAME Kid /Smith/", "1 SEX M", "1 BIRT",
+             "2 DATE BET JAN 1750 AND MAR 1750", "1 DEAT", "2 DATE 1751", "2 AGE 3m", "1 FAMC @F2@", "2 PEDI birth",
+             "1 FAMC @F3@", "2 PEDI adopted", "0 @I5@ INDI", "1 NAME /Nobody/", "0 @I6@ INDI", "1 SEX U", "0 @I7@ INDI",
+             "1 NAME Tom /Hill/", "1 SEX M", "1 BIRT", "2 DATE 5 MAR 1701", "2 DATE 1702", "1 BIRT", "2 PLAC York",
+             "0 @I8@ INDI", "1 NAME Who /Knows/ Jr.", "1 BURI", "2 DATE 5 ___ 1850", "2 SOUR Parish register of Leeds",
+             "0 @F2@ FAM", "1 HUSB @I1@", "1 WIFE @I3@", "1 CHIL @I4@", "1 MARR", "2 DATE 1749",
+             "2 PLAC St Peter's Church, Leeds, Yorkshire", "1 DIV", "2 DATE 1755", "1 MARR", "2 DATE 1750",
+             "1 _STAT Married", "0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@", "1 MARR", "2 DATE 1760", "2 PLAC Leeds",
+             "0 @F3@ FAM", "1 HUSB @I7@", "1 WIFE @I3@", "1 CHIL @I4@", "1 MARR", "2 DATE 1756", "0 TRLR"});
     check("table", write("table.ged", text));
     // The wives come back in their slots: Ann first, Mary second.
     EXPECT_EQ(c.entry(3).iWifeSlot, 1);
@@ -322,7 +315,8 @@ TEST_F(RoundTrip, ATableOfFamilies) {
 TEST_F(RoundTrip, TheSampleFiles) {
     for (const char* name : {"bronte.ged", "kennedy.ged", "royal92.ged"}) {
         std::string p = std::string(KH_TEST_DATA) + "/gedcom/" + name;
-        if (!std::filesystem::exists(p)) GTEST_SKIP() << p << " is missing: the sample GEDCOM files of tests/data/gedcom";
+        if (!std::filesystem::exists(p))
+            GTEST_SKIP() << p << " is missing: the sample GEDCOM files of tests/data/gedcom";
         check(name, p);
     }
 }
@@ -345,12 +339,15 @@ TEST_F(Fidelity, TheExportWritesTheStandardForms) {
         {"a forename only", {"1 NAME Ann"}, {"1 NAME Ann //"}},
         {"a middle name", {"1 NAME Ann Mary /Brown/"}, {"1 NAME Ann Mary /Brown/"}},
         {"a cremation is CREM", {"1 CREM", "2 DATE 1950"}, {"1 CREM", "2 DATE 1950"}},
-        {"a Julian date keeps its calendar", {"1 BIRT", "2 DATE @#DJULIAN@ 1 JAN 1700"},
+        {"a Julian date keeps its calendar",
+         {"1 BIRT", "2 DATE @#DJULIAN@ 1 JAN 1700"},
          {"1 BIRT", "2 DATE @#DJULIAN@ 1 Jan 1700"}},
-        {"a Julian date after a qualifier", {"1 DEAT", "2 DATE ABT @#DJULIAN@ 1650"},
+        {"a Julian date after a qualifier",
+         {"1 DEAT", "2 DATE ABT @#DJULIAN@ 1650"},
          {"1 DEAT", "2 DATE ABT @#DJULIAN@ 1650"}},
         {"a GEDCOM 7 calendar", {"1 DEAT", "2 DATE JULIAN 5 MAR 1650"}, {"1 DEAT", "2 DATE @#DJULIAN@ 5 Mar 1650"}},
-        {"a Gregorian date has no escape", {"1 DEAT", "2 DATE @#DGREGORIAN@ 5 MAR 1650"},
+        {"a Gregorian date has no escape",
+         {"1 DEAT", "2 DATE @#DGREGORIAN@ 5 MAR 1650"},
          {"1 DEAT", "2 DATE 5 Mar 1650"}},
         {"an at-sign", {"1 OCCU Mail @@ home"}, {"1 OCCU Mail @@ home"}},
     };
@@ -399,8 +396,9 @@ namespace {
 TEST(GedcomDateWords, AgreeWithTheExportText) {
     FixedDateSettings settings(1, "/");
     BuiltinStrings strings;
-    const DateValue dates[] = {makeDate(1850, 3, 5),           makeDate(850, 12, 0),          makeDate(1850, 0, 0),
-                               makeDate(850, 0, DateAfter),    makeDate(1850, 0, DateBefore), makeDate(1850, 0, DateCirca),
+    const DateValue dates[] = {makeDate(1850, 3, 5),           makeDate(850, 12, 0),
+                               makeDate(1850, 0, 0),           makeDate(850, 0, DateAfter),
+                               makeDate(1850, 0, DateBefore),  makeDate(1850, 0, DateCirca),
                                makeDate(1861, 2, DateQuarter), makeDate(9999, 12, 31)};
     for (DateValue v : dates)
         for (bool julian : {false, true}) {
@@ -424,9 +422,14 @@ TEST_F(Fidelity, ANameStoredWholeIsNotRepeatedInTheNotes) {
         const char* name;
         bool inNotes;
     } cases[] = {
-        {"John /Smith/", false},         {"Victoria  /Hanover/", false}, {"Albert Augustus Charles//", false},
-        {"John Smith", false},           {"/Smith/", false},             {"Ann /  de la Mare  /", false},
-        {"John /Smith/ Jr.", true},      {"/Ramalingam/ Vejayarani", true},
+        {"John /Smith/", false},
+        {"Victoria  /Hanover/", false},
+        {"Albert Augustus Charles//", false},
+        {"John Smith", false},
+        {"/Smith/", false},
+        {"Ann /  de la Mare  /", false},
+        {"John /Smith/ Jr.", true},
+        {"/Ramalingam/ Vejayarani", true},
         {"A very long forename indeed /Smith/", false},
         {"Averyveryveryverylongforenameindeed /Smith/", true},  // cut to its field
     };

@@ -33,7 +33,7 @@ std::vector<std::vector<std::string>> tsv(const std::string& path) {
 // The grammar: which tag stands for which structure under which, how often,
 // with which payload, and the values of the enumerations.
 struct Grammar {
-    std::map<std::pair<std::string, std::string>, std::string> sub;  // (super, tag) -> structure
+    std::map<std::pair<std::string, std::string>, std::string> sub;           // (super, tag) -> structure
     std::map<std::pair<std::string, std::string>, std::pair<int, int>> card;  // max -1: many
     std::map<std::string, std::string> payload;
     std::map<std::string, std::set<std::string>> enums;  // structure -> values
@@ -206,14 +206,34 @@ TEST_F(Gedcom7, TheExportOfEverySampleFollowsTheGrammarAndReadsBack) {
     std::vector<std::string> files;
     for (const char* name : {"bronte.ged", "kennedy.ged", "royal92.ged"})
         files.push_back(std::string(KH_TEST_DATA) + "/gedcom/" + name);
-    files.push_back(write("table.ged",
-                          ged({"0 HEAD", "0 @I1@ INDI", "1 NAME @Odd /Name/", "1 SEX M", "1 BIRT",
-                               "2 DATE @#DJULIAN@ ABT 1650", "2 SOUR Parish register", "1 DEAT", "2 AGE 3m",
-                               "2 DATE BET JAN 1700 AND MAR 1700", "1 CREM", "2 PLAC Leeds", "1 NOTE A note",
-                               "2 CONT  @home, a line well over seventy-one characters long, kept whole in 7.0",
-                               "0 @I2@ INDI", "1 NAME Ann /Grey/", "1 SEX F", "0 @I3@ INDI", "0 @F1@ FAM",
-                               "1 HUSB @I1@", "1 WIFE @I2@", "1 CHIL @I3@", "1 MARR", "2 DATE 1690",
-                               "2 SOUR Register", "1 DIV", "0 TRLR"})));
+    files.push_back(
+        write("table.ged", ged({"0 HEAD",
+                                "0 @I1@ INDI",
+                                "1 NAME @Odd /Name/",
+                                "1 SEX M",
+                                "1 BIRT",
+                                "2 DATE @#DJULIAN@ ABT 1650",
+                                "2 SOUR Parish register",
+                                "1 DEAT",
+                                "2 AGE 3m",
+                                "2 DATE BET JAN 1700 AND MAR 1700",
+                                "1 CREM",
+                                "2 PLAC Leeds",
+                                "1 NOTE A note",
+                                "2 CONT  @home, a line well over seventy-one characters long, kept whole in 7.0",
+                                "0 @I2@ INDI",
+                                "1 NAME Ann /Grey/",
+                                "1 SEX F",
+                                "0 @I3@ INDI",
+                                "0 @F1@ FAM",
+                                "1 HUSB @I1@",
+                                "1 WIFE @I2@",
+                                "1 CHIL @I3@",
+                                "1 MARR",
+                                "2 DATE 1690",
+                                "2 SOUR Register",
+                                "1 DIV",
+                                "0 TRLR"})));
     for (const std::string& file : files) {
         if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " is missing";
         ASSERT_EQ(impged(c, file, ui, dates, strings), 1) << file;

@@ -37,9 +37,9 @@ TEST_F(Import, NameSplitterExamples) {
 }
 
 TEST_F(Import, HeaderNotesAndCreationStamp) {
-    ASSERT_EQ(import(ged({"0 HEAD", "1 SOUR PAF", "2 VERS 2.2", "2 CORP Acme", "1 DATE 1 JAN 1990",
-                          "0 @S1@ SUBM", "1 NAME A. Writer", "1 ADDR 1 Road", "2 CONT Town", "1 PHON 123",
-                          "1 COMM First", "2 CONT more", "0 TRLR"})),
+    ASSERT_EQ(import(ged({"0 HEAD", "1 SOUR PAF", "2 VERS 2.2", "2 CORP Acme", "1 DATE 1 JAN 1990", "0 @S1@ SUBM",
+                          "1 NAME A. Writer", "1 ADDR 1 Road", "2 CONT Town", "1 PHON 123", "1 COMM First",
+                          "2 CONT more", "0 TRLR"})),
               1);
     EXPECT_EQ(c.lCreated, 123456);
     auto b = record(0);
@@ -50,16 +50,50 @@ TEST_F(Import, HeaderNotesAndCreationStamp) {
 }
 
 TEST_F(Import, IndividualTagRows) {
-    ASSERT_EQ(import(ged({
-                  "0 HEAD", "0 @I1@ INDI", "1 NAME John /Smith/", "1 TITL Sir", "1 SEX M", "1 BIRT",
-                  "2 DATE 12 Mar 1890", "2 DATE 1 JAN 1891", "2 PLAC Leeds, Yorkshire, England, UK",
-                  "2 SOUR Parish register", "1 CHR", "2 DATE ABT 1890", "1 DEAT", "2 DATE 1950", "2 AGE 59y",
-                  "1 BURI", "2 PLAC Kirkstall", "2 CEME St Mary", "1 OCCU Weaver", "1 NATI English",
-                  "1 RESI", "2 ADDR 1 Mill Lane", "1 NOTE Kind man", "2 CONT and wise", "1 AGE 12",
-                  "1 FAMS @F1@", "1 FAMC @F2@", "1 _UID 123", "2 DATE 1 JAN 2000", "1 EVEN Emigrated",
-                  "2 DATE 1920", "2 PLAC Canada", "1 FATH @I2@", "1 MOTH @I9@", "0 @I2@ INDI",
-                  "1 SEX female", "0 @I3@ INDI", "1 SEX U", "1 NAME /Brown/", "0 NOTE stray", "1 CONT text",
-                  "0 @S1@ SOUR", "1 TITL Book", "0 TRLR"})),
+    ASSERT_EQ(import(ged({"0 HEAD",
+                          "0 @I1@ INDI",
+                          "1 NAME John /Smith/",
+                          "1 TITL Sir",
+                          "1 SEX M",
+                          "1 BIRT",
+                          "2 DATE 12 Mar 1890",
+                          "2 DATE 1 JAN 1891",
+                          "2 PLAC Leeds, Yorkshire, England, UK",
+                          "2 SOUR Parish register",
+                          "1 CHR",
+                          "2 DATE ABT 1890",
+                          "1 DEAT",
+                          "2 DATE 1950",
+                          "2 AGE 59y",
+                          "1 BURI",
+                          "2 PLAC Kirkstall",
+                          "2 CEME St Mary",
+                          "1 OCCU Weaver",
+                          "1 NATI English",
+                          "1 RESI",
+                          "2 ADDR 1 Mill Lane",
+                          "1 NOTE Kind man",
+                          "2 CONT and wise",
+                          "1 AGE 12",
+                          "1 FAMS @F1@",
+                          "1 FAMC @F2@",
+                          "1 _UID 123",
+                          "2 DATE 1 JAN 2000",
+                          "1 EVEN Emigrated",
+                          "2 DATE 1920",
+                          "2 PLAC Canada",
+                          "1 FATH @I2@",
+                          "1 MOTH @I9@",
+                          "0 @I2@ INDI",
+                          "1 SEX female",
+                          "0 @I3@ INDI",
+                          "1 SEX U",
+                          "1 NAME /Brown/",
+                          "0 NOTE stray",
+                          "1 CONT text",
+                          "0 @S1@ SOUR",
+                          "1 TITL Book",
+                          "0 TRLR"})),
               1);
     EXPECT_EQ(c.iMaxId, 3);
     auto b = record(1);
@@ -111,9 +145,8 @@ TEST_F(Import, NotesAreCutAtTheRecordCapacityAndTheLastIndividualIsStoredWithout
 // A file cut short, without its trailer: what was read is imported, and
 // the import says that the file may be incomplete and how much was read.
 TEST_F(Import, AFileWithoutItsTrailerImportsWithAWarning) {
-    const std::string whole = ged({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/", "0 @I2@ INDI", "1 NAME C /B/",
-                                   "0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@", "0 @I3@ INDI", "1 NAME D /E/",
-                                   "0 TRLR"});
+    const std::string whole = ged({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/", "0 @I2@ INDI", "1 NAME C /B/", "0 @F1@ FAM",
+                                   "1 HUSB @I1@", "1 WIFE @I2@", "0 @I3@ INDI", "1 NAME D /E/", "0 TRLR"});
     bool incomplete = false;
     GedcomImportOptions options{123456, &incomplete};
     ASSERT_EQ(impged(c, write("whole.ged", whole), ui, dates, strings, options), 1);
@@ -132,22 +165,21 @@ TEST_F(Import, AFileWithoutItsTrailerImportsWithAWarning) {
 }
 
 TEST_F(Import, Families) {
-    ASSERT_EQ(import(ged({
-                  "0 HEAD", "0 @H@ INDI", "1 SEX M", "0 @W1@ INDI", "1 NAME Mary /Brown/", "1 SEX F",
-                  "0 @W2@ INDI", "1 NAME Ann /Grey/", "0 @C1@ INDI", "0 @C2@ INDI", "0 @H2@ INDI",
-                  "1 NAME Tom /Hill/", "0 @C3@ INDI",
-                  // a first family with a full marriage and a divorce source
-                  "0 @F1@ FAM", "1 CHIL @C1@", "1 HUSB @H@", "1 WIFE @W1@", "1 MARR",
-                  "2 DATE 12 MAR 1890", "2 PLAC Leeds Parish Church of St Peter", "2 SOUR Register of marriages",
-                  "1 DIV", "2 SOUR Court", "1 ENGA", "2 DATE 1889", "1 CHIL @C2@", "1 CHIL @NOBODY@",
-                  // the man's second wife
-                  "0 @F2@ FAM", "1 HUSB @H@", "1 WIFE @W2@",
-                  // the first wife's second husband: sentences only
-                  "0 @F3@ FAM", "1 HUSB @H2@", "1 WIFE @W1@", "1 MARR", "2 DATE 5 JUN 1900", "2 PLAC York",
-                  // only a husband: children get the father and mother 0
-                  "0 @F4@ FAM", "1 HUSB @H2@", "1 CHIL @C3@",
-                  // the second husband again, no date, place or source
-                  "0 @F5@ FAM", "1 HUSB @W2@", "1 WIFE @W1@", "0 TRLR"})),
+    ASSERT_EQ(import(ged({"0 HEAD", "0 @H@ INDI", "1 SEX M", "0 @W1@ INDI", "1 NAME Mary /Brown/", "1 SEX F",
+                          "0 @W2@ INDI", "1 NAME Ann /Grey/", "0 @C1@ INDI", "0 @C2@ INDI", "0 @H2@ INDI",
+                          "1 NAME Tom /Hill/", "0 @C3@ INDI",
+                          // a first family with a full marriage and a divorce source
+                          "0 @F1@ FAM", "1 CHIL @C1@", "1 HUSB @H@", "1 WIFE @W1@", "1 MARR", "2 DATE 12 MAR 1890",
+                          "2 PLAC Leeds Parish Church of St Peter", "2 SOUR Register of marriages", "1 DIV",
+                          "2 SOUR Court", "1 ENGA", "2 DATE 1889", "1 CHIL @C2@", "1 CHIL @NOBODY@",
+                          // the man's second wife
+                          "0 @F2@ FAM", "1 HUSB @H@", "1 WIFE @W2@",
+                          // the first wife's second husband: sentences only
+                          "0 @F3@ FAM", "1 HUSB @H2@", "1 WIFE @W1@", "1 MARR", "2 DATE 5 JUN 1900", "2 PLAC York",
+                          // only a husband: children get the father and mother 0
+                          "0 @F4@ FAM", "1 HUSB @H2@", "1 CHIL @C3@",
+                          // the second husband again, no date, place or source
+                          "0 @F5@ FAM", "1 HUSB @W2@", "1 WIFE @W1@", "0 TRLR"})),
               1);
     enum { H = 1, W1, W2, C1, C2, H2, C3 };
     auto w1 = record(W1);
@@ -188,9 +220,9 @@ TEST_F(Import, Families) {
 }
 
 TEST_F(Import, FamilyBeforeAnIndividualAndWithoutTrailerIsStillFinished) {
-    ASSERT_EQ(import(ged({"0 HEAD", "0 @A@ INDI", "0 @B@ INDI", "0 @F1@ FAM", "1 HUSB @A@", "1 WIFE @B@",
-                          "0 @C@ INDI", "0 @D@ INDI", "0 @F2@ FAM", "1 HUSB @C@", "1 WIFE @D@", "1 MARR",
-                          "2 PLAC York", "0 @S1@ SOUR", "1 HUSB @A@", "2 DATE 1900"})),
+    ASSERT_EQ(import(ged({"0 HEAD", "0 @A@ INDI", "0 @B@ INDI", "0 @F1@ FAM", "1 HUSB @A@", "1 WIFE @B@", "0 @C@ INDI",
+                          "0 @D@ INDI", "0 @F2@ FAM", "1 HUSB @C@", "1 WIFE @D@", "1 MARR", "2 PLAC York",
+                          "0 @S1@ SOUR", "1 HUSB @A@", "2 DATE 1900"})),
               1);
     EXPECT_EQ(c.entry(2).iHusband, 1);
     EXPECT_EQ(c.entry(1).iWifeSlot, 1);
@@ -203,8 +235,10 @@ TEST_F(Import, IdentifiersOfUpTo255Characters) {
     const std::string id255(255, 'X'), id256(256, 'Y');
     const std::string indi255 = "0 @" + id255 + "@ INDI", fath255 = "1 FATH @" + id255 + "@";
     ASSERT_EQ(import(ged({"0 HEAD", "0 @I232413791316@ INDI", "0 @I232413791317@ INDI", "1 FATH @I232413791316@",
-                          indi255.c_str(), "0 @ABCDEFGH@ INDI", fath255.c_str(), "0 @F1@ FAM",
-                          "1 HUSB @I232413791317@", "1 WIFE @" "ABCDEFGH@", "1 CHIL @I232413791316@", "0 TRLR"})),
+                          indi255.c_str(), "0 @ABCDEFGH@ INDI", fath255.c_str(), "0 @F1@ FAM", "1 HUSB @I232413791317@",
+                          "1 WIFE @"
+                          "ABCDEFGH@",
+                          "1 CHIL @I232413791316@", "0 TRLR"})),
               1);
     EXPECT_EQ(c.entry(2).iFather, 1);
     EXPECT_EQ(c.entry(4).iFather, 3);
@@ -225,13 +259,33 @@ TEST_F(Import, IdentifiersOfUpTo255Characters) {
 // A GEDCOM 7 file: UTF-8 without a CHAR line, with or without a byte-order
 // mark; @VOID@ pointers and a record without an identifier name nobody.
 TEST_F(Import, Gedcom7) {
-    const std::string body = ged({"0 HEAD", "1 SOUR X", "2 VERS 5.5.1", "1 GEDC", "2 VERS 7.0",
-                                  "0 @I1@ INDI", "1 NAME Ren\xC3\xA9 /M\xC3\xBCller/", "1 SEX M", "1 FAMS @F1@",
-                                  "1 FAMC @VOID@", "0 INDI", "1 NAME Zo\xC3\xAB /Nobody/", "0 @I2@ INDI",
-                                  "1 NAME J\xC3\xB3zef /\xC5\xA0koda/", "1 BIRT", "2 DATE JULIAN 5 MAR 1650",
-                                  "0 @I3@ INDI", "1 NAME Kid /M\xC3\xBCller/", "0 @F1@ FAM", "1 HUSB @I1@",
-                                  "1 WIFE @VOID@", "1 CHIL @I3@", "1 CHIL @VOID@", "0 @F2@ FAM",
-                                  "1 HUSB @VOID@", "1 WIFE @I2@", "0 TRLR"});
+    const std::string body = ged({"0 HEAD",
+                                  "1 SOUR X",
+                                  "2 VERS 5.5.1",
+                                  "1 GEDC",
+                                  "2 VERS 7.0",
+                                  "0 @I1@ INDI",
+                                  "1 NAME Ren\xC3\xA9 /M\xC3\xBCller/",
+                                  "1 SEX M",
+                                  "1 FAMS @F1@",
+                                  "1 FAMC @VOID@",
+                                  "0 INDI",
+                                  "1 NAME Zo\xC3\xAB /Nobody/",
+                                  "0 @I2@ INDI",
+                                  "1 NAME J\xC3\xB3zef /\xC5\xA0koda/",
+                                  "1 BIRT",
+                                  "2 DATE JULIAN 5 MAR 1650",
+                                  "0 @I3@ INDI",
+                                  "1 NAME Kid /M\xC3\xBCller/",
+                                  "0 @F1@ FAM",
+                                  "1 HUSB @I1@",
+                                  "1 WIFE @VOID@",
+                                  "1 CHIL @I3@",
+                                  "1 CHIL @VOID@",
+                                  "0 @F2@ FAM",
+                                  "1 HUSB @VOID@",
+                                  "1 WIFE @I2@",
+                                  "0 TRLR"});
     for (const std::string& bytes : {body, "\xEF\xBB\xBF" + body}) {
         errors.reports.clear();
         ASSERT_EQ(import(bytes), 1);
@@ -293,7 +347,11 @@ TEST_F(Import, CharacterSetsOfTheHeader) {
         {ged({"0 HEAD", "1 CHAR UTF-8", "0 @I@ INDI", "1 NAME Ren\xC3\xA9 /Bront\xC3\xAB/"}), "UTF-8"},
         {"\xEF\xBB\xBF" + ged({"0 HEAD", "0 @I@ INDI", "1 NAME Ren\xC3\xA9 /Bront\xC3\xAB/"}), "UTF-8 mark"},
         {ged({"0 HEAD", "1 CHAR ANSI", "0 @I@ INDI", "1 NAME Ren\xE9 /Bront\xEB/"}), "ANSI"},
-        {ged({"0 HEAD", "1 CHAR ANSEL", "0 @I@ INDI", "1 NAME Ren\xE2" "e /Bront\xE8" "e/"}), "ANSEL"},
+        {ged({"0 HEAD", "1 CHAR ANSEL", "0 @I@ INDI",
+              "1 NAME Ren\xE2"
+              "e /Bront\xE8"
+              "e/"}),
+         "ANSEL"},
         {ged({"0 HEAD", "1 CHAR IBMPC", "0 @I@ INDI", "1 NAME Ren\x82 /Bront\x89/"}), "IBMPC"},
         {ged({"0 HEAD", "0 @I@ INDI", "1 NAME Ren\x82 /Bront\x89/"}), "none"},
     };
@@ -304,12 +362,15 @@ TEST_F(Import, CharacterSetsOfTheHeader) {
         EXPECT_EQ(PersonRecord(*b).surname(), "Bront\xEB") << k.name;
     }
     std::string be = "\xFE\xFF";
-    for (char16_t u : std::u16string(u"0 HEAD\r\n1 CHAR UNICODE\r\n0 @I@ INDI\r\n1 NAME Ren\u00e9 /\u0141\u00f3d\u017a/\r\n"))
+    for (char16_t u :
+         std::u16string(u"0 HEAD\r\n1 CHAR UNICODE\r\n0 @I@ INDI\r\n1 NAME Ren\u00e9 /\u0141\u00f3d\u017a/\r\n"))
         be += {char(u >> 8), char(u & 0xFF)};
     ASSERT_EQ(import(be), 1);
     auto b = record(1);
     EXPECT_EQ(PersonRecord(*b).forename(), "Ren\xE9");
-    EXPECT_EQ(PersonRecord(*b).surname(), "L\xF3" "dz");  // base letters for what 1252 lacks
+    EXPECT_EQ(PersonRecord(*b).surname(),
+              "L\xF3"
+              "dz");  // base letters for what 1252 lacks
 }
 
 #ifdef KH_TEST_DATA
@@ -328,11 +389,13 @@ TEST_F(Import, RealFilesFromOtherPrograms) {
     };
     for (const Case& k : cases) {
         std::string p = std::string(KH_TEST_DATA) + "/gedcom/" + k.file;
-        if (!std::filesystem::exists(p)) GTEST_SKIP() << p << " is missing: the sample GEDCOM files of tests/data/gedcom";
+        if (!std::filesystem::exists(p))
+            GTEST_SKIP() << p << " is missing: the sample GEDCOM files of tests/data/gedcom";
         ui.infoCalls = 0;
         const auto start = std::chrono::steady_clock::now();
         ASSERT_EQ(impged(c, p, ui, dates, strings), 1) << k.file;
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         EXPECT_EQ(c.iMaxId, k.persons) << k.file;
         // The counts end complete, shown at most twice every 50 ms on the way.
         EXPECT_EQ(ui.panes[1], std::to_string(k.persons)) << k.file;

@@ -53,7 +53,9 @@ TEST_F(Reader, LongLinesComeInPiecesOf511) {
 }
 
 TEST_F(Reader, Utf8ByteOrderMarkIsSkippedAndUtf16IsTranscoded) {
-    auto got = readAll("\xEF\xBB\xBF" "0 HEAD\r\n0 TRLR\r\n");
+    auto got = readAll(
+        "\xEF\xBB\xBF"
+        "0 HEAD\r\n0 TRLR\r\n");
     EXPECT_EQ(got, (std::vector<std::string>{"0 HEAD", "0 TRLR"}));
     std::string le = "\xFF\xFE";
     // "0 HEAD", "1 NAME é" in UTF-16LE with a mark.
@@ -134,18 +136,26 @@ TEST(Charset, CodePage437AndWindows1252) {
 }
 
 TEST(Charset, AnselDiacriticsComeBeforeTheLetter) {
-    EXPECT_EQ(anselToAnsi("Bront\xE8" "e"), "Bront\xEB");
-    EXPECT_EQ(anselToAnsi("\xE2" "E\xE1" "a\xF0" "c"), "\xC9\xE0\xE7");
-    EXPECT_EQ(anselToAnsi("\xE5" "a"), "a");            // macron: no 1252 letter, the bare one
+    EXPECT_EQ(anselToAnsi("Bront\xE8"
+                          "e"),
+              "Bront\xEB");
+    EXPECT_EQ(anselToAnsi("\xE2"
+                          "E\xE1"
+                          "a\xF0"
+                          "c"),
+              "\xC9\xE0\xE7");
+    EXPECT_EQ(anselToAnsi("\xE5"
+                          "a"),
+              "a");                                       // macron: no 1252 letter, the bare one
     EXPECT_EQ(anselToAnsi("\xA1\xB2\xCF"), "L\xF8\xDF");  // L with stroke, o with stroke, sharp s
 }
 
 TEST(Charset, Utf8IntoWindows1252) {
     EXPECT_EQ(utf8ToAnsi("Bront\xC3\xAB \xE2\x82\xAC"), "Bront\xEB \x80");
-    EXPECT_EQ(utf8ToAnsi("e\xCC\x81"), "\xE9");        // combining acute after the letter
-    EXPECT_EQ(utf8ToAnsi("\xE4\xB8\xAD x"), "? x");     // no 1252 form
-    EXPECT_EQ(utf8ToAnsi("\xC3"), "?");                 // cut sequence
-    EXPECT_EQ(utf8ToAnsi("\xC0\xAF"), "??");            // overlong
+    EXPECT_EQ(utf8ToAnsi("e\xCC\x81"), "\xE9");      // combining acute after the letter
+    EXPECT_EQ(utf8ToAnsi("\xE4\xB8\xAD x"), "? x");  // no 1252 form
+    EXPECT_EQ(utf8ToAnsi("\xC3"), "?");              // cut sequence
+    EXPECT_EQ(utf8ToAnsi("\xC0\xAF"), "??");         // overlong
 }
 
 }  // namespace

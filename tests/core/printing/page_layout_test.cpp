@@ -67,10 +67,10 @@ TEST(PageLayout, MarginsAndScreenPageOnAnUnevenPrinter) {
     EXPECT_EQ(g.rcPrtText.right, 1150 - 40);
     EXPECT_EQ(g.iScrDpiX, 96);
     EXPECT_EQ(g.iScrDpiY, 120);
-    EXPECT_EQ(g.iScrPageTop, 23);    // 100 px / 508 dpi x 120
-    EXPECT_EQ(g.iScrPageHt, 1322);   // 5600 / 508 x 120
-    EXPECT_EQ(g.iScrPageLeft, 11);   // 30 / 254 x 96
-    EXPECT_EQ(g.iScrPageWd, 718);    // (2000 - 10 mm) / 254 x 96
+    EXPECT_EQ(g.iScrPageTop, 23);   // 100 px / 508 dpi x 120
+    EXPECT_EQ(g.iScrPageHt, 1322);  // 5600 / 508 x 120
+    EXPECT_EQ(g.iScrPageLeft, 11);  // 30 / 254 x 96
+    EXPECT_EQ(g.iScrPageWd, 718);   // (2000 - 10 mm) / 254 x 96
 }
 
 TEST(PageLayout, MarginsWiderThanThePageGiveAnInvertedTextArea) {

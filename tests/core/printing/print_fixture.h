@@ -159,8 +159,10 @@ struct PrintFixture : ::testing::Test {
         std::vector<std::string> out;
         for (const Drawn& d : texts()) {
             if (d.page != page) continue;
-            if (d.y == footY()) out.push_back("foot:" + d.text);
-            else out.push_back(std::to_string((d.y - kTop) / kLineHt) + ":" + d.text);
+            if (d.y == footY())
+                out.push_back("foot:" + d.text);
+            else
+                out.push_back(std::to_string((d.y - kTop) / kLineHt) + ":" + d.text);
         }
         return out;
     }

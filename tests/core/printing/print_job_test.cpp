@@ -32,8 +32,8 @@ TEST_F(PrintFramework, ATextAreaBelowTwoLinesHasNoBodyLines) {
 
 TEST_F(PrintFramework, FontHeightsScaleToThePrinter) {
     EXPECT_EQ(scaledFontHeight(-13, 300, 96), -40);  // -40.6 toward zero
-    EXPECT_EQ(headFontHeight(-40, 300), -48);         // 2 x 300 / 72 = 8
-    EXPECT_EQ(titleFontHeight(-40, 300), -64);        // and 4 x 300 / 72 = 16 more
+    EXPECT_EQ(headFontHeight(-40, 300), -48);        // 2 x 300 / 72 = 8
+    EXPECT_EQ(titleFontHeight(-40, 300), -64);       // and 4 x 300 / 72 = 16 more
 }
 
 TEST_F(PrintFramework, ColumnHeadingsOfEachReport) {

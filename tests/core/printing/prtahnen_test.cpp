@@ -35,22 +35,21 @@ TEST_F(Ahnentafel, GenerationsAcrossPageBreaksWithTheirSuffixes) {
     ASSERT_EQ(prtahnen(*ctx), 1);
     // Line 7 is exactly giPrtLines - 3: the heading stays and the person
     // under it falls on line 10, one below the last body line.
-    EXPECT_EQ(pageLines(1), (std::vector<std::string>{
-                                "0:Ahnentafel", "2:No.", "2:Name", "2:b./bap.", "2:d./bur.",
-                                "4:------ 1st generation ------", "6:1", "6:Smith, John (1)", "6:Mar 5, 1900",
-                                "8:------ 2nd generation ------", "10:2", "10:Smith, William (2)",
-                                "10:Jan 2, 1870", "10:Jun 1940", "foot:Kinhaven v1.4", "foot:page: 1"}));
+    EXPECT_EQ(pageLines(1),
+              (std::vector<std::string>{"0:Ahnentafel", "2:No.", "2:Name", "2:b./bap.", "2:d./bur.",
+                                        "4:------ 1st generation ------", "6:1", "6:Smith, John (1)", "6:Mar 5, 1900",
+                                        "8:------ 2nd generation ------", "10:2", "10:Smith, William (2)",
+                                        "10:Jan 2, 1870", "10:Jun 1940", "foot:Kinhaven v1.4", "foot:page: 1"}));
     // Every page begins with a generation heading, also when it continues.
-    EXPECT_EQ(pageLines(2), (std::vector<std::string>{
-                                "0:Ahnentafel", "2:No.", "2:Name", "2:b./bap.", "2:d./bur.",
-                                "4:------ 2nd generation ------", "6:3", "6:Jones, Mary (3)",
-                                "8:------ 3rd generation ------", "10:4",
-                                "10:Smithsonianfield, George Alexander (4)", "foot:Kinhaven v1.4",
-                                "foot:page: 2"}));
-    EXPECT_EQ(pageLines(3), (std::vector<std::string>{
-                                "0:Ahnentafel", "2:No.", "2:Name", "2:b./bap.", "2:d./bur.",
-                                "4:------ 3rd generation ------", "6:5", "6:Brown, Ann (5)", "7:6",
-                                "7:Jones, Peter (6)", "foot:Kinhaven v1.4", "foot:page: 3"}));
+    EXPECT_EQ(pageLines(2),
+              (std::vector<std::string>{
+                  "0:Ahnentafel", "2:No.", "2:Name", "2:b./bap.", "2:d./bur.", "4:------ 2nd generation ------", "6:3",
+                  "6:Jones, Mary (3)", "8:------ 3rd generation ------", "10:4",
+                  "10:Smithsonianfield, George Alexander (4)", "foot:Kinhaven v1.4", "foot:page: 2"}));
+    EXPECT_EQ(pageLines(3),
+              (std::vector<std::string>{"0:Ahnentafel", "2:No.", "2:Name", "2:b./bap.", "2:d./bur.",
+                                        "4:------ 3rd generation ------", "6:5", "6:Brown, Ann (5)", "7:6",
+                                        "7:Jones, Peter (6)", "foot:Kinhaven v1.4", "foot:page: 3"}));
     EXPECT_EQ(dev.started, 3);
     EXPECT_EQ(dev.ended, 3);
 
@@ -98,8 +97,10 @@ TEST_F(Ahnentafel, NumbersBeyondTheListingAndBeyond64BitsAreLeftOut) {
     const int kChain = 70;
     for (int id = 1; id <= kChain; ++id)
         person(id, "F", ("Gen" + std::to_string(id)).c_str(), 'M', [&](PersonRecord& r) {
-            if (id < kChain) r.setIFather(int16_t(id + 1));
-            else r.setIMother(kChain + 1);
+            if (id < kChain)
+                r.setIFather(int16_t(id + 1));
+            else
+                r.setIMother(kChain + 1);
         });
     person(kChain + 1, "Top", "Mother", 'F');
     c.iCurrent = 1;

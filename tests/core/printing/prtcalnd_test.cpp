@@ -56,13 +56,12 @@ TEST_F(Calendar, MonthsDaysAndSentences) {
     family();
     open(30);
     ASSERT_EQ(prtcalnd(*ctx), 1);
-    EXPECT_EQ(pageLines(1), (std::vector<std::string>{
-                                "0:Family Calendar", "2:----- Date -----", "2:Event",
-                                "4:Jan ", "4:5", "4:John William Smith's birthday.", "5:Second Twin's birthday.",
-                                "7:Jun ", "7:12", "7:Mary Jones's birthday.", "8:Ann Lee's birthday.",
-                                "9:Mary Jones and John William Smith's wedding anniversary.",
-                                "11:Dec ", "11:24", "11:Widow Brown's birthday.",
-                                "foot:Kinhaven v1.4", "foot:page: 1"}));
+    EXPECT_EQ(pageLines(1),
+              (std::vector<std::string>{"0:Family Calendar", "2:----- Date -----", "2:Event", "4:Jan ", "4:5",
+                                        "4:John William Smith's birthday.", "5:Second Twin's birthday.", "7:Jun ",
+                                        "7:12", "7:Mary Jones's birthday.", "8:Ann Lee's birthday.",
+                                        "9:Mary Jones and John William Smith's wedding anniversary.", "11:Dec ",
+                                        "11:24", "11:Widow Brown's birthday.", "foot:Kinhaven v1.4", "foot:page: 1"}));
     // Month at 100, day right at 100 + 21 + 14 + 14 = 149, sentences 10 mm on.
     EXPECT_EQ(find("12")->x, 149 - width("12"));
     EXPECT_EQ(find("Ann Lee's birthday.")->x, 249);

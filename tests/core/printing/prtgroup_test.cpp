@@ -18,7 +18,7 @@ struct FamilyGroup : PrintFixture {
             r.setDate(Event::Burial, makeDate(1940, 4, 1));
             r.setWFlags(PF_PLACED);  // cremated
             r.setOccupation("Weaver");
-            r.setUser1("b");  // a one-character field
+            r.setUser1("b");        // a one-character field
             r.setUser2("St Mary");  // user field 2 is switched off below
         });
         person(2, "Mary", "Jones", 'F', [](PersonRecord& r) {
@@ -62,9 +62,9 @@ TEST_F(FamilyGroup, AManWithTwoWivesPrintsTheFirstAndAllHisChildren) {
                                 "0:Family Group", "2:Husband: John Smith (1)", "4:Born at Leeds.", "5:Died aged 45.",
                                 "6:Cremated April 1, 1940.", "7:Mother: Eve Smith (10)", "8:Father: Adam Smith (11)",
                                 "9:Occupation: Weaver.", "10:Eyes: b", "12:Wife: Mary Jones (2)",
-                                "14:Married June 12, 1890 at York. Source: reg", "15:Died aged 2w.", "17:Children:",
-                                "19:Alice Smith (4)", "21:Born March 5, 1891.", "23:Bob Smith (5)", "26:Carl Other (6)",
-                                "foot:Kinhaven v1.4", "foot:page: 1"}));
+                                "14:Married June 12, 1890 at York. Source: reg", "15:Died aged 2w.",
+                                "17:Children:", "19:Alice Smith (4)", "21:Born March 5, 1891.", "23:Bob Smith (5)",
+                                "26:Carl Other (6)", "foot:Kinhaven v1.4", "foot:page: 1"}));
     EXPECT_EQ(find("Born at Leeds.")->x, 100 + 35);  // indented by five average widths
     EXPECT_FALSE(find("Ann Lee (3)"));
 }
@@ -82,8 +82,8 @@ TEST_F(FamilyGroup, AWomanWithoutHusbandAndAParagraphMovedToTheNextPage) {
                                                       "foot:Kinhaven v1.4", "foot:page: 1"}));
     EXPECT_EQ(pageLines(2), (std::vector<std::string>{"0:Family Group", "2:Born at Hull.", "4:Children:",
                                                       "6:Kid Doe (9)", "foot:Kinhaven v1.4", "foot:page: 2"}));
-    EXPECT_EQ(pageLines(3), (std::vector<std::string>{"0:Family Group", "2:Baptized c1900.",
-                                                      "foot:Kinhaven v1.4", "foot:page: 3"}));
+    EXPECT_EQ(pageLines(3),
+              (std::vector<std::string>{"0:Family Group", "2:Baptized c1900.", "foot:Kinhaven v1.4", "foot:page: 3"}));
 }
 
 struct FamilyReport : PrintFixture {
@@ -139,8 +139,8 @@ TEST_F(FamilyReport, AnEmptyRecordPrintsTitleAndFooterAndNotesBreakPages) {
     });
     open(20, 100);
     ASSERT_EQ(prtfamly(*ctx), 1);
-    EXPECT_EQ(pageLines(1), (std::vector<std::string>{"4:The Smith", "5:Family of", "6:Leeds", "10:x",
-                                                      "foot:Kinhaven v1.4"}));
+    EXPECT_EQ(pageLines(1),
+              (std::vector<std::string>{"4:The Smith", "5:Family of", "6:Leeds", "10:x", "foot:Kinhaven v1.4"}));
 
     // Words fill a line while it stays narrower than the text area (300 px,
     // 42 characters); a missing picture is skipped.

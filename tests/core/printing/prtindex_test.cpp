@@ -140,8 +140,17 @@ namespace {
 
 // Accented surnames stand with their letter, not after Z.
 TEST_F(IndexReport, ByNameAccentedSurnamesSortWithTheirLetter) {
-    const char* surnames[] = {"Zola", "\xD8stergaard", "N\xFA\xF1" "ez M\xFCller", "\xC9luard", "Adams",
-                              "N\xFA\xF1" "ez", "\xE1" "balos", "Olsen"};
+    const char* surnames[] = {"Zola",
+                              "\xD8stergaard",
+                              "N\xFA\xF1"
+                              "ez M\xFCller",
+                              "\xC9luard",
+                              "Adams",
+                              "N\xFA\xF1"
+                              "ez",
+                              "\xE1"
+                              "balos",
+                              "Olsen"};
     for (int id = 1; id <= 8; ++id) person(id, "Ana", surnames[id - 1], 'F', [](PersonRecord&) {});
     open(20);
     ASSERT_EQ(prtindex(*ctx, IDM_INDEXNAME), 1);

@@ -51,10 +51,12 @@ TEST_F(Kinship, RelativesGroupedNearestFirstAcrossPages) {
     // A group heading with no room for its first line under it starts the
     // next page.
     std::vector<std::string> p1 = page({"4:Relatives of Smith, William (3)", "6:------ father ------", "8:1",
-                                        "8:Smith, John (1)", "8:Mar 5, 1850", "8:Jan 2, 1920"}, 1);
+                                        "8:Smith, John (1)", "8:Mar 5, 1850", "8:Jan 2, 1920"},
+                                       1);
     EXPECT_EQ(pageLines(1), p1);
-    std::vector<std::string> p2 = page({"5:------ mother ------", "7:2", "7:Jones, Mary (2)", "9:------ sister ------",
-                                        "11:4", "11:Smith, Ann (4)"}, 2);
+    std::vector<std::string> p2 = page(
+        {"5:------ mother ------", "7:2", "7:Jones, Mary (2)", "9:------ sister ------", "11:4", "11:Smith, Ann (4)"},
+        2);
     EXPECT_EQ(pageLines(2), p2);
     std::vector<std::string> p3 = page({"5:------ brother-in-law ------", "7:5", "7:Brown, Peter (5)"}, 3);
     EXPECT_EQ(pageLines(3), p3);
@@ -89,9 +91,9 @@ TEST_F(Kinship, RelationshipPageWithPathsAndWhatDoesNotFit) {
     // Two lines of room for three: the last says the rest is left out.
     open(4);
     ASSERT_EQ(prtrelat(*ctx, 3, 4), 1);
-    EXPECT_EQ(pageLines(1), (std::vector<std::string>{"0:Relationship", "2:William Smith (3) is the brother of Ann Smith (4)",
-                                                      "3:(more relationships than fit on one page)",
-                                                      "foot:Kinhaven v1.4", "foot:page: 1"}));
+    EXPECT_EQ(pageLines(1), (std::vector<std::string>{
+                                "0:Relationship", "2:William Smith (3) is the brother of Ann Smith (4)",
+                                "3:(more relationships than fit on one page)", "foot:Kinhaven v1.4", "foot:page: 1"}));
     EXPECT_EQ(dev.started, 3);  // one page for each of the three
 }
 

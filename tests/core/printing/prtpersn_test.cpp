@@ -31,13 +31,12 @@ TEST_F(PersonReport, ContinuousModeSharesPagesWhileSevenLinesAreLeft) {
     open(22);
     family();
     ASSERT_EQ(prtPersonRange(*ctx, 1, 3), 1);
-    EXPECT_EQ(pageLines(1), (std::vector<std::string>{
-                                "0:Smith, John William", "0:1",
-                                "3:Born at Leeds March 5, 1850. Source: parish register.", "5:Weaver",
-                                // three lines below the previous text
-                                "10:Jones, Mary ", "10:2",
-                                "16:Brown, Tom ", "16:3", "19:Mother: Mary Jones (2)", "21:Baptised c1850.",
-                                "foot:Kinhaven v1.4"}));
+    EXPECT_EQ(pageLines(1),
+              (std::vector<std::string>{"0:Smith, John William", "0:1",
+                                        "3:Born at Leeds March 5, 1850. Source: parish register.", "5:Weaver",
+                                        // three lines below the previous text
+                                        "10:Jones, Mary ", "10:2", "16:Brown, Tom ", "16:3",
+                                        "19:Mother: Mary Jones (2)", "21:Baptised c1850.", "foot:Kinhaven v1.4"}));
     // The death paragraph no longer fits: it moves whole to a new page
     // that repeats the person heading; the range's end closes the page.
     EXPECT_EQ(pageLines(2), (std::vector<std::string>{"0:Brown, Tom ", "0:3", "3:Died aged 12m.", "5:Buried 1900.",
@@ -88,8 +87,10 @@ TEST_F(PersonReport, PictureFrameNarrowsTheTextBesideIt) {
     EXPECT_EQ(shapes, (std::vector<std::string>{"rect 598,89 1100", "picture 725,92 972,586"}));
     // Beside the frame the text ends 55 mm (550 px) short of the right edge:
     // 64 characters a line.
-    EXPECT_EQ(pageLines(1), (std::vector<std::string>{"0:Smith, John ", "0:1", "3:Born at Great Snoring by the Sea March 5, 1850. Source: parish",
-                                                      "4:register.", "44:A", "45:B"}));
+    EXPECT_EQ(pageLines(1),
+              (std::vector<std::string>{"0:Smith, John ", "0:1",
+                                        "3:Born at Great Snoring by the Sea March 5, 1850. Source: parish",
+                                        "4:register.", "44:A", "45:B"}));
     EXPECT_EQ(job->giPrtHeadEnd, 3 + 39 + 2);
     EXPECT_EQ(job->giPrtLine, 47);
     EXPECT_TRUE(job->bPageOpen);  // not the last of a range
@@ -124,9 +125,10 @@ TEST_F(PersonReport, AManMarriedTwiceNamesHisWivesInTheirOrder) {
     });
     job->iPrtRangeLast = 1;
     ASSERT_EQ(prtpersn(*ctx, 1), 1);
-    EXPECT_EQ(pageLines(1), (std::vector<std::string>{"0:Smith, John ", "0:1", "3:Married Mary First (3) June 12, 1870.",
-                                                      "5:Divorced Mary First (3) 1875.",
-                                                      "7:Married Ann Second (2) at York.", "foot:Kinhaven v1.4"}));
+    EXPECT_EQ(pageLines(1),
+              (std::vector<std::string>{"0:Smith, John ", "0:1", "3:Married Mary First (3) June 12, 1870.",
+                                        "5:Divorced Mary First (3) 1875.", "7:Married Ann Second (2) at York.",
+                                        "foot:Kinhaven v1.4"}));
     cv.calls.clear();
     ASSERT_EQ(prtpersn(*ctx, 3), 1);
     EXPECT_EQ(pageLines(1)[2], "3:Married John Smith (1) June 12, 1870.");
@@ -155,9 +157,11 @@ TEST(PrintRangeDialog, ChecksBothNumbers) {
         int iFirst, iLast, bad;
     };
     const Case cases[] = {
-        {"3", "9999", 3, 20, 0},  {"0", "5", 1, 5, 0},    {"", "5", 0, 0, IDC_FROM_FIRST},
-        {"21", "25", 0, 0, IDC_FROM_FIRST}, {"3a", "5", 0, 0, IDC_FROM_FIRST}, {"5", "0", 0, 0, IDC_FROM_LAST},
-        {"5", "4", 0, 0, IDC_FROM_LAST},    {"5", "", 0, 0, IDC_FROM_LAST},    {"20", "20", 20, 20, 0},
+        {"3", "9999", 3, 20, 0},           {"0", "5", 1, 5, 0},
+        {"", "5", 0, 0, IDC_FROM_FIRST},   {"21", "25", 0, 0, IDC_FROM_FIRST},
+        {"3a", "5", 0, 0, IDC_FROM_FIRST}, {"5", "0", 0, 0, IDC_FROM_LAST},
+        {"5", "4", 0, 0, IDC_FROM_LAST},   {"5", "", 0, 0, IDC_FROM_LAST},
+        {"20", "20", 20, 20, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.first) + ".." + k.last);

@@ -131,8 +131,8 @@ TEST_F(Privacy, LeaveOutDropsRecordsAndEveryLink) {
         if (!f.livePerson(i)) continue;
         const PersonTableEntry& e = f.entry(i);
         PersonRecord r = rec(f, i);
-        for (int link : {int(e.iMother), int(e.iFather), int(e.iHusband), int(r.iMother()), int(r.iFather()),
-                         int(r.iHusband())})
+        for (int link :
+             {int(e.iMother), int(e.iFather), int(e.iHusband), int(r.iMother()), int(r.iFather()), int(r.iHusband())})
             EXPECT_TRUE(link == 0 || f.livePerson(link)) << "person " << i << " links " << link;
     }
     // Nora's husband was left out: she is unmarried, without the marriage.
@@ -208,10 +208,10 @@ TEST(PrivacySettingsFile, SectionPrivacyWithDefaultsAndRanges) {
     Settings s = readSettings(read);
     EXPECT_EQ(s.privacy.mode, LivingMode::Show);
     EXPECT_EQ(s.privacy.rule.iMaxAge, 110);
-    EXPECT_EQ(s.privacy.rule.iParentGap + s.privacy.rule.iChildGap + s.privacy.rule.iSpouseGap +
-                  s.privacy.rule.iMarriageGap,
-              45 + 15 + 10 + 10);
-    keys = {{"Privacy/living", "leave-out"}, {"Privacy/maxage", "100"}, {"Privacy/parentgap", "40"},
+    EXPECT_EQ(
+        s.privacy.rule.iParentGap + s.privacy.rule.iChildGap + s.privacy.rule.iSpouseGap + s.privacy.rule.iMarriageGap,
+        45 + 15 + 10 + 10);
+    keys = {{"Privacy/living", "leave-out"}, {"Privacy/maxage", "100"},  {"Privacy/parentgap", "40"},
             {"Privacy/childgap", "12"},      {"Privacy/spousegap", "8"}, {"Privacy/marriagegap", "5"}};
     s = readSettings(read);
     EXPECT_EQ(s.privacy.mode, LivingMode::LeaveOut);

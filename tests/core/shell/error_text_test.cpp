@@ -26,8 +26,7 @@ TEST(FatalErrorText, Forms) {
     EXPECT_EQ(FatalErrorText(s, 1, "settabid", 48, false), "\n\nFile: settabid\n\nLine: 48");
     EXPECT_EQ(FatalErrorText(s, 300, nullptr, 0, false).size(), 255u);
     BuiltinStrings real;
-    EXPECT_EQ(FatalErrorText(real, 35, "settabid", 48, false),
-              real.get(35) + "\n\nFile: settabid\n\nLine: 48");
+    EXPECT_EQ(FatalErrorText(real, 35, "settabid", 48, false), real.get(35) + "\n\nFile: settabid\n\nLine: 48");
 }
 
 TEST(FatalErrorText, CommonDialogError) {
@@ -42,10 +41,10 @@ TEST(CenterDlg, Placement) {
         Point expected;
     } cases[] = {
         {{100, 100, 500, 400}, {0, 0, 200, 100}, {200, 200}},
-        {{100, 100, 501, 401}, {0, 0, 201, 101}, {200, 200}},       // halves toward zero
-        {{-300, -300, 100, 100}, {0, 0, 300, 300}, {0, 0}},         // off the left and top
-        {{900, 700, 1280, 1100}, {0, 0, 400, 300}, {880, 724}},     // beyond right and bottom
-        {{0, 0, 1280, 1024}, {0, 0, 1500, 1100}, {0, 0}},           // larger than the screen
+        {{100, 100, 501, 401}, {0, 0, 201, 101}, {200, 200}},    // halves toward zero
+        {{-300, -300, 100, 100}, {0, 0, 300, 300}, {0, 0}},      // off the left and top
+        {{900, 700, 1280, 1100}, {0, 0, 400, 300}, {880, 724}},  // beyond right and bottom
+        {{0, 0, 1280, 1024}, {0, 0, 1500, 1100}, {0, 0}},        // larger than the screen
     };
     for (const Case& k : cases) {
         Point p = centerdlg(k.parent, k.dialog, 1280, 1024);

@@ -35,7 +35,9 @@ TEST(Settings, MissingKeysGiveTheDefaults) {
     EXPECT_EQ(s.szUser1Label, "");
     EXPECT_EQ(s.bPrintPictures, 1);
     EXPECT_EQ(s.bPortrait, 1);
-    EXPECT_EQ(s.bContinuous + s.iPageType + s.iMarginLeft + s.iMarginRight + s.iMarginTop + s.iMarginBottom + s.bFootFileName + s.bFootDate + s.bFootTime + s.bChartCaption, 0);
+    EXPECT_EQ(s.bContinuous + s.iPageType + s.iMarginLeft + s.iMarginRight + s.iMarginTop + s.iMarginBottom +
+                  s.bFootFileName + s.bFootDate + s.bFootTime + s.bChartCaption,
+              0);
 }
 
 TEST(Settings, ValuesAndOutOfRangeReplacements) {
@@ -45,24 +47,15 @@ TEST(Settings, ValuesAndOutOfRangeReplacements) {
         int Settings::*field;
         int expected;
     } cases[] = {
-        {"Setup/df", "9999", &Settings::iBoxStyle, 1160},
-        {"Setup/df", "1145", &Settings::iBoxStyle, 1145},
-        {"Setup/df", "1163", &Settings::iBoxStyle, 1163},
-        {"Setup/df", "1164", &Settings::iBoxStyle, 1160},
-        {"Setup/nf", "1167", &Settings::iMiddleMode, 1167},
-        {"Setup/nf", "1168", &Settings::iMiddleMode, 1165},
-        {"Setup/nf", "abc", &Settings::iMiddleMode, 1165},
-        {"Setup/gh", "99", &Settings::iGridRows, 99},
-        {"Setup/gh", "0", &Settings::iGridRows, 1},
-        {"Setup/gh", "100", &Settings::iGridRows, 1},
-        {"Setup/gw", " 7x", &Settings::iGridCols, 7},
-        {"Setup/gw", "-3", &Settings::iGridCols, 1},
-        {"Setup/bp", "20", &Settings::iBendPercent, 20},
-        {"Setup/bp", "80", &Settings::iBendPercent, 80},
-        {"Setup/bp", "19", &Settings::iBendPercent, 50},
-        {"Setup/bp", "81", &Settings::iBendPercent, 50},
-        {"Printing/lm", "12", &Settings::iMarginLeft, 12},
-        {"Printing/pb", "0", &Settings::bPrintPictures, 0},
+        {"Setup/df", "9999", &Settings::iBoxStyle, 1160},   {"Setup/df", "1145", &Settings::iBoxStyle, 1145},
+        {"Setup/df", "1163", &Settings::iBoxStyle, 1163},   {"Setup/df", "1164", &Settings::iBoxStyle, 1160},
+        {"Setup/nf", "1167", &Settings::iMiddleMode, 1167}, {"Setup/nf", "1168", &Settings::iMiddleMode, 1165},
+        {"Setup/nf", "abc", &Settings::iMiddleMode, 1165},  {"Setup/gh", "99", &Settings::iGridRows, 99},
+        {"Setup/gh", "0", &Settings::iGridRows, 1},         {"Setup/gh", "100", &Settings::iGridRows, 1},
+        {"Setup/gw", " 7x", &Settings::iGridCols, 7},       {"Setup/gw", "-3", &Settings::iGridCols, 1},
+        {"Setup/bp", "20", &Settings::iBendPercent, 20},    {"Setup/bp", "80", &Settings::iBendPercent, 80},
+        {"Setup/bp", "19", &Settings::iBendPercent, 50},    {"Setup/bp", "81", &Settings::iBendPercent, 50},
+        {"Printing/lm", "12", &Settings::iMarginLeft, 12},  {"Printing/pb", "0", &Settings::bPrintPictures, 0},
     };
     for (const Case& c : cases) {
         Profile p;
@@ -73,8 +66,12 @@ TEST(Settings, ValuesAndOutOfRangeReplacements) {
 
 TEST(Settings, FlagsAndLabels) {
     Profile p;
-    p.keys = {{"Setup/ai", "1"}, {"Setup/gs", "0"}, {"Setup/al", "1"}, {"Setup/bs", "0"},
-              {"UserFields/f1", "0"}, {"UserFields/c1", "Religion"},
+    p.keys = {{"Setup/ai", "1"},
+              {"Setup/gs", "0"},
+              {"Setup/al", "1"},
+              {"Setup/bs", "0"},
+              {"UserFields/f1", "0"},
+              {"UserFields/c1", "Religion"},
               {"UserFields/c2", "A label much longer than twenty-five characters"}};
     Settings s = readSettings(p.reader());
     EXPECT_TRUE(s.bShowId);
@@ -106,13 +103,11 @@ TEST(RecentFiles, OrderingRules) {
         const char* path;
         RecentFiles after;
     } cases[] = {
-        {full, "c", {"c", "a", "b", "d"}},       // entry 3 to the front, 4 stays
-        {full, "a", {"a", "b", "c", "d"}},       // already first
-        {full, "d", {"d", "a", "b", "c"}},
-        {full, "e", {"e", "a", "b", "c"}},       // new: the fourth is dropped
-        {full, "A", {"A", "a", "b", "c"}},       // letter case makes a new entry
-        {{"", "", "", ""}, "x", {"x", "", "", ""}},
-        {{"x", "", "", ""}, "y", {"y", "x", "", ""}},
+        {full, "c", {"c", "a", "b", "d"}},                                              // entry 3 to the front, 4 stays
+        {full, "a", {"a", "b", "c", "d"}},                                              // already first
+        {full, "d", {"d", "a", "b", "c"}},          {full, "e", {"e", "a", "b", "c"}},  // new: the fourth is dropped
+        {full, "A", {"A", "a", "b", "c"}},                                              // letter case makes a new entry
+        {{"", "", "", ""}, "x", {"x", "", "", ""}}, {{"x", "", "", ""}, "y", {"y", "x", "", ""}},
     };
     for (const Case& c : cases) {
         RecentFiles f = c.before;
@@ -159,11 +154,11 @@ TEST(WindowPosition, FitsOnTheWorkArea) {
     const struct {
         WindowPos stored, shown;
     } cases[] = {
-        {{20, 30, 640, 400}, {20, 30, 640, 400}},       // on the screen: unchanged
+        {{20, 30, 640, 400}, {20, 30, 640, 400}},        // on the screen: unchanged
         {{3000, 2500, 800, 600}, {480, 400, 800, 600}},  // far off: into the corner it left by
         {{-500, -40, 800, 600}, {0, 0, 800, 600}},
-        {{100, 100, 3000, 2000}, {0, 0, 1280, 1000}},    // larger than the screen
-        {{1000, 900, 800, 600}, {480, 400, 800, 600}},   // half off
+        {{100, 100, 3000, 2000}, {0, 0, 1280, 1000}},   // larger than the screen
+        {{1000, 900, 800, 600}, {480, 400, 800, 600}},  // half off
     };
     for (const auto& k : cases) {
         const WindowPos p = fitOnWorkArea(k.stored, a);
@@ -173,4 +168,3 @@ TEST(WindowPosition, FitsOnTheWorkArea) {
     EXPECT_EQ(formatWindowPos(firstWindowPos(a)), "160,125,960,750");
     EXPECT_EQ(formatWindowPos(firstWindowPos({1280, 40, 2560, 1000})), "1440,160,960,720");
 }
-

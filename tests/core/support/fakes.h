@@ -29,9 +29,7 @@ public:
         calls.push_back({"font", 0, 0, "", int(role)});
     }
     FontMetrics fontMetrics() override { return {kLineHeight, 10, 3, 2, kCharWidth}; }
-    TextSize textExtent(std::string_view text) override {
-        return {int(text.size()) * kCharWidth, kLineHeight};
-    }
+    TextSize textExtent(std::string_view text) override { return {int(text.size()) * kCharWidth, kLineHeight}; }
     void textOut(int x, int y, std::string_view text) override { calls.push_back({"text", x, y, std::string(text)}); }
     void selectPen(PenKind pen) override { calls.push_back({"pen", 0, 0, "", int(pen)}); }
     void moveTo(int x, int y) override { calls.push_back({"move", x, y}); }

@@ -17,7 +17,7 @@ struct Edit : treetest::ChartTest {
         person(2, 'F', "Eve", "Ash");   // 49
         person(3, 'M', "Cain", "Ash");
         person(4, 'F', "Zoe", "Zed");
-        person(5, 'M', "Max", "Zed");   // Zoe's husband, off the chart
+        person(5, 'M', "Max", "Zed");  // Zoe's husband, off the chart
         marry(1, 2);
         marry(5, 4);
         place(1, 200, 100);
@@ -33,14 +33,13 @@ TEST_F(Edit, HitTestTakesTheLowestIdOfOverlappingNameBoxes) {
         Point p;
         int want;
     } cases[] = {
-        {{100, 50}, 1},            // Adam's corner, inclusive
-        {{135, 56}, 1},            // Adam and Cain overlap: the lower id
-        {{100 + 56, 50}, 0},       // Adam's right edge is outside
-        {{100 + 60, 60}, 3},       // only Cain
-        {{100 + 30, 50 + 13}, 3},  // Adam's bottom edge is outside, Cain's box goes on
-        {{100 + 30, 55 + 13}, 0},
-        {{191, 50}, 2},            // Eve beside her husband
-        {{170, 50}, 0},            // the gap between husband and wife
+        {{100, 50}, 1},                            // Adam's corner, inclusive
+        {{135, 56}, 1},                            // Adam and Cain overlap: the lower id
+        {{100 + 56, 50}, 0},                       // Adam's right edge is outside
+        {{100 + 60, 60}, 3},                       // only Cain
+        {{100 + 30, 50 + 13}, 3},                  // Adam's bottom edge is outside, Cain's box goes on
+        {{100 + 30, 55 + 13}, 0}, {{191, 50}, 2},  // Eve beside her husband
+        {{170, 50}, 0},                            // the gap between husband and wife
         {{300, 250}, 4},
     };
     for (const Case& k : cases) EXPECT_EQ(hitTest(c, t.view, k.p), k.want) << k.p.x << "," << k.p.y;

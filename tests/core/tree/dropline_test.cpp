@@ -60,8 +60,12 @@ public:
     std::vector<std::string> path;
 };
 
-std::string S(int x, int y, char op = 'L') { return "S" + std::string(1, op) + std::to_string(x) + "," + std::to_string(y); }
-std::string D(int x, int y, char op = 'L') { return "D" + std::string(1, op) + std::to_string(x) + "," + std::to_string(y); }
+std::string S(int x, int y, char op = 'L') {
+    return "S" + std::string(1, op) + std::to_string(x) + "," + std::to_string(y);
+}
+std::string D(int x, int y, char op = 'L') {
+    return "D" + std::string(1, op) + std::to_string(x) + "," + std::to_string(y);
+}
 
 struct Dropline : treetest::ChartTest {
     RoleCanvas rc;
@@ -203,7 +207,8 @@ TEST_F(Dropline, UserFieldTwoAndTheBendFollowTheSettings) {
     expectText("Notes", 181 + (49 - 30) / 2, 110 + 10 + 11, FontRole::TreeDetail);
     const int kx = left(6) + 24, ky = top(6) - 1;
     const int ex = 181 + 24, ey = 95 + 16 + 10 + 11 + 11;  // one detail line more under Eve
-    EXPECT_TRUE(rc.drew({S(ex, ey, 'M'), S(ex, ey + int(std::lround((ky - ey) * 0.2))), S(kx, ey + int(std::lround((ky - ey) * 0.2)))}));
+    EXPECT_TRUE(rc.drew({S(ex, ey, 'M'), S(ex, ey + int(std::lround((ky - ey) * 0.2))),
+                         S(kx, ey + int(std::lround((ky - ey) * 0.2)))}));
 
     // Style 1161 puts user field 2 before the occupation.
     t.settings.iBoxStyle = kBoxDatesUser2Occupation;
@@ -280,21 +285,33 @@ TEST_F(Dropline, StoredWidthsFollowEveryChangeOfTheTexts) {
     const std::vector<Case> cases{
         {"forename", [&] { copy(c.entry(1).szForename, "Adalbert"); }, "b.1840   d.1900",
          [&] { return left(1) + (width("Adalbert Ash") - 75) / 2; }},
-        {"middle name shown", [&] { copy(c.entry(1).szMiddle, "Quincy"); c.iMiddleMode = MiddleFull; },
+        {"middle name shown",
+         [&] {
+        copy(c.entry(1).szMiddle, "Quincy");
+        c.iMiddleMode = MiddleFull;
+         },
          "b.1840   d.1900", [&] { return left(1) + (width("Adam Quincy Ash") - 75) / 2; }},
         {"id shown", [&] { c.bShowId = true; }, "b.1840   d.1900",
          [&] { return left(1) + (width("Adam Ash (1)") - 75) / 2; }},
         {"death date", [&] { c.entry(1).dtDeath = 0; }, "b.1840", [&] { return left(1) + (56 - 30) / 2; }},
         {"occupation", [&] { copy(c.entry(2).szOccupation, "Blacksmith"); }, "Blacksmith",
          [&] { return left(2) + (49 - 60) / 2; }},
-        {"marriage", [&] { c.entry(2).dtMarriage = 0; c.entry(2).dtDivorce = makeDate(1890, 0, 0); }, "div.1890",
-         [&] { return left(2) - 40 / 2 - kHalfGap; }},
-        {"date font", [&] { rc.dateScale = 2; t.texts.clear(); }, "b.1840   d.1900",
-         [&] { return left(1) + (56 - 150) / 2; }},
+        {"marriage",
+         [&] {
+        c.entry(2).dtMarriage = 0;
+        c.entry(2).dtDivorce = makeDate(1890, 0, 0);
+         },
+         "div.1890", [&] { return left(2) - 40 / 2 - kHalfGap; }},
+        {"date font",
+         [&] {
+        rc.dateScale = 2;
+        t.texts.clear();
+         },
+         "b.1840   d.1900", [&] { return left(1) + (56 - 150) / 2; }},
         {"name font", [&] { rc.nameScale = 2; }, "b.1840   d.1900", [&] { return left(1) + (112 - 75) / 2; }},
         {"position", [&] { c.entry(1).iPosX = 3000; }, "b.1840   d.1900",
          [&] { return 3000 - kScrollX + (56 - 75) / 2; }},
-    };
+        };
     for (const Case& k : cases) {
         SetUp();
         rc.clip = {-1000, -1000, 4000, 4000};

@@ -46,8 +46,7 @@ TEST(LayoutShapes, PedigreeMatchesTheWholeTablePassesOnEveryShape) {
             for (bool disturbed : {false, true}) {
                 const shapes::Family f = shapes::make(shape, n, uint32_t(n));
                 std::mt19937 rng(uint32_t(n) * 7 + disturbed);
-                const int roots[] = {f.pedigreeRoot, f.descendantsRoot,
-                                     1 + int(rng() % f.persons.size())};
+                const int roots[] = {f.pedigreeRoot, f.descendantsRoot, 1 + int(rng() % f.persons.size())};
                 for (int root : roots) {
                     SCOPED_TRACE(std::string(shapes::shapeName(shape)) + " n=" + std::to_string(n) +
                                  (disturbed ? " disturbed" : "") + " root=" + std::to_string(root));

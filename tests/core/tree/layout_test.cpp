@@ -46,10 +46,10 @@ struct Layout : treetest::ChartTest {
 };
 
 TEST_F(Layout, PedigreeRowsWithTheOldestGenerationWidest) {
-    p(1);                 // root
-    p(2), p(3, 'F');      // father and mother (his wife)
-    p(4), p(5, 'F');      // father's parents
-    p(6);                 // mother's father; her mother unknown
+    p(1);             // root
+    p(2), p(3, 'F');  // father and mother (his wife)
+    p(4), p(5, 'F');  // father's parents
+    p(6);             // mother's father; her mother unknown
     marry(2, 3);
     marry(4, 5);
     parents(1, 3, 2);
@@ -74,9 +74,9 @@ TEST_F(Layout, PedigreeRowsWithTheOldestGenerationWidest) {
     EXPECT_EQ(t.view.iHScrollPos, 0);
     EXPECT_EQ(t.view.iVScrollPos, 0);
     EXPECT_EQ(ui.busyLog, (std::vector<bool>{true, false}));
-    for (const char* phase : {"Finding antecedents", "Calculating positions", "Positioning widest row",
-                              "Positioning rows below widest", "Positioning rows above widest",
-                              "Adding remaining persons to toolbar list"})
+    for (const char* phase :
+         {"Finding antecedents", "Calculating positions", "Positioning widest row", "Positioning rows below widest",
+          "Positioning rows above widest", "Adding remaining persons to toolbar list"})
         EXPECT_NE(std::find(ui.infoLog.begin(), ui.infoLog.end(), std::string("1:") + phase), ui.infoLog.end())
             << phase;
     EXPECT_EQ(ui.panes[1], "");
@@ -156,18 +156,19 @@ TEST_F(Layout, PedigreeFollowsALineOfSeventyGenerations) {
     EXPECT_TRUE(ui.list.empty()) << "nobody is left over";
     // The oldest couple's son stands centred under the couple, and every
     // younger man under his father.
-    for (int i = 1; i <= n && !HasFailure(); ++i) expectAt(i, i == n ? 14 : 14 + (28 + kGap) / 2, 39 + (n - i) * kPitch);
+    for (int i = 1; i <= n && !HasFailure(); ++i)
+        expectAt(i, i == n ? 14 : 14 + (28 + kGap) / 2, 39 + (n - i) * kPitch);
     expectAt(n + 1, 14 + 28 + kGap, 39);
     expectScratchCleared();
 }
 
 TEST_F(Layout, DescendantsOneRowPerGeneration) {
-    p(1, 'F');       // root
-    p(2, 'F');       // daughter
-    p(3);            // son
-    p(4), p(5);      // children of the daughter, 4's father found later
-    p(6);            // son's son
-    p(7);            // daughter's and grandson's child
+    p(1, 'F');   // root
+    p(2, 'F');   // daughter
+    p(3);        // son
+    p(4), p(5);  // children of the daughter, 4's father found later
+    p(6);        // son's son
+    p(7);        // daughter's and grandson's child
     parents(2, 1, 0);
     parents(3, 1, 0);
     parents(4, 2, 6);
@@ -175,7 +176,7 @@ TEST_F(Layout, DescendantsOneRowPerGeneration) {
     parents(7, 2, 6);
     parents(1, 4, 0);  // a cycle through the root
     bystanders(8, 9);
-    p(10);             // child of the deleted person, whose stale mark must not count
+    p(10);  // child of the deleted person, whose stale mark must not count
     parents(10, 9, 0);
     c.entry(9).iVisited = 1;
 
@@ -204,12 +205,12 @@ TEST_F(Layout, DescendantsOneRowPerGeneration) {
 // children, wives beside their husbands (a daughter's husband with her), one
 // row per generation.
 TEST_F(Layout, DescendantsStandAsATidyTree) {
-    p(1), p(2, 'F');                  // root and his wife
-    p(3), p(4, 'F'), p(5);            // their children
-    p(6, 'F');                        // 3's wife
-    p(7), p(8);                       // their children
-    p(9);                             // 4's husband
-    p(10);                            // their child
+    p(1), p(2, 'F');        // root and his wife
+    p(3), p(4, 'F'), p(5);  // their children
+    p(6, 'F');              // 3's wife
+    p(7), p(8);             // their children
+    p(9);                   // 4's husband
+    p(10);                  // their child
     marry(1, 2);
     marry(3, 6);
     marry(9, 4);
@@ -350,7 +351,7 @@ TEST_F(Layout, DescendantsOfRealFamiliesNeverOverlap) {
             ++placed;
             const int name = treeNameWidth(c, i), under = width(datesLine(e, dates, strings));
             rows[e.iPosY].push_back(std::tuple{e.iPosX + std::min(0, (name - under) / 2),
-                                     e.iPosX + std::max(name, (name + under + 1) / 2), i});
+                                               e.iPosX + std::max(name, (name + under + 1) / 2), i});
             for (int parent : {int(e.iMother), int(e.iFather)})
                 if (c.livePerson(parent) && c.entry(parent).placed()) {
                     EXPECT_GT(e.iPosY, c.entry(parent).iPosY) << k.file << " " << i;

@@ -8,15 +8,15 @@ namespace {
 using ListDialog = treetest::ChartTest;
 
 TEST_F(ListDialog, EachModeListsItsPersons) {
-    person(1, 'M', "Adam", "Ash");   // husband of 2
-    person(2, 'F', "Eve", "Ash");    // wife
-    person(3, 'M', "Cain", "Ash");   // child of 1 and 2
-    person(4, 'M', "Lone", "Wolf");  // no links
-    person(5, 'M', "Dead", "Dad");   // deleted father of 6
-    person(6, 'F', "Only", "Child"); // her only link is to a deleted person... as a child
-    person(7, 'M', "Gone", "Away");  // deleted, with a surname
-    person(8, 'M', "", "");          // deleted, a free entry
-    person(9, 'M', "Old", "Dad");    // father of the deleted 10
+    person(1, 'M', "Adam", "Ash");    // husband of 2
+    person(2, 'F', "Eve", "Ash");     // wife
+    person(3, 'M', "Cain", "Ash");    // child of 1 and 2
+    person(4, 'M', "Lone", "Wolf");   // no links
+    person(5, 'M', "Dead", "Dad");    // deleted father of 6
+    person(6, 'F', "Only", "Child");  // her only link is to a deleted person... as a child
+    person(7, 'M', "Gone", "Away");   // deleted, with a surname
+    person(8, 'M', "", "");           // deleted, a free entry
+    person(9, 'M', "Old", "Dad");     // father of the deleted 10
     person(10, 'F', "Lost", "Girl");
     marry(1, 2);
     parents(3, 2, 1);
@@ -44,7 +44,7 @@ TEST(TypedPerson, WordsInAnyOrderAndCaseOrTheNumber) {
         {5, "Bront\xEB, Charlotte (5)"}, {8, "Bront\xEB, Anne (8)"}, {18, "Nicholls, Arthur (18)"}};
     EXPECT_EQ(matchTypedPerson(items, "anne"), 8);
     EXPECT_EQ(matchTypedPerson(items, "Anne BRONT\xCB"), 8);  // the capital e with diaeresis too
-    EXPECT_EQ(matchTypedPerson(items, "  bront  "), 5);      // the first that holds it
+    EXPECT_EQ(matchTypedPerson(items, "  bront  "), 5);       // the first that holds it
     EXPECT_EQ(matchTypedPerson(items, "8"), 8);
     EXPECT_EQ(matchTypedPerson(items, "(18)"), 18);
     EXPECT_EQ(matchTypedPerson(items, "1"), 0) << "a number names a person, not part of one";

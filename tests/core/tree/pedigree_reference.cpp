@@ -59,9 +59,7 @@ private:
     void lineUp(int id) {
         if (isMan(id)) setwives(c_, id, gap_, *wives_);
     }
-    long advance(int id) const {
-        return std::min(kRowEnd, long(c_.entry(id).iPosX) + c_.entry(id).iBoxWidth + gap_);
-    }
+    long advance(int id) const { return std::min(kRowEnd, long(c_.entry(id).iPosX) + c_.entry(id).iBoxWidth + gap_); }
     void sortSlots(bool youngestFirst);
     size_t firstOfWidest() const {
         size_t s = 0;

@@ -99,7 +99,7 @@ TEST_F(Scroll, NormalisingSnapsToTheGridWhenSnappingIsOn) {
     t.settings.bSnapToGrid = true;
     t.metrics.iGridStepX = 10;
     t.metrics.iGridStepY = 10;
-    setscrol(c, t, true);  // shift (14, 39)
+    setscrol(c, t, true);             // shift (14, 39)
     EXPECT_EQ(c.entry(1).iPosX, 10);  // 14: remainder 4 not above 5
     EXPECT_EQ(c.entry(1).iPosY, 40);  // 39: remainder 9
     EXPECT_EQ(c.entry(2).iPosX, 40);  // 39
@@ -109,7 +109,7 @@ TEST_F(Scroll, NormalisingSnapsToTheGridWhenSnappingIsOn) {
 TEST(Snap, NearestMultipleWithHalvesDown) {
     struct Case {
         int v, step, want;
-    } cases[] = {{0, 7, 0},   {3, 7, 0},    {4, 7, 7},     {10, 10, 10}, {15, 10, 10},
+    } cases[] = {{0, 7, 0},    {3, 7, 0},     {4, 7, 7},      {10, 10, 10}, {15, 10, 10},
                  {16, 10, 20}, {-4, 10, -10}, {-16, 10, -20}, {5, 0, 5}};
     for (const Case& k : cases) EXPECT_EQ(snapToGrid(k.v, k.step), k.want) << k.v << " step " << k.step;
 }
@@ -159,7 +159,7 @@ TEST(Overlap, TouchingEdgesOverlap) {
     struct Case {
         Rect b;
         int want;
-    } cases[] = {{{10, 0, 20, 10}, 1}, {{11, 0, 20, 10}, 0}, {{0, 10, 10, 20}, 1}, {{0, 11, 10, 20}, 0},
+    } cases[] = {{{10, 0, 20, 10}, 1},   {{11, 0, 20, 10}, 0},  {{0, 10, 10, 20}, 1}, {{0, 11, 10, 20}, 0},
                  {{-10, -10, -1, 5}, 0}, {{-10, -10, 0, 0}, 1}, {{2, 2, 3, 3}, 1}};
     for (const Case& k : cases) {
         EXPECT_EQ(RectsOverlap(a, k.b), k.want) << k.b.left << "," << k.b.top;

@@ -12,11 +12,28 @@ namespace {
 // Windows-1252 names, each list in the order people look them up.
 TEST(CompareNames, SortsAccentedLettersWithTheirBaseLetter) {
     const std::vector<std::vector<std::string>> orders = {
-        {"\xE1" "balos", "Adams", "Eliot", "\xC9luard", "Evans", "Olsen", "\xD8stergaard", "Ozanne", "Zola"},
-        {"Nu\xF1" "ez", "N\xFA\xF1" "ez", "N\xFA\xF1" "ez M\xFCller", "Nunn"},
-        {"N\xFA\xF1" "ez, Ana", "N\xFA\xF1" "ez M\xFCller, Ana"},
-        {"Strass", "Stra\xDF" "e", "Strasser"},
-        {"Aebi", "\xC6" "bi", "Afton"},
+        {"\xE1"
+         "balos",
+         "Adams", "Eliot", "\xC9luard", "Evans", "Olsen", "\xD8stergaard", "Ozanne", "Zola"},
+        {"Nu\xF1"
+         "ez",
+         "N\xFA\xF1"
+         "ez",
+         "N\xFA\xF1"
+         "ez M\xFCller",
+         "Nunn"},
+        {"N\xFA\xF1"
+         "ez, Ana",
+         "N\xFA\xF1"
+         "ez M\xFCller, Ana"},
+        {"Strass",
+         "Stra\xDF"
+         "e",
+         "Strasser"},
+        {"Aebi",
+         "\xC6"
+         "bi",
+         "Afton"},
         {"de la Cruz", "De la Cruz", "Delacroix"},
         {"Muller", "M\xFCller", "Mullins"},
     };
