@@ -353,24 +353,7 @@ int16_t descend(Collection& c, TreeChart& t, Ui& ui, int root, const PersonListL
         r.lAhnenNo = 1;
     }
     // A deleted parent keeps whatever marks it had; it never passes them on.
-    auto found = [&](int id) { return id > 0 && c.livePerson(id) && c.entry(id).iVisited == 1; };
-    for (int pass = 1;; ++pass) {
-        progress.number(2, pass);
-        bool any = false;
-        for (int i = 1; i <= c.iMaxId; ++i) {
-            PersonTableEntry& e = c.entry(i);
-            if (e.deleted() || e.iVisited) continue;
-            progress.number(3, i);
-            if (found(e.iMother)) e.iGeneration = int16_t(c.entry(e.iMother).iGeneration + 1);
-            if (found(e.iFather)) e.iGeneration = int16_t(c.entry(e.iFather).iGeneration + 1);
-            if (e.iGeneration > 0) {
-                e.iVisited = 1;
-                e.wFlags |= PF_PLACED;
-                any = true;
-            }
-        }
-        if (!any) break;
-    }
+    findDescendants(c, progress, root);
 
     progress.phase("Calculating positions");
     DescendantsLayout(c, t, progress, root).run();

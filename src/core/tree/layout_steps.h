@@ -9,6 +9,13 @@ namespace kh {
 // search marks; deleted entries keep theirs.
 void clearLayoutMarks(Collection& c);
 
+// Marks root and its descendants (iVisited 1, PF_PLACED, iGeneration: root
+// 1, a child one more than the father found before it, else the mother) as
+// passes over the whole table in id order would until one finds nobody,
+// and leaves their last pass number and id in panes 2 and 3. A live root
+// has its marks set already.
+void findDescendants(Collection& c, ProgressPanes& progress, int root);
+
 // Empties the toolbar person list and lists, in id order, every live entry
 // that is not placed; onListed(id) follows each listing.
 template <class OnListed>
