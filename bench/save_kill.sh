@@ -21,7 +21,7 @@ saver="$build/bench/bench_save_kill"
 [ -x "$cli" ] && [ -x "$saver" ] || { echo "no $cli or $saver: build first" >&2; exit 2; }
 command -v strace >/dev/null || { echo "strace is not installed (apt-get install -y strace)" >&2; exit 2; }
 ged=tests/data/gedcom
-[ -d "$ged" ] || ged=../shared/data/gedcom
+[ -d "$ged" ] || { echo "no $ged: run from the repository's top folder" >&2; exit 2; }
 work=$(mktemp -d /tmp/kh-kill.XXXXXX)
 trap '[ -n "${KH_KEEP:-}" ] || rm -rf "$work"' EXIT
 export HOME="$work/home"
