@@ -10,7 +10,6 @@
 
 namespace kh::cli {
 
-bool readGed(FamilySession& s, const std::string& path);
 
 namespace {
 
@@ -61,8 +60,7 @@ int runCheck(const std::vector<std::string>& args) {
     if (ext != ".KDF" && ext != ".GED")
         return checkUsageError("'" + files[0] + "' is neither a family file (.kdf) nor a GEDCOM file (.ged)");
     FamilySession s;
-    if (!initkdf(s.c, true)) return s.fail("check");
-    if (!(ext == ".GED" ? readGed(s, path) : s.load(path))) return s.fail("check");
+    if (!readFamily(s, path)) return s.fail("check");
 
     std::vector<CheckFinding> found = checkFamily(s.c, CheckRules{}, today());
     if (!s.errors.reports.empty()) return s.fail("check");

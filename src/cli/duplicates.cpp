@@ -13,7 +13,6 @@
 
 namespace kh::cli {
 
-bool readGed(FamilySession& s, const std::string& path);
 
 namespace {
 
@@ -44,12 +43,6 @@ bool parseInt(const std::string& s, int& v) {
 int usageError(const char* command, const std::string& why) {
     std::fprintf(stderr, "kinhaven-cli %s: %s; %s --help for the usage\n", command, why.c_str(), command);
     return 2;
-}
-
-// The family of a .kdf or a .ged, as print reads it.
-bool loadFamily(FamilySession& s, const std::string& path) {
-    if (!initkdf(s.c, true)) return false;
-    return extensionOf(path) == ".GED" ? readGed(s, path) : s.load(path);
 }
 
 std::string personText(const Collection& c, int id) {
@@ -90,7 +83,7 @@ int runDuplicates(const std::vector<std::string>& args) {
     if (ext != ".KDF" && ext != ".GED")
         return usageError(command, "'" + files[0] + "' is neither a family file (.kdf) nor a GEDCOM file (.ged)");
     FamilySession s;
-    if (!loadFamily(s, path)) return s.fail(command);
+    if (!readFamily(s, path)) return s.fail(command);
     NotSamePairs notSame = readNotSamePairs(s.disk, sideFilePath(path, ".KDU"));
     std::vector<DuplicatePair> pairs = findDuplicates(s.c, threshold, notSame);
     for (const DuplicatePair& p : pairs) {
@@ -124,7 +117,7 @@ int runMergePersons(const std::vector<std::string>& args) {
         return 1;
     }
     FamilySession s;
-    if (!loadFamily(s, in)) return s.fail(command);
+    if (!readFamily(s, in)) return s.fail(command);
     for (int id : {keep, other})
         if (!s.c.livePerson(id)) {
             std::fprintf(stderr, "kinhaven-cli %s: there is no person %d in '%s'\n", command, id, args[0].c_str());

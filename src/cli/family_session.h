@@ -104,4 +104,8 @@ struct FamilySession {
     }
 };
 
+// A family from a .kdf (as Open reads it) or a .ged (as the import lays it
+// out), into a fresh work file; false after a reported failure.
+bool readFamily(FamilySession& s, const std::string& path);
+
 }  // namespace kh::cli

@@ -35,6 +35,11 @@ bool readGed(FamilySession& s, const std::string& path) {
     return true;
 }
 
+bool readFamily(FamilySession& s, const std::string& path) {
+    if (!initkdf(s.c, true)) return false;
+    return extensionOf(path) == ".GED" ? readGed(s, path) : s.load(path);
+}
+
 bool writeGed(FamilySession& s, const std::string& path) {
     GedcomExportSettings settings;
     settings.charset = s.gedcomCharset;

@@ -10,7 +10,6 @@
 
 namespace kh::cli {
 
-bool readGed(FamilySession& s, const std::string& path);
 
 namespace {
 
@@ -64,7 +63,7 @@ int runRelate(const std::vector<std::string>& args) {
     if (ext != ".KDF" && ext != ".GED")
         return fail("relate", "'" + pos[0] + "' is neither a family file (.kdf) nor a GEDCOM file (.ged)");
     FamilySession s;
-    if (!initkdf(s.c, true) || !(ext == ".GED" ? readGed(s, path) : s.load(path))) return s.fail("relate");
+    if (!readFamily(s, path)) return s.fail("relate");
     for (int id : {a, b})
         if (!s.c.livePerson(id))
             return fail("relate", "there is no person " + std::to_string(id) + " in '" + pos[0] + "'");
