@@ -28,7 +28,7 @@ kh_utf8_locale
 # KH_WERROR=ON (set by CI) makes compiler warnings errors.
 kh_build() {  # kh_build PRESET
   cmake --preset "$1" -DKH_WERROR="${KH_WERROR:-OFF}" >/dev/null
-  cmake --build --preset "$1" -j "$(nproc)"
+  cmake --build --preset "$1" -j "${KH_JOBS:-$(nproc)}"  # KH_JOBS: fewer jobs on a shared machine
 }
 
 kh_wine_prefix() {
