@@ -440,10 +440,12 @@ TEST_F(Interchange, AFailedImportSaysSoAndKeepsTheOpenFamily) {
         SendMessageA(main, WM_COMMAND, IDM_IMPORTGED, 0);
         finished = true;
     }
-    ASSERT_EQ(boxes.size(), 2u) << "no list dialog after a failure";
-    EXPECT_EQ(boxes[0].text, kNoHeaderMessage);  // why, then that it failed
-    EXPECT_EQ(boxes[1].caption, "Import GEDCOM");
-    EXPECT_EQ(boxes[1].text, "The GEDCOM import failed.");
+    // One box that says why, and no list dialog after the failure.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Import GEDCOM");
+    EXPECT_EQ(boxes[0].text,
+              "The GEDCOM import failed. The file does not begin with a GEDCOM header (0 HEAD): line 1 reads "
+              "\"0 @I1@ INDI\".");
     EXPECT_EQ(c->iMaxId, 0) << "the open (empty) family stays";
     EXPECT_EQ(win::szFileName, dir + "previous.kdf");
     EXPECT_FALSE(win::bModified);
@@ -451,7 +453,7 @@ TEST_F(Interchange, AFailedImportSaysSoAndKeepsTheOpenFamily) {
     EXPECT_FALSE(win::gApp->bImporting);
     EXPECT_EQ(pane(win::gApp->hWndInfo1), "");
 
-    // An empty file: the driver's own box, then the command's.
+    // An empty file.
     writeFile(path, "");
     boxes.clear();
     {
@@ -460,9 +462,9 @@ TEST_F(Interchange, AFailedImportSaysSoAndKeepsTheOpenFamily) {
         SendMessageA(main, WM_COMMAND, IDM_IMPORTGED, 0);
         finished = true;
     }
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "Import file length error");
-    EXPECT_EQ(boxes[1].caption, "Import GEDCOM");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The GEDCOM import failed. The file is empty.");
+    EXPECT_EQ(boxes[0].caption, "Import GEDCOM");
 }
 
 TEST_F(Interchange, AFailedExportSaysSoAndKeepsTheFamily) {
