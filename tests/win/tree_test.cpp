@@ -129,7 +129,7 @@ TEST_F(Tree, ClickDragAndDoubleClick) {
     EXPECT_EQ(c->iCurrent, 2);
     EXPECT_EQ(c->entry(2).iPosX, 340);
     EXPECT_EQ(c->entry(2).iPosY, 120);
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
 
     // A double click on a box asks the main window to edit the person.
     pump();
@@ -172,12 +172,12 @@ TEST_F(Tree, SelectionRectangleMovesTheBoxesInside) {
     refresh();
     // A tiny rectangle is a click on empty chart.
     dragTo(50, 50, 52, 52);
-    EXPECT_FALSE(win::gTreeMouse.selectionPresent);
+    EXPECT_FALSE(win::treeMouse().selectionPresent);
 
     dragTo(50, 50, 400, 300);
-    ASSERT_TRUE(win::gTreeMouse.selectionPresent);
+    ASSERT_TRUE(win::treeMouse().selectionPresent);
     dragTo(60, 60, 80, 90);  // press inside and move it by (20, 30)
-    EXPECT_FALSE(win::gTreeMouse.selectionPresent);
+    EXPECT_FALSE(win::treeMouse().selectionPresent);
     EXPECT_EQ(c->entry(1).iPosX, 120);
     EXPECT_EQ(c->entry(1).iPosY, 130);
     EXPECT_EQ(c->entry(2).iPosX, 170);
@@ -262,15 +262,15 @@ TEST_F(Tree, DraggingFromThePersonListPlacesThePerson) {
     EXPECT_EQ(c->entry(first).iPosX, 410);
     EXPECT_EQ(c->entry(first).iPosY, 450);
     EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
 
     // Released over the list itself: nothing happens.
-    win::bModified = false;
+    win::gApp->modified = false;
     PostMessageA(list, WM_MOUSEMOVE, MK_LBUTTON, at(item.left + 5, item.top + 3));
     PostMessageA(list, WM_LBUTTONUP, 0, at(item.left + 5, item.top + 3));
     SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at(item.left + 3, item.top + 2));
     EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
-    EXPECT_FALSE(win::bModified);
+    EXPECT_FALSE(win::gApp->modified);
 
     // The last person dropped: the list hides and LST is disabled.
     PostMessageA(list, WM_MOUSEMOVE, MK_LBUTTON, at(inList.x, inList.y + 40));
@@ -480,9 +480,9 @@ TEST_F(Tree, GridAndPageMarksExcludeEachOther) {
     EXPECT_FALSE(on(IDM_SHOWGRID));
     SendMessageA(main, WM_COMMAND, IDM_SNAPTOGRID, 0);
     EXPECT_TRUE(on(IDM_SNAPTOGRID));
-    EXPECT_TRUE(win::bSnapToGrid);
+    EXPECT_TRUE(win::gApp->snapToGrid);
     SendMessageA(main, WM_COMMAND, IDM_SNAPTOGRID, 0);
-    EXPECT_FALSE(win::bSnapToGrid);
+    EXPECT_FALSE(win::gApp->snapToGrid);
 }
 
 // The tree window's client area, read back from the screen.
@@ -694,7 +694,7 @@ TEST_F(Tree, ALargerTreeFontOneScalesTheChart) {
     EXPECT_EQ(chart().metrics.iGridStepX, newWidth);
     EXPECT_EQ(chart().metrics.iGridStepY, chart().metrics.iNameLineHt);
     EXPECT_EQ(c->entry(1).iPosX, 2 * newWidth) << "the chart is normalised to the margin";
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
     EXPECT_FALSE(win::gApp->bBusy);
 }
 
@@ -742,9 +742,9 @@ TEST_F(Tree, OpenLayOutMoveSaveAndReopenKeepsThePositions) {
     const int x0 = son.iPosX, y0 = son.iPosY;
     dragTo(x0 + 2, y0 + 2, x0 + 42, y0 + 2);
     EXPECT_EQ(c->entry(1).iPosX, x0 + 40);
-    ASSERT_TRUE(win::bModified);
+    ASSERT_TRUE(win::gApp->modified);
     SendMessageA(main, WM_COMMAND, IDM_SAVE, 0);
-    ASSERT_FALSE(win::bModified);
+    ASSERT_FALSE(win::gApp->modified);
 
     SendMessageA(main, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(path.c_str()));
     EXPECT_TRUE(c->entry(1).placed());
