@@ -175,6 +175,64 @@ TEST_F(Duplicates, NumberedNamesAndManyOfOneName) {
     EXPECT_EQ(total, c.iMaxId);
 }
 
+// A family and a copy of it (ids + 20) with slips in the copy: pairs held
+// to be one person speak for the pairs of their parents, spouses and
+// children, but never make brothers, sisters, twins or a father and his
+// son of the same name one person.
+TEST_F(Duplicates, RelativesFoundSpeakForThePair) {
+    const DateValue b1340 = makeDate(1340, 3, 2), d1420 = makeDate(1420, 9, 3), b1362 = makeDate(1362, 5, 5);
+    for (int copy : {0, 20}) {
+        add(1 + copy, {"", copy ? "Robbert" : "Robert", 'M', b1340, 0, d1420});
+        add(2 + copy, {"", "Muriel", 'F', 0, 0, 0, 0, PF_PLACED, 0, 0, 0, 0, 1 + copy, 1});
+        auto child = [&](int id, const char* name, DateValue birth = 0) {
+            add(id + copy, {"", name, 'M', birth, 0, 0, 0, PF_PLACED, 0, 0, 2 + copy, 1 + copy});
+        };
+        child(3, "Murdoch");                // no date: only his parents tell
+        child(4, copy ? "So 1" : "Son 1");  // a slip that moves him to another block
+        child(5, "Twin-Boy 1", b1362);
+        child(6, "Twin-Boy 2", b1362);
+        // Three Patricks, each the son of the one before.
+        add(11 + copy, {"Kennedy", "Patrick", 'M'});
+        add(12 + copy, {"Kennedy", "Patrick", 'M', makeDate(1823, 1, 1), 0, 0, 0, PF_PLACED, 0, 0, 0, 11 + copy});
+        add(13 + copy, {"Kennedy", "Patrick", 'M', makeDate(1858, 1, 14), 0, 0, 0, PF_PLACED, 0, 0, 0, 12 + copy});
+        // Two sisters of one name, born three years apart.
+        add(14 + copy, {"Kennedy", "Mary", 'F', makeDate(1956, 9, 9), 0, 0, 0, PF_PLACED, 0, 0, 0, 13 + copy});
+        add(15 + copy, {"Kennedy", "Mary", 'F', makeDate(1959, 9, 8), 0, 0, 0, PF_PLACED, 0, 0, 0, 13 + copy});
+    }
+    std::vector<DuplicatePair> found = findDuplicates(c, kDefaultDuplicateThreshold);
+    auto offered = [&](int a, int b) {
+        for (const DuplicatePair& p : found)
+            if (p.a == a && p.b == b) return true;
+        return false;
+    };
+    struct {
+        const char* what;
+        int a, b;
+        bool offered;
+    } cases[] = {
+        {"the father, by his dates and a slip", 1, 21, true},
+        {"his wife, through him", 2, 22, true},
+        {"a son with nothing but his parents", 3, 23, true},
+        {"a numbered son with a slip", 4, 24, true},
+        {"a twin and his copy", 5, 25, true},
+        {"the twins", 5, 6, false},
+        {"a twin and his brother's copy", 5, 26, false},
+        {"the eldest Patrick", 11, 31, true},
+        {"the middle Patrick", 12, 32, true},
+        {"the youngest Patrick", 13, 33, true},
+        {"a father and his son's copy", 11, 32, false},
+        {"a son and his father's copy", 12, 31, false},
+        {"a Mary and her copy", 14, 34, true},
+        {"the two sisters", 14, 15, false},
+        {"a Mary and her sister's copy", 14, 35, false},
+    };
+    for (const auto& k : cases) EXPECT_EQ(offered(k.a, k.b), k.offered) << k.what;
+    // Murdoch's own record and his parents' names fall short.
+    EXPECT_LT(duplicateScore(c, 3, 23), kDefaultDuplicateThreshold);
+    // Twins of one birth and parents are brothers, whatever else they share.
+    EXPECT_EQ(duplicateScore(c, 5, 6), -1);
+}
+
 TEST_F(Duplicates, SideFileBesideTheFamilyFile) {
     EXPECT_EQ(sideFilePath("C:\\FAMILIES\\SMITH.KDF", ".KDU"), "C:\\FAMILIES\\SMITH.KDU");
     EXPECT_EQ(sideFilePath("/home/a.b/smith", ".KDU"), "/home/a.b/smith.KDU");
