@@ -97,9 +97,9 @@ bool startsWith(const std::string& l, const std::string& s) { return l.compare(0
 int forenameScore(const Facts& a, const Facts& b) {
     if (a.forename.empty() || b.forename.empty()) return 0;
     if (a.forename == b.forename) return 25;
-    // "Son 1" and "Son 2" are brothers whatever their letters; "Son 1" and
-    // "So 1" a slip.
-    if (!a.forenameDigits.empty() && !b.forenameDigits.empty() && a.forenameDigits != b.forenameDigits) return -20;
+    // "Son", "Son 2" and "Son 3" are brothers whatever their letters; "Son 1"
+    // and "So 1" a slip.
+    if (a.forenameDigits != b.forenameDigits) return -20;
     const std::string& s = a.forenameLetters.size() < b.forenameLetters.size() ? a.forenameLetters : b.forenameLetters;
     const std::string& l = a.forenameLetters.size() < b.forenameLetters.size() ? b.forenameLetters : a.forenameLetters;
     // An initial, or a name cut short ("Wm", "Eliz" are in the short forms).
@@ -134,16 +134,17 @@ std::string sound(const std::string& folded) { return soundex(folded) + digitsOf
 
 bool knownSex(char s) { return s == 'M' || s == 'F'; }
 
-// What relatives held to be one person add: a parent, a spouse, a child.
-// Relatives of the same name alone add less (see Scorer::relativesScore).
-constexpr int kMatchedParent = 20;
-constexpr int kMatchedSpouse = 20;
-constexpr int kMatchedChild = 15;
+// What relatives held to be one person add. A child has one father and one
+// mother, and a wife one husband: when the children or the wives are one,
+// so are the fathers or the husbands. A couple has many children and a man
+// may have had several wives, so their match says less.
+constexpr int kMatchedOnly = 30;
+constexpr int kMatchedOneOfMany = 20;
 constexpr int kSameNamedRelative = 12;
 
 // A pair found with at least this score speaks for the pairs of its
 // relatives. Fixed, so that a pair scores the same at any threshold.
-constexpr int kSupportScore = kDefaultDuplicateThreshold;
+constexpr int kSupportScore = 50;
 
 class Scorer {
 public:
@@ -219,9 +220,17 @@ public:
             if (related < 0) related = mayBeOne(a, b);
             return related && matched(p, q);
         };
-        int score = parentScore(x.iFather, y.iFather, is) + parentScore(x.iMother, y.iMother, is);
-        score += kinScore(spouses_[size_t(a)], spouses_[size_t(b)], kMatchedSpouse, is);
-        score += kinScore(children_[size_t(a)], children_[size_t(b)], kMatchedChild, is);
+        // Children of one couple known by no forename ("? Legge") are told
+        // apart by nothing their parents say.
+        const bool named = !facts(a).forename.empty() && !facts(b).forename.empty();
+        auto isParent = [&](int p, int q) { return named && is(p, q); };
+        int score = parentScore(x.iFather, y.iFather, isParent) + parentScore(x.iMother, y.iMother, isParent);
+        score += kinScore(spouses_[size_t(a)], spouses_[size_t(b)], is, [&](int s, int t) {
+            bool wives = x.iHusband == s && y.iHusband == t;
+            return !wives || (spouses_[size_t(s)].size() == 1 && spouses_[size_t(t)].size() == 1) ? kMatchedOnly
+                                                                                                  : kMatchedOneOfMany;
+        });
+        score += kinScore(children_[size_t(a)], children_[size_t(b)], is, [](int, int) { return kMatchedOnly; });
         return score;
     }
 
@@ -263,7 +272,7 @@ private:
     template <class Is>
     int parentScore(int p, int q, const Is& is) const {
         if (!c_.livePerson(p) || !c_.livePerson(q)) return 0;
-        if (is(p, q)) return kMatchedParent;
+        if (is(p, q)) return kMatchedOneOfMany;
         const Facts& fp = facts(p);
         const Facts& fq = facts(q);
         if (sameName(fp, fq)) return kSameNamedRelative;
@@ -271,15 +280,15 @@ private:
         return 0;
     }
 
-    // The best of a spouse or a child held to be one person, or of the same
-    // name, in both lists.
-    template <class Is>
-    int kinScore(const std::vector<int>& as, const std::vector<int>& bs, int matchedScore, const Is& is) const {
+    // The best of a spouse or a child held to be one person (what that
+    // adds: weight(s, t)), or of the same name, in both lists.
+    template <class Is, class Weight>
+    int kinScore(const std::vector<int>& as, const std::vector<int>& bs, const Is& is, const Weight& weight) const {
         int best = 0;
         for (int s : as)
             for (int t : bs) {
-                if (is(s, t)) return matchedScore;
-                if (sameName(facts(s), facts(t))) best = kSameNamedRelative;
+                if (is(s, t)) best = std::max(best, weight(s, t));
+                if (sameName(facts(s), facts(t))) best = std::max(best, kSameNamedRelative);
             }
         return best;
     }
@@ -502,25 +511,32 @@ std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const No
             if (p.own != kRuledOut) p.score = p.own + s.relativesScore(p.a, p.b, matched);
     }
 
-    // Where names repeat down the generations, a man may look like the
-    // copy of his son: when the son is better held to be that copy, the
-    // man is not.
-    auto heldBetter = [&](int x, int y, int than) {
-        PairTable::Pair* q = x == y ? nullptr : table.find(x, y);
-        return q && q->supports && q->score > than;
+    // A pair is not offered when each of its persons is held more strongly
+    // to be somebody else: where names repeat down the generations a man
+    // looks like the copy of his son, and the son is the better match.
+    struct Best {
+        int score = -1, with = 0, second = -1;
     };
-    auto shifted = [&](const PairTable::Pair& p) {
-        for (auto [a, b] : {std::pair(p.a, p.b), std::pair(p.b, p.a)}) {
-            const PersonTableEntry& e = c.entry(a);
-            if (heldBetter(e.iFather, b, p.score) || heldBetter(e.iMother, b, p.score)) return true;
-            for (int child : s.children(a))
-                if (heldBetter(child, b, p.score)) return true;
+    std::vector<Best> best(size_t(c.iMaxId) + 1);
+    auto note = [&](int id, int with, int score) {
+        Best& b = best[size_t(id)];
+        if (score > b.score) {
+            b.second = b.score;
+            b.score = score, b.with = with;
+        } else if (score > b.second) {
+            b.second = score;
         }
-        return false;
+    };
+    for (PairTable::Pair& p : table.pairs())
+        if (p.supports) note(p.a, p.b, p.score), note(p.b, p.a, p.score);
+    auto betterElsewhere = [&](int id, int with, int score) {
+        const Best& b = best[size_t(id)];
+        return (b.with == with ? b.second : b.score) > score;
     };
     std::vector<DuplicatePair> out;
     for (PairTable::Pair& p : table.pairs())
-        if (p.own != kRuledOut && p.score >= threshold && usable(p) && !shifted(p))
+        if (p.own != kRuledOut && p.score >= threshold && usable(p) &&
+            !(betterElsewhere(p.a, p.b, p.score) && betterElsewhere(p.b, p.a, p.score)))
             out.push_back({p.a, p.b, clampScore(p.score)});
     auto better = [](const DuplicatePair& x, const DuplicatePair& y) {
         if (x.score != y.score) return x.score > y.score;
