@@ -551,6 +551,20 @@ std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const No
     return out;
 }
 
+std::string lifeYearsText(const PersonTableEntry& e) {
+    std::string born = yearText(e.dtBirth), died = yearText(e.dtDeath);
+    return born.empty() && died.empty() ? std::string() : born + "\x96" + died;
+}
+
+std::string duplicatePersonText(const Collection& c, int id) {
+    std::string name = getname(c, id, false, MiddleFull, false);
+    // getname leaves the blank between the names of a person without any.
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    std::string years = lifeYearsText(c.entry(id));
+    return std::to_string(id) + " " + (name.empty() ? "(no name)" : name) + (years.empty() ? "" : " (" + years + ")");
+}
+
 bool isAncestor(const Collection& c, int anc, int id) {
     std::vector<char> seen(size_t(c.iMaxId) + 1, 0);
     std::vector<int> todo{id};

@@ -68,6 +68,15 @@ std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const No
 // The score of one pair (0..100), or -1 when the pair is ruled out.
 int duplicateScore(Collection& c, int a, int b);
 
+// The years of a life as the lists of pairs show them, "1816-1855",
+// "bef 1461-", "-c1855" with an en dash (0x96 in Windows-1252) for the
+// hyphen; "" when neither the birth nor the death is known.
+std::string lifeYearsText(const PersonTableEntry& e);
+
+// A person as the lists of pairs and of what a merge moved name him:
+// "12 Charlotte Bronte (1816-1855)", with the en dash.
+std::string duplicatePersonText(const Collection& c, int id);
+
 // True when anc is reached from id through fathers and mothers.
 bool isAncestor(const Collection& c, int anc, int id);
 

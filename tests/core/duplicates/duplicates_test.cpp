@@ -4,6 +4,7 @@
 
 #include "core/dates/date.h"
 #include "core/duplicates/duplicates.h"
+#include "core/duplicates/merge_persons.h"
 #include "core/duplicates/name_match.h"
 #include "editing/family_fixture.h"
 
@@ -231,6 +232,37 @@ TEST_F(Duplicates, RelativesFoundSpeakForThePair) {
     EXPECT_LT(duplicateScore(c, 3, 23), kDefaultDuplicateThreshold);
     // Twins of one birth and parents are brothers, whatever else they share.
     EXPECT_EQ(duplicateScore(c, 5, 6), -1);
+}
+
+// The list of pairs (the program's and the command line's) and the lines of
+// what a merge moved name a person the same way: id, name and years.
+TEST_F(Duplicates, NamesPersonsWithTheirYears) {
+    struct {
+        Person p;
+        const char* text;
+    } cases[] = {
+        {{"Bront\xEB", "Charlotte", 'F', makeDate(1816, 4, 21), 0, makeDate(1855, 3, 31)},
+         "1 Charlotte Bront\xEB (1816\x96" "1855)"},
+        {{"Grey", "Son", 'M', makeDate(1461, 0, DateBefore)}, "2 Son Grey (bef 1461\x96)"},
+        {{"Grey", "Anne", 'F', 0, 0, makeDate(1511, 0, DateCirca)}, "3 Anne Grey (\x96" "c1511)"},
+        {{"Grey", "Thomas", 'M'}, "4 Thomas Grey"},
+        {{"", "", 'M'}, "5 (no name)"},
+    };
+    int id = 1;
+    for (const auto& k : cases) {
+        add(id, k.p);
+        EXPECT_EQ(duplicatePersonText(c, id), k.text);
+        ++id;
+    }
+    // Thomas twice, the second the father of a son.
+    add(6, {"Grey", "Thomas", 'M', makeDate(1455, 0, 0)});
+    add(7, {"Grey", "Richard", 'M', makeDate(1480, 0, 0), 0, 0, 0, PF_PLACED, 0, 0, 0, 6});
+    TreeChart t;
+    NullUi ui;
+    MergeResult r = mergePersons(c, t, ui, 4, 6, defaultMergeChoices(c, 4, 6));
+    ASSERT_EQ(r.result, 1) << r.message;
+    ASSERT_EQ(r.moved.size(), 1u);
+    EXPECT_EQ(r.moved[0], "7 Richard Grey (1480\x96): father is now 4 Thomas Grey");
 }
 
 TEST_F(Duplicates, SideFileBesideTheFamilyFile) {
