@@ -59,13 +59,17 @@ constexpr size_t kMaxDuplicatePairs = 10000;
 using DuplicatesProgress = std::function<void(int done, int total)>;
 
 // The pairs of live persons scoring at least threshold, best first (ties by
-// ids), at most kMaxDuplicatePairs. Never a pair of husband and wife, of an
-// ancestor and his descendant, of persons of different sex, or a pair in
-// notSame.
+// ids), at most kMaxDuplicatePairs. A pair's score grows when the pairs of
+// its parents, spouses or children are found too. Never a pair of husband
+// and wife, of an ancestor and his descendant, of persons of different sex,
+// of two children of one parent with other forenames, of two persons each
+// better matched with somebody else, or a pair in notSame.
 std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const NotSamePairs& notSame = {},
                                           const DuplicatesProgress& progress = {});
 
-// The score of one pair (0..100), or -1 when the pair is ruled out.
+// The score of one pair on its own (0..100): its records and the names of
+// its relatives, without what the pairs of its relatives add in
+// findDuplicates; -1 when the pair is ruled out.
 int duplicateScore(Collection& c, int a, int b);
 
 // The years of a life as the lists of pairs show them, "1816-1855",
