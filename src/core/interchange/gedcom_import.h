@@ -133,6 +133,9 @@ struct GedImport {
         auto it = value.find(' ') == std::string::npos ? noteRecords.find(value) : noteRecords.end();
         return it == noteRecords.end() ? value : it->second;
     }
+    // GEDCOM 7's shared notes that nothing points to, in file order: they
+    // go to the family's notes rather than nowhere.
+    std::vector<std::string> unreferencedNotes;
     int giGedIndis = 0;
     // The header names GEDCOM 7 (GEDC.VERS 7.x): its own structures are read.
     bool version7 = false;

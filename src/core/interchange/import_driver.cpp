@@ -210,6 +210,8 @@ void prescan(GedImport& g, Prescan& p) {
 void scanNotes(GedImport& g) {
     std::string* text = nullptr;
     bool html = false;
+    std::vector<std::string> shared;                  // the SNOTE records in file order
+    std::unordered_map<std::string_view, bool> used;  // the SNOTE records pointed to
     auto end = [&] {
         if (text && html) *text = htmlToText(*text, &g.replaced);
         text = nullptr;
@@ -223,6 +225,7 @@ void scanNotes(GedImport& g) {
             const size_t word = g.version7 && v.substr(0, 5) == "SNOTE" ? 5 : v.substr(0, 4) == "NOTE" ? 4 : 0;
             if (k.tag == 0 && k.hasValue && word && (v.size() == word || v[word] == ' ')) {
                 text = &g.noteRecords[std::string(g.tagText(k))];
+                if (word == 5) shared.emplace_back(g.tagText(k));
                 if (v.size() > word + 1) *text = std::string(v.substr(word + 1));
             }
         } else if (text && k.level == 1 && (k.tag == GedCONT || k.tag == GedCONC)) {
@@ -230,9 +233,13 @@ void scanNotes(GedImport& g) {
             *text += g.value(k);
         } else if (text && g.version7 && k.level == 1 && g.tagText(k) == "MIME" && isHtmlMediaType(g.value(k))) {
             html = true;
+        } else if (g.version7 && k.tag == 0 && k.hasValue && g.tagText(k) == "SNOTE") {
+            used[g.value(k)] = true;
         }
     }
     end();
+    for (std::string& id : shared)
+        if (!used.count(id)) g.unreferencedNotes.push_back(std::move(id));
 }
 
 void errorBox(Ui& ui, std::string_view text) { ui.messageBox(text, kAppCaption, MsgIcon::Stop, MsgButtons::Ok); }

@@ -112,6 +112,7 @@ int16_t imphead(GedImport& g) {
             default: break;
         }
     }
+    for (const std::string& id : g.unreferencedNotes) notes.paragraph(g.noteRecords[id]);
     FamilyRecord fam(*hRec);
     fam.setNotes(NotesText::tidy(notes.text()));
     fam.setLengthFromNotes(kFamilyLengthBaseImport);

@@ -12,9 +12,10 @@ struct Import7 : test::GedFixture {
     // A file of the given version: the header, two shared notes (before the
     // individuals, where the header pass reads), then the lines.
     int16_t importVersion(const char* version, const std::vector<std::string>& body) {
-        std::string text = ged({"0 HEAD", "1 GEDC"}) + "2 VERS " + version + "\r\n" +
-                           ged({"0 @N1@ SNOTE Shared text", "1 CONT second line", "1 LANG en",
-                                "0 @N2@ SNOTE <p>One &amp; two</p><p>three</p>", "1 MIME text/html"});
+        std::string text =
+            ged({"0 HEAD", "1 GEDC"}) + "2 VERS " + version + "\r\n" +
+            ged({"1 SCHMA", "2 TAG _MILT https://example.org/milt", "0 @N1@ SNOTE Shared text", "1 CONT second line",
+                 "1 LANG en", "0 @N2@ SNOTE <p>One &amp; two</p><p>three</p>", "1 MIME text/html"});
         for (const std::string& l : body) text += l + "\r\n";
         return import(text + "0 TRLR\r\n");
     }
@@ -78,9 +79,9 @@ TEST_F(Import7, TheRulesForAPerson) {
         EXPECT_EQ(r.notes(), k.notes) << what;
         EXPECT_EQ(r.forename() + " " + r.surname(), "Ann Lee") << what;
         k.check(r);
-        // The shared notes are in nobody's notes but those who point to them.
-        auto head = record(0);
-        EXPECT_EQ(FamilyRecord(*head).notes().find("second line"), std::string::npos) << what;
+        // A shared note is in the notes of those who point to it, else in the family's.
+        const bool pointed = what.find("SNOTE @N1@") != std::string::npos;
+        EXPECT_EQ(FamilyRecord(*record(0)).notes().find("second line") != std::string::npos, !pointed) << what;
     }
 }
 
@@ -204,7 +205,9 @@ TEST_F(Import7, TheRulesForAFamily) {
 
 TEST_F(Import7, TheHeaderNotes) {
     ASSERT_EQ(importVersion("7.0", {"0 @S1@ SUBM", "1 NAME A. Writer", "0 @I1@ INDI", "1 NAME Ann /Lee/"}), 1);
-    EXPECT_EQ(FamilyRecord(*record(0)).notes(), "Submitted by:  A. Writer");
+    // Shared notes that nobody points to are the family's.
+    EXPECT_EQ(FamilyRecord(*record(0)).notes(),
+              "Submitted by:  A. Writer\r\n\r\nShared text\r\nsecond line\r\n\r\nOne & two\r\nthree");
     const std::string text =
         ged({"0 HEAD", "1 GEDC", "2 VERS 7.0", "1 NOTE <p>File &amp; notes</p>", "2 CONT <p>more</p>",
              "2 MIME text/html", "1 SNOTE @N1@", "1 SCHMA", "2 TAG _MILT https://example.org/milt",
