@@ -133,6 +133,14 @@ struct GedImport {
         auto it = value.find(' ') == std::string::npos ? noteRecords.find(value) : noteRecords.end();
         return it == noteRecords.end() ? value : it->second;
     }
+    // GEDCOM 7: the source records' short titles (ABBR, else TITL) by
+    // identifier. GEDCOM 7 cites a source only by pointer, and a citation
+    // then gives the event the source's title rather than its identifier.
+    std::unordered_map<std::string, std::string> sourceTitles;
+    const std::string& citedSource(const std::string& value) const {
+        auto it = version7 ? sourceTitles.find(value) : sourceTitles.end();
+        return it == sourceTitles.end() ? value : it->second;
+    }
     // GEDCOM 7's shared notes that nothing points to, in file order: they
     // go to the family's notes rather than nowhere.
     std::vector<std::string> unreferencedNotes;

@@ -210,6 +210,8 @@ void prescan(GedImport& g, Prescan& p) {
 void scanNotes(GedImport& g) {
     std::string* text = nullptr;
     bool html = false;
+    std::string* title = nullptr;  // of the source record being read
+    bool abbreviated = false;
     std::vector<std::string> shared;                  // the SNOTE records in file order
     std::unordered_map<std::string_view, bool> used;  // the SNOTE records pointed to
     auto end = [&] {
@@ -222,6 +224,8 @@ void scanNotes(GedImport& g) {
         if (k.level == 0) {
             end();
             std::string_view v = g.value(k);
+            title = g.version7 && v == "SOUR" ? &g.sourceTitles[std::string(g.tagText(k))] : nullptr;
+            abbreviated = false;
             const size_t word = g.version7 && v.substr(0, 5) == "SNOTE" ? 5 : v.substr(0, 4) == "NOTE" ? 4 : 0;
             if (k.tag == 0 && k.hasValue && word && (v.size() == word || v[word] == ' ')) {
                 text = &g.noteRecords[std::string(g.tagText(k))];
@@ -233,6 +237,9 @@ void scanNotes(GedImport& g) {
             *text += g.value(k);
         } else if (text && g.version7 && k.level == 1 && g.tagText(k) == "MIME" && isHtmlMediaType(g.value(k))) {
             html = true;
+        } else if (title && k.level == 1 && k.hasValue && (g.tagText(k) == "ABBR" || k.tag == GedTITL)) {
+            if (!abbreviated) *title = std::string(g.value(k));
+            abbreviated = abbreviated || g.tagText(k) == "ABBR";
         } else if (g.version7 && k.tag == 0 && k.hasValue && g.tagText(k) == "SNOTE") {
             used[g.value(k)] = true;
         }

@@ -300,9 +300,10 @@ bool FamiliesPass::handle() {
                     ctx.level2 = GedPLAC;
                     return true;
                 }
-                field = fitField(l.value, width);
-                if (l.value.size() > width) f_.keep = true;
-                f_.group += (l.tag == GedPLAC ? " " : " Source: ") + l.value;
+                const std::string& text = l.tag == GedSOUR ? g_.citedSource(l.value) : l.value;
+                field = fitField(text, width);
+                if (text.size() > width) f_.keep = true;
+                f_.group += (l.tag == GedPLAC ? " " : " Source: ") + text;
                 ctx.level2 = GedPLAC;
                 return true;
             }

@@ -584,13 +584,14 @@ bool IndividualsPass::eventLine() {
                 // GEDCOM 7: a citation of no source record, its text in PAGE.
                 pageFor_ = int(slotOf(ctx.level1)) + 1;
             } else if (L2 && hv && fill && rec_.source(slotOf(ctx.level1)).empty()) {
-                rec_.setSource(slotOf(ctx.level1), cut(v, 15));
+                const std::string& title = g_.citedSource(v);
+                rec_.setSource(slotOf(ctx.level1), cut(title, 15));
                 stored_ = true;
-                if (v.size() > rec::kSourceWidth - 1) keep();
+                if (title.size() > rec::kSourceWidth - 1) keep();
             } else {
                 keep();
             }
-            paragraph("Source: " + v);
+            paragraph("Source: " + g_.citedSource(v));
             ctx.level2 = GedPLAC;
             return true;
         case GedAGE:

@@ -9,13 +9,15 @@ using namespace kh;
 namespace {
 
 struct Import7 : test::GedFixture {
-    // A file of the given version: the header, two shared notes (before the
-    // individuals, where the header pass reads), then the lines.
+    // A file of the given version: the header, two shared notes and two
+    // sources (before the individuals, where the header pass reads), then
+    // the lines.
     int16_t importVersion(const char* version, const std::vector<std::string>& body) {
         std::string text =
             ged({"0 HEAD", "1 GEDC"}) + "2 VERS " + version + "\r\n" +
             ged({"1 SCHMA", "2 TAG _MILT https://example.org/milt", "0 @N1@ SNOTE Shared text", "1 CONT second line",
-                 "1 LANG en", "0 @N2@ SNOTE <p>One &amp; two</p><p>three</p>", "1 MIME text/html"});
+                 "1 LANG en", "0 @N2@ SNOTE <p>One &amp; two</p><p>three</p>", "1 MIME text/html", "0 @S1@ SOUR",
+                 "1 TITL Parish register of St Peter, Leeds", "1 ABBR Leeds PR", "0 @S2@ SOUR", "1 TITL Census 1851"});
         for (const std::string& l : body) text += l + "\r\n";
         return import(text + "0 TRLR\r\n");
     }
@@ -68,9 +70,16 @@ TEST_F(Import7, TheRulesForAPerson) {
       {{"1 DEAT", "2 AGE 0y 6m 2w 3d"},
        "Died:  aged 0y 6m 2w 3d",
        [](const PersonRecord& r) { EXPECT_EQ(r.wAge(), 6 | ('m' << 8)); }},
-      // Our own export's form reads whole.
+      // A citation gives the source's short title, else its title.
+        {{"1 BIRT", "2 DATE 1850", "2 SOUR @S1@", "3 PAGE p. 12", "1 BURI", "2 SOUR @S2@"},
+         "Born: 1850\r\n\r\nSource: Leeds PR PAGE p. 12",
+         [](const PersonRecord& r) {
+        EXPECT_EQ(r.source(Event::Birth), "Leeds PR");
+        EXPECT_EQ(r.source(Event::Burial), "Census 1851");
+         }},
+        // Our own export's form reads whole.
         {{"1 DEAT", "2 AGE 45y"}, "", [](const PersonRecord& r) { EXPECT_EQ(r.wAge(), 45); }},
-      };
+        };
     for (const Case& k : cases) {
         const std::string what = ::testing::PrintToString(std::vector<std::string>(k.lines.begin(), k.lines.end()));
         ASSERT_EQ(person("7.0", k.lines), 1) << what;
@@ -186,8 +195,8 @@ TEST_F(Import7, TheRulesForAFamily) {
                     // No husband, a child of nobody.
                     "0 @F1@ FAM", "1 HUSB @VOID@", "1 WIFE @I2@", "1 CHIL @I3@", "1 CHIL @VOID@", "1 SNOTE @N1@",
                     "0 @F2@ FAM", "1 HUSB @I1@", "1 WIFE @I4@", "1 MARR", "2 DATE 5 MAR 1850", "3 PHRASE In the spring",
-                    "1 DIV", "2 DATE", "3 PHRASE After the war", "1 NOTE <i>Happy</i> &amp; well", "2 MIME text/html",
-                    "1 UID f-2", "1 EXID 99", "2 TYPE https://example.org", "1 SNOTE @VOID@"}),
+                    "2 SOUR @S2@", "1 DIV", "2 DATE", "3 PHRASE After the war", "1 NOTE <i>Happy</i> &amp; well",
+                    "2 MIME text/html", "1 UID f-2", "1 EXID 99", "2 TYPE https://example.org", "1 SNOTE @VOID@"}),
         1);
     EXPECT_EQ(c.entry(3).iMother, 2);
     EXPECT_EQ(c.entry(3).iFather, 0);
@@ -197,9 +206,11 @@ TEST_F(Import7, TheRulesForAFamily) {
     auto b = record(4);
     EXPECT_EQ(PersonRecord(*b).date(Event::Marriage), makeDate(1850, 3, 5));
     EXPECT_EQ(PersonRecord(*b).date(Event::Divorce), 0u);
-    EXPECT_EQ(PersonRecord(*b).notes(),
-              "Married: 5 MAR 1850 (In the spring)\r\n\r\nDivorced: (After the war)\r\n\r\nHappy & well\r\n\r\n"
-              "Unique ID: f-2\r\n\r\nExternal ID: 99 (https://example.org)");
+    EXPECT_EQ(PersonRecord(*b).source(Event::Marriage), "Census 1851");
+    EXPECT_EQ(
+        PersonRecord(*b).notes(),
+        "Married: 5 MAR 1850 (In the spring) Source: Census 1851\r\n\r\nDivorced: (After the war)\r\n\r\nHappy & well\r\n\r\n"
+        "Unique ID: f-2\r\n\r\nExternal ID: 99 (https://example.org)");
     EXPECT_EQ(notes(1), "");
 }
 
