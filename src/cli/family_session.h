@@ -107,5 +107,8 @@ struct FamilySession {
 // A family from a .kdf (as Open reads it) or a .ged (as the import lays it
 // out), into a fresh work file; false after a reported failure.
 bool readFamily(FamilySession& s, const std::string& path);
+// readFamily of the file a command line names: kSucceeded, or the exit
+// status after the reason was printed with the file's name.
+int readNamedFamily(FamilySession& s, const char* command, const std::string& given);
 
 }  // namespace kh::cli
