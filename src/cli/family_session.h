@@ -93,9 +93,13 @@ struct FamilySession {
         ui.finish();
         const std::string about = file.empty() ? std::string() : "'" + file + "': ";
         for (const RecordingErrors::Report& r : errors.reports) {
-            // A report that names its file and reason says them itself.
-            std::string text = r.subject.empty() && !r.reason ? about + strings.get(r.code)
-                                                              : ReportAboutText(strings, r.code, r.subject, r.reason);
+            // A report that names its file and reason says them itself; one
+            // about a file its text does not name names it first.
+            const std::string code = strings.get(r.code);
+            std::string text = r.subject.empty() && !r.reason ? about + code
+                               : code.find("%1") == std::string::npos && !r.subject.empty()
+                                   ? "'" + r.subject + "': " + code
+                                   : ReportAboutText(strings, r.code, r.subject, r.reason);
             std::fprintf(stderr, "kinhaven-cli %s: %s\n", command, text.c_str());
         }
         if (errors.reports.empty() && ui.messages == 0)
