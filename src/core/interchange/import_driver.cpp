@@ -257,7 +257,7 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
                const GedcomImportOptions& options) {
     std::unique_ptr<File> file = c.files.openRead(path);
     if (!file) {
-        errorBox(ui, msg::kCannotOpenGedcom);
+        errorBox(ui, namedFileText(path, msg::kCannotOpenGedcom));
         return 0;
     }
     int64_t length = file->size();
