@@ -143,6 +143,8 @@ INT_PTR CALLBACK MRGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             INT stops[2] = {70, 200};
             SendDlgItemMessageA(hDlg, IDC_MRG_FIELDS, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
             fillFields(hDlg, *m, 0);
+            // As in the list: without a file there is nowhere to remember it.
+            enableItem(hDlg, IDC_MRG_NOTSAME, !m->dup->sideFile.empty());
             setItemText(hDlg, IDC_MRG_NOTES,
                         mergedNotes(PersonRecord(*m->keepRec).notes(), PersonRecord(*m->otherRec).notes()));
             centerdlg(hDlg);
