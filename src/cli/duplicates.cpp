@@ -47,13 +47,7 @@ int usageError(const char* command, const std::string& why) {
     return 2;
 }
 
-std::string personText(const Collection& c, int id) {
-    std::string name = ansiToUtf8(getname(c, id, false, MiddleFull, false));
-    const PersonTableEntry& e = c.entry(id);
-    std::string years = yearText(e.dtBirth) + "–" + yearText(e.dtDeath);
-    return std::to_string(id) + " " + (name.empty() ? "(no name)" : name) +
-           (years == "–" ? std::string() : " (" + years + ")");
-}
+std::string personText(const Collection& c, int id) { return ansiToUtf8(duplicatePersonText(c, id)); }
 
 }  // namespace
 
