@@ -259,6 +259,23 @@ TEST_F(Interchange, OpenOfAGedFileImportsAccentedNamesAsAPedigree) {
     for (HWND p : {win::gApp->hWndInfo1, win::gApp->hWndInfo2, win::gApp->hWndInfo3}) EXPECT_EQ(pane(p), "");
 }
 
+// The pedigree chosen at import is in view: Victoria stands under ten
+// generations of ancestors, far below the chart's empty top-left corner.
+TEST_F(Interchange, TheImportedPedigreeShowsTheChosenPerson) {
+    std::string path = "Z:" KH_TEST_DATA "/gedcom/royal92.ged";
+    std::replace(path.begin(), path.end(), '/', '\\');
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << path << " is missing";
+    importWith(path, 1);
+    ASSERT_TRUE(c->entry(1).placed());
+    const TreeView& v = win::gApp->chart.view;
+    const PersonTableEntry& e = c->entry(1);
+    EXPECT_GT(v.iVScrollPos, 0);
+    EXPECT_GE(e.iPosX - v.iHScrollPos, 0);
+    EXPECT_LE(e.iPosX + e.iBoxWidth - v.iHScrollPos, v.iClientWidth);
+    EXPECT_GE(e.iPosY - v.iVScrollPos, 0);
+    EXPECT_LE(e.iPosY + e.iBoxHeight - v.iVScrollPos, v.iClientHeight);
+}
+
 // A GEDCOM file named on the command line is imported, as Open imports it.
 TEST_F(Interchange, AGedFileOnTheCommandLineIsImported) {
     const std::string path = dir + "Bront\xEB family.ged";

@@ -129,7 +129,11 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
                     BtnUp);
     TreeChart& t = chart();
     setscrol(c, t, true);
-    t.view.iHScrollPos = t.view.iVScrollPos = 0;
+    // The chosen person is where the user looks first, as after Show
+    // Pedigree: a tall pedigree leaves the chart's top-left corner empty.
+    const Point view = root && c.livePerson(root) && c.entry(root).placed() ? findScroll(c, t.view, root) : Point{};
+    t.view.iHScrollPos = view.x;
+    t.view.iVScrollPos = view.y;
     applyScrollBars();
     // The family has no data file yet: Save asks for a name.
     gApp->fileName.clear();
