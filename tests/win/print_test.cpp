@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -216,18 +217,26 @@ TEST_F(Printing, EveryReportCommandPrintsItsPages) {
     }
 }
 
-// The Relationship dialog's Print: the relationships and their paths on
-// one page, and the dialog modal over the main window again afterwards.
+// The Relationship dialog's Print: the print dialog over the dialog, the
+// relationships and their paths on one page, and the dialog modal over the
+// main window again afterwards.
 TEST_F(Printing, RelationshipDialogPrintsItsPage) {
+    MoveWindow(main, 300, 200, 700, 500, TRUE);  // away from the screen's top-left
     std::atomic<bool> printed{false}, mainDisabledAfter{false};
+    RECT owner{}, printDlg{};
+    HWND printOwner = nullptr, relDlg = nullptr;
     Helper h([&] {
         HWND dlg = waitForTopLevel("#32770", "Relationship");
         if (!dlg) return;
+        relDlg = dlg;
         HWND edit = FindWindowExA(GetDlgItem(dlg, IDC_REL_SECOND), nullptr, "Edit", nullptr);
         for (char ch : std::string("john")) SendMessageA(edit, WM_CHAR, WPARAM(ch), 0);
         pressButton(dlg, IDC_REL_PRINT);
         HWND pd = waitForTopLevel("#32770", "Print");
         if (!pd) return;
+        GetWindowRect(dlg, &owner);
+        GetWindowRect(pd, &printDlg);
+        printOwner = GetWindow(pd, GW_OWNER);
         setText(pd, kCopiesEdit, "1");
         pressButton(pd, IDOK);
         printed = waitFor(
@@ -238,6 +247,12 @@ TEST_F(Printing, RelationshipDialogPrintsItsPage) {
     win::runCommand(main, IDM_RELATIONSHIP, 0, 0);
     h.join();
     ASSERT_TRUE(printed);
+    EXPECT_EQ(printOwner, relDlg);
+    // Centred over the Relationship dialog (the screen is large enough for it).
+    const LONG dx = (printDlg.left + printDlg.right) / 2 - (owner.left + owner.right) / 2;
+    const LONG dy = (printDlg.top + printDlg.bottom) / 2 - (owner.top + owner.bottom) / 2;
+    EXPECT_LE(std::abs(dx), 20) << printDlg.left << "," << printDlg.top << " over " << owner.left << "," << owner.top;
+    EXPECT_LE(std::abs(dy), 40) << printDlg.left << "," << printDlg.top << " over " << owner.left << "," << owner.top;
     EXPECT_TRUE(mainDisabledAfter);
     EXPECT_TRUE(IsWindowEnabled(main));
     PrintedPdf pdf;

@@ -26,8 +26,9 @@ std::unique_ptr<Collection> stagingCollection() {
     return fresh;
 }
 
-void centerdlg(HWND hDlg) {
-    HWND parent = GetParent(hDlg);
+void centerdlg(HWND hDlg) { centerdlgOver(hDlg, GetParent(hDlg)); }
+
+void centerdlgOver(HWND hDlg, HWND parent) {
     if (!parent) parent = GetDesktopWindow();
     RECT pc, dr;
     GetClientRect(parent, &pc);

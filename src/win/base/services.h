@@ -22,6 +22,9 @@ void setTitle(const std::string& path);
 std::unique_ptr<Collection> stagingCollection();
 // Centres a dialog over its parent's client area, kept on the screen.
 void centerdlg(HWND hDlg);
+// The same over a given owner, for the common dialogs: Wine does not place
+// them over their owner.
+void centerdlgOver(HWND hDlg, HWND owner);
 // Reports the extended error of the last common dialog (nothing for 0).
 void commdlgerr();
 

@@ -45,7 +45,7 @@ void printReport(HWND hWnd, ReportScope scope, int person, const Report& report)
         MessageBoxA(hWnd, strings().get(IDS_LIVINGLEFTOUT).c_str(), kAppCaption, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (bPrtInit()) {
+    if (bPrtInit(hWnd)) {
         const ProfileDateSettings::Hold sameDates;
         const Settings& s = gApp->settings;
         printJob()->szFootNote = outgoing.hidden() ? kLivingHiddenNote : "";

@@ -220,6 +220,13 @@ bool openJob(ActiveJob& j) {
     return true;
 }
 
+// Puts the print dialog over the window it was opened from.
+UINT_PTR CALLBACK printDialogHook(HWND hDlg, UINT msg, WPARAM, LPARAM lParam) {
+    if (msg != WM_INITDIALOG) return 0;
+    centerdlgOver(hDlg, reinterpret_cast<const PRINTDLGA*>(lParam)->hwndOwner);
+    return TRUE;  // the dialog's own focus
+}
+
 }  // namespace
 
 const PrintAbort& printAbort() { return theAbort; }
@@ -228,12 +235,12 @@ PageGeometry& printerGeometry() { return theGeometry; }
 PrintJob* printJob() { return theJob ? theJob->job.get() : nullptr; }
 int printCopies() { return theJob ? theJob->copies : 0; }
 
-int16_t bPrtInit() {
+int16_t bPrtInit(HWND owner) {
     if (theJob) return 0;  // one job at a time
     auto j = std::make_unique<ActiveJob>();
     PRINTDLGA& pd = j->pd;
     pd.lStructSize = sizeof pd;
-    pd.hwndOwner = mainWindow();
+    pd.hwndOwner = owner ? owner : mainWindow();
     pd.Flags = PD_RETURNDEFAULT;
     if (!PrintDlgA(&pd)) {
         if (DWORD code = CommDlgExtendedError()) commonDialogError(code);
@@ -246,7 +253,8 @@ int16_t bPrtInit() {
             GlobalUnlock(pd.hDevMode);
         }
     }
-    pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS;
+    pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | PD_ENABLEPRINTHOOK;
+    pd.lpfnPrintHook = printDialogHook;
     pd.nCopies = 1;
     {
         DialogStatus status;

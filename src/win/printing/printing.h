@@ -37,8 +37,9 @@ struct PrintAbort {
 const PrintAbort& printAbort();
 
 // 1 when a job is open (then bPrtEnd must follow), 0 when the user
-// cancelled or the printer could not be opened.
-int16_t bPrtInit();
+// cancelled or the printer could not be opened. The print dialog opens over
+// owner (null: the main window).
+int16_t bPrtInit(HWND owner = nullptr);
 // bOk 1 ends the document, 0 abandons it; then everything of the job goes.
 void bPrtEnd(int16_t bOk);
 // The running job and the copies asked for in the print dialog; null and 0

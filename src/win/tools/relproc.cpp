@@ -220,6 +220,9 @@ void runRelationDlg(HWND owner) {
     if (!c || !c->livePerson(c->iCurrent)) return;
     DialogStatus status;
     DialogBoxParamA(gApp->hResLib, "RelationDlg", owner, guardedDialog<RELPROC>, 0);
+    // Wine's print dialog, owned by this dialog while it was disabled for
+    // the job, leaves the owner disabled when this dialog ends.
+    if (owner) EnableWindow(owner, TRUE);
 }
 
 }  // namespace kh::win
