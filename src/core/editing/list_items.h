@@ -48,6 +48,13 @@ struct LinkListColumns {
 constexpr LinkListColumns linkListColumns(int widestName, int sampleWidth) {
     return {widestName + sampleWidth + 2, widestName + 2 * sampleWidth + 2};
 }
+// The list dialog's list box is at least this wide: the death column, a
+// margin, then the vertical scroll bar and the frame, so that the year does
+// not touch the scroll bar.
+constexpr int kLinkListMargin = 6;
+constexpr int linkListBoxWidth(const LinkListColumns& columns, int scrollBarWidth, int frameWidth) {
+    return columns.deathEnd + kLinkListMargin + scrollBarWidth + frameWidth;
+}
 
 // The unlink dialog: S the width of "bapt.c9999", B of four spaces.
 constexpr const char* kUnlinkListSample = "bapt.c9999";

@@ -48,11 +48,15 @@ void init(HWND hDlg, int mode) {
     SelectObject(dc, old);
     ReleaseDC(list, dc);
 
-    // Wide enough for the death column and the scroll bar.
-    RECT lr;
+    // Wide enough for the death column, its margin and the scroll bar.
+    RECT lr, lc;
     GetWindowRect(list, &lr);
     MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&lr), 2);
-    const int need = theColumns.deathEnd + GetSystemMetrics(SM_CXVSCROLL) + 4;
+    GetClientRect(list, &lc);
+    const int scrollBar = GetSystemMetrics(SM_CXVSCROLL);
+    const bool barShown = (GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL) != 0;
+    const int frame = int(lr.right - lr.left - lc.right) - (barShown ? scrollBar : 0);
+    const int need = linkListBoxWidth(theColumns, scrollBar, frame);
     const int more = need - (lr.right - lr.left);
     if (more > 0) {
         SetWindowPos(list, nullptr, 0, 0, lr.right - lr.left + more, lr.bottom - lr.top, SWP_NOMOVE | SWP_NOZORDER);

@@ -81,4 +81,24 @@ TEST(ListItemSplit, SplitsFromTheRightAndKeepsTokenlessTextsWhole) {
     EXPECT_FALSE(linkTokenDrawn(p.birth));
 }
 
+// The list box leaves a margin between the death column and the scroll bar
+// whatever the names' width, bar width and frame.
+TEST(LinkListBox, TheDeathColumnKeepsAMarginFromTheScrollBar) {
+    struct Case {
+        int widest, sample, scrollBar, frame, width;
+    } cases[] = {
+        {0, 0, 0, 0, 8},
+        {120, 70, 16, 4, 120 + 140 + 2 + 6 + 16 + 4},
+        {300, 84, 17, 2, 300 + 168 + 2 + 6 + 17 + 2},
+        {35, 58, 20, 6, 35 + 116 + 2 + 6 + 20 + 6},
+    };
+    for (const Case& k : cases) {
+        const LinkListColumns cols = linkListColumns(k.widest, k.sample);
+        const int width = linkListBoxWidth(cols, k.scrollBar, k.frame);
+        EXPECT_EQ(width, k.width) << k.widest << " " << k.sample;
+        const int clientRight = width - k.scrollBar - k.frame;
+        EXPECT_GE(clientRight - cols.deathEnd, 4) << k.widest;
+    }
+}
+
 }  // namespace
