@@ -6,6 +6,8 @@
 #include "cli/family_session.h"
 #include "core/interchange/gedcom_export.h"
 #include "core/interchange/gedcom_import.h"
+#include "core/interchange/gedzip.h"
+#include "platform/zip/libzip_archives.h"
 
 namespace kh::cli {
 namespace {
@@ -35,6 +37,24 @@ bool readGed(FamilySession& s, const std::string& path) {
     return true;
 }
 
+bool readGdz(FamilySession& s, const std::string& path) {
+    s.ui.showProgress(true);
+    s.ui.setInfo(1, std::string(kImportingPrefix) + path);
+    GedcomImportOptions options;
+    options.pbIncomplete = &s.bGedcomIncomplete;
+    LibzipArchives zip;
+    GedzipImported imported;
+    int16_t ok = impgdz(s.c, zip, path, s.pictureFolder, s.ui, dateSettings(), s.strings, options, imported);
+    s.ui.showProgress(false);
+    if (ok == 1 && s.bGedcomIncomplete && s.bStrict) return false;
+    if (ok != 1) {
+        s.failure = "the import failed";
+        return false;
+    }
+    arrangeImported(s.c, s.chart);
+    return true;
+}
+
 bool readFamily(FamilySession& s, const std::string& path) {
     if (!initkdf(s.c, true)) return false;
     return extensionOf(path) == ".GED" ? readGed(s, path) : s.load(path);
@@ -45,6 +65,12 @@ bool writeGed(FamilySession& s, const std::string& path) {
     settings.charset = s.gedcomCharset;
     settings.gedcom7 = s.gedcom7;
     return expged(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}, settings) == 1;
+}
+
+bool writeGdz(FamilySession& s, const std::string& path) {
+    GedcomExportSettings settings;
+    LibzipArchives zip;
+    return expgdz(s.c, zip, path, s.pictureFolders, ExportPorts{s.ui, dateSettings(), s.strings}, settings) == 1;
 }
 
 bool writeCsv(FamilySession& s, const std::string& path) {
