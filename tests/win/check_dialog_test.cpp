@@ -71,12 +71,12 @@ protected:
         CreateDirectoryA(dir.c_str(), nullptr);
         side = dir + "\\FAMILY.KCK";
         DeleteFileA(side.c_str());
-        win::szFileName = dir + "\\FAMILY.KDF";
+        win::gApp->fileName = dir + "\\FAMILY.KDF";
     }
     void TearDown() override {
         DeleteFileA(side.c_str());
         RemoveDirectoryA(dir.c_str());
-        win::szFileName.clear();
+        win::gApp->fileName.clear();
         ProgramTest::TearDown();
     }
 

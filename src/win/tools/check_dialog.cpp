@@ -297,8 +297,8 @@ void cmdCheckFamily(HWND hWnd) {
     if (!gApp->collection) return;
     CheckSession s;
     s.rules = readCheckRules(profileReader());
-    if (!szFileName.empty()) {
-        s.sideFile = checkSideFilePath(szFileName);
+    if (!gApp->fileName.empty()) {
+        s.sideFile = checkSideFilePath(gApp->fileName);
         s.ignored = readIgnoredFindings(fileSystem(), s.sideFile);
     }
     runCheck(s);

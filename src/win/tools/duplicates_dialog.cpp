@@ -171,7 +171,7 @@ INT_PTR CALLBACK MRGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                                     MB_OK | MB_ICONEXCLAMATION);
                         return TRUE;
                     }
-                    bModified = true;
+                    gApp->modified = true;
                     repaintTree();
                     EndDialog(hDlg, 1);
                     return TRUE;
@@ -269,8 +269,8 @@ INT_PTR CALLBACK DUPPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 void cmdFindDuplicates(HWND hWnd) {
     if (!gApp->collection) return;
     DuplicatesSession s;
-    if (!szFileName.empty()) {
-        s.sideFile = sideFilePath(szFileName, ".KDU");
+    if (!gApp->fileName.empty()) {
+        s.sideFile = sideFilePath(gApp->fileName, ".KDU");
         s.notSame = readNotSamePairs(fileSystem(), s.sideFile);
     }
     findAll(s);
