@@ -124,7 +124,7 @@ TEST_F(DuplicatesDialog, ComparesAndMergesAPair) {
     });
     EXPECT_EQ(help, DWORD(IDH_FINDDUPLICATES));
     ASSERT_EQ(pairs.size(), 1u);
-    EXPECT_EQ(pairs[0].substr(pairs[0].find('\t')), "\tSmith, John (1) 1850-\tSmith, John (2) 1850-1920");
+    EXPECT_EQ(pairs[0].substr(pairs[0].find('\t')), "\tSmith, John (1) 1850\x96\tSmith, John (2) 1850\x96" "1920");
     // Only the death differs; the first person has none, so the second's is kept.
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0], "Death date\t  -\t* 1920");

@@ -380,7 +380,8 @@ TEST_F(Interchange, SaveAsGedAndCsvWriteTheFamilyInTheDosCharacterSet) {
     const std::string ged7 = dir + "out-7.ged";
     saveAs(ged7, 6);
     const std::string text7 = readFile(ged7);
-    EXPECT_EQ(text7.rfind("0 HEAD\r\n1 GEDC\r\n2 VERS 7.0\r\n", 0), 0u);
+    const std::string bom = "\xEF\xBB\xBF";
+    EXPECT_EQ(text7.rfind(bom + "0 HEAD\r\n1 GEDC\r\n2 VERS 7.0\r\n", 0), 0u);
     EXPECT_EQ(text7.find("1 CHAR"), std::string::npos);
 
     // What was written reads back.

@@ -573,7 +573,7 @@ TEST_F(Shell, BackupFileMakesSaveAskForANameAndOtherTypesAreRefused) {
         });
         command(IDM_OPEN);
     }
-    EXPECT_EQ(box.text, "This file type cannot be opened here.");
+    EXPECT_EQ(box.text, txt + "\n\nThis file type cannot be opened here.");
     EXPECT_EQ(windowText(main), "Kinhaven - " + bak);
 }
 
@@ -604,7 +604,7 @@ TEST_F(Shell, RelativeCommandLinePathOpensAVersion100File) {
     RemoveDirectoryA(sub.c_str());
 }
 
-TEST_F(Shell, RecentFileDeletedMeanwhileGivesError54) {
+TEST_F(Shell, RecentFileDeletedMeanwhileGivesError54NamingTheFile) {
     std::string gone = dir + "gone.kdf";
     DeleteFileA(gone.c_str());
     WritePrivateProfileStringA("Files", "1", gone.c_str(), ini.c_str());
@@ -616,7 +616,7 @@ TEST_F(Shell, RecentFileDeletedMeanwhileGivesError54) {
         Helper h = answerMessageBox(box, IDOK);
         command(IDM_RECENT1);
     }
-    EXPECT_EQ(box.text, "The file cannot be found.");
+    EXPECT_EQ(box.text, gone + "\n\nThe file cannot be found.");
     EXPECT_TRUE(grayed(IDM_SAVEAS));
 }
 

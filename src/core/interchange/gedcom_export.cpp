@@ -383,6 +383,9 @@ int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
                {}, {},    {},       {},
                {}};
     x.planFamilies();
+    // GEDCOM 7 asks for the byte-order mark, without which a reader of
+    // GEDCOM 5 (Gramps) takes the file for another character set.
+    if (settings.gedcom7 && !file.file().write("\xEF\xBB\xBF", 3)) return 0;
     if (!x.exphead() || !x.expindi() || !x.expfami()) return 0;
     for (size_t k = 0; k < x.objects.size(); ++k) {
         x.out.line("0 @O" + std::to_string(k + 1) + "@ OBJE");

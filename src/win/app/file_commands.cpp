@@ -200,7 +200,7 @@ void cmdOpen() {
     } else if (ext == ".KDF" || ext == ".BAK") {
         openDataFile(path);
     } else {
-        errors().FatalError(IDS_WRONGFILETYPE, nullptr, 0, false);
+        errors().ReportAbout(IDS_WRONGFILETYPE, path, 0);
     }
 }
 
@@ -283,7 +283,7 @@ void cmdMerge() {
     if (!d.run(false, IDH_MERGE)) return;
     std::string path = d.path;
     if (extensionOf(path) != ".KDF") {
-        errors().FatalError(IDS_WRONGFILETYPE, nullptr, 0, false);
+        errors().ReportAbout(IDS_WRONGFILETYPE, path, 0);
         return;
     }
     if (lstrcmpiA(path.c_str(), gApp->fileName.c_str()) == 0) {
@@ -346,7 +346,7 @@ bool openDataFile(const std::string& given) {
     if (!fileSystem().exists(path)) {
         path = recoverMissing(given);
         if (path.empty()) {
-            errors().FatalError(IDS_NOTFOUND, nullptr, 0, false);
+            errors().ReportAbout(IDS_NOTFOUND, given, 0);
             return false;
         }
     }

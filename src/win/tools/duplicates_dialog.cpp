@@ -40,10 +40,9 @@ struct MergeSession {
 };
 
 std::string personText(const Collection& c, int id) {
-    const PersonTableEntry& e = c.entry(id);
-    std::string years = yearText(e.dtBirth) + "-" + yearText(e.dtDeath);
+    std::string years = lifeYearsText(c.entry(id));
     return getname(c, id, true, MiddleFull, false) + " (" + std::to_string(id) + ")" +
-           (years == "-" ? std::string() : " " + years);
+           (years.empty() ? std::string() : " " + years);
 }
 
 void findAll(DuplicatesSession& s) {
