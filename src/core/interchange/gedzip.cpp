@@ -288,10 +288,11 @@ int16_t impgdz(Collection& c, ZipArchives& zip, const std::string& path, const s
     for (size_t i = 0; i < entries.size(); ++i) {
         const ZipEntry& e = entries[i];
         std::string bad = unsafeEntryName(e.name);
-        if (bad.empty() && e.symlink) bad = "a symbolic link";
-        if (bad.empty() && !byName.emplace(e.name, i).second) bad = "a name that is in the archive twice";
+        if (!bad.empty()) bad = "has " + bad;
+        if (bad.empty() && e.symlink) bad = "is a symbolic link";
+        if (bad.empty() && !byName.emplace(e.name, i).second) bad = "is in the archive twice";
         if (!bad.empty()) {
-            tell(ui, "The archive " + path + " is refused: its entry \"" + e.name + "\" has " + bad +
+            tell(ui, "The archive " + path + " is refused: its entry \"" + e.name + "\" " + bad +
                          "; nothing was imported.");
             return 0;
         }

@@ -75,7 +75,10 @@ public:
             za_ = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
             if (!za_) zip_source_free(src);
         }
-        if (!za_) why = source_.length < 0 ? "its size cannot be read" : zip_error_strerror(&err);
+        if (!za_)
+            why = source_.length < 0                          ? "its size cannot be read"
+                  : zip_error_code_zip(&err) == ZIP_ER_EXISTS ? "it names an entry twice"
+                                                              : zip_error_strerror(&err);
         zip_error_fini(&err);
         return za_ && list(why);
     }

@@ -183,7 +183,9 @@ TEST_F(Gedzip, HostileAndDamagedArchivesAreRefusedAndWriteNothing) {
         {"absolute", with({"/tmp/evil.bmp", kAnne}), "has an absolute path"},
         {"drive letter", with({"C:evil.bmp", kAnne}), "has a drive letter or colon"},
         {"backslash", with({"media\\..\\evil.bmp", kAnne}), "has a backslash"},
-        {"symbolic link", with({"media/link.bmp", "/etc/passwd", true}), "has a symbolic link"},
+        {"symbolic link", with({"media/link.bmp", "/etc/passwd", true}), "is a symbolic link"},
+        // Renamed below, as libzip makes no archive with a name twice.
+        {"twice", with({"media/branwelX.bmp", kEmily}), "is not a sound ZIP archive (it names an entry twice)"},
         {"no gedcom.ged", noData, "holds no gedcom.ged"},
         {"large entry", bomb, "\"media/branwell.bmp\" unpacks to more than 1 MB"},
         {"large archive", bombs, "the archive unpacks to more than 1536 KB"},
@@ -193,6 +195,12 @@ TEST_F(Gedzip, HostileAndDamagedArchivesAreRefusedAndWriteNothing) {
         SCOPED_TRACE(k.what);
         const std::string archive = path("hostile.gdz");
         makeZip(archive, k.entries);
+        if (std::string(k.what) == "twice") {
+            std::string bytes = read(archive);
+            for (size_t at = bytes.find("branwelX"); at != std::string::npos; at = bytes.find("branwelX"))
+                bytes[at + 7] = 'l';
+            write("hostile.gdz", bytes);
+        }
         const auto before = tree(dir);
         ui.boxes.clear();
         EXPECT_EQ(importArchive(archive, small), 0);
