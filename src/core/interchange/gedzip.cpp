@@ -272,15 +272,22 @@ int16_t impgdz(Collection& c, ZipArchives& zip, const std::string& path, const s
                GedzipImported& out, const GedzipLimits& limits) {
     out = {};
     FileSystem& fs = c.files;
+    // A refusal is the caller's one message when it asks for the reason.
+    auto refuse = [&](const std::string& text) {
+        if (options.pWhy)
+            *options.pWhy = text;
+        else
+            tell(ui, text);
+    };
     std::unique_ptr<File> archiveFile = fs.openRead(path);
     if (!archiveFile) {
-        tell(ui, "Cannot open the GEDZIP file " + path + ".");
+        refuse("Cannot open the GEDZIP file " + path + ".");
         return 0;
     }
     std::string why;
     std::unique_ptr<ZipReader> archive = zip.open(*archiveFile, why);
     if (!archive) {
-        tell(ui, "The file " + path + " is not a sound ZIP archive (" + why + "); nothing was imported.");
+        refuse("The file " + path + " is not a sound ZIP archive (" + why + "); nothing was imported.");
         return 0;
     }
     const std::vector<ZipEntry>& entries = archive->entries();
@@ -292,14 +299,14 @@ int16_t impgdz(Collection& c, ZipArchives& zip, const std::string& path, const s
         if (bad.empty() && e.symlink) bad = "is a symbolic link";
         if (bad.empty() && !byName.emplace(e.name, i).second) bad = "is in the archive twice";
         if (!bad.empty()) {
-            tell(ui, "The archive " + path + " is refused: its entry \"" + e.name + "\" " + bad +
-                         "; nothing was imported.");
+            refuse("The archive " + path + " is refused: its entry \"" + e.name + "\" " + bad +
+                   "; nothing was imported.");
             return 0;
         }
     }
     auto data = byName.find(kGedzipDataEntry);
     if (data == byName.end()) {
-        tell(ui, "The archive " + path + " holds no gedcom.ged, so it is no GEDZIP file; nothing was imported.");
+        refuse("The archive " + path + " holds no gedcom.ged, so it is no GEDZIP file; nothing was imported.");
         return 0;
     }
 
@@ -308,8 +315,8 @@ int16_t impgdz(Collection& c, ZipArchives& zip, const std::string& path, const s
     auto take = [&](size_t i, File& f) {
         const ZipEntry& e = entries[i];
         if (e.encrypted) {
-            tell(ui, "The entry \"" + e.name + "\" of " + path +
-                         " is encrypted, which Kinhaven cannot read; nothing was imported.");
+            refuse("The entry \"" + e.name + "\" of " + path +
+                   " is encrypted, which Kinhaven cannot read; nothing was imported.");
             return false;
         }
         uint64_t room = std::min(limits.maxEntry, limits.maxTotal - used);
@@ -317,19 +324,17 @@ int16_t impgdz(Collection& c, ZipArchives& zip, const std::string& path, const s
         switch (archive->read(i, f, room)) {
             case ZipRead::Ok: used += uint64_t(f.tell() - before); return f.flush();
             case ZipRead::TooLarge:
-                tell(ui, "The archive " + path + " is refused: " +
-                             (room == limits.maxEntry ? "\"" + e.name + "\"" : std::string("the archive")) +
-                             " unpacks to more than " +
-                             sizeText(room == limits.maxEntry ? limits.maxEntry : limits.maxTotal) +
-                             "; nothing was imported.");
+                refuse("The archive " + path +
+                       " is refused: " + (room == limits.maxEntry ? "\"" + e.name + "\"" : std::string("the archive")) +
+                       " unpacks to more than " +
+                       sizeText(room == limits.maxEntry ? limits.maxEntry : limits.maxTotal) +
+                       "; nothing was imported.");
                 return false;
             case ZipRead::Damaged:
-                tell(ui,
-                     "The archive " + path + " is damaged: \"" + e.name + "\" cannot be read; nothing was imported.");
+                refuse("The archive " + path + " is damaged: \"" + e.name + "\" cannot be read; nothing was imported.");
                 return false;
             case ZipRead::WriteFailed:
-                tell(ui,
-                     "The entry \"" + e.name + "\" of " + path + " could not be written out; nothing was imported.");
+                refuse("The entry \"" + e.name + "\" of " + path + " could not be written out; nothing was imported.");
                 return false;
         }
         return false;
@@ -341,13 +346,13 @@ int16_t impgdz(Collection& c, ZipArchives& zip, const std::string& path, const s
     std::unique_ptr<File> ged = gedPath.empty() ? nullptr : fs.openReadWrite(gedPath);
     if (!gedPath.empty()) temps.names.push_back(gedPath);
     if (!ged) {
-        tell(ui, "No temporary file could be made for the GEDCOM file of " + path + ".");
+        refuse("No temporary file could be made for the GEDCOM file of " + path + ".");
         return 0;
     }
     PictureRefs refs;
     if (!take(data->second, *ged)) return 0;
     if (!ged->seek(0) || !scanPictureRefs(*ged, ui, refs)) {
-        tell(ui, msg::kCannotReadGedcom);
+        refuse(msg::kCannotReadGedcom);
         return 0;
     }
 
@@ -395,15 +400,15 @@ int16_t impgdz(Collection& c, ZipArchives& zip, const std::string& path, const s
                 std::unique_ptr<File> f;
                 std::string temp = createSiblingTemp(fs, folder + "picture.bmp", f);
                 if (temp.empty()) {
-                    tell(ui, "No picture can be written in " + folder + "; nothing was imported.");
+                    refuse("No picture can be written in " + folder + "; nothing was imported.");
                     return 0;
                 }
                 temps.names.push_back(temp);
                 if (!take(at->second, *f) || !f->seek(0)) return 0;
                 bool showable = readPicture(*f).has_value();
                 if (!f->sync()) {
-                    tell(ui,
-                         "The picture \"" + entry + "\" could not be written in " + folder + "; nothing was imported.");
+                    refuse("The picture \"" + entry + "\" could not be written in " + folder +
+                           "; nothing was imported.");
                     return 0;
                 }
                 f.reset();
@@ -417,7 +422,7 @@ int16_t impgdz(Collection& c, ZipArchives& zip, const std::string& path, const s
                 Extraction x{entry, temp, "", false};
                 for (int n = 0; x.file.empty(); ++n) {
                     if (n > 999) {
-                        tell(ui, "No free name is left for the picture \"" + entry + "\" in " + folder + ".");
+                        refuse("No free name is left for the picture \"" + entry + "\" in " + folder + ".");
                         return 0;
                     }
                     std::string name = pictureName(entry, n);
@@ -447,7 +452,7 @@ int16_t impgdz(Collection& c, ZipArchives& zip, const std::string& path, const s
         std::unique_ptr<File> cut = importPath.empty() ? nullptr : fs.openReadWrite(importPath);
         if (!importPath.empty()) temps.names.push_back(importPath);
         if (!cut || !copyWithout(*ged, *cut, cuts)) {
-            tell(ui, "No temporary file could be made for the GEDCOM file of " + path + ".");
+            refuse("No temporary file could be made for the GEDCOM file of " + path + ".");
             return 0;
         }
     }
@@ -467,7 +472,7 @@ int16_t impgdz(Collection& c, ZipArchives& zip, const std::string& path, const s
         if (x.existing) continue;
         if (!fs.rename(x.temp, folder + x.file)) {
             for (const std::string& p : placed) fs.remove(folder + p);
-            tell(ui, "The picture " + x.file + " could not be put in " + folder + "; nothing was imported.");
+            refuse("The picture " + x.file + " could not be put in " + folder + "; nothing was imported.");
             return 0;
         }
         placed.push_back(x.file);

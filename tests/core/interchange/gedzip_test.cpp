@@ -240,6 +240,16 @@ TEST_F(Gedzip, DamagedArchivesAreRefused) {
         EXPECT_EQ(c.iPersons, 0);
         EXPECT_EQ(tree(dir), before);
     }
+    // Asked for the reason, the import gives it for the caller's message
+    // instead of a box of its own.
+    std::string why;
+    GedcomImportOptions asked;
+    asked.pWhy = &why;
+    ui.boxes.clear();
+    EXPECT_EQ(impgdz(c, zip, write("damaged.gdz", familyText()), family.string(), ui, dates, strings, asked, result),
+              0);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_NE(why.find("is not a sound ZIP archive"), std::string::npos) << why;
 }
 
 TEST_F(Gedzip, FileValuesThatAreNoFileInTheArchive) {
