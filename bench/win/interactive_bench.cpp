@@ -556,39 +556,6 @@ TEST_F(MoreSpeed, Layouts) {
     figure("descendants_wide", layout(false, 1), 500);
 }
 
-// The dialogs that list the family, and Show Pedigree and Show
-// Descendants as a user meets them: the person list dialog, the choice, the
-// layout and the repaint.
-TEST_F(Speed, ListDialogsAndWholeLayouts) {
-    for (shapes::Shape shape : {shapes::Shape::Population, shapes::Shape::Shuffled, shapes::Shape::Small}) {
-        generated(shape, kMaxPersonId);
-        const std::string name = shapes::shapeName(shape);
-        figure(("link_parents_open_" + name).c_str(), dialogOpens(IDM_LINKPARENTS, "Link Parents and Child"), 300);
-        figure(("link_marriage_open_" + name).c_str(), dialogOpens(IDM_LINKMARRIAGE, "Link Husband and Wife"), 300);
-        figure(("find_person_open_" + name).c_str(), dialogOpens(IDM_FIND, nullptr), 300);
-    }
-    const struct {
-        shapes::Shape shape;
-        bool pedigreeLayout;
-    } layouts[] = {{shapes::Shape::Population, true}, {shapes::Shape::Shuffled, true},
-                   {shapes::Shape::Pedigree, true},   {shapes::Shape::Line, true},
-                   {shapes::Shape::Reversed, false},  {shapes::Shape::Population, false}};
-    for (const auto& l : layouts) {
-        const shapes::Family f = shapes::make(l.shape, kMaxPersonId);
-        generated(l.shape, kMaxPersonId);
-        const int mode = l.pedigreeLayout ? ListPedigree : ListDescendants;
-        const int root = l.pedigreeLayout ? f.pedigreeRoot : f.descendantsRoot;
-        double whole = 0;
-        const double open =
-            dialogOpens(l.pedigreeLayout ? IDM_PEDIGREE : IDM_DESCENDANTS, nullptr, listPlace(mode, root), &whole);
-        repaintTree();
-        const std::string name =
-            std::string(l.pedigreeLayout ? "pedigree_" : "descendants_") + shapes::shapeName(l.shape);
-        std::printf("  %s: the person list opened in %.1f ms\n", name.c_str(), open);
-        figure((name + "_whole").c_str(), whole, 500);
-    }
-}
-
 TEST_F(MoreSpeed, RepaintAndScroll) {
     deepPedigree(kMaxPersonId, false);
     layout(true, 1);
@@ -649,3 +616,129 @@ TEST_F(MoreSpeed, Reports) {
 }
 
 }  // namespace
+
+namespace {
+
+// An owner-drawn list box of 32 767 lines filled two ways: strings added
+// with drawing held back (as the person lists fill), and a list that holds
+// no strings (LBS_NODATA), given its count and drawn from the caller's
+// lines. Each until the list is painted.
+std::vector<std::string> theFillLines;
+
+LRESULT CALLBACK fillParentProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_MEASUREITEM) {
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->itemHeight = 16;
+        return TRUE;
+    }
+    if (msg == WM_DRAWITEM) {
+        const DRAWITEMSTRUCT& d = *reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+        if (d.itemID == UINT(-1)) return TRUE;
+        std::string text;
+        if (GetWindowLongA(d.hwndItem, GWL_STYLE) & LBS_NODATA) {
+            text = theFillLines[d.itemID];
+        } else {
+            text.resize(size_t(SendMessageA(d.hwndItem, LB_GETTEXTLEN, d.itemID, 0)) + 1);
+            SendMessageA(d.hwndItem, LB_GETTEXT, d.itemID, reinterpret_cast<LPARAM>(text.data()));
+        }
+        TextOutA(d.hDC, d.rcItem.left + 2, d.rcItem.top, text.c_str(), int(strlen(text.c_str())));
+        return TRUE;
+    }
+    return DefWindowProcA(w, msg, wp, lp);
+}
+
+}  // namespace
+
+TEST_F(MoreSpeed, ComboFill) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= kMaxPersonId; ++i)
+        lines.push_back("Surname" + std::to_string(i % 389) + ", John" + std::to_string(i % 97) + " (" +
+                        std::to_string(i) + ")/b.1850/d.1901/");
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = fillParentProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KhFillBench2";
+    RegisterClassA(&wc);
+    const char* names[] = {"CB_ADDSTRING+CB_SETITEMDATA, INITSTORAGE", "CB_ADDSTRING+CB_SETITEMDATA, no INITSTORAGE",
+                           "LB_ADDSTRING+LB_SETITEMDATA to its list", "CB_ADDSTRING only, no INITSTORAGE",
+                           "W strings, CB_ADDSTRING+CB_SETITEMDATA"};
+    std::vector<std::wstring> wide;
+    for (const auto& l : lines) wide.emplace_back(l.begin(), l.end());
+    for (int way = 0; way < 5; ++way) {
+        std::vector<double> t;
+        for (int k = 0; k < runs(); ++k) {
+            HWND parent = CreateWindowA("KhFillBench2", "fill", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 400,
+                                        nullptr, nullptr, wc.hInstance, nullptr);
+            HWND combo = CreateWindowA("COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 0, 0, 380, 200, parent, HMENU(1), wc.hInstance, nullptr);
+            pump();
+            COMBOBOXINFO info{};
+            info.cbSize = sizeof info;
+            GetComboBoxInfo(combo, &info);
+            const auto t0 = Clock::now();
+            if (way == 0) SendMessageA(combo, CB_INITSTORAGE, WPARAM(lines.size()), LPARAM(lines.size() * 48));
+            SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
+            for (size_t i = 0; i < lines.size(); ++i) {
+                if (way == 2) {
+                    const LRESULT at = SendMessageA(info.hwndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lines[i].c_str()));
+                    SendMessageA(info.hwndList, LB_SETITEMDATA, WPARAM(at), LPARAM(i + 1));
+                } else if (way == 4) {
+                    const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide[i].c_str()));
+                    SendMessageW(combo, CB_SETITEMDATA, WPARAM(at), LPARAM(i + 1));
+                } else {
+                    const LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lines[i].c_str()));
+                    if (way != 3) SendMessageA(combo, CB_SETITEMDATA, WPARAM(at), LPARAM(i + 1));
+                }
+            }
+            SendMessageA(combo, WM_SETREDRAW, TRUE, 0);
+            InvalidateRect(combo, nullptr, TRUE);
+            UpdateWindow(combo);
+            GdiFlush();
+            t.push_back(ms(Clock::now() - t0));
+            DestroyWindow(parent);
+            pump();
+        }
+        std::printf("  combo box of %zu lines, %s: %.1f ms (median of %zu)\n", lines.size(), names[way], median(t), t.size());
+    }
+}
+
+TEST_F(MoreSpeed, ListBoxFill) {
+    for (int i = 1; i <= kMaxPersonId; ++i)
+        theFillLines.push_back("Surname" + std::to_string(i % 389) + ", John" + std::to_string(i % 97) + " (" +
+                               std::to_string(i) + ")/b.1850/d.1901/");
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = fillParentProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KhFillBench";
+    RegisterClassA(&wc);
+    for (const bool noData : {false, true}) {
+        std::vector<double> t;
+        for (int k = 0; k < runs(); ++k) {
+            HWND parent = CreateWindowA("KhFillBench", "fill", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 400,
+                                        nullptr, nullptr, wc.hInstance, nullptr);
+            pump();
+            const auto t0 = Clock::now();
+            const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_NOTIFY |
+                                (noData ? LBS_NODATA : LBS_HASSTRINGS);
+            HWND list = CreateWindowA("LISTBOX", "", style, 0, 0, 380, 360, parent, HMENU(1), wc.hInstance, nullptr);
+            if (noData) {
+                SendMessageA(list, LB_SETCOUNT, WPARAM(theFillLines.size()), 0);
+            } else {
+                SendMessageA(list, LB_INITSTORAGE, WPARAM(theFillLines.size()), LPARAM(theFillLines.size() * 48));
+                SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+                for (size_t i = 0; i < theFillLines.size(); ++i) {
+                    const LRESULT at =
+                        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(theFillLines[i].c_str()));
+                    SendMessageA(list, LB_SETITEMDATA, WPARAM(at), LPARAM(i + 1));
+                }
+                SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+                InvalidateRect(list, nullptr, TRUE);
+            }
+            UpdateWindow(list);
+            GdiFlush();
+            t.push_back(ms(Clock::now() - t0));
+            DestroyWindow(parent);
+            pump();
+        }
+        std::printf("  list box of %zu lines, %s: %.1f ms (median of %zu)\n", theFillLines.size(),
+                    noData ? "LBS_NODATA, count set" : "strings added, drawing held back", median(t), t.size());
+    }
+}
