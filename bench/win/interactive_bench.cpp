@@ -496,7 +496,7 @@ TEST_F(Speed, Import) {
         std::vector<double> t;
         for (int k = 0; k < runs(); ++k) {
             initkdf(*c, false);
-            win::bModified = false;
+            win::gApp->modified = false;
             repaintTree();
             std::atomic<bool> answered{false};
             Helper h([&] {
