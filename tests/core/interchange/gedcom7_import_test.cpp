@@ -108,7 +108,9 @@ TEST(HtmlToText, TagsEntitiesAndLineBreaks) {
         {"<!-- a comment -->kept<script>var x = '<p>';</script><style>p {}</style>", "kept"},
         {"<a href=\"https://example.org/?a=1&amp;b=2\">link</a> text", "link text"},
         {"&#8364; &#x41F;", "\x80 ?"},  // the euro sign is in Windows-1252, a Cyrillic letter is not
-        {"caf\xE9 &eacute;", "caf\xE9 &eacute;"},
+        {"caf\xE9 &eacute; &Eacute;&szlig;&yuml;&mdash;&hellip;&copy;&nbsp;x",
+         "caf\xE9 \xE9 \xC9\xDF\xFF\x97\x85\xA9 x"},
+        {"&Eacute &EACUTE; &eacute", "&Eacute &EACUTE; &eacute"},
     };
     for (const Case& k : cases) EXPECT_EQ(htmlToText(k.html), k.text) << k.html;
     Replacements count;
