@@ -373,6 +373,8 @@ bool openDataFile(const std::string& given) {
     int16_t loaded = 0;
     try {
         fresh = stagingCollection();
+        // The boxes are measured once the file's own fonts are made.
+        if (fresh) fresh->treeCanvas = nullptr;
         if (fresh) loaded = loadkdf(*fresh, path, state);
     } catch (...) {
         failed();
