@@ -30,9 +30,8 @@ void PersonTableEntry::setDate(Event e, DateValue v) {
 }
 
 std::string fieldText(const NameField& f) {
-    size_t n = 0;
-    while (n < f.size() && f[n] != 0) ++n;
-    return std::string(f.data(), n);
+    const void* end = std::memchr(f.data(), 0, f.size());
+    return std::string(f.data(), end ? size_t(static_cast<const char*>(end) - f.data()) : f.size());
 }
 
 bool growTable(Collection& c, int id, const char* /*module*/, int /*line*/) {

@@ -134,6 +134,8 @@ struct GedImport {
         return it == noteRecords.end() ? value : it->second;
     }
     int giGedIndis = 0;
+    // The INDI records the file holds, counted before the passes.
+    int expectedIndis = 0;
 
     // Reads the whole file into `lines`, decoded in the reader's character
     // set; false on a read error.
