@@ -62,8 +62,13 @@ using DuplicatesProgress = std::function<void(int done, int total)>;
 // ids), at most kMaxDuplicatePairs. Never a pair of husband and wife, of an
 // ancestor and his descendant, of persons of different sex, or a pair in
 // notSame.
+// What a search cost, for the tests that bound it: the persons the
+// searches for an ancestor looked at.
+struct DuplicatesWork {
+    long ancestorSteps = 0;
+};
 std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const NotSamePairs& notSame = {},
-                                          const DuplicatesProgress& progress = {});
+                                          const DuplicatesProgress& progress = {}, DuplicatesWork* work = nullptr);
 
 // The score of one pair (0..100), or -1 when the pair is ruled out.
 int duplicateScore(Collection& c, int a, int b);
