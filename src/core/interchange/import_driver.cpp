@@ -203,25 +203,51 @@ void prescan(GedImport& g, Prescan& p) {
     }
     // GEDCOM 7 is UTF-8 by definition and has no CHAR line.
     if (version7 && !bom) g.reader.charset = GedCharset::Utf8;
+    g.version7 = version7;
 }
 
-// The NOTE records: "0 @N1@ NOTE text" and its CONT and CONC lines.
+// The NOTE records, "0 @N1@ NOTE text" and its CONT and CONC lines, and
+// GEDCOM 7's shared notes, "0 @N1@ SNOTE text", which may be HTML.
 void scanNotes(GedImport& g) {
     std::string* text = nullptr;
+    bool html = false;
+    std::string* title = nullptr;  // of the source record being read
+    bool abbreviated = false;
+    std::vector<std::string> shared;                  // the SNOTE records in file order
+    std::unordered_map<std::string_view, bool> used;  // the SNOTE records pointed to
+    auto end = [&] {
+        if (text && html) *text = htmlToText(*text, &g.replaced);
+        text = nullptr;
+        html = false;
+    };
     for (const GedImport::CachedLine& k : g.lines) {
         if (!k.parsed) continue;
         if (k.level == 0) {
-            text = nullptr;
+            end();
             std::string_view v = g.value(k);
-            if (k.tag == 0 && k.hasValue && v.substr(0, 4) == "NOTE" && (v.size() == 4 || v[4] == ' ')) {
+            title = g.version7 && v == "SOUR" ? &g.sourceTitles[std::string(g.tagText(k))] : nullptr;
+            abbreviated = false;
+            const size_t word = g.version7 && v.substr(0, 5) == "SNOTE" ? 5 : v.substr(0, 4) == "NOTE" ? 4 : 0;
+            if (k.tag == 0 && k.hasValue && word && (v.size() == word || v[word] == ' ')) {
                 text = &g.noteRecords[std::string(g.tagText(k))];
-                if (v.size() > 5) *text = std::string(v.substr(5));
+                if (word == 5) shared.emplace_back(g.tagText(k));
+                if (v.size() > word + 1) *text = std::string(v.substr(word + 1));
             }
         } else if (text && k.level == 1 && (k.tag == GedCONT || k.tag == GedCONC)) {
             if (k.tag == GedCONT) *text += "\r\n";
             *text += g.value(k);
+        } else if (text && g.version7 && k.level == 1 && g.tagText(k) == "MIME" && isHtmlMediaType(g.value(k))) {
+            html = true;
+        } else if (title && k.level == 1 && k.hasValue && (g.tagText(k) == "ABBR" || k.tag == GedTITL)) {
+            if (!abbreviated) *title = std::string(g.value(k));
+            abbreviated = abbreviated || g.tagText(k) == "ABBR";
+        } else if (g.version7 && k.tag == 0 && k.hasValue && g.tagText(k) == "SNOTE") {
+            used[g.value(k)] = true;
         }
     }
+    end();
+    for (std::string& id : shared)
+        if (!used.count(id)) g.unreferencedNotes.push_back(std::move(id));
 }
 
 void errorBox(Ui& ui, std::string_view text) { ui.messageBox(text, kAppCaption, MsgIcon::Stop, MsgButtons::Ok); }
@@ -232,7 +258,7 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
                const GedcomImportOptions& options) {
     std::unique_ptr<File> file = c.files.openRead(path);
     if (!file) {
-        errorBox(ui, msg::kCannotOpenGedcom);
+        errorBox(ui, namedFileText(path, msg::kCannotOpenGedcom));
         return 0;
     }
     int64_t length = file->size();
