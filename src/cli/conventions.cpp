@@ -300,6 +300,7 @@ bool OutputTarget::commit(std::string* reason, bool onDisk) {
     if (::stat(path_.c_str(), &st) == 0) ::chmod(temp_.c_str(), st.st_mode & 07777);
     if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
 #else
+    (void)onDisk;
     if (!MoveFileExA(temp_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         errno = EACCES;
 #endif
