@@ -150,7 +150,8 @@ int runConvert(const std::vector<std::string>& args) {
     // before any writer sees it.
     if (hideLiving(s.c, livingRequest(living, {})) < 0) return s.fail(command);
     if (!writer->run(s, absolutePath(out.tempPath()))) return cannotWrite(command, outArg, writeFailure(s));
-    if (!out.commit(&why)) return cannotWrite(command, outArg, why);
+    // Every writer here writes through the core, which syncs what it writes.
+    if (!out.commit(&why, true)) return cannotWrite(command, outArg, why);
     return kSucceeded;
 }
 
