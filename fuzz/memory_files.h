@@ -19,6 +19,11 @@ public:
     void put(const std::string& path, const uint8_t* data, size_t size) {
         files_[path] = std::make_shared<std::vector<uint8_t>>(data, data + size);
     }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& [name, data] : files_) out.push_back(name);
+        return out;
+    }
     const std::vector<uint8_t>* get(const std::string& path) const {
         auto it = files_.find(path);
         return it == files_.end() ? nullptr : it->second.get();

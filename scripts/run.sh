@@ -2,7 +2,7 @@
 # Builds the distribution disk (installing the toolchain on first use) and
 # starts Kinhaven under Wine from it, opening a data file or importing a
 # GEDCOM file when one is named:
-#   scripts/run.sh [FAMILY.KDF | FAMILY.GED]
+#   scripts/run.sh [FAMILY.KDF | FAMILY.GED | FAMILY.GDZ]
 set -euo pipefail
 usage() { sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'; }
 case "${1:-}" in

@@ -1,9 +1,12 @@
-// The figures of the interactive commands on the largest families, under
-// Wine: layouts with the info panes shown, repaints, scrolling, opening a
-// file, printing the chart and the long reports. Measurements, not checks
-// of behaviour: bench/interactive.sh runs them (a GoogleTest filter picks
-// some). Each figure is printed as "figure <name>: <value> ms (goal <
-// <goal> ms)"; one that misses its goal fails its test.
+// The figures of the interactive commands on 32 767-person families under
+// Wine, each command as a user meets it (from the command until the window
+// is idle again) on the family shapes of bench/family_shapes.h, the median
+// of KH_SPEED_RUNS runs (default 5): the list dialogs, Show Pedigree and
+// Show Descendants, Open, Import GEDCOM and the chart print. Measurements,
+// not checks of behaviour: bench/interactive.sh runs them. A figure that
+// misses its goal fails its test; the table of all figures is printed at
+// the end. MoreSpeed.* (by name) has the layouts alone, repaints,
+// scrolling and the long reports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,13 +44,87 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// A figure that misses its goal fails the test that measured it.
-void figure(const char* name, double value, double goal, const char* unit = "ms") {
-    const bool met = value < goal;
-    std::printf("figure %s: %.1f %s (goal < %.0f %s)%s\n", name, value, unit, goal, unit,
-                met ? "" : "  MISSES THE GOAL");
+// How often each command is run; its figure is the median.
+int runs() {
+    char buf[16];
+    const int n = GetEnvironmentVariableA("KH_SPEED_RUNS", buf, sizeof buf) ? atoi(buf) : 5;
+    return std::max(n, 1);
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Every figure of the run, for the table printed at the end.
+struct Row {
+    std::string command, shape;
+    double goal = 0;
+    std::vector<double> samples;
+};
+std::vector<Row>& table() {
+    static std::vector<Row> rows;
+    return rows;
+}
+
+// A figure (the median of the samples) that misses its goal fails the test
+// that measured it.
+void figure(const std::string& command, const std::string& shape, const std::vector<double>& samples, double goal) {
+    const double m = median(samples);
+    const bool met = !samples.empty() && m < goal;
+    std::printf("figure %s [%s]: %.1f ms, median of %zu (goal < %.0f ms)%s\n", command.c_str(), shape.c_str(), m,
+                samples.size(), goal, met ? "" : "  MISSES THE GOAL");
     std::fflush(stdout);
-    EXPECT_TRUE(met) << name << " misses its goal";
+    table().push_back({command, shape, goal, samples});
+    EXPECT_TRUE(met) << command << " on " << shape << " misses its goal";
+}
+void figure(const char* name, double value, double goal) { figure(name, "-", std::vector<double>{value}, goal); }
+
+class PrintTable : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (table().empty()) return;
+        std::printf("\n| command (under Wine) | shape | median ms | min | max | runs | goal ms | |\n");
+        std::printf("|---|---|---:|---:|---:|---:|---:|---|\n");
+        for (const Row& r : table()) {
+            const auto [lo, hi] = std::minmax_element(r.samples.begin(), r.samples.end());
+            const double m = median(r.samples);
+            std::printf("| %s | %s | %.1f | %.1f | %.1f | %zu | < %.0f | %s |\n", r.command.c_str(), r.shape.c_str(), m,
+                        r.samples.empty() ? 0 : *lo, r.samples.empty() ? 0 : *hi, r.samples.size(), r.goal,
+                        m < r.goal && !r.samples.empty() ? "met" : "MISSED");
+        }
+        std::fflush(stdout);
+    }
+};
+const auto* const kTable = ::testing::AddGlobalTestEnvironment(new PrintTable);
+
+// Waits on a helper thread until the dialog is visible and idle: its thread
+// has answered a message sent from here (so it waits for input) and neither
+// the dialog nor a child has anything left to paint. The moment it was.
+BOOL CALLBACK needsPaint(HWND w, LPARAM found) {
+    if (GetUpdateRect(w, nullptr, FALSE)) *reinterpret_cast<bool*>(found) = true;
+    return TRUE;
+}
+Clock::time_point idleAt(HWND dlg) {
+    for (int k = 0; k < 20000; ++k) {
+        DWORD_PTR r = 0;
+        SendMessageTimeoutA(dlg, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &r);
+        bool dirty = GetUpdateRect(dlg, nullptr, FALSE) != FALSE;
+        if (!dirty) EnumChildWindows(dlg, needsPaint, reinterpret_cast<LPARAM>(&dirty));
+        if (!dirty) break;
+        Sleep(1);
+    }
+    return Clock::now();
+}
+// A visible dialog of the class with the caption (null: any), polled
+// every millisecond; null after a minute.
+HWND dialogShown(const char* caption) {
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    HWND h = nullptr;
+    while (!(h = findTopLevel("#32770", caption)) && Clock::now() < end) Sleep(1);
+    return h;
 }
 
 class Speed : public ::testing::Test {
@@ -198,24 +275,36 @@ protected:
     }
 
     // A generated family (bench/family_shapes.h), everybody on the chart
-    // as an import without a pedigree leaves it.
-    void generated(shapes::Shape shape, int n) {
+    // as an import without a pedigree leaves it (placed false: nobody on
+    // the chart).
+    void generated(shapes::Shape shape, int n, bool placed = true) {
         begin(n);
         for (const shapes::Person& p : shapes::make(shape, n).persons)
             add({p.id, p.sex, p.fore, p.born, p.mother, p.father, p.husband, p.slot});
         finish();
+        if (placed) importedChart();
+    }
+    void importedChart() {
         for (int i = 1; i <= c->iMaxId; ++i) c->entry(i).wFlags |= PF_PLACED;
         arrangeImported(*c, win::gApp->chart);
+        repaintTree();
     }
-    // From the command until its dialog shows; the dialog is then cancelled,
-    // or with pick > 0 the list item pick - 1 chosen and OK pressed, and the
-    // whole command's time goes to *whole.
+    // The main window and the tree window painted.
+    void painted() {
+        UpdateWindow(main);
+        UpdateWindow(tree);
+        GdiFlush();
+    }
+    // From the command until its dialog shows and is idle; the dialog is
+    // then cancelled, or with pick > 0 the list item pick - 1 chosen and OK
+    // pressed, and the whole command's time, until the main window is
+    // painted again, goes to *whole.
     double dialogOpens(int command, const char* caption, int pick = 0, double* whole = nullptr) {
-        std::atomic<long long> shown{0};
+        std::atomic<long long> idle{0};
         Helper h([&] {
-            HWND dlg = waitForTopLevel("#32770", caption, 60000);
+            HWND dlg = dialogShown(caption);
             if (!dlg) return;
-            shown = Clock::now().time_since_epoch().count();
+            idle = idleAt(dlg).time_since_epoch().count();
             if (pick > 0) {
                 SendDlgItemMessageA(dlg, IDC_LST_LIST, LB_SETCURSEL, WPARAM(pick - 1), 0);
                 pressButton(dlg, IDOK);
@@ -225,12 +314,12 @@ protected:
         });
         const auto t0 = Clock::now();
         win::runCommand(main, command, 0, 0);
-        GdiFlush();
+        painted();
         const auto done = Clock::now();
         h.join();
-        EXPECT_NE(shown.load(), 0) << caption << " did not open";
+        EXPECT_NE(idle.load(), 0) << (caption ? caption : "the list dialog") << " did not open";
         if (whole) *whole = ms(done - t0);
-        return ms(Clock::time_point(Clock::duration(shown.load())) - t0);
+        return ms(Clock::time_point(Clock::duration(idle.load())) - t0);
     }
     // The place in the person list dialog of id, counted from 1.
     int listPlace(int mode, int id) {
@@ -309,7 +398,156 @@ protected:
     std::unique_ptr<RecordBuffer> rec;
 };
 
-TEST_F(Speed, Layouts) {
+// Figures beyond the commands of the table, run by name.
+class MoreSpeed : public Speed {};
+
+constexpr shapes::Shape kShapes[] = {shapes::Shape::Population, shapes::Shape::Shuffled, shapes::Shape::Line,
+                                     shapes::Shape::Reversed,   shapes::Shape::Small,    shapes::Shape::Pedigree};
+
+// The dialogs that list the family, from the command until the dialog is
+// idle.
+TEST_F(Speed, ListDialogs) {
+    for (shapes::Shape shape : kShapes) {
+        generated(shape, kMaxPersonId);
+        std::vector<double> parents, marriage, find;
+        for (int k = 0; k < runs(); ++k) {
+            parents.push_back(dialogOpens(IDM_LINKPARENTS, "Link Parents and Child"));
+            marriage.push_back(dialogOpens(IDM_LINKMARRIAGE, "Link Husband and Wife"));
+            find.push_back(dialogOpens(IDM_FIND, nullptr));
+        }
+        const char* name = shapes::shapeName(shape);
+        figure("Link Parents and Child opens", name, parents, 300);
+        figure("Link Husband and Wife opens", name, marriage, 300);
+        figure("Find Person list opens", name, find, 300);
+    }
+}
+
+// Show Pedigree and Show Descendants as a user meets them: the person list
+// dialog, the choice, the layout and the repaint, each run from the chart an
+// import leaves.
+TEST_F(Speed, WholeLayouts) {
+    for (shapes::Shape shape : kShapes) {
+        const shapes::Family f = shapes::make(shape, kMaxPersonId);
+        generated(shape, kMaxPersonId);
+        for (const bool pedigreeLayout : {true, false}) {
+            const int mode = pedigreeLayout ? ListPedigree : ListDescendants;
+            const int root = pedigreeLayout ? f.pedigreeRoot : f.descendantsRoot;
+            std::vector<double> open, whole;
+            for (int k = 0; k < runs(); ++k) {
+                importedChart();
+                double w = 0;
+                open.push_back(
+                    dialogOpens(pedigreeLayout ? IDM_PEDIGREE : IDM_DESCENDANTS, nullptr, listPlace(mode, root), &w));
+                whole.push_back(w);
+            }
+            int placed = 0;
+            for (int i = 1; i <= c->iMaxId; ++i) placed += c->entry(i).placed();
+            std::printf("  %s of %d on %s: %d placed\n", pedigreeLayout ? "pedigree" : "descendants", root,
+                        shapes::shapeName(shape), placed);
+            const std::string command = pedigreeLayout ? "Show Pedigree" : "Show Descendants";
+            figure(command + " person list opens", shapes::shapeName(shape), open, 300);
+            figure(command + ", whole command", shapes::shapeName(shape), whole, 500);
+        }
+    }
+}
+
+// Open of a 32 767-person file until the window is painted: a chart with
+// everybody placed, and a family with everybody in the toolbar person list.
+TEST_F(Speed, Open) {
+    const std::string path = dir + "speed.kdf";
+    const struct {
+        const char* command;
+        shapes::Shape shape;
+        bool placed;
+    } files[] = {{"Open, everyone on the chart", shapes::Shape::Pedigree, true},
+                 {"Open with everyone listed", shapes::Shape::Population, false},
+                 {"Open with everyone listed", shapes::Shape::Small, false}};
+    for (const auto& file : files) {
+        generated(file.shape, kMaxPersonId, false);
+        if (file.placed) win::runLayout(main, true, shapes::make(file.shape, kMaxPersonId).pedigreeRoot);
+        DeleteFileA(path.c_str());
+        ASSERT_EQ(savekdf(*c, path, win::gApp->fileState, false), 1);
+        std::vector<double> t;
+        for (int k = 0; k < runs(); ++k) {
+            initkdf(*c, false);
+            repaintTree();
+            const auto t0 = Clock::now();
+            SendMessageA(main, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(path.c_str()));
+            painted();
+            t.push_back(ms(Clock::now() - t0));
+            EXPECT_EQ(c->iMaxId, kMaxPersonId);
+        }
+        figure(file.command, shapes::shapeName(file.shape), t, 500);
+    }
+    DeleteFileA(path.c_str());
+}
+
+// Import GEDCOM inside the program, the file the program exported: from
+// the command, with the person list dialog cancelled at once (one column),
+// until the window is painted.
+TEST_F(Speed, Import) {
+    const std::string path = dir + "speed.ged";
+    for (shapes::Shape shape : {shapes::Shape::Population, shapes::Shape::Shuffled}) {
+        generated(shape, kMaxPersonId);
+        DeleteFileA(path.c_str());
+        win::gApp->szGedcomFile = path;
+        win::runCommand(main, IDM_EXPORTGED, 0, 0);
+        ASSERT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "the export wrote nothing";
+        std::vector<double> t;
+        for (int k = 0; k < runs(); ++k) {
+            initkdf(*c, false);
+            win::gApp->modified = false;
+            repaintTree();
+            std::atomic<bool> answered{false};
+            Helper h([&] {
+                if (HWND dlg = dialogShown(nullptr)) {
+                    pressButton(dlg, IDCANCEL);
+                    answered = true;
+                }
+            });
+            const auto t0 = Clock::now();
+            win::gApp->szGedcomFile = path;
+            win::runCommand(main, IDM_IMPORTGED, 0, 0);
+            painted();
+            t.push_back(ms(Clock::now() - t0));
+            h.join();
+            EXPECT_TRUE(answered.load()) << "no person list after the import";
+            EXPECT_EQ(c->iMaxId, kMaxPersonId);
+        }
+        figure("GEDCOM import inside the program", shapes::shapeName(shape), t, 1500);
+    }
+    DeleteFileA(path.c_str());
+}
+
+// The chart of 2 000 persons in the one column an import leaves, from the
+// print dialog's OK to the command's end.
+TEST_F(Speed, ChartPrint) {
+    win::registerPrintCommands();
+    win::printerAtStartup();
+    generated(shapes::Shape::Population, 2000);
+    std::vector<double> t;
+    long long bytes = 0;
+    int pages = 0;
+    for (int k = 0; k < runs(); ++k) {
+        t.push_back(print(IDM_PRINTCHART, &bytes, &pages));
+        std::printf("  chart print job: %lld bytes, %d pages\n", bytes, pages);
+    }
+    figure("chart print, 2 000 persons, one column", "population", t, 5000);
+}
+
+TEST_F(MoreSpeed, ChartPrintPedigree) {
+    win::registerPrintCommands();
+    win::printerAtStartup();
+    deepPedigree(2047, false);
+    layout(true, 1);
+    long long bytes = 0;
+    int pages = 0;
+    figure("print_chart_2047", print(IDM_PRINTCHART, &bytes, &pages), 5000);
+    std::printf("print_chart_2047 job: %lld bytes, %d pages, %.0f bytes a page\n", bytes, pages,
+                pages > 0 ? double(bytes) / pages : 0.0);
+}
+
+TEST_F(MoreSpeed, Layouts) {
     deepPedigree(kMaxPersonId, false);
     figure("pedigree_higher_ids", layout(true, 1), 500);
     deepPedigree(kMaxPersonId, true);
@@ -318,40 +556,7 @@ TEST_F(Speed, Layouts) {
     figure("descendants_wide", layout(false, 1), 500);
 }
 
-// The dialogs that list the family, and Show Pedigree and Show
-// Descendants as a user meets them: the person list dialog, the choice, the
-// layout and the repaint.
-TEST_F(Speed, ListDialogsAndWholeLayouts) {
-    for (shapes::Shape shape : {shapes::Shape::Population, shapes::Shape::Shuffled, shapes::Shape::Small}) {
-        generated(shape, kMaxPersonId);
-        const std::string name = shapes::shapeName(shape);
-        figure(("link_parents_open_" + name).c_str(), dialogOpens(IDM_LINKPARENTS, "Link Parents and Child"), 300);
-        figure(("link_marriage_open_" + name).c_str(), dialogOpens(IDM_LINKMARRIAGE, "Link Husband and Wife"), 300);
-        figure(("find_person_open_" + name).c_str(), dialogOpens(IDM_FIND, nullptr), 300);
-    }
-    const struct {
-        shapes::Shape shape;
-        bool pedigreeLayout;
-    } layouts[] = {{shapes::Shape::Population, true}, {shapes::Shape::Shuffled, true},
-                   {shapes::Shape::Pedigree, true},   {shapes::Shape::Line, true},
-                   {shapes::Shape::Reversed, false},  {shapes::Shape::Population, false}};
-    for (const auto& l : layouts) {
-        const shapes::Family f = shapes::make(l.shape, kMaxPersonId);
-        generated(l.shape, kMaxPersonId);
-        const int mode = l.pedigreeLayout ? ListPedigree : ListDescendants;
-        const int root = l.pedigreeLayout ? f.pedigreeRoot : f.descendantsRoot;
-        double whole = 0;
-        const double open =
-            dialogOpens(l.pedigreeLayout ? IDM_PEDIGREE : IDM_DESCENDANTS, nullptr, listPlace(mode, root), &whole);
-        repaintTree();
-        const std::string name =
-            std::string(l.pedigreeLayout ? "pedigree_" : "descendants_") + shapes::shapeName(l.shape);
-        std::printf("  %s: the person list opened in %.1f ms\n", name.c_str(), open);
-        figure((name + "_whole").c_str(), whole, 500);
-    }
-}
-
-TEST_F(Speed, RepaintAndScroll) {
+TEST_F(MoreSpeed, RepaintAndScroll) {
     deepPedigree(kMaxPersonId, false);
     layout(true, 1);
     fitTree();
@@ -382,73 +587,10 @@ TEST_F(Speed, RepaintAndScroll) {
     figure("scroll_page_right", right / steps, 30);
 }
 
-TEST_F(Speed, Open) {
-    deepPedigree(kMaxPersonId, false);
-    layout(true, 1);
-    const std::string path = dir + "speed.kdf";
-    DeleteFileA(path.c_str());
-    ASSERT_EQ(savekdf(*c, path, win::gApp->fileState, false), 1);
-    initkdf(*c, false);
-    repaintTree();
-    const auto t0 = Clock::now();
-    SendMessageA(main, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(path.c_str()));
-    repaintTree();
-    figure("open_32767", ms(Clock::now() - t0), 500);
-    EXPECT_EQ(c->iMaxId, kMaxPersonId);
-    // A wide family: most persons go to the toolbar person list.
-    wideFamily(kMaxPersonId);
-    DeleteFileA(path.c_str());
-    ASSERT_EQ(savekdf(*c, path, win::gApp->fileState, false), 1);
-    initkdf(*c, false);
-    const auto t1 = Clock::now();
-    SendMessageA(main, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(path.c_str()));
-    repaintTree();
-    figure("open_32767_all_listed", ms(Clock::now() - t1), 500);
-    DeleteFileA(path.c_str());
-    // Where that time goes: filling the sorted toolbar person list again
-    // with the same lines, in id order.
-    HWND list = win::gApp->hWndList;
-    const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
-    std::vector<std::pair<int, std::string>> lines;
-    for (LRESULT i = 0; i < n; ++i) {
-        char buf[256] = {};
-        SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buf));
-        lines.push_back({int(SendMessageA(list, LB_GETITEMDATA, WPARAM(i), 0)), buf});
-    }
-    std::sort(lines.begin(), lines.end());
-    for (bool batch : {false, true}) {
-        const auto t2 = Clock::now();
-        SendMessageA(list, LB_RESETCONTENT, 0, 0);
-        {
-            std::unique_ptr<win::PersonListBatch> b;
-            if (batch) b = std::make_unique<win::PersonListBatch>();
-            for (const auto& [id, text] : lines) win::windowUi().addToPersonList(text, id);
-        }
-        std::printf("  of which filling the person list with %ld lines: %.1f ms %s\n", long(n), ms(Clock::now() - t2),
-                    batch ? "in the list's order" : "one by one");
-    }
-}
-
-TEST_F(Speed, ChartPrint) {
-    win::registerPrintCommands();
-    win::printerAtStartup();
-    deepPedigree(2047, false);
-    layout(true, 1);
-    long long bytes = 0;
-    int pages = 0;
-    figure("print_chart_2047", print(IDM_PRINTCHART, &bytes, &pages), 5000);
-    std::printf("print_chart_2047 job: %lld bytes, %d pages, %.0f bytes a page\n", bytes, pages,
-                pages > 0 ? double(bytes) / pages : 0.0);
-    // As an import without a pedigree leaves a family: one long column.
-    generated(shapes::Shape::Population, 2000);
-    figure("print_chart_2000_one_column", print(IDM_PRINTCHART, &bytes, &pages), 5000);
-    std::printf("print_chart_2000_one_column job: %lld bytes, %d pages\n", bytes, pages);
-}
-
 // The index and the Ahnentafel of 32 767 persons; the person report, a
 // sheet for every person, of KH_SPEED_PERSONS persons (default 2 047: the
 // whole file takes many minutes; its figures a page are what matter).
-TEST_F(Speed, Reports) {
+TEST_F(MoreSpeed, Reports) {
     win::registerPrintCommands();
     win::printerAtStartup();
     char count[16];
@@ -474,3 +616,129 @@ TEST_F(Speed, Reports) {
 }
 
 }  // namespace
+
+namespace {
+
+// An owner-drawn list box of 32 767 lines filled two ways: strings added
+// with drawing held back (as the person lists fill), and a list that holds
+// no strings (LBS_NODATA), given its count and drawn from the caller's
+// lines. Each until the list is painted.
+std::vector<std::string> theFillLines;
+
+LRESULT CALLBACK fillParentProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_MEASUREITEM) {
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->itemHeight = 16;
+        return TRUE;
+    }
+    if (msg == WM_DRAWITEM) {
+        const DRAWITEMSTRUCT& d = *reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+        if (d.itemID == UINT(-1)) return TRUE;
+        std::string text;
+        if (GetWindowLongA(d.hwndItem, GWL_STYLE) & LBS_NODATA) {
+            text = theFillLines[d.itemID];
+        } else {
+            text.resize(size_t(SendMessageA(d.hwndItem, LB_GETTEXTLEN, d.itemID, 0)) + 1);
+            SendMessageA(d.hwndItem, LB_GETTEXT, d.itemID, reinterpret_cast<LPARAM>(text.data()));
+        }
+        TextOutA(d.hDC, d.rcItem.left + 2, d.rcItem.top, text.c_str(), int(strlen(text.c_str())));
+        return TRUE;
+    }
+    return DefWindowProcA(w, msg, wp, lp);
+}
+
+}  // namespace
+
+TEST_F(MoreSpeed, ComboFill) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= kMaxPersonId; ++i)
+        lines.push_back("Surname" + std::to_string(i % 389) + ", John" + std::to_string(i % 97) + " (" +
+                        std::to_string(i) + ")/b.1850/d.1901/");
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = fillParentProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KhFillBench2";
+    RegisterClassA(&wc);
+    const char* names[] = {"CB_ADDSTRING+CB_SETITEMDATA, INITSTORAGE", "CB_ADDSTRING+CB_SETITEMDATA, no INITSTORAGE",
+                           "LB_ADDSTRING+LB_SETITEMDATA to its list", "CB_ADDSTRING only, no INITSTORAGE",
+                           "W strings, CB_ADDSTRING+CB_SETITEMDATA"};
+    std::vector<std::wstring> wide;
+    for (const auto& l : lines) wide.emplace_back(l.begin(), l.end());
+    for (int way = 0; way < 5; ++way) {
+        std::vector<double> t;
+        for (int k = 0; k < runs(); ++k) {
+            HWND parent = CreateWindowA("KhFillBench2", "fill", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 400,
+                                        nullptr, nullptr, wc.hInstance, nullptr);
+            HWND combo = CreateWindowA("COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 0, 0, 380, 200, parent, HMENU(1), wc.hInstance, nullptr);
+            pump();
+            COMBOBOXINFO info{};
+            info.cbSize = sizeof info;
+            GetComboBoxInfo(combo, &info);
+            const auto t0 = Clock::now();
+            if (way == 0) SendMessageA(combo, CB_INITSTORAGE, WPARAM(lines.size()), LPARAM(lines.size() * 48));
+            SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
+            for (size_t i = 0; i < lines.size(); ++i) {
+                if (way == 2) {
+                    const LRESULT at = SendMessageA(info.hwndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lines[i].c_str()));
+                    SendMessageA(info.hwndList, LB_SETITEMDATA, WPARAM(at), LPARAM(i + 1));
+                } else if (way == 4) {
+                    const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide[i].c_str()));
+                    SendMessageW(combo, CB_SETITEMDATA, WPARAM(at), LPARAM(i + 1));
+                } else {
+                    const LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lines[i].c_str()));
+                    if (way != 3) SendMessageA(combo, CB_SETITEMDATA, WPARAM(at), LPARAM(i + 1));
+                }
+            }
+            SendMessageA(combo, WM_SETREDRAW, TRUE, 0);
+            InvalidateRect(combo, nullptr, TRUE);
+            UpdateWindow(combo);
+            GdiFlush();
+            t.push_back(ms(Clock::now() - t0));
+            DestroyWindow(parent);
+            pump();
+        }
+        std::printf("  combo box of %zu lines, %s: %.1f ms (median of %zu)\n", lines.size(), names[way], median(t), t.size());
+    }
+}
+
+TEST_F(MoreSpeed, ListBoxFill) {
+    for (int i = 1; i <= kMaxPersonId; ++i)
+        theFillLines.push_back("Surname" + std::to_string(i % 389) + ", John" + std::to_string(i % 97) + " (" +
+                               std::to_string(i) + ")/b.1850/d.1901/");
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = fillParentProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KhFillBench";
+    RegisterClassA(&wc);
+    for (const bool noData : {false, true}) {
+        std::vector<double> t;
+        for (int k = 0; k < runs(); ++k) {
+            HWND parent = CreateWindowA("KhFillBench", "fill", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 400,
+                                        nullptr, nullptr, wc.hInstance, nullptr);
+            pump();
+            const auto t0 = Clock::now();
+            const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_NOTIFY |
+                                (noData ? LBS_NODATA : LBS_HASSTRINGS);
+            HWND list = CreateWindowA("LISTBOX", "", style, 0, 0, 380, 360, parent, HMENU(1), wc.hInstance, nullptr);
+            if (noData) {
+                SendMessageA(list, LB_SETCOUNT, WPARAM(theFillLines.size()), 0);
+            } else {
+                SendMessageA(list, LB_INITSTORAGE, WPARAM(theFillLines.size()), LPARAM(theFillLines.size() * 48));
+                SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+                for (size_t i = 0; i < theFillLines.size(); ++i) {
+                    const LRESULT at =
+                        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(theFillLines[i].c_str()));
+                    SendMessageA(list, LB_SETITEMDATA, WPARAM(at), LPARAM(i + 1));
+                }
+                SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+                InvalidateRect(list, nullptr, TRUE);
+            }
+            UpdateWindow(list);
+            GdiFlush();
+            t.push_back(ms(Clock::now() - t0));
+            DestroyWindow(parent);
+            pump();
+        }
+        std::printf("  list box of %zu lines, %s: %.1f ms (median of %zu)\n", theFillLines.size(),
+                    noData ? "LBS_NODATA, count set" : "strings added, drawing held back", median(t), t.size());
+    }
+}

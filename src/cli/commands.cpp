@@ -26,7 +26,7 @@ const std::vector<Command>& commands() {
          runInfo},
         {"convert", "convert IN OUT [--charset CS] [--gedcom 7] [--living MODE] [--today DATE] [--strict]",
          "convert a family by the files' extensions\n"
-         "IN: .kdf (versions 100 to 140) or .ged; OUT: .kdf (version 140), .ged or .csv\n"
+         "IN: .kdf (versions 100 to 140), .ged or .gdz; OUT: .kdf (version 140), .ged, .csv or .gdz\n"
          "a .ged or .csv is written in the character set CS: ibmpc (the default), ansi or utf-8\n"
          "(a UTF-8 .csv begins with a byte-order mark, for spreadsheet programs)\n"
          "--gedcom 7: a .ged is written as GEDCOM 7.0 (UTF-8)\n"

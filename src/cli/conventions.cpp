@@ -274,7 +274,7 @@ bool OutputTarget::open(std::string* reason) {
     return true;
 }
 
-bool OutputTarget::commit(std::string* reason) {
+bool OutputTarget::commit(std::string* reason, bool onDisk) {
     if (temp_.empty()) {
         *reason = "not opened";
         return false;
@@ -291,7 +291,7 @@ bool OutputTarget::commit(std::string* reason) {
 #ifndef _WIN32
     // On the disk before it takes the name, so that a crash leaves the old
     // file or the new one.
-    if (int fd = ::open(temp_.c_str(), O_RDONLY); fd >= 0) {
+    if (int fd = onDisk ? -1 : ::open(temp_.c_str(), O_RDONLY); fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
@@ -300,6 +300,7 @@ bool OutputTarget::commit(std::string* reason) {
     if (::stat(path_.c_str(), &st) == 0) ::chmod(temp_.c_str(), st.st_mode & 07777);
     if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
 #else
+    (void)onDisk;
     if (!MoveFileExA(temp_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         errno = EACCES;
 #endif

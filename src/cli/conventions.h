@@ -96,7 +96,9 @@ public:
     // Where the writer writes; "" before open().
     const std::string& tempPath() const { return temp_; }
     // Moves the complete file into place (or copies it to standard output).
-    bool commit(std::string* reason);
+    // onDisk: the writer has put the file on the disk itself, as every
+    // writer of the core does, so it is not synced a second time.
+    bool commit(std::string* reason, bool onDisk = false);
     // Removes the temporary file (also what the destructor does uncommitted).
     void discard();
 

@@ -10,6 +10,7 @@
 #include "cli/family_session.h"
 #include "cli/living_options.h"
 #include "cli/paths.h"
+#include "core/port/replacing_file.h"
 
 namespace kh::cli {
 
@@ -17,6 +18,8 @@ namespace kh::cli {
 bool readGed(FamilySession& s, const std::string& path);
 bool writeGed(FamilySession& s, const std::string& path);
 bool writeCsv(FamilySession& s, const std::string& path);
+bool readGdz(FamilySession& s, const std::string& path);
+bool writeGdz(FamilySession& s, const std::string& path);
 
 namespace {
 
@@ -32,8 +35,8 @@ struct Format {
     bool (*run)(FamilySession&, const std::string&);
 };
 
-const Format kReaders[] = {{".KDF", readKdf}, {".GED", readGed}};
-const Format kWriters[] = {{".KDF", writeKdf}, {".GED", writeGed}, {".CSV", writeCsv}};
+const Format kReaders[] = {{".KDF", readKdf}, {".GED", readGed}, {".GDZ", readGdz}};
+const Format kWriters[] = {{".KDF", writeKdf}, {".GED", writeGed}, {".CSV", writeCsv}, {".GDZ", writeGdz}};
 
 template <size_t N>
 const Format* find(const Format (&list)[N], const std::string& path) {
@@ -46,12 +49,15 @@ const Format* find(const Format (&list)[N], const std::string& path) {
 const char kConvertUsage[] =
     "usage: kinhaven-cli convert IN OUT [--charset CS] [--gedcom 7] [--to FORMAT] [--living MODE] [--today DATE] [--strict] [--quiet]\n"
     "converts a family by the files' extensions\n"
-    "IN: .kdf (versions 100 to 140) or .ged, or - for a GEDCOM file on standard input\n"
-    "OUT: .kdf (version 140), .ged or .csv, or - for standard output with --to ged|csv\n"
+    "IN: .kdf (versions 100 to 140), .ged or .gdz, or - for a GEDCOM file on standard input\n"
+    "OUT: .kdf (version 140), .ged, .csv or .gdz, or - for standard output with --to ged|csv\n"
     "  (a data file cannot go to standard output)\n"
     "--charset CS: the character set of a .ged or .csv written: ibmpc (the default), ansi or utf-8\n"
     "  (a UTF-8 .csv begins with a byte-order mark, for spreadsheet programs)\n"
     "--gedcom 7: a .ged is written as GEDCOM 7.0 (UTF-8); --gedcom 5, the default, as GEDCOM 5.5\n"
+    "a .gdz (GEDZIP) is GEDCOM 7.0 with the persons' pictures: read into a .kdf, its Windows\n"
+    "  bitmaps are put beside the .kdf; written, the pictures are found beside IN or in the\n"
+    "  current folder\n"
     "--living MODE: the probably living shown (show, the default), by name only (name)\n"
     "  or left out (leave-out), as on the day DATE (--today YYYY-MM-DD; today by default)\n"
     "a .ged read is laid out as the program's import without a pedigree; with --strict a GEDCOM\n"
@@ -116,10 +122,12 @@ int runConvert(const std::vector<std::string>& args) {
         cl.wrong("--to is for standard output (-) only; the extension of OUT says the format");
     }
     if (cl.ok() && (!reader || !writer))
-        cl.wrong("cannot convert '" + inArg + "' to '" + outArg + "' (read: .kdf .ged; write: .kdf .ged .csv)");
+        cl.wrong("cannot convert '" + inArg + "' to '" + outArg +
+                 "' (read: .kdf .ged .gdz; write: .kdf .ged .csv .gdz)");
     if (cl.ok() && args.end() != std::find(args.begin(), args.end(), "--charset") && writer &&
-        std::string(writer->extension) == ".KDF")
-        cl.wrong("--charset is for a .ged or .csv file written; a .kdf keeps its text in Windows-1252");
+        (std::string(writer->extension) == ".KDF" || std::string(writer->extension) == ".GDZ"))
+        cl.wrong(
+            "--charset is for a .ged or .csv file written; a .kdf keeps its text in Windows-1252, a .gdz is UTF-8");
     if (!cl.ok()) return cl.usageError();
     if (inArg != "-" && outArg != "-" && sameFile(absolutePath(inArg), absolutePath(outArg)))
         return fail(command, "'" + outArg + "' is the input file; it is never overwritten");
@@ -132,13 +140,18 @@ int runConvert(const std::vector<std::string>& args) {
     FamilySession s;
     s.gedcomCharset = charset;
     s.bStrict = strict;
+    // The pictures of a GEDZIP file go beside the data file written; those
+    // of a data file written as one are found beside it or in this folder.
+    if (std::string(writer->extension) == ".KDF") s.pictureFolder = folderOf(absolutePath(outArg));
+    if (inArg != "-") s.pictureFolders = {folderOf(absolutePath(inArg)), ""};
     if (!initkdf(s.c, true) || !reader->run(s, absolutePath(in.path()))) return s.fail(command, inArg);
     s.gedcom7 = gedcom7;
     // The family read is this command's own: the living are hidden in it
     // before any writer sees it.
     if (hideLiving(s.c, livingRequest(living, {})) < 0) return s.fail(command);
     if (!writer->run(s, absolutePath(out.tempPath()))) return cannotWrite(command, outArg, writeFailure(s));
-    if (!out.commit(&why)) return cannotWrite(command, outArg, why);
+    // Every writer here writes through the core, which syncs what it writes.
+    if (!out.commit(&why, true)) return cannotWrite(command, outArg, why);
     return kSucceeded;
 }
 

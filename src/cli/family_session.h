@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/stderr_ui.h"
 #include "core/data/collection.h"
@@ -73,6 +74,10 @@ struct FamilySession {
     bool bStrict = false;
     // A GEDCOM file written is GEDCOM 7.0 (convert --gedcom 7).
     bool gedcom7 = false;
+    // Where a GEDZIP file read puts its pictures ("": nowhere), and where
+    // one written finds them.
+    std::string pictureFolder;
+    std::vector<std::string> pictureFolders;
 
     FamilySession() {
         c.treeCanvas = &canvas;

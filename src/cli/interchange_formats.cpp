@@ -9,6 +9,8 @@
 #include "cli/paths.h"
 #include "core/interchange/gedcom_export.h"
 #include "core/interchange/gedcom_import.h"
+#include "core/interchange/gedzip.h"
+#include "platform/zip/libzip_archives.h"
 
 namespace kh::cli {
 namespace {
@@ -16,6 +18,14 @@ namespace {
 FixedDateSettings& dateSettings() {
     static FixedDateSettings d(1, "/");
     return d;
+}
+
+// "the import failed: the file is empty"
+bool importFailed(FamilySession& s, std::string why) {
+    if (!why.empty() && why.back() == '.') why.pop_back();
+    if (!why.empty()) why[0] = char(std::tolower(static_cast<unsigned char>(why[0])));
+    s.failure = why.empty() ? "the import failed" : "the import failed: " + why;
+    return false;
 }
 
 }  // namespace
@@ -32,13 +42,24 @@ bool readGed(FamilySession& s, const std::string& path) {
     int16_t ok = impged(s.c, path, s.ui, dateSettings(), s.strings, options);
     s.ui.showProgress(false);
     if (ok == 1 && s.bGedcomIncomplete && s.bStrict) return false;
-    if (ok != 1) {
-        // "the import failed: the file is empty"
-        if (!why.empty() && why.back() == '.') why.pop_back();
-        if (!why.empty()) why[0] = char(std::tolower(static_cast<unsigned char>(why[0])));
-        s.failure = why.empty() ? "the import failed" : "the import failed: " + why;
-        return false;
-    }
+    if (ok != 1) return importFailed(s, why);
+    arrangeImported(s.c, s.chart);
+    return true;
+}
+
+bool readGdz(FamilySession& s, const std::string& path) {
+    s.ui.showProgress(true);
+    s.ui.setInfo(1, std::string(kImportingPrefix) + path);
+    GedcomImportOptions options;
+    options.pbIncomplete = &s.bGedcomIncomplete;
+    std::string why;
+    options.pWhy = &why;
+    LibzipArchives zip;
+    GedzipImported imported;
+    int16_t ok = impgdz(s.c, zip, path, s.pictureFolder, s.ui, dateSettings(), s.strings, options, imported);
+    s.ui.showProgress(false);
+    if (ok == 1 && s.bGedcomIncomplete && s.bStrict) return false;
+    if (ok != 1) return importFailed(s, why);
     arrangeImported(s.c, s.chart);
     return true;
 }
@@ -60,6 +81,12 @@ bool writeGed(FamilySession& s, const std::string& path) {
     settings.charset = s.gedcomCharset;
     settings.gedcom7 = s.gedcom7;
     return expged(s.c, path, ExportPorts{s.ui, dateSettings(), s.strings}, settings) == 1;
+}
+
+bool writeGdz(FamilySession& s, const std::string& path) {
+    GedcomExportSettings settings;
+    LibzipArchives zip;
+    return expgdz(s.c, zip, path, s.pictureFolders, ExportPorts{s.ui, dateSettings(), s.strings}, settings) == 1;
 }
 
 bool writeCsv(FamilySession& s, const std::string& path) {

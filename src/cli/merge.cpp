@@ -50,7 +50,7 @@ int runMerge(const std::vector<std::string>& args) {
     if (!initkdf(s.c, true) || !s.load(base)) return s.fail(command, p[0]);
     if (!mergekdf(s.c, other, s.ui)) return s.fail(command, p[1]);
     if (!savekdf(s.c, absolutePath(out.tempPath()), s.state, false)) return s.fail(command, p[2]);
-    if (!out.commit(&why)) return cannotWrite(command, p[2], why);
+    if (!out.commit(&why, true)) return cannotWrite(command, p[2], why);  // savekdf synced it
     return kSucceeded;
 }
 

@@ -19,7 +19,13 @@
 #include "win/base/settings_file.h"
 #include "win/app/startup.h"
 #include "win/base/win_ports.h"
+#include "win/tree/tree_procs.h"
 #include "core/support/person_writer.h"
+#include "core/editing/list_dialog.h"
+#include "core/editing/list_items.h"
+#include "core/editing/marriage_link.h"
+#include "core/editing/parent_link.h"
+#include "family_shapes.h"
 
 using namespace kh;
 using namespace kh::test;
@@ -618,6 +624,85 @@ TEST_F(EditingDialogs, ParentDialogShowsTheChildsParentsAndLinks) {
     EXPECT_EQ(e(5).iPosX, e(1).iPosX + e(1).iBoxWidth / 2 - e(5).iBoxWidth / 2) << "the child moved under its father";
     EXPECT_EQ(e(5).iPosY, 50 + win::gApp->chart.metrics.iRowPitch);
     EXPECT_TRUE(win::gApp->modified);
+}
+
+// Every line of a person list (combo box or list box) with its PersonId.
+using Lines = std::vector<std::pair<int, std::string>>;
+Lines listLines(HWND hDlg, int id) {
+    HWND list = GetDlgItem(hDlg, id);
+    char cls[16] = {};
+    GetClassNameA(list, cls, sizeof cls);
+    const bool combo = lstrcmpiA(cls, "ComboBox") == 0;
+    Lines out;
+    const LRESULT n = SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char buf[256] = {};
+        SendMessageA(list, combo ? CB_GETLBTEXT : LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buf));
+        out.push_back({int(SendMessageA(list, combo ? CB_GETITEMDATA : LB_GETITEMDATA, WPARAM(i), 0)), buf});
+    }
+    return out;
+}
+
+// The linking dialogs and the person list on a generated family of a few
+// thousand persons, some off the chart, deleted, married or of unknown sex:
+// every list holds the lines the table gives, in table order.
+TEST_F(EditingDialogs, PersonListsHoldEveryOfferedPersonInTableOrder) {
+    const shapes::Family f = shapes::make(shapes::Shape::Population, 3000);
+    ASSERT_TRUE(shapes::fillTable(c(), f));
+    for (int i = 1; i <= c().iMaxId; ++i) {
+        PersonTableEntry& p = e(i);
+        p.wFlags |= PF_PLACED;
+        if (i % 7 == 0) p.wFlags &= uint16_t(~PF_PLACED);
+        if (i % 11 == 0) p.wFlags |= PF_DELETED;
+        if (i % 13 == 0) p.cSex = '?';
+        if (i % 3 == 0) p.dtDeath = DateValue(p.dtBirth + (DateValue(60) << 16));
+        if (i % 5 == 0) std::swap(p.dtBirth, p.dtBaptism);
+    }
+    const bool sf = win::gApp->settings.bSurnameFirst;
+    const int mm = win::gApp->settings.iMiddleMode;
+    Lines children, fathers{{0, std::string(kNotKnownItem)}}, mothers = fathers, men, women, placed, found;
+    for (int i = 1; i <= c().iMaxId; ++i) {
+        const PersonTableEntry& p = e(i);
+        const std::string line = linkListItem(c(), i, sf, mm);
+        if (offeredAsParentOrChild(p)) {
+            children.push_back({i, line});
+            if (p.cSex == 'M') fathers.push_back({i, line});
+            if (p.cSex == 'F') mothers.push_back({i, line});
+        }
+        if (offeredForMarriage(p)) (p.cSex == 'M' ? men : women).push_back({i, line});
+        if (!p.deleted() && p.placed()) placed.push_back({i, unlinkListItem(c(), i, sf, mm)});
+    }
+    for (int id : listDlgPersons(c(), ListFind)) found.push_back({id, linkListItem(c(), id, sf, mm)});
+    ASSERT_GT(women.size(), 100u);
+
+    const struct {
+        const char* title;
+        std::function<void()> command;
+        std::vector<std::pair<int, const Lines*>> lists;
+    } dialogs[] = {
+        {"Link Parents and Child",
+         [&] { win::cmdLinkParents(main); },
+         {{IDC_PAR_CHILD, &children}, {IDC_PAR_FATHER, &fathers}, {IDC_PAR_MOTHER, &mothers}}},
+        {"Link Husband and Wife",
+         [&] { win::cmdLinkMarriage(main); },
+         {{IDC_MAR_MEN, &men}, {IDC_MAR_WOMEN, &women}}},
+        {"Remove Link", [&] { win::cmdUnlink(main); }, {{IDC_UNL_FIRST, &placed}, {IDC_UNL_SECOND, &placed}}},
+        {nullptr, [&] { win::runListDlg(main, ListFind); }, {{IDC_LST_LIST, &found}}},
+    };
+    for (const auto& d : dialogs) {
+        std::vector<Lines> seen;
+        drive(
+            d.title,
+            [&](HWND dlg) {
+            for (const auto& [id, want] : d.lists) seen.push_back(listLines(dlg, id));
+            },
+            d.command);
+        ASSERT_EQ(seen.size(), d.lists.size());
+        for (size_t k = 0; k < seen.size(); ++k)
+            EXPECT_TRUE(seen[k] == *d.lists[k].second)
+                << (d.title ? d.title : "Find Person") << ", list " << d.lists[k].first << ": " << seen[k].size()
+                << " lines, " << d.lists[k].second->size() << " expected";
+    }
 }
 
 TEST_F(EditingDialogs, UnlinkRemovesParentsAtOnceAndTheMarriageAfterwards) {

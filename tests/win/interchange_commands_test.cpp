@@ -3,6 +3,7 @@
 // pedigree offer and the single column after an import, the failure boxes,
 // and the files written.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +16,7 @@
 
 #include "core/data/collection.h"
 #include "core/data/data_file.h"
+#include "core/data/person_record.h"
 #include "core/editing/list_dialog.h"
 #include "core/interchange/gedcom_import.h"
 #include "reslib/resource_ids.h"
@@ -818,6 +820,85 @@ TEST_F(Interchange, ACommandThatThrowsIsReportedAndTheProgramGoesOn) {
         EXPECT_FALSE(win::gApp->bBusy);
         EXPECT_EQ(c->iMaxId, 3);
     }
+}
+
+// A 24-bit bitmap of 2 x 2 pixels.
+std::string smallBitmap(char blue) {
+    std::string b(
+        "BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x18\0\0\0\0\0\x10\0\0\0"
+        "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0",
+        54);
+    for (int row = 0; row < 2; ++row) b += std::string{blue, 0, 0, blue, 0, 0, 0, 0};
+    return b;
+}
+
+// An archive written with libzip; every name as given.
+void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    DeleteFileA(path.c_str());
+    int err = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(za, nullptr) << err;
+    for (const auto& [name, bytes] : entries)
+        ASSERT_GE(zip_file_add(za, name.c_str(), zip_source_buffer(za, bytes.data(), bytes.size(), 0), 0), 0) << name;
+    ASSERT_EQ(zip_close(za), 0);
+}
+
+std::set<std::string> zipNames(const std::string& path) {
+    std::set<std::string> names;
+    int err = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &err);
+    if (!za) return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) names.insert(zip_get_name(za, zip_uint64_t(i), 0));
+    zip_discard(za);
+    return names;
+}
+
+// A .gdz through Open's import and Save As, and through kinhaven-cli.exe both
+// ways; a hostile archive is refused and writes nothing.
+TEST_F(Interchange, GedzipFilesAreImportedWithTheirPicturesAndWritten) {
+    const std::string folder = dir + "gdz\\", out = dir + "gdz out\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryA(out.c_str(), nullptr);
+    const std::string anne = smallBitmap('\x7F');
+    const std::string ged =
+        "0 HEAD\r\n1 GEDC\r\n2 VERS 7.0\r\n0 @I1@ INDI\r\n1 NAME Anne /Bront\xC3\xAB/\r\n"
+        "1 OBJE @M1@\r\n0 @I2@ INDI\r\n1 NAME Emily /Bront\xC3\xAB/\r\n0 @M1@ OBJE\r\n"
+        "1 FILE media/anne.bmp\r\n2 FORM image/bmp\r\n0 TRLR\r\n";
+    const std::string archive = folder + "bronte.gdz";
+    writeZip(archive, {{"gedcom.ged", ged}, {"media/anne.bmp", anne}});
+    for (const std::string& f : {folder + "anne.bmp", out + "anne.bmp", out + "b.kdf"}) DeleteFileA(f.c_str());
+
+    importWith(archive, 0);
+    ASSERT_EQ(c->iMaxId, 2);
+    EXPECT_EQ(surname(1), "Bront\xEB");
+    auto rec = newRecordBuffer();
+    ASSERT_EQ(readkdf(*c, *rec, 1), 1);
+    EXPECT_EQ(PersonRecord(*rec).picture(), "anne.bmp");
+    EXPECT_EQ(readFile(folder + "anne.bmp"), anne);
+    saveAs(folder + "gui.gdz", 7);
+    EXPECT_EQ(zipNames(folder + "gui.gdz"), (std::set<std::string>{"gedcom.ged", "media/anne.bmp"}));
+
+    std::string err;
+    ASSERT_EQ(runCli(home, "convert \"" + archive + "\" \"" + out + "b.kdf\"", &err), 0) << err;
+    EXPECT_EQ(readFile(out + "anne.bmp"), anne);
+    ASSERT_EQ(runCli(home, "convert \"" + out + "b.kdf\" \"" + out + "b.gdz\"", &err), 0) << err;
+    EXPECT_EQ(zipNames(out + "b.gdz"), (std::set<std::string>{"gedcom.ged", "media/anne.bmp"}));
+
+    const std::string hostile = folder + "hostile.gdz", away = dir + "gdz away\\";
+    CreateDirectoryA(away.c_str(), nullptr);
+    writeZip(hostile, {{"gedcom.ged", ged}, {"media/anne.bmp", anne}, {"../evil.bmp", anne}});
+    EXPECT_EQ(runCli(home, "convert \"" + hostile + "\" \"" + away + "h.kdf\"", &err), 1);
+    EXPECT_NE(err.find("has a \"..\" step out of its folder; nothing was imported"), std::string::npos) << err;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((away + "*.*").c_str(), &found);
+    int files = 0;
+    if (h != INVALID_HANDLE_VALUE) {
+        do files += !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        while (FindNextFileA(h, &found));
+        FindClose(h);
+    }
+    EXPECT_EQ(files, 0);
+    EXPECT_EQ(GetFileAttributesA((dir + "evil.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // Not a check: imports a real file made by another program with Anne's

@@ -14,10 +14,11 @@ bool hasSignature(const uint8_t* probe, int16_t& version) {
 
 namespace {
 
+// Bytes past the buffer read as zero, so a field that runs past it ends there.
 bool terminated(const ByteReader& r, size_t off, size_t width) {
-    for (size_t i = 0; i < width; ++i)
-        if (r.u8(off + i) == 0) return true;
-    return false;
+    if (width == 0) return false;
+    if (!r.has(off, width)) return true;
+    return std::memchr(r.bytes(off, width).data(), 0, width) != nullptr;
 }
 
 bool linkOk(int16_t v, int maxId) { return v >= 0 && v <= maxId; }

@@ -88,37 +88,37 @@ public:
         writeLogFont(hw, h140::kFonts[1], st_.lfDate);
         writeLogFont(hw, h140::kFonts[2], st_.lfDetail);
         writeLogFont(hw, h140::kFonts[3], st_.lfReport);
-        SequentialWriter out(out_.file());
+        SequentialWriter out(out_.file(), true);
         if (!out.write(header, sizeof header)) return writeFailed(129);
         if (!out.write(index.data(), index.size())) return writeFailed(103);
 
-        auto buf = std::make_unique<RecordBuffer>();
         SequentialReader work(*c_.workFile, 0, workSize);
         for (size_t i = 0; i < count; ++i) {
             const int id = int(i);
             const int16_t len = lengths[i];
             if (len <= 0) continue;
+            // Each record is read straight into the new file's block.
+            uint8_t* image = out.reserve(size_t(len));
+            if (!image) return writeFailed(104);
             auto kept = c_.pending.find(id);
             if (kept != c_.pending.end()) {
                 // Kept in memory: the work file had no room for it.
-                std::copy(kept->second.begin(), kept->second.end(), buf->bytes.begin());
+                std::copy(kept->second.begin(), kept->second.end(), image);
             } else {
                 // After an open the images lie in id order, so this mostly reads on.
                 const RecordIndexEntry& stored = c_.index[i];
-                if (!work.seek(stored.lOffset) || !work.readExact(buf->bytes.data(), size_t(len)))
-                    return fail(IDS_WHYWORKFILE, 85);
+                if (!work.seek(stored.lOffset) || !work.readExact(image, size_t(len))) return fail(IDS_WHYWORKFILE, 85);
             }
             if (i > 0) {
                 // The table is the master of the chart position and the flags.
                 const PersonTableEntry& e = c_.entry(id);
-                ByteWriter w = buf->writer();
+                ByteWriter w(image, size_t(len));
                 w.u16(rec::wFlags, e.wFlags);
                 w.i16(rec::iPosX, e.iPosX);
                 w.i16(rec::iPosY, e.iPosY);
                 w.i16(rec::iSpare1, e.iSpare1);
                 w.i16(rec::iSpare2, e.iSpare2);
             }
-            if (!out.write(buf->bytes.data(), size_t(len))) return writeFailed(104);
         }
         if (!out.flush()) return writeFailed(107);
         return replace();

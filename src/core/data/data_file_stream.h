@@ -13,9 +13,17 @@ namespace kh::kdf {
 
 constexpr size_t kStreamBlock = 64 * 1024;
 
+// How much a writer with write-behind writes before it asks the system to
+// start putting it on the disk.
+constexpr size_t kWriteBehindBytes = 4 * 1024 * 1024;
+
 class SequentialWriter {
 public:
-    explicit SequentialWriter(File& f) : f_(f), buf_(kStreamBlock) {}
+    // With writeBehind the system is asked to start putting each few
+    // megabytes on the disk while the rest is written, so that the final
+    // sync waits for little more than the last of them.
+    explicit SequentialWriter(File& f, bool writeBehind = false)
+        : f_(f), buf_(kStreamBlock), writeBehind_(writeBehind) {}
     // False once any write has failed.
     bool write(const void* data, size_t n) {
         const uint8_t* p = static_cast<const uint8_t*>(data);
@@ -29,8 +37,25 @@ public:
         }
         return ok_;
     }
+    // Room for n bytes (at most one block) at the end of what is written,
+    // to be filled in place; null once a write has failed.
+    uint8_t* reserve(size_t n) {
+        if (n > buf_.size()) return nullptr;
+        if (buf_.size() - used_ < n) flush();
+        if (!ok_) return nullptr;
+        uint8_t* p = buf_.data() + used_;
+        used_ += n;
+        return p;
+    }
     bool flush() {
         if (ok_ && used_ > 0) ok_ = f_.write(buf_.data(), used_);
+        if (ok_ && writeBehind_) {
+            pending_ += used_;
+            if (pending_ >= kWriteBehindBytes) {
+                f_.writeBehind();
+                pending_ = 0;
+            }
+        }
         used_ = 0;
         return ok_;
     }
@@ -40,6 +65,8 @@ private:
     std::vector<uint8_t> buf_;
     size_t used_ = 0;
     bool ok_ = true;
+    bool writeBehind_;
+    size_t pending_ = 0;  // written since the last write-behind
 };
 
 class SequentialReader {

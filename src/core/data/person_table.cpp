@@ -1,4 +1,5 @@
 // The person table: newtabid, settabid and the name helpers.
+#include <cstring>
 #include <new>
 
 #include "core/data/collection.h"
@@ -29,9 +30,8 @@ void PersonTableEntry::setDate(Event e, DateValue v) {
 }
 
 std::string fieldText(const NameField& f) {
-    size_t n = 0;
-    while (n < f.size() && f[n] != 0) ++n;
-    return std::string(f.data(), n);
+    const void* end = std::memchr(f.data(), 0, f.size());
+    return std::string(f.data(), end ? size_t(static_cast<const char*>(end) - f.data()) : f.size());
 }
 
 bool growTable(Collection& c, int id, const char* /*module*/, int /*line*/) {
@@ -58,6 +58,10 @@ int16_t newtabid(Collection& c) {
 }
 
 static void copyField(NameField& to, const ByteReader& r, size_t off) {
+    if (r.has(off, to.size())) {
+        std::memcpy(to.data(), r.bytes(off, to.size()).data(), to.size());
+        return;
+    }
     for (size_t i = 0; i < to.size(); ++i) to[i] = char(r.u8(off + i));
 }
 
@@ -93,7 +97,8 @@ int16_t settabid(Collection& c, const RecordBuffer& buf, int id, bool bAll) {
     copyField(e.szForename, r, rec::szForename);
     copyField(e.szMiddle, r, rec::szMiddle);
     copyField(e.szSurname, r, rec::szSurname);
-    uint32_t ext = getnamext(c, getname(c, id, false, c.iMiddleMode, c.bShowId));
+    // Without a canvas no name is measured (the box stays 0 by 0).
+    uint32_t ext = c.treeCanvas ? getnamext(c, getname(c, id, false, c.iMiddleMode, c.bShowId)) : 0;
     e.iBoxWidth = int16_t(ext & 0xFFFF);
     e.iBoxHeight = int16_t(ext >> 16);
     e.cSex = char(r.u8(rec::cSex));

@@ -159,6 +159,9 @@ public:
             const PersonTableEntry& e = c.entry(i);
             if (!e.deleted()) facts_[size_t(i)] = factsOf(e);
         }
+        numberGenerations();
+        fathers_ = numberLine(true);
+        mothers_ = numberLine(false);
         // Husband and wife point at each other through the wife's record.
         for (int i = 1; i <= c.iMaxId; ++i) {
             const PersonTableEntry& e = c.entry(i);
@@ -251,6 +254,7 @@ public:
     // A person and his ancestor are never one person: merging them would
     // make him his own ancestor.
     bool lineal(int a, int b) { return reaches(a, b) || reaches(b, a); }
+    long ancestorSteps() const { return steps_; }
 
 private:
     Facts factsOf(const PersonTableEntry& e) const {
@@ -306,7 +310,95 @@ private:
         return *slot;
     }
 
+    // Each person's generation: 0 without parents, else one more than the
+    // later of the parents'. An ancestor's is always lower than his
+    // descendant's, so the search for an ancestor never climbs past his
+    // generation. Persons on or below a loop of parents (a damaged file)
+    // have none (-1), and their searches go all the way.
+    void numberGenerations() {
+        const size_t n = size_t(c_.iMaxId) + 1;
+        gen_.assign(n, -1);
+        std::vector<int> waiting(n, 0), ready;
+        std::vector<std::vector<int>> kids(n);
+        for (int i = 1; i <= c_.iMaxId; ++i) {
+            const PersonTableEntry& e = c_.entry(i);
+            for (int p : {int(e.iFather), int(e.iMother)})
+                if (c_.validId(p)) {
+                    ++waiting[size_t(i)];
+                    kids[size_t(p)].push_back(i);
+                }
+            if (waiting[size_t(i)] == 0) {
+                gen_[size_t(i)] = 0;
+                ready.push_back(i);
+            }
+        }
+        while (!ready.empty()) {
+            const int id = ready.back();
+            ready.pop_back();
+            for (int k : kids[size_t(id)]) {
+                gen_[size_t(k)] = std::max(gen_[size_t(k)], gen_[size_t(id)] + 1);
+                if (--waiting[size_t(k)] == 0) ready.push_back(k);
+            }
+        }
+        // A person still waiting is on or below a loop.
+        for (size_t i = 1; i < n; ++i)
+            if (waiting[i] > 0) gen_[i] = -1;
+    }
+
+    // anc cannot be an ancestor of id: both have a generation, and anc's
+    // is not lower.
+    bool tooYoung(int anc, int id) const {
+        return gen_[size_t(anc)] >= 0 && gen_[size_t(id)] >= 0 && gen_[size_t(anc)] >= gen_[size_t(id)];
+    }
+
+    // Numbers each person on entering and on leaving him in a walk down the
+    // lines of fathers (or of mothers) from their first men: a person is
+    // reached from his father's father's ... father exactly when his
+    // numbers lie inside the other's. Persons on a loop are never entered.
+    struct LineOrder {
+        std::vector<int> in, out;
+        bool inside(int anc, int id) const {
+            return in[size_t(anc)] >= 0 && in[size_t(id)] >= 0 && in[size_t(anc)] < in[size_t(id)] &&
+                   out[size_t(id)] < out[size_t(anc)];
+        }
+    };
+    LineOrder numberLine(bool fathers) const {
+        const size_t n = size_t(c_.iMaxId) + 1;
+        LineOrder o{std::vector<int>(n, -1), std::vector<int>(n, -1)};
+        std::vector<std::vector<int>> kids(n);
+        std::vector<int> roots;
+        for (int i = 1; i <= c_.iMaxId; ++i) {
+            const PersonTableEntry& e = c_.entry(i);
+            const int p = fathers ? e.iFather : e.iMother;
+            if (c_.validId(p))
+                kids[size_t(p)].push_back(i);
+            else
+                roots.push_back(i);
+        }
+        int clock = 0;
+        std::vector<std::pair<int, size_t>> stack;  // person, next child
+        for (int r : roots) {
+            o.in[size_t(r)] = clock++;
+            stack.push_back({r, 0});
+            while (!stack.empty()) {
+                auto& [id, next] = stack.back();
+                if (next < kids[size_t(id)].size()) {
+                    const int k = kids[size_t(id)][next++];
+                    o.in[size_t(k)] = clock++;
+                    stack.push_back({k, 0});
+                } else {
+                    o.out[size_t(id)] = clock++;
+                    stack.pop_back();
+                }
+            }
+        }
+        return o;
+    }
+
     bool reaches(int from, int anc) {
+        // Most lineal pairs of one name are father and son, or mother and daughter.
+        if (fathers_.inside(anc, from) || mothers_.inside(anc, from)) return true;
+        if (tooYoung(anc, from)) return false;
         ++stamp_;
         std::vector<int> todo{from};
         while (!todo.empty()) {
@@ -317,7 +409,9 @@ private:
                 if (!c_.validId(p) || mark_[size_t(p)] == stamp_) continue;
                 if (p == anc) return true;
                 mark_[size_t(p)] = stamp_;
-                todo.push_back(p);
+                ++steps_;
+                // Above anc's generation nobody has anc among his ancestors.
+                if (!tooYoung(anc, p)) todo.push_back(p);
             }
         }
         return false;
@@ -327,8 +421,10 @@ private:
     std::vector<Facts> facts_;
     std::vector<std::unique_ptr<std::array<std::string, 4>>> places_;
     std::vector<std::vector<int>> spouses_, children_;
-    std::vector<int> mark_;
+    std::vector<int> mark_, gen_;
+    LineOrder fathers_, mothers_;
     int stamp_ = 0;
+    long steps_ = 0;
 };
 
 int clampScore(int s) { return std::clamp(s, 0, 100); }
@@ -410,7 +506,7 @@ int duplicateScore(Collection& c, int a, int b) {
 }
 
 std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const NotSamePairs& notSame,
-                                          const DuplicatesProgress& progress) {
+                                          const DuplicatesProgress& progress, DuplicatesWork* work) {
     Scorer s(c);
     std::map<std::string, std::vector<int>> blocks, surnames;
     std::map<std::string, std::vector<int>> initials;
@@ -547,6 +643,7 @@ std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const No
         out.resize(kMaxDuplicatePairs);
     }
     std::sort(out.begin(), out.end(), better);
+    if (work) work->ancestorSteps = s.ancestorSteps();
     if (progress) progress(total, total);
     return out;
 }

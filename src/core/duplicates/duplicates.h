@@ -58,6 +58,12 @@ constexpr size_t kMaxDuplicatePairs = 10000;
 // Called now and then with the persons compared so far and the total.
 using DuplicatesProgress = std::function<void(int done, int total)>;
 
+// What a search cost, for the tests that bound it: the persons the
+// searches for an ancestor looked at.
+struct DuplicatesWork {
+    long ancestorSteps = 0;
+};
+
 // The pairs of live persons scoring at least threshold, best first (ties by
 // ids), at most kMaxDuplicatePairs. A pair's score grows when the pairs of
 // its parents, spouses or children are found too. Never a pair of husband
@@ -65,7 +71,7 @@ using DuplicatesProgress = std::function<void(int done, int total)>;
 // of two children of one parent with other forenames, of two persons each
 // better matched with somebody else, or a pair in notSame.
 std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const NotSamePairs& notSame = {},
-                                          const DuplicatesProgress& progress = {});
+                                          const DuplicatesProgress& progress = {}, DuplicatesWork* work = nullptr);
 
 // The score of one pair on its own (0..100): its records and the names of
 // its relatives, without what the pairs of its relatives add in

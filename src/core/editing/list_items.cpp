@@ -2,6 +2,9 @@
 #include "core/editing/list_items.h"
 
 #include "core/dates/date.h"
+#include "core/editing/list_dialog.h"
+#include "core/editing/marriage_link.h"
+#include "core/editing/parent_link.h"
 
 namespace kh {
 
@@ -75,5 +78,44 @@ ListItemParts splitListItem(std::string_view text) {
 }
 
 bool linkTokenDrawn(std::string_view token) { return !token.empty() && token[0] != '0'; }
+
+ParentDialogLines parentDialogLines(const Collection& c, bool bSurnameFirst, int iMiddleMode) {
+    ParentDialogLines out;
+    out.fathers.push_back({0, kNotKnownItem});
+    out.mothers.push_back({0, kNotKnownItem});
+    for (int i = 1; i <= c.iMaxId; ++i) {
+        const PersonTableEntry& e = c.entry(i);
+        if (!offeredAsParentOrChild(e)) continue;
+        out.children.push_back({i, linkListItem(c, i, bSurnameFirst, iMiddleMode)});
+        if (e.cSex == 'M') out.fathers.push_back(out.children.back());
+        if (e.cSex == 'F') out.mothers.push_back(out.children.back());
+    }
+    return out;
+}
+
+MarriageDialogLines marriageDialogLines(const Collection& c, bool bSurnameFirst, int iMiddleMode) {
+    MarriageDialogLines out;
+    for (int i = 1; i <= c.iMaxId; ++i) {
+        const PersonTableEntry& e = c.entry(i);
+        if (!offeredForMarriage(e)) continue;
+        (e.cSex == 'M' ? out.men : out.women).push_back({i, linkListItem(c, i, bSurnameFirst, iMiddleMode)});
+    }
+    return out;
+}
+
+PersonLines unlinkDialogLines(const Collection& c, bool bSurnameFirst, int iMiddleMode) {
+    PersonLines out;
+    for (int i = 1; i <= c.iMaxId; ++i) {
+        const PersonTableEntry& e = c.entry(i);
+        if (!e.deleted() && e.placed()) out.push_back({i, unlinkListItem(c, i, bSurnameFirst, iMiddleMode)});
+    }
+    return out;
+}
+
+PersonLines listDialogLines(const Collection& c, int mode, bool bSurnameFirst, int iMiddleMode) {
+    PersonLines out;
+    for (int id : listDlgPersons(c, mode)) out.push_back({id, linkListItem(c, id, bSurnameFirst, iMiddleMode)});
+    return out;
+}
 
 }  // namespace kh

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/data/collection.h"
 #include "core/dates/date.h"
@@ -26,6 +27,34 @@ std::string unlinkListItem(const Collection& c, int id, bool bSurnameFirst, int 
 // addtolst writes its lines with Numeric dates and the id.
 std::string personListLine(const Collection& c, int id, bool bSurnameFirst, int iMiddleMode, bool bShowId,
                            const DateSettings& dates, const Strings& strings, DateStyle style = ShortMonth);
+
+// A line of a person list and the person it stands for (0 for
+// " --Not Known-- ").
+struct PersonLine {
+    int id = 0;
+    std::string text;
+    bool operator==(const PersonLine&) const = default;
+};
+using PersonLines = std::vector<PersonLine>;
+
+// The lines of the linking dialogs' lists, each in table order, made in one
+// pass over the table so that each list is filled on its own, in one go: a
+// list box whose storage grows while other lists grow beside it is copied
+// again and again. Link Parents and Child: every person offered as parent or
+// child, the men and the women, both after " --Not Known-- ".
+struct ParentDialogLines {
+    PersonLines children, fathers, mothers;
+};
+ParentDialogLines parentDialogLines(const Collection& c, bool bSurnameFirst, int iMiddleMode);
+// Link Husband and Wife: the men and the women it offers.
+struct MarriageDialogLines {
+    PersonLines men, women;
+};
+MarriageDialogLines marriageDialogLines(const Collection& c, bool bSurnameFirst, int iMiddleMode);
+// Remove Link: everybody on the chart, for both of its lists.
+PersonLines unlinkDialogLines(const Collection& c, bool bSurnameFirst, int iMiddleMode);
+// The person list dialog in one of its modes (ListMode).
+PersonLines listDialogLines(const Collection& c, int mode, bool bSurnameFirst, int iMiddleMode);
 
 // An item text split for drawing. hasTokens is false for a text without
 // "/" (the " --Not Known-- " item), which is drawn whole as the name.

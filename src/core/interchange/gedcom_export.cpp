@@ -116,6 +116,9 @@ struct Exporter {
     // Each person's families as a spouse, and as a child (0: none).
     std::vector<std::vector<int>> spouseIn;
     std::vector<int> childIn;
+    // The multimedia records (@O1@, @O2@ ...): each picture file once.
+    std::vector<std::string> objects;
+    std::unordered_map<std::string, int> objectOf;
 
     bool notes(const std::string& text, int level = 1);
     void planFamilies();
@@ -319,6 +322,13 @@ int16_t Exporter::expindi() {
         for (int k : spouseIn[size_t(id)]) out.line("1 FAMS @F" + std::to_string(k) + "@");
         if (childIn[size_t(id)]) out.line("1 FAMC @F" + std::to_string(childIn[size_t(id)]) + "@");
         if (!r.occupation().empty()) out.line("1 OCCU " + text(r.occupation()));
+        if (settings.gedcom7 && size_t(id) < settings.pictureFiles.size() &&
+            !settings.pictureFiles[size_t(id)].empty()) {
+            const std::string& file = settings.pictureFiles[size_t(id)];
+            auto [it, added] = objectOf.emplace(file, int(objects.size()) + 1);
+            if (added) objects.push_back(file);
+            out.line("1 OBJE @O" + std::to_string(it->second) + "@");
+        }
         std::string noteText = r.notes();
         if (!noteText.empty()) notes(noteText);
         if (!out.ok()) return 0;
@@ -370,12 +380,18 @@ int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
         return 0;
     }
     Exporter x{c,  ports, settings, LineWriter(file.file(), settings.gedcom7 ? GedCharset::Utf8 : settings.charset),
-               {}, {},    {}};
+               {}, {},    {},       {},
+               {}};
     x.planFamilies();
     // GEDCOM 7 asks for the byte-order mark, without which a reader of
     // GEDCOM 5 (Gramps) takes the file for another character set.
     if (settings.gedcom7 && !file.file().write("\xEF\xBB\xBF", 3)) return 0;
     if (!x.exphead() || !x.expindi() || !x.expfami()) return 0;
+    for (size_t k = 0; k < x.objects.size(); ++k) {
+        x.out.line("0 @O" + std::to_string(k + 1) + "@ OBJE");
+        x.out.line("1 FILE " + x.objects[k]);
+        x.out.line("2 FORM image/bmp");
+    }
     if (!x.out.line("0 TRLR")) return 0;
     if (!file.commit()) return 0;
     if (x.out.replaced.any())

@@ -1,6 +1,7 @@
 // GEDCOM export of the whole collection, and CSV export.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "core/data/collection.h"
 #include "core/dates/date.h"
@@ -27,6 +28,9 @@ struct GedcomExportSettings {
     GedCharset charset = GedCharset::Cp437;
     // GEDCOM 7.0 (always UTF-8) in place of the GEDCOM 5 file.
     bool gedcom7 = false;
+    // GEDCOM 7.0: each person's picture as the FILE of a multimedia record
+    // (by person number; "" for none), as a GEDZIP archive packs them.
+    std::vector<std::string> pictureFiles;
 };
 
 // The ports and settings an export reads.

@@ -150,6 +150,8 @@ struct GedImport {
     // go to the family's notes rather than nowhere.
     std::vector<std::string> unreferencedNotes;
     int giGedIndis = 0;
+    // The INDI records the file holds, counted before the passes.
+    int expectedIndis = 0;
     // The header names GEDCOM 7 (GEDC.VERS 7.x): its own structures are read.
     bool version7 = false;
 

@@ -152,6 +152,7 @@ int16_t scanrefs(GedImport& g) {
     g.refIndex.clear();
     // The empty identifier (a record without one, or a pointer without
     // a value) and GEDCOM's null pointer @VOID@ name nobody.
+    g.refIndex.reserve(size_t(g.expectedIndis) + 2);
     g.refIndex.emplace(std::string(), 0);
     g.refIndex.emplace("VOID", 0);
     for (const GedImport::CachedLine& k : g.lines) {
@@ -310,6 +311,9 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
         return refuse(text, text);
     }
 
+    // Room for every person at once, so neither grows while the passes fill them.
+    g.expectedIndis = indis;
+    c.table.reserve(size_t(indis) + 1 + kTableGrowEntries);
     scanNotes(g);
     g.ctx = {};
     int16_t result = imphead(g);

@@ -27,6 +27,11 @@ public:
     // Flushes and asks the system to put the bytes on the disk
     // (fsync, FlushFileBuffers).
     virtual bool sync() { return flush(); }
+    // Asks the system to start putting what was written so far on the disk
+    // and returns at once; a later sync() then has less to wait for. A hint:
+    // nothing is reported, and where the system has no such call it does
+    // nothing.
+    virtual void writeBehind() {}
 
     // Reads exactly n bytes; false on a short read.
     bool readExact(void* buf, size_t n) { return read(buf, n) == int64_t(n); }

@@ -86,9 +86,21 @@ public:
         return fsync(fileno(f_)) == 0;
 #endif
     }
+    void writeBehind() override {
+#ifdef __linux__
+        if (std::fflush(f_) != 0) return;
+        const off_t end = ftello(f_);
+        if (end < behind_) behind_ = 0;  // written again further back
+        if (end > behind_) sync_file_range(fileno(f_), behind_, end - behind_, SYNC_FILE_RANGE_WRITE);
+        behind_ = end;
+#endif
+    }
 
 private:
     std::FILE* f_;
+#ifdef __linux__
+    off_t behind_ = 0;  // where the last write-behind ended
+#endif
 };
 
 std::unique_ptr<File> openWith(const std::string& path, const char* mode) {

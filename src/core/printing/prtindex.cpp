@@ -16,6 +16,7 @@ struct SortRecord {
     int16_t id = 0;
     DateValue sortDate = 0;
     std::string name;
+    NameKey key;  // for the order by name
 };
 
 int monthKey(DateValue v) {
@@ -53,6 +54,7 @@ int16_t prtindex(ReportContext& ctx, int iCommand) {
         if (iCommand == IDM_INDEXBIRTH) r.sortDate = datePresent(e.dtBirth) ? e.dtBirth : e.dtBaptism;
         if (iCommand == IDM_INDEXDEATH) r.sortDate = datePresent(e.dtDeath) ? e.dtDeath : e.dtBurial;
         r.name = name(k);
+        if (iCommand == IDM_INDEXNAME) r.key = nameKey(r.name);
         nameWidth = std::max(nameWidth, cv.textExtent(r.name).cx);
     }
 
@@ -82,7 +84,7 @@ int16_t prtindex(ReportContext& ctx, int iCommand) {
     auto first = recs.begin() + 1, last = recs.end();
     if (iCommand == IDM_INDEXNAME)
         std::stable_sort(first, last,
-                         [](const SortRecord& a, const SortRecord& b) { return nameSortsBefore(a.name, b.name); });
+                         [](const SortRecord& a, const SortRecord& b) { return compareNameKeys(a.key, b.key) < 0; });
     else if (iCommand == IDM_INDEXBIRTH || iCommand == IDM_INDEXDEATH)
         std::stable_sort(first, last,
                          [](const SortRecord& a, const SortRecord& b) { return dateLess(a.sortDate, b.sortDate); });

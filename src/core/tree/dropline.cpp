@@ -139,6 +139,8 @@ void dropline(const Collection& c, const TreeChart& t, Canvas& cv, const DateSet
         const int spare = nameFont.aveCharWidth + 2;
         return Rect{r.left - spare, r.top - spare, r.right + spare, r.bottom + spare};
     };
+    bool detailMeasured = false;
+    std::vector<int> unknown;  // persons whose widths no earlier paint stored
     for (int i = 1; i <= c.iMaxId; ++i) {
         if (!drawn(i)) continue;
         const PersonTableEntry& e = c.entry(i);
@@ -146,13 +148,37 @@ void dropline(const Collection& c, const TreeChart& t, Canvas& cv, const DateSet
         if (const ChartTextCache::Widths* w = cache.find(c, i)) {
             width[size_t(i)] = *w;
             known[size_t(i)] = 1;
-            shown[size_t(i)] = cv.rectVisible(extent(e, *w, linesHeight[size_t(i)]));
         } else {
-            shown[size_t(i)] = 1;
+            unknown.push_back(i);
         }
     }
-    auto measure = [&](int i, int ChartTextCache::Widths::*field, const std::string& text) {
-        if (!known[size_t(i)]) width[size_t(i)].*field = text.empty() ? 0 : cv.textExtent(text).cx;
+    // The others are measured first, a font at a time, and stored: then
+    // every person drawn is one whose texts reach the paint area, also on
+    // the first paint of a large chart.
+    auto measured = [&](const std::string& text) { return text.empty() ? 0 : cv.textExtent(text).cx; };
+    for (int i : unknown) width[size_t(i)].name = measured(treeName(c, i));
+    if (!unknown.empty()) cv.selectFont(fonts.date);
+    for (int i : unknown) {
+        const PersonTableEntry& e = c.entry(i);
+        width[size_t(i)].label = measured(marriageLabel(e, ds, strings));
+        width[size_t(i)].dates = measured(datesLine(e, ds, strings));
+    }
+    for (int i : unknown) {
+        const std::string occ = getoccpn(c, i), user2 = getuser2(c, i);
+        if (occ.empty() && user2.empty()) continue;
+        if (!detailMeasured) cv.selectFont(fonts.detail);
+        detailMeasured = true;
+        width[size_t(i)].occupation = measured(occ);
+        width[size_t(i)].user2 = measured(user2);
+    }
+    for (int i : unknown) {
+        cache.store(c, i, width[size_t(i)]);
+        known[size_t(i)] = 1;
+    }
+    if (!unknown.empty()) cv.selectFont(fonts.name);
+    for (int i = 1; i <= c.iMaxId; ++i)
+        if (drawn(i)) shown[size_t(i)] = cv.rectVisible(extent(c.entry(i), width[size_t(i)], linesHeight[size_t(i)]));
+    auto measure = [&](int i, int ChartTextCache::Widths::*field, const std::string&) {
         return width[size_t(i)].*field;
     };
 
@@ -206,19 +232,6 @@ void dropline(const Collection& c, const TreeChart& t, Canvas& cv, const DateSet
             cv.textOut(left(e) + (width[size_t(i)].name - w) / 2, y, text);
             y += m.iDetailLineHt;
         }
-        if (known[size_t(i)]) continue;
-        // The detail texts the style leaves out are measured for the cache
-        // all the same.
-        const std::string occ = getoccpn(c, i), user2 = getuser2(c, i);
-        if (!occ.empty() && width[size_t(i)].occupation == 0) {
-            useDetailFont();
-            width[size_t(i)].occupation = cv.textExtent(occ).cx;
-        }
-        if (!user2.empty() && width[size_t(i)].user2 == 0) {
-            useDetailFont();
-            width[size_t(i)].user2 = cv.textExtent(user2).cx;
-        }
-        cache.store(c, i, width[size_t(i)]);
     }
 
     // Drop lines from each child up to its parents.

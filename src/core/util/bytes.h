@@ -3,6 +3,7 @@
 // so no format code does pointer arithmetic on raw buffers. Reads past the
 // end give 0; writes past the end are dropped and remembered.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -40,20 +41,18 @@ public:
     // A zero-terminated text inside a fixed field: never reads past the field
     // (or the buffer), whether or not a terminator is present.
     std::string text(size_t off, size_t width) const {
-        std::string out;
-        for (size_t i = 0; i < width && has(off + i, 1); ++i) {
-            char c = char(data_[off + i]);
-            if (c == 0) break;
-            out.push_back(c);
-        }
-        return out;
+        if (off >= data_.size()) return {};
+        size_t n = std::min(width, data_.size() - off);
+        const void* end = std::memchr(data_.data() + off, 0, n);
+        if (end) n = size_t(static_cast<const uint8_t*>(end) - (data_.data() + off));
+        return std::string(reinterpret_cast<const char*>(data_.data() + off), n);
     }
     // Length of the zero-terminated text at off, or npos when no terminator
     // lies within the buffer.
     size_t terminatedLength(size_t off) const {
-        for (size_t i = off; i < data_.size(); ++i)
-            if (data_[i] == 0) return i - off;
-        return std::string::npos;
+        if (off >= data_.size()) return std::string::npos;
+        const void* end = std::memchr(data_.data() + off, 0, data_.size() - off);
+        return end ? size_t(static_cast<const uint8_t*>(end) - (data_.data() + off)) : std::string::npos;
     }
     std::span<const uint8_t> bytes(size_t off, size_t n) const {
         if (!has(off, n)) return {};

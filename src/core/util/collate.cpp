@@ -140,13 +140,19 @@ int comparePrimary(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-int compareNames(std::string_view a, std::string_view b) {
-    const Keys ka = keysOf(a), kb = keysOf(b);
-    if (int r = comparePrimary(ka.primary, kb.primary)) return r;
-    if (int r = compareBytes(ka.accents, kb.accents)) return r;
-    if (int r = compareBytes(ka.cases, kb.cases)) return r;
-    // Different characters with the same keys (Ä and Á): by the bytes.
-    return compareBytes(std::string(a), std::string(b));
+NameKey nameKey(std::string_view name) {
+    Keys k = keysOf(name);
+    return {std::move(k.primary), std::move(k.accents), std::move(k.cases), std::string(name)};
 }
+
+int compareNameKeys(const NameKey& a, const NameKey& b) {
+    if (int r = comparePrimary(a.primary, b.primary)) return r;
+    if (int r = compareBytes(a.accents, b.accents)) return r;
+    if (int r = compareBytes(a.cases, b.cases)) return r;
+    // Different characters with the same keys (Ä and Á): by the bytes.
+    return compareBytes(a.bytes, b.bytes);
+}
+
+int compareNames(std::string_view a, std::string_view b) { return compareNameKeys(nameKey(a), nameKey(b)); }
 
 }  // namespace kh

@@ -5,6 +5,7 @@
 // them; a name that is the start of another comes first ("Núñez" before
 // "Núñez Müller").
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace kh {
@@ -13,5 +14,14 @@ namespace kh {
 int compareNames(std::string_view a, std::string_view b);
 
 inline bool nameSortsBefore(std::string_view a, std::string_view b) { return compareNames(a, b) < 0; }
+
+// What compareNames orders by, built once for a name that a sort compares
+// many times.
+struct NameKey {
+    std::string primary, accents, cases, bytes;
+};
+NameKey nameKey(std::string_view name);
+// As compareNames of the two names.
+int compareNameKeys(const NameKey& a, const NameKey& b);
 
 }  // namespace kh

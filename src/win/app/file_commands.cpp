@@ -133,10 +133,11 @@ struct FileDialog {
     }
 };
 
-const char kOpenFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0GEDCOM Files (*.ged)\0*.ged\0";
+const char kOpenFilter[] = "Kinhaven Files (*.kdf)\0*.kdf\0GEDCOM Files (*.ged)\0*.ged\0GEDZIP Files (*.gdz)\0*.gdz\0";
 const char kSaveFilter[] =
     "Kinhaven File (*.kdf)\0*.kdf\0GEDCOM File (*.ged)\0*.ged\0GEDCOM UTF-8 File (*.ged)\0*.ged\0"
-    "CSV File (*.csv)\0*.csv\0CSV UTF-8 File (*.csv)\0*.csv\0GEDCOM 7.0 File (*.ged)\0*.ged\0";
+    "CSV File (*.csv)\0*.csv\0CSV UTF-8 File (*.csv)\0*.csv\0GEDCOM 7.0 File (*.ged)\0*.ged\0"
+    "GEDZIP File (*.gdz)\0*.gdz\0";
 // The file types of kSaveFilter that write GEDCOM and CSV in UTF-8, and
 // GEDCOM 7.0 (1-based).
 constexpr DWORD kSaveGedcomUtf8 = 3, kSaveCsvUtf8 = 5, kSaveGedcom7 = 6;
@@ -174,6 +175,7 @@ void cmdNew() {
     setcurid(c, windowUi(), 0);
     gApp->modified = gApp->converted = true;
     gApp->fileName.clear();
+    gApp->gedzipFolder.clear();
     gApp->chart.view = TreeView{};
     updateClientSize();
     applyScrollBars();
@@ -192,7 +194,7 @@ void cmdOpen() {
     FileDialog d(kOpenFilter, "Open File", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
     if (!d.run(false, IDH_OPEN)) return;
     std::string path = d.path, ext = extensionOf(path);
-    if (ext == ".GED") {
+    if (ext == ".GED" || ext == ".GDZ") {
         gApp->szGedcomFile = path;
         gApp->gedcomCharset = d.ofn.nFilterIndex == kSaveGedcomUtf8 ? GedCharset::Utf8 : GedCharset::Cp437;
         SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_IMPORTGED, 0);
@@ -241,10 +243,11 @@ void cmdSaveAs() {
     FileDialog d(kSaveFilter, "Save File As", OFN_OVERWRITEPROMPT);
     if (!d.run(true, IDH_SAVE_AS)) return;
     std::string path = d.path, ext = extensionOf(path);
-    if (ext == ".GED") {
+    if (ext == ".GED" || ext == ".GDZ") {
+        // A .gdz is GEDCOM 7.0 with the pictures, whatever type was chosen.
         gApp->szGedcomFile = path;
         gApp->gedcomCharset = d.ofn.nFilterIndex == kSaveGedcomUtf8 ? GedCharset::Utf8 : GedCharset::Cp437;
-        gApp->gedcom7 = d.ofn.nFilterIndex == kSaveGedcom7;
+        gApp->gedcom7 = d.ofn.nFilterIndex == kSaveGedcom7 || ext == ".GDZ";
         SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_EXPORTGED, 0);
         return;
     }
@@ -370,6 +373,8 @@ bool openDataFile(const std::string& given) {
     int16_t loaded = 0;
     try {
         fresh = stagingCollection();
+        // The boxes are measured once the file's own fonts are made.
+        if (fresh) fresh->treeCanvas = nullptr;
         if (fresh) loaded = loadkdf(*fresh, path, state);
     } catch (...) {
         failed();
@@ -457,9 +462,9 @@ void postOpenCommand(const char* cmdLine) {
 namespace {
 std::string theHandedOverPath;
 
-// The file named on a command line: a GEDCOM file is imported, as Open does.
+// The file named on a command line: a GEDCOM or GEDZIP file is imported, as Open does.
 void openNamedFile(const std::string& path) {
-    if (extensionOf(path) == ".GED") {
+    if (extensionOf(path) == ".GED" || extensionOf(path) == ".GDZ") {
         gApp->szGedcomFile = path;
         gApp->gedcomCharset = GedCharset::Cp437;
         SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_IMPORTGED, 0);

@@ -6,6 +6,7 @@
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
 #include "win/base/app_state.h"
+#include "win/base/gdi_canvas.h"
 #include "win/base/boundary.h"
 #include "win/base/controls.h"
 #include "win/app/file_commands.h"
@@ -347,6 +348,7 @@ void shutdown() {
         gApp->hResLib = nullptr;
     }
     gApp->collection.reset();  // frees the index and table, closes and deletes the work file
+    releaseTreeMeasureFont();
     for (HFONT* f : {&gApp->hFontName, &gApp->hFontDate, &gApp->hFontDetail}) {
         if (*f) DeleteObject(*f);
         *f = nullptr;

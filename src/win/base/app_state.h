@@ -52,6 +52,9 @@ struct AppState {
     std::string szGedcomFile, szCsvFile;
     GedCharset gedcomCharset = GedCharset::Cp437, csvCharset = GedCharset::Cp437;
     bool gedcom7 = false;  // the GEDCOM export writes GEDCOM 7.0
+    // Where the pictures of a family imported from a GEDZIP file were put
+    // (the archive's folder), looked in while the family has no data file.
+    std::string gedzipFolder;
 
     std::unique_ptr<Collection> collection;
 

@@ -121,19 +121,24 @@ struct FontDC {
 };
 }  // namespace
 
-PersonItemFill::PersonItemFill(HWND list, size_t lines) : list_(list), combo_(isCombo(list)) {
-    SendMessageA(list_, combo_ ? CB_INITSTORAGE : LB_INITSTORAGE, WPARAM(lines), LPARAM(lines * 48));
-    SendMessageA(list_, WM_SETREDRAW, FALSE, 0);
-}
-
-PersonItemFill::~PersonItemFill() {
-    SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list_, nullptr, TRUE);
-}
-
-void PersonItemFill::add(const std::string& text, int id) {
-    LRESULT at = SendMessageA(list_, combo_ ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    if (at >= 0) SendMessageA(list_, combo_ ? CB_SETITEMDATA : LB_SETITEMDATA, WPARAM(at), LPARAM(id));
+void fillPersonList(HWND list, const PersonLines& lines) {
+    HWND target = list;
+    if (isCombo(list)) {
+        // What CB_ADDSTRING and CB_SETITEMDATA would pass on to it.
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        if (GetComboBoxInfo(list, &info) && info.hwndList) target = info.hwndList;
+    }
+    size_t bytes = 0;
+    for (const PersonLine& l : lines) bytes += l.text.size() + 1;
+    SendMessageA(target, LB_INITSTORAGE, WPARAM(lines.size()), LPARAM(bytes));
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    for (const PersonLine& l : lines) {
+        const LRESULT at = SendMessageA(target, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(l.text.c_str()));
+        if (at >= 0) SendMessageA(target, LB_SETITEMDATA, WPARAM(at), LPARAM(l.id));
+    }
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
 }
 
 TextMeasure::TextMeasure(HWND wnd) : wnd_(wnd), dc_(GetDC(wnd)) {

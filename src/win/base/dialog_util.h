@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/editing/list_items.h"
+
 namespace kh::win {
 
 // The text of a control, at most max characters.
@@ -49,22 +51,12 @@ int selectedPerson(HWND list);
 bool selectPerson(HWND list, int id);
 std::string listItemText(HWND list, int index);
 
-// Fills an owner-drawn person list in one go, in the order of the calls to
-// add: storage reserved for the lines and no drawing until the last is in
-// (a list redrawn for every line of a large family took most of the time
-// its dialog needed to open).
-class PersonItemFill {
-public:
-    PersonItemFill(HWND list, size_t lines);
-    ~PersonItemFill();
-    PersonItemFill(const PersonItemFill&) = delete;
-    PersonItemFill& operator=(const PersonItemFill&) = delete;
-    void add(const std::string& text, int id);
-
-private:
-    HWND list_;
-    bool combo_;
-};
+// Fills an owner-drawn person list (combo box or list box) with the lines,
+// in their order, in one go: no drawing until the last line is in, and the
+// lines of a combo box straight into its list. One list at a time: Wine's
+// list boxes grow their storage a few lines at a time, and lists filled
+// side by side kept copying theirs.
+void fillPersonList(HWND list, const PersonLines& lines);
 
 // Widths of texts in a window's own font, through one device context for
 // all of them.

@@ -65,7 +65,8 @@ namespace {
 
 // A memory context on the screen keeps the tree font selected between calls:
 // getting and releasing a window's context for every name costs far more
-// than the measuring.
+// than the measuring, and selecting the font again for every name costs as
+// much again.
 class MeasureCanvas : public MeasureOnlyCanvas {
 public:
     ~MeasureCanvas() override {
@@ -76,7 +77,6 @@ public:
         HDC dc = prepared();
         TEXTMETRICA tm{};
         GetTextMetricsA(dc, &tm);
-        release();
         return {int(tm.tmHeight), int(tm.tmAscent), int(tm.tmDescent), int(tm.tmExternalLeading),
                 int(tm.tmAveCharWidth)};
     }
@@ -84,8 +84,11 @@ public:
         HDC dc = prepared();
         SIZE s{0, 0};
         GetTextExtentPoint32A(dc, text.data(), int(text.size()), &s);
-        release();
         return {int(s.cx), int(s.cy)};
+    }
+    void release() {
+        if (dc_ && selected_) SelectObject(dc_, GetStockObject(SYSTEM_FONT));
+        selected_ = nullptr;
     }
 
 private:
@@ -93,21 +96,26 @@ private:
         if (!dc_) dc_ = CreateCompatibleDC(nullptr);
         HFONT font = treeFonts()[size_t(role_)];
         if (!font) font = HFONT(GetStockObject(SYSTEM_FONT));
-        SelectObject(dc_, font);
+        if (font != selected_) SelectObject(dc_, font);
+        selected_ = font;
         return dc_;
     }
-    // The tree fonts are replaced when the user picks others: none stays
-    // selected here between calls.
-    void release() { SelectObject(dc_, GetStockObject(SYSTEM_FONT)); }
     HDC dc_ = nullptr;
+    HFONT selected_ = nullptr;
     FontRole role_ = FontRole::TreeName;
 };
 
 }  // namespace
 
-Canvas& treeMeasureCanvas() {
+namespace {
+MeasureCanvas& theMeasureCanvas() {
     static MeasureCanvas c;
     return c;
 }
+}  // namespace
+
+Canvas& treeMeasureCanvas() { return theMeasureCanvas(); }
+
+void releaseTreeMeasureFont() { theMeasureCanvas().release(); }
 
 }  // namespace kh::win

@@ -49,5 +49,8 @@ GdiCanvas::Pens treePens();
 // Measures names in tree font one on a context of the tree window, for
 // getnamext (the collection's treeCanvas). Drawing calls do nothing.
 Canvas& treeMeasureCanvas();
+// Takes the tree font it keeps selected out of its context: call before a
+// tree font is deleted.
+void releaseTreeMeasureFont();
 
 }  // namespace kh::win

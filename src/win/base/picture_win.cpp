@@ -67,6 +67,7 @@ std::vector<std::string> pictureFolders() {
         dirs.push_back(fullFolder(d));
     };
     add(folderOf(gApp->fileName));
+    if (gApp->fileName.empty()) add(gApp->gedzipFolder);
     char buf[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
     if (n > 0 && n < sizeof buf) add(folderOf(std::string(buf, n)));

@@ -1,6 +1,7 @@
 #include "win/base/tree_fonts.h"
 
 #include "win/base/app_state.h"
+#include "win/base/gdi_canvas.h"
 #include "win/base/log_font.h"
 #include "win/base/win_ports.h"
 
@@ -24,6 +25,7 @@ bool makeTreeFonts() {
             errors().FatalError(codes[i], "dispproc", lines[i], true);
             return false;
         }
+        releaseTreeMeasureFont();
         if (*fonts[i]) DeleteObject(*fonts[i]);
         *fonts[i] = font;
         HDC dc = GetDC(wnd);

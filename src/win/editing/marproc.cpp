@@ -23,16 +23,13 @@ void initDialog(HWND hDlg) {
     HWND men = GetDlgItem(hDlg, IDC_MAR_MEN), women = GetDlgItem(hDlg, IDC_MAR_WOMEN);
     int widest = 0, sampleWidth = 0;
     {
-        const size_t lines = size_t(std::max<int>(c.iMaxId, 0));
-        PersonItemFill menItems(men, lines), womenItems(women, lines);
+        const MarriageDialogLines lines =
+            marriageDialogLines(c, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode);
+        fillPersonList(men, lines.men);
+        fillPersonList(women, lines.women);
         const TextMeasure measure(men);
-        for (int i = 1; i <= c.iMaxId; ++i) {
-            const PersonTableEntry& e = c.entry(i);
-            if (!offeredForMarriage(e)) continue;
-            std::string text = linkListItem(c, i, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode);
-            (e.cSex == 'M' ? menItems : womenItems).add(text, i);
-            widest = std::max(widest, measure.width(splitListItem(text).name));
-        }
+        for (const PersonLines* list : {&lines.men, &lines.women})
+            for (const PersonLine& l : *list) widest = std::max(widest, measure.width(splitListItem(l.text).name));
         sampleWidth = measure.width(kLinkListSample);
     }
     // Column ends of both lists, for drawing their items.

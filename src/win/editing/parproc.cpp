@@ -58,20 +58,13 @@ void initDialog(HWND hDlg, int current) {
     HWND fathers = GetDlgItem(hDlg, IDC_PAR_FATHER), mothers = GetDlgItem(hDlg, IDC_PAR_MOTHER);
     int widest = 0;
     {
-        const size_t lines = size_t(std::max<int>(c.iMaxId, 0)) + 1;
-        PersonItemFill childItems(children, lines), fatherItems(fathers, lines), motherItems(mothers, lines);
+        const ParentDialogLines lines = parentDialogLines(c, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode);
+        fillPersonList(children, lines.children);
+        fillPersonList(fathers, lines.fathers);
+        fillPersonList(mothers, lines.mothers);
+        // Every father and mother is among the children.
         const TextMeasure measure(children);
-        fatherItems.add(std::string(kNotKnownItem), 0);
-        motherItems.add(std::string(kNotKnownItem), 0);
-        for (int i = 1; i <= c.iMaxId; ++i) {
-            const PersonTableEntry& e = c.entry(i);
-            if (!offeredAsParentOrChild(e)) continue;
-            std::string text = linkListItem(c, i, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode);
-            childItems.add(text, i);
-            if (e.cSex == 'M') fatherItems.add(text, i);
-            if (e.cSex == 'F') motherItems.add(text, i);
-            widest = std::max(widest, measure.width(splitListItem(text).name));
-        }
+        for (const PersonLine& l : lines.children) widest = std::max(widest, measure.width(splitListItem(l.text).name));
         st.columns = linkListColumns(widest, measure.width(kLinkListSample));
     }
     RECT lr;

@@ -23,19 +23,13 @@ void initDialog(HWND hDlg, LPARAM wifeToSeparate) {
     HWND first = GetDlgItem(hDlg, IDC_UNL_FIRST), second = GetDlgItem(hDlg, IDC_UNL_SECOND);
     int S = 0, B = 0, widest = 0;
     {
-        const size_t lines = size_t(std::max<int>(c.iMaxId, 0));
-        PersonItemFill firstItems(first, lines), secondItems(second, lines);
+        const PersonLines lines = unlinkDialogLines(c, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode);
+        fillPersonList(first, lines);
+        fillPersonList(second, lines);
         const TextMeasure measure(first);
         S = measure.width(kUnlinkListSample);
         B = measure.width(kUnlinkListBlank);
-        for (int i = 1; i <= c.iMaxId; ++i) {
-            const PersonTableEntry& e = c.entry(i);
-            if (e.deleted() || !e.placed()) continue;
-            std::string text = unlinkListItem(c, i, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode);
-            firstItems.add(text, i);
-            secondItems.add(text, i);
-            widest = std::max(widest, measure.width(splitListItem(text).name));
-        }
+        for (const PersonLine& l : lines) widest = std::max(widest, measure.width(splitListItem(l.text).name));
     }
     int need = unlinkListWidth(widest, S, B, GetSystemMetrics(SM_CXVSCROLL));
     RECT lr;

@@ -3,19 +3,23 @@
 #include "core/editing/list_dialog.h"
 #include "core/interchange/gedcom_export.h"
 #include "core/interchange/gedcom_import.h"
+#include "core/interchange/gedzip.h"
+#include "core/port/replacing_file.h"
 #include "core/privacy/privacy.h"
 #include "core/shell/toolbar.h"
 #include "core/tree/chart.h"
+#include "core/util/text.h"
 #include "reslib/resource_ids.h"
 #include "win/base/app_state.h"
 #include "win/base/commands.h"
 #include "win/base/controls.h"
+#include "win/base/picture_win.h"
 #include "win/base/services.h"
 #include "win/base/tree_fonts.h"
 #include "win/base/win_ports.h"
 #include "win/tree/tree_procs.h"
 #include "core/shell/messages.h"
-#include "core/util/text.h"
+#include "platform/zip/libzip_archives.h"
 
 namespace kh::win {
 
@@ -67,7 +71,12 @@ bool runExport(HWND hWndMain, const std::string& path, bool csv) {
         if (!gApp->szSubmitter.empty()) s.szSubmitter = gApp->szSubmitter;
         s.charset = gApp->gedcomCharset;
         s.gedcom7 = gApp->gedcom7;
-        ok = expged(c, path, ports, s);
+        if (extensionOf(path) == ".GDZ") {
+            LibzipArchives zip;
+            ok = expgdz(c, zip, path, pictureFolders(), ports, s);
+        } else {
+            ok = expged(c, path, ports, s);
+        }
     }
     if (!ok)
         MessageBoxA(hWndMain, strings().get(IDS_EXPORTFAILED).c_str(), kExportFailedCaption, MB_OKCANCEL | MB_ICONSTOP);
@@ -93,7 +102,16 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
     options.pWhy = &why;
     try {
         fresh = stagingCollection();
-        if (fresh) imported = impged(*fresh, path, windowUi(), dateSettings(), strings(), options);
+        if (fresh && extensionOf(path) == ".GDZ") {
+            // The family has no data file yet: its pictures go beside the
+            // archive, where they are looked for until it has one.
+            LibzipArchives zip;
+            GedzipImported pictures;
+            imported =
+                impgdz(*fresh, zip, path, folderOf(path), windowUi(), dateSettings(), strings(), options, pictures);
+        } else if (fresh) {
+            imported = impged(*fresh, path, windowUi(), dateSettings(), strings(), options);
+        }
     } catch (...) {
         importFailed(hWndMain, {});
         throw;
@@ -135,6 +153,7 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
     t.view.iHScrollPos = view.x;
     t.view.iVScrollPos = view.y;
     applyScrollBars();
+    gApp->gedzipFolder = extensionOf(path) == ".GDZ" ? folderOf(path) : std::string();
     // The family has no data file yet: Save asks for a name.
     gApp->fileName.clear();
     gApp->modified = gApp->converted = true;

@@ -79,6 +79,7 @@ void destroy() {
         if (*p) DeleteObject(*p);
         *p = nullptr;
     }
+    releaseTreeMeasureFont();
     for (HFONT* f : {&gApp->hFontName, &gApp->hFontDate, &gApp->hFontDetail}) {
         if (*f) DeleteObject(*f);
         *f = nullptr;

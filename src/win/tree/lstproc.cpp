@@ -36,13 +36,9 @@ void init(HWND hDlg, int mode) {
     HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     int widest = 0;
     if (Collection* c = gApp->collection.get()) {
-        const std::vector<int> ids = listDlgPersons(*c, mode);
-        PersonItemFill items(list, ids.size());
-        for (int id : ids) {
-            std::string text = linkListItem(*c, id, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode);
-            items.add(text, id);
-            widest = std::max(widest, textWidth(dc, splitListItem(text).name));
-        }
+        const PersonLines lines = listDialogLines(*c, mode, gApp->settings.bSurnameFirst, gApp->settings.iMiddleMode);
+        fillPersonList(list, lines);
+        for (const PersonLine& l : lines) widest = std::max(widest, textWidth(dc, splitListItem(l.text).name));
     }
     theColumns = linkListColumns(widest, textWidth(dc, kLinkListSample));
     SelectObject(dc, old);

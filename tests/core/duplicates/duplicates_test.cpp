@@ -125,6 +125,52 @@ TEST_F(Duplicates, RulesOutPairsThatCannotBeOnePerson) {
     EXPECT_EQ(found.front().b, 6);
 }
 
+// Ancestor and descendant of one name are never a pair, however they are
+// linked: through fathers, through a mother, or round a loop of a damaged
+// file; cousins of one name are. A long line of one name costs a search
+// of few persons for each pair, not a climb to the line's first man.
+TEST_F(Duplicates, LinealPairsOfOneNameRuledOutWithoutClimbingTheLine) {
+    const DateValue born = makeDate(1850, 3, 4);
+    // Fathers and sons: 1, 3, 5, ... each the son of the one before, wives between.
+    const int generations = 150;
+    for (int g = 0; g < generations; ++g) {
+        const int man = 1 + 2 * g, wife = man + 1;
+        add(man, {"Line", "John", 'M', born, 0, 0, 0, PF_PLACED, 0, 0, g ? man - 1 : 0, g ? man - 2 : 0});
+        add(wife, {"Wife" + std::to_string(g), "Mary", 'F', born, 0, 0, 0, PF_PLACED, 0, 0, 0, 0, man, 1});
+    }
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, Person>> persons;
+    } cases[] = {
+        {"a grandson through his mother",
+         {{1001, {"Grand", "Thomas", 'M', born}},
+          {1002, {"Other", "Ann", 'F', born, 0, 0, 0, PF_PLACED, 0, 0, 0, 1001}},
+          {1003, {"Grand", "Thomas", 'M', born, 0, 0, 0, PF_PLACED, 0, 0, 1002, 0}}}},
+        {"a loop of fathers",
+         {{1011, {"Loop", "Hugh", 'M', born, 0, 0, 0, PF_PLACED, 0, 0, 0, 1013}},
+          {1012, {"Loop", "Hugh", 'M', born, 0, 0, 0, PF_PLACED, 0, 0, 0, 1011}},
+          {1013, {"Loop", "Hugh", 'M', born, 0, 0, 0, PF_PLACED, 0, 0, 0, 1012}}}},
+        {"cousins",
+         {{1021, {"Cousin", "Peter", 'M', born}},
+          {1022, {"Cousin", "Paul", 'M', born, 0, 0, 0, PF_PLACED, 0, 0, 0, 1021}},
+          {1023, {"Cousin", "Mark", 'M', born, 0, 0, 0, PF_PLACED, 0, 0, 0, 1021}},
+          {1024, {"Cousin", "Simon", 'M', born, 0, 0, 0, PF_PLACED, 0, 0, 0, 1022}},
+          {1025, {"Cousin", "Simon", 'M', born, 0, 0, 0, PF_PLACED, 0, 0, 0, 1023}}}},
+    };
+    for (const Case& k : cases)
+        for (const auto& [id, p] : k.persons) add(id, p);
+    for (const auto& [a, b] : {std::pair(1001, 1003), std::pair(1011, 1012), std::pair(1012, 1013), std::pair(1, 299)})
+        EXPECT_EQ(duplicateScore(c, a, b), -1) << a << " " << b;
+    DuplicatesWork work;
+    std::vector<DuplicatePair> found = findDuplicates(c, kDefaultDuplicateThreshold, {}, {}, &work);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(std::pair(found[0].a, found[0].b), std::pair(1024, 1025));
+    // 11 175 pairs of the line, each ruled out at a glance; climbing the
+    // line for each took over two million steps.
+    const long pairs = long(generations) * (generations - 1) / 2;
+    EXPECT_LE(work.ancestorSteps, pairs / 100) << work.ancestorSteps;
+}
+
 TEST_F(Duplicates, FindsBestFirstAndRemembersPairsThatAreNotTheSame) {
     add(1, {"Brontë", "Charlotte", 'F', makeDate(1816, 4, 21), 0, makeDate(1855, 3, 31)});
     add(2, {"Bronte", "Charlotte", 'F', makeDate(1816, 0, 0), 0, makeDate(1855, 3, 31)});

@@ -1,5 +1,8 @@
 #include "core/editing/list_items.h"
 
+#include "core/editing/list_dialog.h"
+#include "core/editing/parent_link.h"
+
 #include "editing/family_fixture.h"
 
 using namespace kh;
@@ -102,3 +105,33 @@ TEST(LinkListBox, TheDeathColumnKeepsAMarginFromTheScrollBar) {
 }
 
 }  // namespace
+
+// Who each linking list offers, in table order: one person of each kind.
+TEST_F(ListItems, DialogLinesOfferThePersonsEachListTakes) {
+    add(1, {.surname = "Smith", .forename = "John"});                                       // placed man
+    add(2, {.surname = "Abel", .forename = "Ann", .sex = 'F', .husband = 1, .wifeSlot = 1});  // married woman
+    add(3, {.surname = "Free", .forename = "Fay", .sex = 'F'});                              // unmarried woman
+    add(4, {.surname = "Gone", .forename = "Gus", .flags = PF_PLACED | PF_DELETED});          // deleted
+    add(5, {.surname = "Off", .forename = "Olga", .sex = 'F', .flags = 0});                   // off the chart
+    add(6, {.surname = "Doe", .forename = "Sam", .sex = '?'});                                // unknown sex
+    auto lines = [&](std::initializer_list<int> ids, bool unlink = false) {
+        PersonLines out;
+        for (int id : ids) out.push_back({id, unlink ? unlinkListItem(c, id, true, MiddleNone) : linkListItem(c, id, true, MiddleNone)});
+        return out;
+    };
+    const PersonLine notKnown{0, kNotKnownItem};
+    const ParentDialogLines parents = parentDialogLines(c, true, MiddleNone);
+    EXPECT_EQ(parents.children, lines({1, 2, 3, 6}));
+    PersonLines fathers = lines({1}), mothers = lines({2, 3});
+    fathers.insert(fathers.begin(), notKnown);
+    mothers.insert(mothers.begin(), notKnown);
+    EXPECT_EQ(parents.fathers, fathers);
+    EXPECT_EQ(parents.mothers, mothers);
+    const MarriageDialogLines marriage = marriageDialogLines(c, true, MiddleNone);
+    EXPECT_EQ(marriage.men, lines({1}));
+    EXPECT_EQ(marriage.women, lines({3}));
+    EXPECT_EQ(unlinkDialogLines(c, true, MiddleNone), lines({1, 2, 3, 6}, true));
+    EXPECT_EQ(listDialogLines(c, ListFind, true, MiddleNone), lines({1, 2, 3, 6}));
+    EXPECT_EQ(listDialogLines(c, ListPedigree, true, MiddleNone), lines({1, 2, 3, 5, 6}));
+    EXPECT_EQ(parents.children[0].text, "Smith, John (1)/0/0/");
+}

@@ -251,4 +251,28 @@ TEST_F(Gedcom7, TheExportOfEverySampleFollowsTheGrammarAndReadsBack) {
     }
 }
 
+// The pictures of a GEDZIP archive as multimedia records: one record for a
+// file that two persons share, with FILE and FORM as the grammar wants.
+TEST_F(Gedcom7, PicturesAreMultimediaRecordsThatFollowTheGrammar) {
+    ASSERT_EQ(import(ged({"0 HEAD", "0 @I1@ INDI", "1 NAME Anne /Bront\xEB/", "0 @I2@ INDI", "1 NAME Emily /Bront\xEB/",
+                          "0 @I3@ INDI", "0 TRLR"})),
+              1);
+    GedcomExportSettings s;
+    s.gedcom7 = true;
+    s.today = {2026, 12, 25};
+    s.pictureFiles = {"", "media/Anne%20B.bmp", "media/Anne%20B.bmp", ""};
+    ASSERT_EQ(expged(c, path("pictures.ged"), ports(), s), 1);
+    const std::string text = read(path("pictures.ged"));
+    std::vector<std::string> v = violations(grammar, text);
+    EXPECT_TRUE(v.empty()) << v.size() << " violations, the first: " << v.front();
+    size_t links = 0;
+    for (size_t at = text.find("\r\n1 OBJE @O1@\r\n"); at != std::string::npos;
+         at = text.find("\r\n1 OBJE @O1@\r\n", at + 1))
+        ++links;
+    EXPECT_EQ(links, 2u);
+    EXPECT_NE(text.find("0 @O1@ OBJE\r\n1 FILE media/Anne%20B.bmp\r\n2 FORM image/bmp\r\n0 TRLR\r\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("@O2@"), std::string::npos);
+}
+
 }  // namespace

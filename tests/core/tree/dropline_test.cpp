@@ -224,11 +224,14 @@ TEST_F(Dropline, UserFieldTwoAndTheBendFollowTheSettings) {
     EXPECT_NE(rc.find("bap.1845"), nullptr);
 }
 
-TEST_F(Dropline, OnlyDropLinesAreClippedAndDeletedPersonsAreLeftOut) {
+// The first paint of a chart, with no widths stored yet, leaves out what
+// lies wholly outside the paint area as later paints do.
+TEST_F(Dropline, WhatLiesOutsideThePaintAreaAndDeletedPersonsAreLeftOut) {
     rc.clip = {0, 0, 190, 250};  // Cain's line lies inside, Kid's and Sam's outside
     c.entry(7).wFlags |= PF_DELETED;
     draw();
-    EXPECT_NE(rc.find("Kid Mix"), nullptr) << "boxes are drawn whatever the paint area";
+    EXPECT_NE(rc.find("Eve Ash"), nullptr) << "a box that reaches into the paint area";
+    EXPECT_EQ(rc.find("Kid Mix"), nullptr) << "a box wholly outside the paint area";
     EXPECT_EQ(rc.find("Tom Tee"), nullptr);
     EXPECT_TRUE(rc.drew({D(181 - kHalfGap, 108, 'M')}));
     for (const std::string& s : rc.path) {
