@@ -124,8 +124,11 @@ TEST_F(CheckDialog, ListsFindingsOpensThePersonAndKeepsIgnoredOnes) {
     std::vector<std::string> first, afterIgnore;
     std::string summary, edited, detail;
     DWORD help = 0;
+    int itemHeight = 0, fontHeight = 0;
     drive([&](HWND dlg) {
         help = win::gApp->dwHelpContext;
+        itemHeight = int(SendMessageA(GetDlgItem(dlg, IDC_CHK_LIST), LB_GETITEMHEIGHT, 0, 0));
+        fontHeight = listFontHeight(GetDlgItem(dlg, IDC_CHK_LIST));
         first = listLines(dlg);
         summary = windowText(GetDlgItem(dlg, IDC_CHK_SUMMARY));
         // A double click on John's finding opens his person dialog.
@@ -144,6 +147,7 @@ TEST_F(CheckDialog, ListsFindingsOpensThePersonAndKeepsIgnoredOnes) {
         afterIgnore = listLines(dlg);
     });
     EXPECT_EQ(help, DWORD(IDH_CHECKFAMILY));
+    EXPECT_GE(itemHeight, fontHeight) << "the lines are tall enough for descenders";
     ASSERT_EQ(first.size(), 2u);
     // Sorted by person: Ann before John; severity, person, sentence.
     EXPECT_EQ(first[0], "warning\tSmith, Ann (2)\tAnn Smith (2) is linked to nobody and is not on the chart.");

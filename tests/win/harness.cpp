@@ -103,6 +103,17 @@ std::string windowText(HWND hWnd) {
     return buf;
 }
 
+int listFontHeight(HWND list) {
+    HDC dc = GetDC(list);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    return int(tm.tmHeight);
+}
+
 namespace {
 BOOL CALLBACK collectStatic(HWND hWnd, LPARAM lp) {
     char cls[64] = {};

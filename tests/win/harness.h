@@ -60,6 +60,9 @@ std::string windowText(HWND hWnd);
 // The texts of a message box or dialog: every static control's text, joined
 // by newlines (the message of a message box is its static text).
 std::string staticTexts(HWND hDlg);
+// The height of the font a list box draws its items with (its WM_GETFONT
+// font, tmHeight), beside its LB_GETITEMHEIGHT.
+int listFontHeight(HWND list);
 // Presses a button of a dialog by id (IDOK, IDCANCEL, ...).
 void pressButton(HWND hDlg, int id);
 

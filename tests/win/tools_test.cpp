@@ -78,6 +78,7 @@ struct Seen {
     std::vector<std::string> result, path, swapped;
     int currentAfterGoTo = 0;
     bool stayedOnEnter = false;
+    std::vector<std::pair<int, int>> itemHeights;  // each list's item height, its font's height
 };
 
 TEST_F(Tools, RelationshipDialogTypesTheSecondPersonAndGoesToThePath) {
@@ -103,6 +104,10 @@ TEST_F(Tools, RelationshipDialogTypesTheSecondPersonAndGoesToThePath) {
             if (!d) return;
             s.opened = true;
             s.caption = windowText(d);
+            for (int id : {IDC_REL_LIST, IDC_REL_PATH}) {
+                HWND l = GetDlgItem(d, id);
+                s.itemHeights.push_back({int(SendMessageA(l, LB_GETITEMHEIGHT, 0, 0)), listFontHeight(l)});
+            }
             s.helpContext = win::gApp->dwHelpContext;
             s.first = windowText(GetDlgItem(d, IDC_REL_FIRST));
             // Typing part of the name into the second person's field.
@@ -138,6 +143,9 @@ TEST_F(Tools, RelationshipDialogTypesTheSecondPersonAndGoesToThePath) {
     }
     ASSERT_TRUE(s.opened);
     EXPECT_EQ(s.caption, "Relationship");
+    // The lines are tall enough for descenders (g, y, brackets).
+    ASSERT_EQ(s.itemHeights.size(), 2u);
+    for (auto [item, font] : s.itemHeights) EXPECT_GE(item, font) << "item " << item << ", font " << font;
     EXPECT_EQ(s.helpContext, DWORD(IDH_RELATIONSHIP));
     EXPECT_EQ(s.first, "Ash, Cain (3)");
     EXPECT_EQ(s.afterTyping, "seth");
