@@ -58,6 +58,11 @@ public:
     // its start, and no empty line at its end, none of which a round trip
     // through a file would keep.
     static std::string tidy(std::string_view s);
+    // A NOTE record's text as the notes that point to it need it: the same
+    // notes from tidy whatever a structure adds after it at its start, in at
+    // most about three times kMaxNotesLength characters, so that each
+    // pointer costs no more than a note can hold.
+    static std::string recordForm(std::string_view s);
 
 private:
     std::string text_;

@@ -38,6 +38,49 @@ std::string NotesText::tidy(std::string_view s) {
     return t;
 }
 
+std::string NotesText::recordForm(std::string_view s) {
+    // The text is lines joined by CR LF (a value holds neither). tidy would
+    // take the blanks at the end of each whole line and at the start of the
+    // first; beyond that, a run of blanks or of line ends longer than the
+    // notes can hold, and whatever follows the first kMaxNotesLength
+    // characters that stay whatever comes after them, cannot reach the notes.
+    const size_t cap = kMaxNotesLength;
+    std::string out;
+    out.reserve(std::min(s.size(), 3 * cap));
+    size_t lineEnds = 0;  // CR LF pairs since the last character kept
+    for (size_t p = 0; p <= s.size();) {
+        size_t e = s.find("\r\n", p);
+        const bool whole = e != std::string_view::npos;
+        if (!whole) e = s.size();
+        std::string_view line = s.substr(p, e - p);
+        if (whole)
+            while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        if (p == 0)
+            while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        for (size_t i = 0; i < line.size();) {
+            size_t j = i;
+            while (j < line.size() && line[j] == ' ') ++j;
+            out.append(std::min(j - i, cap), ' ');
+            if (j == line.size()) break;
+            i = j;
+            while (j < line.size() && line[j] != ' ') ++j;
+            // Once the text holds cap characters that stay whatever follows
+            // (it ends in one that is no blank), the rest cannot reach the notes.
+            out.append(line.substr(i, std::min(j - i, out.size() < cap ? cap - out.size() : 1)));
+            if (out.size() >= cap) return out;
+            lineEnds = 0;
+            i = j;
+        }
+        if (!whole) break;
+        if (lineEnds++ <= cap / 2) out += "\r\n";
+        p = e + 2;
+    }
+    // Empty only when the text is: a structure that has a text, if only a
+    // blank, puts a paragraph break after it.
+    if (out.empty() && !s.empty()) out = " ";
+    return out;
+}
+
 bool PendingRecords::write(const RecordBuffer& rec, int id) {
     int16_t len = recordLength(rec, id);
     if (id < 1 || id > kMaxPersonId || len <= 0 || size_t(len) > kRecordBufferSize) return writekdf(c_, rec, id) == 1;
@@ -221,6 +264,7 @@ void scanNotes(GedImport& g) {
             *text += g.value(k);
         }
     }
+    for (auto& [id, t] : g.noteRecords) t = NotesText::recordForm(t);
 }
 
 void errorBox(Ui& ui, std::string_view text) { ui.messageBox(text, kAppCaption, MsgIcon::Stop, MsgButtons::Ok); }

@@ -31,11 +31,16 @@ struct FamilyState {
     std::string group, text;
     bool keep = false;
     void flush() {
-        std::string t = keep ? NotesText::tidy(group) : std::string();
-        if (!t.empty()) text += (text.empty() ? "" : "\r\n\r\n") + t;
+        std::string t = keep && !textFull() ? NotesText::tidy(group) : std::string();
+        if (!t.empty()) {
+            if (!text.empty()) text += "\r\n\r\n";
+            // No more than the notes hold: only the start of it can reach them.
+            text.append(t, 0, kMaxNotesLength - std::min(text.size(), kMaxNotesLength));
+        }
         group.clear();
         keep = false;
     }
+    bool textFull() const { return text.size() >= kMaxNotesLength; }
     // A MARR or DIV after the first of its kind: for the notes only.
     std::vector<std::pair<int16_t, FamilyEvent>> later;
     FamilyEvent* target = nullptr;  // the later event being read
@@ -318,7 +323,7 @@ bool FamiliesPass::handle() {
     }
     // Whatever else the family says goes to the spouses' notes.
     if (L1 && l.tag == GedNOTE && hv) {
-        f_.group = g_.noteText(l.value);
+        if (!f_.textFull()) f_.group = g_.noteText(l.value);
         f_.keep = true;
         return true;
     }

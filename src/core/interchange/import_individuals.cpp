@@ -343,12 +343,17 @@ private:
     // A level-1 line that opens a paragraph under a label; false at another level.
     bool labelled(const char* label, int16_t word, bool withValue = true);
 
-    // The text of the structure being read, as the notes would hold it.
+    // The text of the structure being read, as the notes would hold it;
+    // none once the notes are full, when it could add nothing.
     void paragraph(std::string_view s) {
+        if (notesFull()) return;
         if (!group_.empty()) group_ += "\r\n\r\n";
         group_ += s;
     }
-    void continuation(std::string_view s) { group_ += s; }
+    void continuation(std::string_view s) {
+        if (!notesFull()) group_ += s;
+    }
+    bool notesFull() const { return notes_.text().size() >= kMaxNotesLength; }
     // The line's text is in no field: the structure goes to the notes.
     void keep() { keep_ = true; }
     bool wholeDate(const std::string& value, DateValue v, bool julian) const {
@@ -676,7 +681,7 @@ bool IndividualsPass::noteLine() {
             if (L1) {
                 // A note without a value is continued by its CONT lines; one
                 // that points to a NOTE record brings its text.
-                paragraph(g_.noteText(v));
+                if (!notesFull()) paragraph(g_.noteText(v));
                 ctx.level1 = GedNOTE;
             } else if (hv) {
                 continuation(" " + v);
