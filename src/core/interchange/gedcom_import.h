@@ -131,12 +131,22 @@ struct GedImport {
     // The letters of the file that Windows-1252 lacks.
     Replacements replaced;
     // The texts of the NOTE records by identifier, for the notes that
-    // point to them ("1 NOTE @N12@").
-    std::unordered_map<std::string, std::string> noteRecords;
+    // point to them ("1 NOTE @N12@"): in the form the pointers need
+    // (NotesText::recordForm), and that form tidied, which is what a
+    // structure of the pointer alone gives, once for all its pointers.
+    struct NoteRecord {
+        std::string text, tidied;
+    };
+    std::unordered_map<std::string, NoteRecord> noteRecords;
+    // The record a NOTE value points to; null for a text of its own.
+    const NoteRecord* noteRecord(const std::string& value) const {
+        auto it = value.find(' ') == std::string::npos ? noteRecords.find(value) : noteRecords.end();
+        return it == noteRecords.end() ? nullptr : &it->second;
+    }
     // The text a NOTE value stands for: the record it points to, or itself.
     const std::string& noteText(const std::string& value) const {
-        auto it = value.find(' ') == std::string::npos ? noteRecords.find(value) : noteRecords.end();
-        return it == noteRecords.end() ? value : it->second;
+        const NoteRecord* r = noteRecord(value);
+        return r ? r->text : value;
     }
     int giGedIndis = 0;
 

@@ -256,7 +256,7 @@ void scanNotes(GedImport& g) {
             text = nullptr;
             std::string_view v = g.value(k);
             if (k.tag == 0 && k.hasValue && v.substr(0, 4) == "NOTE" && (v.size() == 4 || v[4] == ' ')) {
-                text = &g.noteRecords[std::string(g.tagText(k))];
+                text = &g.noteRecords[std::string(g.tagText(k))].text;
                 if (v.size() > 5) *text = std::string(v.substr(5));
             }
         } else if (text && k.level == 1 && (k.tag == GedCONT || k.tag == GedCONC)) {
@@ -264,7 +264,10 @@ void scanNotes(GedImport& g) {
             *text += g.value(k);
         }
     }
-    for (auto& [id, t] : g.noteRecords) t = NotesText::recordForm(t);
+    for (auto& [id, r] : g.noteRecords) {
+        r.text = NotesText::recordForm(r.text);
+        r.tidied = NotesText::tidy(r.text);
+    }
 }
 
 void errorBox(Ui& ui, std::string_view text) { ui.messageBox(text, kAppCaption, MsgIcon::Stop, MsgButtons::Ok); }

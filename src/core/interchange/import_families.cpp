@@ -30,8 +30,11 @@ struct FamilyState {
     // field; what is, is gathered in `text` for the spouses' notes.
     std::string group, text;
     bool keep = false;
+    // The tidied text of the NOTE record that is all of group, so far.
+    const std::string* noteAlone = nullptr;
     void flush() {
-        std::string t = keep && !textFull() ? NotesText::tidy(group) : std::string();
+        std::string t = !keep || textFull() ? std::string() : noteAlone ? *noteAlone : NotesText::tidy(group);
+        noteAlone = nullptr;
         if (!t.empty()) {
             if (!text.empty()) text += "\r\n\r\n";
             // No more than the notes hold: only the start of it can reach them.
@@ -116,7 +119,7 @@ private:
 
     // The pass's record block, zero again up to `dirty_` before each use.
     RecordBuffer& fresh() {
-        std::fill(buf_->bytes.begin(), buf_->bytes.begin() + long(std::min(dirty_, kRecordBufferSize)), 0);
+        std::memset(buf_->bytes.data(), 0, std::min(dirty_, kRecordBufferSize));
         dirty_ = 0;
         return *buf_;
     }
@@ -237,6 +240,8 @@ bool FamiliesPass::handle() {
     if (L1) {
         f_.flush();
         ctx.level1 = GedOther, f_.target = nullptr;
+    } else {
+        f_.noteAlone = nullptr;  // the line may add to the structure's text
     }
     if (l.level <= 2) f_.page = nullptr;
     const bool event = ctx.level1 == GedMARR || ctx.level1 == GedDIV;
@@ -323,7 +328,10 @@ bool FamiliesPass::handle() {
     }
     // Whatever else the family says goes to the spouses' notes.
     if (L1 && l.tag == GedNOTE && hv) {
-        if (!f_.textFull()) f_.group = g_.noteText(l.value);
+        if (!f_.textFull()) {
+            f_.group = g_.noteText(l.value);
+            if (const GedImport::NoteRecord* r = g_.noteRecord(l.value)) f_.noteAlone = &r->tidied;
+        }
         f_.keep = true;
         return true;
     }
@@ -401,10 +409,6 @@ bool FamiliesPass::finish() {
     }
     Collection& c = g_.c;
     const bool first = c.entry(f.wife).iWifeSlot == 0;
-    RecordBuffer* buf = &fresh();
-    bool ok = g_.records.read(*buf, f.husband);
-    used();
-    if (!ok) return true;
     // A later marriage of either goes into the notes only.
     int n = 0;
     const bool husbandRead = rewrite(f.husband, msg::kCannotWriteHusband, [&](PersonRecord& h, auto& add) {

@@ -299,9 +299,10 @@ public:
         g_.c.entry(id).wFlags = 0;
         // Only the fixed fields and the notes of the previous person were used.
         size_t used = kPersonFixedSize + notes_.text().size() + 2;
-        std::fill(buf_.bytes.begin(), buf_.bytes.begin() + long(std::min(used, kRecordBufferSize)), 0);
+        std::memset(buf_.bytes.data(), 0, std::min(used, kRecordBufferSize));
         notes_.clear();
         group_.clear();
+        noteAlone_ = nullptr;
         keep_ = stored_ = eventGroup_ = nameGroup_ = false;
         named_ = false;
         eventsSeen_ = 0;
@@ -346,11 +347,13 @@ private:
     // The text of the structure being read, as the notes would hold it;
     // none once the notes are full, when it could add nothing.
     void paragraph(std::string_view s) {
+        noteAlone_ = nullptr;
         if (notesFull()) return;
         if (!group_.empty()) group_ += "\r\n\r\n";
         group_ += s;
     }
     void continuation(std::string_view s) {
+        noteAlone_ = nullptr;
         if (!notesFull()) group_ += s;
     }
     bool notesFull() const { return notes_.text().size() >= kMaxNotesLength; }
@@ -374,6 +377,8 @@ private:
     PersonRecord rec_;
     NotesText notes_;
     std::string group_;
+    // The tidied text of the NOTE record that is all of group_, so far.
+    const std::string* noteAlone_ = nullptr;
     bool keep_ = false;        // the structure holds text that no field holds
     bool stored_ = false;      // the structure filled a field
     bool eventGroup_ = false;  // the structure is an event
@@ -388,9 +393,10 @@ void IndividualsPass::flush() {
     // An event that filled no field ("1 DEAT Y") is kept as the fact it is.
     if (eventGroup_ && !stored_) keep_ = true;
     if (keep_) {
-        std::string t = NotesText::tidy(group_);
+        std::string t = noteAlone_ ? *noteAlone_ : NotesText::tidy(group_);
         if (!t.empty()) notes_.paragraph(t);
     }
+    noteAlone_ = nullptr;
     group_.clear();
     keep_ = stored_ = eventGroup_ = nameGroup_ = false;
 }
@@ -681,7 +687,11 @@ bool IndividualsPass::noteLine() {
             if (L1) {
                 // A note without a value is continued by its CONT lines; one
                 // that points to a NOTE record brings its text.
-                if (!notesFull()) paragraph(g_.noteText(v));
+                if (!notesFull()) {
+                    paragraph(g_.noteText(v));
+                    // At the start of the structure: a pointer alone gives the record's tidied text.
+                    if (const GedImport::NoteRecord* r = g_.noteRecord(v)) noteAlone_ = &r->tidied;
+                }
                 ctx.level1 = GedNOTE;
             } else if (hv) {
                 continuation(" " + v);
