@@ -19,17 +19,7 @@ export HOME="$work/home"   # Gramps keeps its trees and settings under HOME
 mkdir -p "$HOME"
 unset DISPLAY
 status=0
-warnings_of() {  # log: the count Gramps reports, then the kinds
-  local log=$1 n
-  n=$(grep -o 'GEDCOM import report: [0-9]* errors detected' "$log" | grep -o '[0-9]*' || echo 0)
-  echo "$n"
-  if [ "$n" != "0" ]; then
-    # The report: one warning a line (the first after the count), its text,
-    # blanks, then the line of the file.
-    tr '\r' '\n' <"$log" | sed -n '/import report: [0-9]* errors detected/,/^$/p' |
-      sed 's/.*errors detected *//; s/  .*//; /^$/d' | sort | uniq -c | sort -rn | sed 's/^/    /' >&2
-  fi
-}
+source bench/gramps_warnings.sh
 for src in tests/data/gedcom/bronte.ged tests/data/gedcom/kennedy.ged tests/data/gedcom/royal92.ged; do
   name=$(basename "$src" .ged)
   # The collection: the file imported by us and saved as a data file.

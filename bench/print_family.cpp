@@ -43,10 +43,14 @@ int main(int argc, char** argv) {
             r.setIFather(int16_t(2 * id));
             r.setIMother(int16_t(2 * id + 1));
         }
+        // A couple: the wife names her husband and her place among his
+        // wives, the husband counts his one wife.
         if (!man) {
             r.setIHusband(int16_t(id - 1));
             r.setIWifeSlot(1);
             r.setDate(Event::Marriage, (uint32_t(1900 - 25 * gen) << 16) | (6u << 8) | 12u);
+        } else if (id > 1 && id + 1 <= kPersons) {
+            r.setIWifeSlot(1);
         }
         r.setSurname(stem + std::to_string(id % 977));
         r.setForename("Forename" + std::to_string(id % 101));

@@ -14,13 +14,13 @@ trap 'rm -rf "$work"' EXIT
 "$gen" "$work/big.kdf" >/dev/null
 seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N); echo "$e - $s" | bc; }
 # The generated persons all have a death. Without their deaths and burials,
-# and "today" in 1700, before anyone was born, every one of them is living:
-# the filter's worst case.
+# and "today" in 1500, before anyone was born (the eldest in 1530), every one
+# of them is living: the filter's worst case.
 "$cli" convert "$work/big.kdf" "$work/all.ged" >/dev/null 2>&1
 awk '/^1 (DEAT|BURI)/ {skip=1; next} /^1 / {skip=0} !skip' "$work/all.ged" > "$work/nodeaths.ged"
 for input in big.kdf nodeaths.ged; do
   today=2026-06-01
-  [ "$input" = nodeaths.ged ] && today=1700-01-01
+  [ "$input" = nodeaths.ged ] && today=1500-01-01
   for mode in show name leave-out; do
     t=$(seconds "$cli" convert "$work/$input" "$work/$mode.ged" --living "$mode" --today "$today")
     n=$(grep -c '^0 @I[0-9]*@ INDI' "$work/$mode.ged" || true)
@@ -29,6 +29,6 @@ for input in big.kdf nodeaths.ged; do
   done
 done
 for mode in show name; do
-  t=$(seconds "$cli" print index-name "$work/nodeaths.ged" "$work/i-$mode.pdf" --living "$mode" --today 1700-01-01 --quiet)
+  t=$(seconds "$cli" print index-name "$work/nodeaths.ged" "$work/i-$mode.pdf" --living "$mode" --today 1500-01-01 --quiet)
   printf 'print index-name --living %-4s %6.2f s\n' "$mode" "$t"
 done

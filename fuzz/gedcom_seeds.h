@@ -19,6 +19,14 @@ inline const char* const kGedcomSeedTexts[] = {
     ("0 HEAD\n1 CHAR UTF-8\n0 @A@ INDI\n1 NAME Ren\xC3\xA9 //\n1 NOTE x\n2 CONT y\n0 @B@ INDI\n"
      "0 @F@ FAM\n1 HUSB @A@\n1 WIFE @B@\n0 @G@ FAM\n1 HUSB @B@\n1 WIFE @A@\n1 DIV\n2 SOUR Court\n"),
     "0 HEAD\r0 @I1@ INDI\r1 OCCU Weaver\r2 NAME Master\r1 RESI\r2 ADDR x\r1 EVEN Moved\r2 FROM 1900\r0 TRLR",
+    // GEDCOM 7: shared notes, HTML, phrases, citations, identifiers, ages, @VOID@.
+    ("0 HEAD\n1 GEDC\n2 VERS 7.0\n1 NOTE <p>a &amp; b</p>\n2 MIME text/html\n1 SNOTE @N1@\n1 SCHMA\n"
+     "2 TAG _X https://x\n0 @N1@ SNOTE <b>x</b>&#233;\n1 CONT y\n1 MIME text/html\n0 @S1@ SOUR\n1 TITL Register\n"
+     "1 ABBR Reg\n0 @I1@ INDI\n1 NAME A /B/\n1 SEX X\n1 BIRT\n2 DATE JULIAN 5 MAR 1650\n3 PHRASE p\n"
+     "2 SOUR @S1@\n3 PAGE 4\n1 DEAT\n2 DATE\n3 PHRASE q\n2 AGE > 25y 3m\n1 UID u\n1 EXID e\n2 TYPE t\n"
+     "1 NOTE <br>x\n2 CONT y\n2 MIME text/html\n1 FAMC @VOID@\n1 _X y\n0 @I2@ INDI\n1 SNOTE @N1@\n"
+     "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @VOID@\n1 CHIL @I2@\n1 MARR\n2 DATE 44 BCE\n3 PHRASE r\n2 SOUR @S1@\n"
+     "1 NOTE <i>n</i>\n2 MIME text/html\n1 EXID 9\n2 TYPE t\n0 TRLR\n"),
 };
 
 inline std::string sharedGedcomFile(const std::string& name) {

@@ -79,7 +79,7 @@ protected:
         }
     }
     void TearDown() override {
-        win::bModified = false;
+        win::gApp->modified = false;
         if (main && IsWindow(main)) DestroyWindow(main);
         pump();
         if (win::gApp && win::gApp->hMenu) win::shutdown();

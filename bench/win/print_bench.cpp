@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         std::printf("gui %d %.3f %s\n", command, s, pdf.unixPath.c_str());
         std::fflush(stdout);
     }
-    win::bModified = false;
+    win::gApp->modified = false;
     PostMessageA(main, WM_COMMAND, IDM_EXIT, 0);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);

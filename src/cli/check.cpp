@@ -5,19 +5,22 @@
 
 #include "cli/commands.h"
 #include "cli/family_session.h"
+#include "cli/living_options.h"
 #include "cli/paths.h"
 #include "core/check/check.h"
 
 namespace kh::cli {
 
-
 namespace {
 
 const char kCheckUsage[] =
-    "usage: kinhaven-cli check FAMILY.kdf|.ged [--tsv] [--all]\n"
+    "usage: kinhaven-cli check FAMILY.kdf|.ged [--tsv] [--all] [--living MODE] [--today DATE]\n"
     "  checks the family for impossible, improbable and missing data, one finding a line\n"
     "  --tsv  id<TAB>rule<TAB>severity<TAB>sentence\n"
     "  --all  also the findings that FAMILY.KCK beside the family lists as ignored\n"
+    "  --living show|name|leave-out  the probably living checked as they are (the default),\n"
+    "         by name only or left out, so that no hidden data is listed\n"
+    "  --today YYYY-MM-DD  the day of the living rule and of the check (today by default)\n"
     "  exit status: 0 nothing found, 1 findings (or a failure), 2 a wrong command line\n";
 
 // Names are Windows ANSI in the family; a terminal here reads UTF-8.
@@ -43,8 +46,11 @@ int runCheck(const std::vector<std::string>& args) {
         return 0;
     }
     bool tsv = false, all = false;
-    std::vector<std::string> files;
-    for (const std::string& a : args) {
+    std::vector<std::string> files, rest = args;
+    LivingOptions living;
+    std::string why;
+    if (!takeLivingOptions(rest, living, why)) return checkUsageError(why);
+    for (const std::string& a : rest) {
         if (a == "--tsv")
             tsv = true;
         else if (a == "--all")
@@ -60,12 +66,18 @@ int runCheck(const std::vector<std::string>& args) {
     if (ext != ".KDF" && ext != ".GED")
         return checkUsageError("'" + files[0] + "' is neither a family file (.kdf) nor a GEDCOM file (.ged)");
     FamilySession s;
-    if (!readFamily(s, path)) return s.fail("check");
+    if (int status = readNamedFamily(s, "check", files[0])) return status;
+    // A finding quotes dates and names: it is checked over the family as it
+    // may be shown.
+    const PrivacyRequest request = livingRequest(living, {});
+    OutgoingFamily out(s.c, request);
+    if (!out.ok()) return s.fail("check");
+    Collection& c = out.family();
 
-    std::vector<CheckFinding> found = checkFamily(s.c, CheckRules{}, today());
+    std::vector<CheckFinding> found = checkFamily(c, CheckRules{}, request.today);
     if (!s.errors.reports.empty()) return s.fail("check");
     const size_t total = found.size();
-    if (!all) found = withoutIgnored(s.c, std::move(found), readIgnoredFindings(s.disk, checkSideFilePath(path)));
+    if (!all) found = withoutIgnored(c, std::move(found), readIgnoredFindings(s.disk, checkSideFilePath(path)));
     for (const CheckFinding& f : found) {
         const std::string sentence = forOutput(f.sentence);
         if (tsv)

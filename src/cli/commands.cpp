@@ -40,15 +40,15 @@ const std::vector<Command>& commands() {
          "merge the persons of OTHER into BASE and save the result as OUT\n"
          "BASE, OUT: .kdf (OUT version 140); OTHER: a version-140 .kdf",
          runMerge},
-        {"check", "check FAMILY [--tsv] [--all]",
+        {"check", "check FAMILY [--tsv] [--all] [--living MODE] [--today DATE]",
          "check the family for impossible, improbable and missing data\n"
          "FAMILY: .kdf or .ged; status 0 nothing found, 1 findings (check --help)",
          runCheck},
-        {"relate", "relate FAMILY A B [--tsv]",
+        {"relate", "relate FAMILY A B [--tsv] [--living MODE] [--today DATE]",
          "how person A is related to person B: every relationship in words with its path\n"
          "FAMILY: .kdf or .ged; A, B: person ids; --tsv: one tab-separated line each",
          runRelate},
-        {"duplicates", "duplicates FAMILY [--tsv] [--threshold N]",
+        {"duplicates", "duplicates FAMILY [--tsv] [--threshold N] [--living MODE] [--today DATE]",
          "list pairs of persons who may be one person, best first (duplicates --help)\n"
          "exit status 0 when none is found, 1 when some are",
          runDuplicates},

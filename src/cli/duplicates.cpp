@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/family_session.h"
+#include "cli/living_options.h"
 #include "cli/paths.h"
 #include "core/dates/date.h"
 #include "core/duplicates/duplicates.h"
@@ -13,14 +14,15 @@
 
 namespace kh::cli {
 
-
 namespace {
 
 const char kDuplicatesUsage[] =
-    "usage: kinhaven-cli duplicates FAMILY.kdf|.ged [--tsv] [--threshold N]\n"
+    "usage: kinhaven-cli duplicates FAMILY.kdf|.ged [--tsv] [--threshold N] [--living MODE] [--today DATE]\n"
     "lists pairs of persons who may be one person, best first, with a score of 0 to 100\n"
     "(pairs scoring at least N, default 55); pairs listed in FAMILY.KDU as not the same are left out\n"
     "--tsv: id<TAB>id<TAB>score<TAB>name<TAB>name, one pair a line\n"
+    "--living show|name|leave-out: the probably living compared and listed as they are (the\n"
+    "default), by name only or left out, as on the day --today YYYY-MM-DD (today by default)\n"
     "exit status: 0 no pair found, 1 pairs found or a failure, 2 a wrong command line\n";
 
 const char kMergeUsage[] =
@@ -45,25 +47,23 @@ int usageError(const char* command, const std::string& why) {
     return 2;
 }
 
-std::string personText(const Collection& c, int id) {
-    std::string name = ansiToUtf8(getname(c, id, false, MiddleFull, false));
-    const PersonTableEntry& e = c.entry(id);
-    std::string years = yearText(e.dtBirth) + "–" + yearText(e.dtDeath);
-    return std::to_string(id) + " " + (name.empty() ? "(no name)" : name) +
-           (years == "–" ? std::string() : " (" + years + ")");
-}
+std::string personText(const Collection& c, int id) { return ansiToUtf8(duplicatePersonText(c, id)); }
 
 }  // namespace
 
-int runDuplicates(const std::vector<std::string>& args) {
+int runDuplicates(const std::vector<std::string>& given) {
     const char* command = "duplicates";
-    if (wantsHelp(args)) {
+    if (wantsHelp(given)) {
         std::fputs(kDuplicatesUsage, stdout);
         return 0;
     }
     bool tsv = false;
     int threshold = kDefaultDuplicateThreshold;
     std::vector<std::string> files;
+    LivingOptions living;
+    std::string why;
+    std::vector<std::string> args = given;
+    if (!takeLivingOptions(args, living, why)) return usageError(command, why);
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--tsv") {
             tsv = true;
@@ -83,16 +83,20 @@ int runDuplicates(const std::vector<std::string>& args) {
     if (ext != ".KDF" && ext != ".GED")
         return usageError(command, "'" + files[0] + "' is neither a family file (.kdf) nor a GEDCOM file (.ged)");
     FamilySession s;
-    if (!readFamily(s, path)) return s.fail(command);
+    if (int status = readNamedFamily(s, command, files[0])) return status;
+    // The pairs are compared and listed over the family as it may be shown.
+    OutgoingFamily out(s.c, livingRequest(living, {}));
+    if (!out.ok()) return s.fail(command);
+    Collection& c = out.family();
     NotSamePairs notSame = readNotSamePairs(s.disk, sideFilePath(path, ".KDU"));
-    std::vector<DuplicatePair> pairs = findDuplicates(s.c, threshold, notSame);
+    std::vector<DuplicatePair> pairs = findDuplicates(c, threshold, notSame);
     for (const DuplicatePair& p : pairs) {
         if (tsv)
             std::printf("%d\t%d\t%d\t%s\t%s\n", p.a, p.b, p.score,
-                        ansiToUtf8(getname(s.c, p.a, false, MiddleFull, false)).c_str(),
-                        ansiToUtf8(getname(s.c, p.b, false, MiddleFull, false)).c_str());
+                        ansiToUtf8(getname(c, p.a, false, MiddleFull, false)).c_str(),
+                        ansiToUtf8(getname(c, p.b, false, MiddleFull, false)).c_str());
         else
-            std::printf("%3d  %s  and  %s\n", p.score, personText(s.c, p.a).c_str(), personText(s.c, p.b).c_str());
+            std::printf("%3d  %s  and  %s\n", p.score, personText(c, p.a).c_str(), personText(c, p.b).c_str());
     }
     if (!tsv) std::fprintf(stderr, "%zu pair%s found\n", pairs.size(), pairs.size() == 1 ? "" : "s");
     return pairs.empty() ? 0 : 1;
@@ -117,7 +121,7 @@ int runMergePersons(const std::vector<std::string>& args) {
         return 1;
     }
     FamilySession s;
-    if (!readFamily(s, in)) return s.fail(command);
+    if (int status = readNamedFamily(s, command, args[0])) return status;
     for (int id : {keep, other})
         if (!s.c.livePerson(id)) {
             std::fprintf(stderr, "kinhaven-cli %s: there is no person %d in '%s'\n", command, id, args[0].c_str());

@@ -93,9 +93,13 @@ struct FamilySession {
         ui.finish();
         const std::string about = file.empty() ? std::string() : "'" + file + "': ";
         for (const RecordingErrors::Report& r : errors.reports) {
-            // A report that names its file and reason says them itself.
-            std::string text = r.subject.empty() && !r.reason ? about + strings.get(r.code)
-                                                              : ReportAboutText(strings, r.code, r.subject, r.reason);
+            // A report that names its file and reason says them itself; one
+            // about a file its text does not name names it first.
+            const std::string code = strings.get(r.code);
+            std::string text = r.subject.empty() && !r.reason ? about + code
+                               : code.find("%1") == std::string::npos && !r.subject.empty()
+                                   ? "'" + r.subject + "': " + code
+                                   : ReportAboutText(strings, r.code, r.subject, r.reason);
             std::fprintf(stderr, "kinhaven-cli %s: %s\n", command, text.c_str());
         }
         if (errors.reports.empty() && ui.messages == 0)
@@ -107,5 +111,8 @@ struct FamilySession {
 // A family from a .kdf (as Open reads it) or a .ged (as the import lays it
 // out), into a fresh work file; false after a reported failure.
 bool readFamily(FamilySession& s, const std::string& path);
+// readFamily of the file a command line names: kSucceeded, or the exit
+// status after the reason was printed with the file's name.
+int readNamedFamily(FamilySession& s, const char* command, const std::string& given);
 
 }  // namespace kh::cli

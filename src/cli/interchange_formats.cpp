@@ -3,7 +3,9 @@
 // that fails says nothing: the command names the file and the reason.
 #include <string>
 
+#include "cli/conventions.h"
 #include "cli/family_session.h"
+#include "cli/paths.h"
 #include "core/interchange/gedcom_export.h"
 #include "core/interchange/gedcom_import.h"
 
@@ -38,6 +40,13 @@ bool readGed(FamilySession& s, const std::string& path) {
 bool readFamily(FamilySession& s, const std::string& path) {
     if (!initkdf(s.c, true)) return false;
     return extensionOf(path) == ".GED" ? readGed(s, path) : s.load(path);
+}
+
+int readNamedFamily(FamilySession& s, const char* command, const std::string& given) {
+    InputSource in(given);
+    std::string why;
+    if (!in.open(&why)) return cannotOpen(command, given, why);
+    return readFamily(s, absolutePath(given)) ? kSucceeded : s.fail(command, given);
 }
 
 bool writeGed(FamilySession& s, const std::string& path) {

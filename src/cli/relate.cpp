@@ -5,16 +5,16 @@
 #include "cli/commands.h"
 #include "cli/conventions.h"
 #include "cli/family_session.h"
+#include "cli/living_options.h"
 #include "cli/paths.h"
 #include "core/kinship/kinship.h"
 
 namespace kh::cli {
 
-
 namespace {
 
 const char kRelateUsage[] =
-    "usage: kinhaven-cli relate FAMILY.kdf|.ged A B [--tsv] [--quiet]\n"
+    "usage: kinhaven-cli relate FAMILY.kdf|.ged A B [--tsv] [--living MODE] [--today DATE] [--quiet]\n"
     "A, B: person ids. One line per relationship of A to B (\"A is the sister of B\")\n"
     "followed by its path, nearest first; \"not related\" when nothing connects them.\n"
     "--tsv: one line per relationship: A, B, the common ancestors (comma-separated),\n"
@@ -22,6 +22,8 @@ const char kRelateUsage[] =
     "words of what A is to B. A direct line counts as blood: the ancestor is its own\n"
     "common ancestor. For in-laws and step-relations the columns are those of the\n"
     "blood relation on the spouse's side; \"not related\" is then the only line, without tabs.\n"
+    "--living show|name|leave-out: the probably living shown (the default), by name only\n"
+    "or left out (with their links), as on the day --today YYYY-MM-DD (today by default).\n"
     "--quiet: no progress while a GEDCOM file is read.\n"
     "exit status: 0 (also when not related), 1 a failure, 2 a wrong command line\n";
 
@@ -51,6 +53,9 @@ int runRelate(const std::vector<std::string>& args) {
     CommandLine line("relate", kRelateUsage, args);
     if (line.helpAsked()) return line.help();
     const bool tsv = line.flag("--tsv");
+    LivingOptions living;
+    std::string why;
+    if (!takeLivingOptions(line.rest(), living, why)) line.wrong(why);
     if (!line.finish(3, 3)) return line.usageError();
     const std::vector<std::string>& pos = line.positional();
     int a = 0, b = 0;
@@ -63,17 +68,22 @@ int runRelate(const std::vector<std::string>& args) {
     if (ext != ".KDF" && ext != ".GED")
         return fail("relate", "'" + pos[0] + "' is neither a family file (.kdf) nor a GEDCOM file (.ged)");
     FamilySession s;
-    if (!readFamily(s, path)) return s.fail("relate");
+    if (int status = readNamedFamily(s, "relate", pos[0])) return status;
+    // The words and paths are an output like any other: a hidden person
+    // shows no name, and a left-out one links nobody.
+    OutgoingFamily out(s.c, livingRequest(living, {}));
+    if (!out.ok()) return s.fail("relate");
+    Collection& c = out.family();
     for (int id : {a, b})
-        if (!s.c.livePerson(id))
+        if (!c.livePerson(id))
             return fail("relate", "there is no person " + std::to_string(id) + " in '" + pos[0] + "'");
 
-    auto name = [&](int id) { return shown(getname(s.c, id, false, s.c.iMiddleMode, false)); };
+    auto name = [&](int id) { return shown(getname(c, id, false, c.iMiddleMode, false)); };
     if (a == b) {
         std::printf("%s is the same person as %s\n", name(a).c_str(), name(b).c_str());
         return 0;
     }
-    std::vector<Relationship> rels = relationships(s.c, a, b);
+    std::vector<Relationship> rels = relationships(c, a, b);
     if (rels.empty()) {
         // Also with --tsv: the sentence alone, a line without tabs.
         std::printf("%s\n", notRelatedSentence(name(a), name(b)).c_str());

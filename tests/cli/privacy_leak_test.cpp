@@ -1,7 +1,7 @@
 // The leak test: every output of the command line (GEDCOM in three
 // character sets, CSV, a data file, every report, the chart as PDF, SVG and
-// PNG, the web site) in every mode of --living, searched for the data of
-// the living.
+// PNG, the web site, the listings of relate, check and duplicates) in every
+// mode of --living, searched for the data of the living.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "core/tree/chart.h"
 #include "editing/bmp_fixture.h"
 #include "privacy/privacy_family.h"
+#include "run_command.h"
 
 namespace kh::test {
 namespace {
@@ -220,6 +221,59 @@ TEST_F(PrivacyLeak, NoOutputShowsTheLivingInAnyMode) {
             if (mode == "leave-out") {
                 for (const std::string& s : kLivingSurnames)
                     EXPECT_EQ(text.find(s), std::string::npos) << "left-out person: " << s;
+            }
+        }
+    }
+}
+
+// The listings on standard output quote names, dates and paths: relate
+// through a living mother, check of a living person's impossible dates
+// beside a dead one's, duplicates of the family merged with its copy.
+TEST_F(PrivacyLeak, ListingsShowTheLivingOnlyWhenAsked) {
+    const fs::path ged = dir / "check.ged";
+    std::ofstream(ged, std::ios::binary) << "0 HEAD\n1 CHAR UTF-8\n"
+                                            "0 @I1@ INDI\n1 NAME Anna /Young/\n1 SEX F\n"
+                                            "1 BIRT\n2 DATE 4 MAR 1990\n1 BAPM\n2 DATE 1 JAN 1985\n"
+                                            "0 @I2@ INDI\n1 NAME Albert /Oldfield/\n1 SEX M\n"
+                                            "1 BIRT\n2 DATE 2 JAN 1940\n1 DEAT\n2 DATE 6 MAY 1930\n0 TRLR\n";
+    const fs::path copy = dir / "copy.kdf", twice = dir / "twice.kdf";
+    fs::copy_file(family, copy, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(run("merge", {family.string(), copy.string(), twice.string(), "--quiet"}), 0);
+    struct Listing {
+        const char* command;
+        std::vector<std::string> args;
+        int status;  // findings are status 1
+        std::vector<std::string> dead;
+    };
+    const std::vector<Listing> listings = {
+        {"relate", {family.string(), "19", "2"}, 0, {"Peter Peterson", "Albert Oldfield"}},
+        {"check", {ged.string()}, 1, {"Albert Oldfield", "1940", "1930"}},
+        {"duplicates", {twice.string()}, 1, {"Albert Oldfield (1940–2001)"}},
+        {"duplicates", {twice.string(), "--tsv"}, 1, {"Albert Oldfield"}},
+    };
+    const std::vector<std::string> living = livingTexts();
+    for (const Listing& l : listings) {
+        for (const std::string& mode : kModes) {
+            SCOPED_TRACE(std::string(l.command) + " " + l.args.back() + " --living " + mode);
+            std::vector<std::string> args = l.args;
+            for (const char* a : {"--living", mode.c_str(), "--today", "2026-06-01"}) args.push_back(a);
+            CommandRun r = runCommand(l.command, args);
+            ASSERT_EQ(r.status, l.status) << r.err;
+            for (const std::string& d : l.dead) EXPECT_NE(r.out.find(d), std::string::npos) << "dead data lost: " << d;
+            bool anyLiving = false;
+            for (const std::string& t : living) {
+                const bool found = r.out.find(t) != std::string::npos;
+                anyLiving = anyLiving || found;
+                if (mode != "show") {
+                    EXPECT_FALSE(found) << "living data: " << t << "\n" << r.out;
+                }
+            }
+            if (mode == "show") {
+                EXPECT_TRUE(anyLiving) << r.out;
+            }
+            if (mode == "leave-out") {
+                for (const std::string& name : kLivingSurnames)
+                    EXPECT_EQ(r.out.find(name), std::string::npos) << "left-out person: " << name;
             }
         }
     }

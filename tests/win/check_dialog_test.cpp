@@ -18,6 +18,7 @@
 #include "reslib/resource_ids.h"
 #include "win/base/app_state.h"
 #include "win/base/commands.h"
+#include "win/base/dialog_util.h"
 #include "win/base/settings_file.h"
 #include "win/editing/editing_commands.h"
 #include "win/harness.h"
@@ -71,12 +72,12 @@ protected:
         CreateDirectoryA(dir.c_str(), nullptr);
         side = dir + "\\FAMILY.KCK";
         DeleteFileA(side.c_str());
-        win::szFileName = dir + "\\FAMILY.KDF";
+        win::gApp->fileName = dir + "\\FAMILY.KDF";
     }
     void TearDown() override {
         DeleteFileA(side.c_str());
         RemoveDirectoryA(dir.c_str());
-        win::szFileName.clear();
+        win::gApp->fileName.clear();
         ProgramTest::TearDown();
     }
 
@@ -160,6 +161,44 @@ TEST_F(CheckDialog, ListsFindingsOpensThePersonAndKeepsIgnoredOnes) {
     drive([&](HWND dlg) { again = listLines(dlg); });
     ASSERT_EQ(again.size(), 1u);
     EXPECT_NE(again[0].find("John"), std::string::npos);
+}
+
+// Sorted by rule the rule stands after the severity, where the person
+// stands sorted by person; the list scrolls as far as its widest line.
+TEST_F(CheckDialog, SortedByRuleTheRuleIsAColumn) {
+    add(1, "Smith", "John", makeDate(1850, 3, 5), makeDate(1840, 1, 1), false);  // born after death, unlinked
+    add(2, "Featherstonehaugh-Fiennes", "Wolfgang Amadeus Theophil", 0, 0, false);
+    std::vector<std::string> byPerson, byRule;
+    LRESULT extent = 0;
+    int widest = 0;
+    drive([&](HWND dlg) {
+        byPerson = listLines(dlg);
+        CheckRadioButton(dlg, IDC_CHK_BYPERSON, IDC_CHK_BYRULE, IDC_CHK_BYRULE);
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDC_CHK_BYRULE, BN_CLICKED), LPARAM(GetDlgItem(dlg, IDC_CHK_BYRULE)));
+        byRule = listLines(dlg);
+        HWND list = GetDlgItem(dlg, IDC_CHK_LIST);
+        extent = SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0);
+        for (const std::string& line : byRule) {
+            int w = 0;
+            for (size_t at = 0; at <= line.size();) {
+                size_t tab = std::min(line.find('\t', at), line.size());
+                w += win::textWidth(list, std::string_view(line).substr(at, tab - at));
+                at = tab + 1;
+            }
+            widest = std::max(widest, w);
+        }
+    });
+    const std::string john = "Smith, John (1)\tJohn Smith (1) ";
+    const std::string wolfgang = "Featherstonehaugh-Fiennes, Wolfgang Amadeus Theophil (2)\tWolfgang";
+    ASSERT_EQ(byPerson.size(), 3u);
+    EXPECT_EQ(byPerson[0].rfind("warning\t" + wolfgang, 0), 0u) << byPerson[0];
+    EXPECT_EQ(byPerson[1].rfind("error\t" + john + "was born", 0), 0u) << byPerson[1];
+    EXPECT_EQ(byPerson[2].rfind("warning\t" + john + "is linked", 0), 0u) << byPerson[2];
+    ASSERT_EQ(byRule.size(), 3u);
+    EXPECT_EQ(byRule[0].rfind("error\tBirth after death\t" + john, 0), 0u) << byRule[0];
+    EXPECT_EQ(byRule[1].rfind("warning\tLinked to nobody and not on the chart\t" + wolfgang, 0), 0u) << byRule[1];
+    EXPECT_EQ(byRule[2].rfind("warning\tLinked to nobody and not on the chart\t" + john, 0), 0u) << byRule[2];
+    EXPECT_GE(extent, widest);
 }
 
 TEST_F(CheckDialog, OptionsGoToTheCheckSectionAndChangeTheFindings) {

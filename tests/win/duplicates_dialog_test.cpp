@@ -46,7 +46,7 @@ protected:
         CreateDirectoryA(dir.c_str(), nullptr);
         side = dir + "\\FAMILY.KDU";
         DeleteFileA(side.c_str());
-        win::szFileName = dir + "\\FAMILY.KDF";
+        win::gApp->fileName = dir + "\\FAMILY.KDF";
         // John twice, the second with a daughter; Mary is somebody else.
         add(1, "Smith", "John", makeDate(1850, 3, 5), 0, 0);
         add(2, "Smith", "John", makeDate(1850, 3, 5), makeDate(1920, 0, 0), 0);
@@ -56,7 +56,7 @@ protected:
     void TearDown() override {
         DeleteFileA(side.c_str());
         RemoveDirectoryA(dir.c_str());
-        win::szFileName.clear();
+        win::gApp->fileName.clear();
         ProgramTest::TearDown();
     }
 
@@ -124,7 +124,7 @@ TEST_F(DuplicatesDialog, ComparesAndMergesAPair) {
     });
     EXPECT_EQ(help, DWORD(IDH_FINDDUPLICATES));
     ASSERT_EQ(pairs.size(), 1u);
-    EXPECT_EQ(pairs[0].substr(pairs[0].find('\t')), "\tSmith, John (1) 1850-\tSmith, John (2) 1850-1920");
+    EXPECT_EQ(pairs[0].substr(pairs[0].find('\t')), "\tSmith, John (1) 1850\x96\tSmith, John (2) 1850\x96" "1920");
     // Only the death differs; the first person has none, so the second's is kept.
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0], "Death date\t  -\t* 1920");
@@ -135,7 +135,7 @@ TEST_F(DuplicatesDialog, ComparesAndMergesAPair) {
     EXPECT_TRUE(c().entry(2).deleted());
     EXPECT_EQ(c().entry(3).iFather, 1);
     EXPECT_EQ(c().entry(1).dtDeath, makeDate(1920, 0, 0));
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
 }
 
 TEST_F(DuplicatesDialog, NotTheSameIsRememberedBesideTheFamily) {

@@ -251,7 +251,7 @@ TEST_F(EditingDialogs, AddPersonChecksTheFieldsAndPlacesTheNewPerson) {
     EXPECT_TRUE(e(1).placed());
     EXPECT_EQ(e(1).iPosX, 25);
     EXPECT_EQ(e(1).iPosY, 25);
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
     auto b = record(1);
     PersonRecord r(*b);
     EXPECT_EQ(r.surname(), "Smith");
@@ -276,7 +276,7 @@ TEST_F(EditingDialogs, CancelledAddLeavesNoCurrentPerson) {
         "New Person", [&](HWND d) { pressButton(d, IDCANCEL); }, [&] { win::cmdAddPerson(main); });
     EXPECT_EQ(c().iCurrent, 0);
     EXPECT_EQ(c().iPersons, 1);
-    EXPECT_FALSE(win::bModified);
+    EXPECT_FALSE(win::gApp->modified);
 }
 
 TEST_F(EditingDialogs, AddToListPutsTheNewPersonIntoThePersonList) {
@@ -343,7 +343,7 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
     EXPECT_EQ(place2, "St Paul");
     EXPECT_EQ(spouse3, "Cat Cole");
     EXPECT_TRUE(nextDisabledAtEnd);
-    EXPECT_FALSE(win::bModified);
+    EXPECT_FALSE(win::gApp->modified);
 
     c().iCurrent = 2;
     std::string husband, marPlace;
@@ -373,7 +373,7 @@ TEST_F(EditingDialogs, AManSeesHisWivesAndAWifeEditsHerMarriage) {
     EXPECT_EQ(r.place(Event::Marriage), "St Mary");
     EXPECT_EQ(r.date(Event::Divorce) >> 16, 1890u);
     EXPECT_EQ(r.place(Event::Divorce), "Court");
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
 }
 
 // The access letters of a dialog's controls that are used more than once.
@@ -550,7 +550,7 @@ TEST_F(EditingDialogs, MarriageDialogOffersPlacedFreePersonsAndChecksTheDates) {
     EXPECT_EQ(c().iCurrent, 3) << "the wife was placed beside her husband";
     auto b = record(3);
     EXPECT_EQ(PersonRecord(*b).place(Event::Marriage), "St Mary");
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
     EXPECT_FALSE(win::gApp->bBusy);
 }
 
@@ -617,7 +617,7 @@ TEST_F(EditingDialogs, ParentDialogShowsTheChildsParentsAndLinks) {
     EXPECT_EQ(c().iCurrent, 5);
     EXPECT_EQ(e(5).iPosX, e(1).iPosX + e(1).iBoxWidth / 2 - e(5).iBoxWidth / 2) << "the child moved under its father";
     EXPECT_EQ(e(5).iPosY, 50 + win::gApp->chart.metrics.iRowPitch);
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
 }
 
 TEST_F(EditingDialogs, UnlinkRemovesParentsAtOnceAndTheMarriageAfterwards) {
@@ -795,7 +795,7 @@ TEST_F(EditingDialogs, SeparateTheCurrentWife) {
     auto b = record(3);
     EXPECT_EQ(PersonRecord(*b).iWifeSlot(), 1);
     EXPECT_EQ(win::buttonState(ID_BTN_SEP), 3);
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
 }
 
 // A refused OK keeps nothing: Cancel then leaves every setting as it was.
@@ -903,7 +903,7 @@ TEST_F(EditingDialogs, EveryDialogGivesF1ItsHelpTopic) {
     GetCurrentDirectoryA(MAX_PATH, home);
     for (const auto& d : dialogs) {
         c().iCurrent = 1;
-        win::bModified = false;
+        win::gApp->modified = false;
         DWORD seen = 0;
         bool active = false;
         drive(

@@ -34,7 +34,7 @@ void ProgramTest::start(const char* cmdLine) {
 
 void ProgramTest::stop() {
     if (main && IsWindow(main)) {
-        win::bModified = false;
+        win::gApp->modified = false;
         DestroyWindow(main);
     }
     pump();

@@ -216,7 +216,7 @@ protected:
 TEST_F(Interchange, OpenOfAGedFileImportsAccentedNamesAsAPedigree) {
     const std::string path = dir + "bronte.ged";
     writeFile(path, kBronteUtf8);
-    win::bModified = false;
+    win::gApp->modified = false;
     bool seenOpen = false;
     std::string caption;
     {
@@ -247,9 +247,9 @@ TEST_F(Interchange, OpenOfAGedFileImportsAccentedNamesAsAPedigree) {
     for (int id : {1, 3}) EXPECT_GT(c->entry(id).iBoxWidth, 0) << "box size from the name";
 
     EXPECT_EQ(windowText(main), "Kinhaven - [untitled]");
-    EXPECT_TRUE(win::bModified);
-    EXPECT_TRUE(win::bConverted);
-    EXPECT_TRUE(win::szFileName.empty());
+    EXPECT_TRUE(win::gApp->modified);
+    EXPECT_TRUE(win::gApp->converted);
+    EXPECT_TRUE(win::gApp->fileName.empty());
     EXPECT_FALSE(win::gApp->bBusy);
     EXPECT_FALSE(win::gApp->bImporting);
     EXPECT_TRUE(IsWindowEnabled(main));
@@ -296,7 +296,7 @@ TEST_F(Interchange, WithoutAPedigreeEverybodyStandsInOneColumnWithTheWivesBeside
     EXPECT_GT(ana.iPosX, jose.iPosX);
     EXPECT_EQ(SendMessageA(win::gApp->hWndList, LB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(windowText(main), "Kinhaven - [untitled]");
-    EXPECT_TRUE(win::bModified && win::bConverted);
+    EXPECT_TRUE(win::gApp->modified && win::gApp->converted);
 }
 
 TEST_F(Interchange, SaveAsGedAndCsvWriteTheFamilyInTheDosCharacterSet) {
@@ -352,8 +352,8 @@ TEST_F(Interchange, SaveAsGedAndCsvWriteTheFamilyInTheDosCharacterSet) {
 
     // Exports leave the family as it was: untitled, unsaved, no file name.
     EXPECT_EQ(windowText(main), "Kinhaven - [untitled]");
-    EXPECT_TRUE(win::bModified && win::bConverted);
-    EXPECT_TRUE(win::szFileName.empty());
+    EXPECT_TRUE(win::gApp->modified && win::gApp->converted);
+    EXPECT_TRUE(win::gApp->fileName.empty());
     EXPECT_TRUE(IsWindowEnabled(main));
     EXPECT_EQ(pane(win::gApp->hWndInfo1), "");
 
@@ -378,7 +378,8 @@ TEST_F(Interchange, SaveAsGedAndCsvWriteTheFamilyInTheDosCharacterSet) {
     const std::string ged7 = dir + "out-7.ged";
     saveAs(ged7, 6);
     const std::string text7 = readFile(ged7);
-    EXPECT_EQ(text7.rfind("0 HEAD\r\n1 GEDC\r\n2 VERS 7.0\r\n", 0), 0u);
+    const std::string bom = "\xEF\xBB\xBF";
+    EXPECT_EQ(text7.rfind(bom + "0 HEAD\r\n1 GEDC\r\n2 VERS 7.0\r\n", 0), 0u);
     EXPECT_EQ(text7.find("1 CHAR"), std::string::npos);
 
     // What was written reads back.
@@ -430,8 +431,8 @@ TEST_F(Interchange, SaveAsHidesTheLivingAsTheSettingsSay) {
 TEST_F(Interchange, AFailedImportSaysSoAndKeepsTheOpenFamily) {
     const std::string path = dir + "nohead.ged";
     writeFile(path, "0 @I1@ INDI\r\n1 NAME Lost /Person/\r\n0 TRLR\r\n");
-    win::szFileName = dir + "previous.kdf";
-    win::bModified = false;
+    win::gApp->fileName = dir + "previous.kdf";
+    win::gApp->modified = false;
     std::vector<SeenBox> boxes;
     win::gApp->szGedcomFile = path;
     {
@@ -445,8 +446,8 @@ TEST_F(Interchange, AFailedImportSaysSoAndKeepsTheOpenFamily) {
     EXPECT_EQ(boxes[1].caption, "Import GEDCOM");
     EXPECT_EQ(boxes[1].text, "The GEDCOM import failed.");
     EXPECT_EQ(c->iMaxId, 0) << "the open (empty) family stays";
-    EXPECT_EQ(win::szFileName, dir + "previous.kdf");
-    EXPECT_FALSE(win::bModified);
+    EXPECT_EQ(win::gApp->fileName, dir + "previous.kdf");
+    EXPECT_FALSE(win::gApp->modified);
     EXPECT_FALSE(win::gApp->bBusy);
     EXPECT_FALSE(win::gApp->bImporting);
     EXPECT_EQ(pane(win::gApp->hWndInfo1), "");
@@ -493,7 +494,7 @@ TEST_F(Interchange, AFailedExportSaysSoAndKeepsTheFamily) {
         EXPECT_EQ(pane(win::gApp->hWndInfo1), "");
     }
     EXPECT_EQ(c->iMaxId, 3);
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
 }
 
 // kinhaven-cli.exe of the same build, run with an ANSI command line; its
@@ -596,15 +597,15 @@ TEST_F(Interchange, EveryFileCommandTakesAnyFileName) {
         importWith(ged, 0);
         ASSERT_EQ(c->iMaxId, 3);
         saveAs(kdf);
-        ASSERT_EQ(win::szFileName, kdf);
-        ASSERT_FALSE(win::bModified);
+        ASSERT_EQ(win::gApp->fileName, kdf);
+        ASSERT_FALSE(win::gApp->modified);
         const std::string previous = readFile(kdf);
         ASSERT_FALSE(previous.empty());
 
         // Save keeps the previous file as the backup.
-        win::bModified = true;
+        win::gApp->modified = true;
         SendMessageA(main, WM_COMMAND, IDM_SAVE, 0);
-        EXPECT_FALSE(win::bModified);
+        EXPECT_FALSE(win::gApp->modified);
         EXPECT_EQ(readFile(backupName(kdf)), previous);
         ASSERT_TRUE(win::openDataFile(kdf));
         EXPECT_EQ(c->iMaxId, 3);
@@ -627,7 +628,7 @@ TEST_F(Interchange, EveryFileCommandTakesAnyFileName) {
         EXPECT_EQ(offer.caption, "Find Duplicates");
         EXPECT_EQ(offer.text, "The merge may have brought persons into the family twice. Look for duplicates now?");
         EXPECT_EQ(c->iMaxId, 6);
-        EXPECT_TRUE(win::bModified);
+        EXPECT_TRUE(win::gApp->modified);
 
         saveAs(k.folder + "expo\xDF.ged");
         saveAs(k.folder + "expo\xDF.csv");
@@ -653,7 +654,7 @@ TEST_F(Interchange, EveryFileCommandTakesAnyFileName) {
         EXPECT_EQ(runCli(home, "info \"" + k.folder + "m\xFC.kdf\"", &err), 0) << err;
         EXPECT_NE(err.find("Persons: 6"), std::string::npos) << err;
     }
-    win::bModified = false;
+    win::gApp->modified = false;
     SetEnvironmentVariableA("TMP", oldTmp[0] ? oldTmp : nullptr);
     SetEnvironmentVariableA("TEMP", oldTemp[0] ? oldTemp : nullptr);
     initkdf(*c, true);
@@ -720,7 +721,7 @@ TEST_F(Interchange, RefusedMergeLeavesTheFamilyUnmodified) {
     writeFile(dir + "m.ged", kMunozCp437);
     importWith(dir + "m.ged", 0);
     saveAs(dir + "base.kdf");
-    ASSERT_FALSE(win::bModified);
+    ASSERT_FALSE(win::gApp->modified);
     std::string old = readFile(dir + "base.kdf");
     old[10] = char(130);  // version 130: another version
     writeFile(dir + "old.kdf", old);
@@ -738,7 +739,7 @@ TEST_F(Interchange, RefusedMergeLeavesTheFamilyUnmodified) {
         SetCurrentDirectoryA(home);
         EXPECT_TRUE(seen) << name;
         EXPECT_TRUE(box.seen) << name;
-        EXPECT_FALSE(win::bModified) << name << ": " << box.text;
+        EXPECT_FALSE(win::gApp->modified) << name << ": " << box.text;
         EXPECT_EQ(c->iMaxId, 3);
     }
 }

@@ -111,7 +111,7 @@ protected:
     Family snapshot() {
         Family f;
         f.title = windowText(main);
-        f.fileName = win::szFileName;
+        f.fileName = win::gApp->fileName;
         const Collection& c = *win::gApp->collection;
         f.maxId = c.iMaxId;
         f.persons = c.iPersons;
@@ -132,7 +132,7 @@ TEST_F(OpenAndSave, AFileThatCannotBeReadLeavesTheOpenFamilyAsItWas) {
     start();
     command(IDM_OPENFILE, reinterpret_cast<LPARAM>(family.c_str()));
     ASSERT_EQ(windowText(main), "Kinhaven - " + family);
-    win::bModified = true;  // changes of its own that must survive
+    win::gApp->modified = true;  // changes of its own that must survive
     const Family before = snapshot();
     ASSERT_EQ(before.persons, 4);
     ASSERT_FALSE(before.placed.empty());
@@ -159,7 +159,7 @@ TEST_F(OpenAndSave, AFileThatCannotBeReadLeavesTheOpenFamilyAsItWas) {
             EXPECT_EQ(shown.back().text, b.message) << b.name;
         }
         EXPECT_EQ(snapshot(), before) << b.name;
-        EXPECT_TRUE(win::bModified) << b.name;
+        EXPECT_TRUE(win::gApp->modified) << b.name;
         DeleteFileA(path.c_str());
     }
 
@@ -181,7 +181,7 @@ TEST_F(OpenAndSave, AFileThatCannotBeReadLeavesTheOpenFamilyAsItWas) {
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().caption, "Import GEDCOM");
     EXPECT_EQ(snapshot(), before);
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
     EXPECT_FALSE(win::gApp->bBusy);
     // The work file is the family's still: the records read back.
     RecordBuffer rec;
@@ -201,12 +201,12 @@ TEST_F(OpenAndSave, UnsavedChangesAreOfferedForSaving) {
     DeleteFileA(bak.c_str());
 
     // Cancel: nothing happens.
-    win::bModified = true;
+    win::gApp->modified = true;
     auto shown = answering([&] { command(IDM_NEW); }, [](HWND d, const Shown&) { pressButton(d, IDCANCEL); });
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "New File");
     EXPECT_EQ(shown[0].text, "Save the changes to smith.kdf?");
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
     EXPECT_EQ(GetFileAttributesA(bak.c_str()), INVALID_FILE_ATTRIBUTES);
 
     // No: the command goes on without saving (the family dialog opens).
@@ -214,7 +214,7 @@ TEST_F(OpenAndSave, UnsavedChangesAreOfferedForSaving) {
                       [](HWND d, const Shown& s) { pressButton(d, s.caption == "New File" ? IDNO : IDCANCEL); });
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].caption, "New Family");
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
     EXPECT_EQ(GetFileAttributesA(bak.c_str()), INVALID_FILE_ATTRIBUTES);
 
     // Yes: saved (the previous file is now the backup), then the Open dialog.
@@ -224,12 +224,12 @@ TEST_F(OpenAndSave, UnsavedChangesAreOfferedForSaving) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, "Save the changes to smith.kdf?");
     EXPECT_NE(GetFileAttributesA(bak.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_FALSE(win::bModified);
+    EXPECT_FALSE(win::gApp->modified);
 
     // Yes, but the save fails: the command stops and the changes stay unsaved.
-    win::bModified = true;
-    const std::string saved = win::szFileName;
-    win::szFileName = dir + "no such folder\\smith.kdf";
+    win::gApp->modified = true;
+    const std::string saved = win::gApp->fileName;
+    win::gApp->fileName = dir + "no such folder\\smith.kdf";
     shown = answering([&] { command(IDM_OPEN); },
                       [](HWND d, const Shown& s) {
         pressButton(d, isFileDialog(d) ? IDCANCEL : s.caption == "Open File" ? IDYES : IDOK);
@@ -237,7 +237,7 @@ TEST_F(OpenAndSave, UnsavedChangesAreOfferedForSaving) {
     SetCurrentDirectoryA(home);
     ASSERT_GE(shown.size(), 2u);
     for (const Shown& s : shown) EXPECT_FALSE(s.fileDialog) << "the Open dialog after a failed save";
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
 
     // Leaving the program: Yes with a failing save keeps the window, No leaves.
     shown = answering([&] { SendMessageA(main, WM_CLOSE, 0, 0); },
@@ -248,11 +248,11 @@ TEST_F(OpenAndSave, UnsavedChangesAreOfferedForSaving) {
     EXPECT_EQ(shown[0].caption, "Kinhaven");
     EXPECT_EQ(shown[0].text, "Save the changes to smith.kdf?");
     EXPECT_TRUE(IsWindow(main));
-    win::szFileName = saved;
+    win::gApp->fileName = saved;
 
     // A family without a file: Yes asks for a name; cancelling that stops Exit.
-    win::szFileName.clear();
-    win::bConverted = true;
+    win::gApp->fileName.clear();
+    win::gApp->converted = true;
     shown = answering([&] { command(IDM_EXIT); },
                       [](HWND d, const Shown&) { pressButton(d, isFileDialog(d) ? IDCANCEL : IDYES); });
     ASSERT_EQ(shown.size(), 2u);
@@ -368,7 +368,7 @@ TEST_F(OpenAndSave, DISABLED_ScreensForTheDocs) {
     });
     SendMessageA(main, WM_CLOSE, 0, 0);
     h.join();
-    win::bModified = false;
+    win::gApp->modified = false;
 }
 
 }  // namespace

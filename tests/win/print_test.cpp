@@ -197,7 +197,7 @@ TEST_F(Printing, EveryReportCommandPrintsItsPages) {
         print(rc.command, 1);
         ASSERT_TRUE(seenPrint) << "the print dialog did not open";
         EXPECT_TRUE(IsWindowEnabled(main));
-        EXPECT_EQ(win::ghPrtAbortDlg, nullptr);
+        EXPECT_EQ(win::printAbort().dialog, nullptr);
         PrintedPdf pdf;
         ASSERT_TRUE(waitForPdf(surname, &pdf)) << "nothing printed";
         EXPECT_NE(pdf.text.find("Kinhaven v1.4"), std::string::npos) << pdf.text;
@@ -230,8 +230,8 @@ TEST_F(Printing, RelationshipDialogPrintsItsPage) {
         if (!pd) return;
         setText(pd, kCopiesEdit, "1");
         pressButton(pd, IDOK);
-        printed =
-            waitFor([&] { return !findTopLevel("#32770", "Print") && IsWindowEnabled(dlg) && !win::ghPrtAbortDlg; });
+        printed = waitFor(
+            [&] { return !findTopLevel("#32770", "Print") && IsWindowEnabled(dlg) && !win::printAbort().dialog; });
         mainDisabledAfter = !IsWindowEnabled(main);
         pressButton(dlg, IDCANCEL);
     });
@@ -421,15 +421,16 @@ TEST_F(Printing, CancelInTheAbortDialogEndsTheReportAndPrintsNothing) {
     });
     ASSERT_EQ(win::bPrtInit(), 1);
     h.join();
-    ASSERT_TRUE(win::ghPrtAbortDlg);
+    ASSERT_TRUE(win::printAbort().dialog);
     EXPECT_FALSE(IsWindowEnabled(main));
-    EXPECT_NE(windowText(GetDlgItem(win::ghPrtAbortDlg, IDC_PRT_ABORTTEXT)).find("Printing to"), std::string::npos);
+    EXPECT_NE(windowText(GetDlgItem(win::printAbort().dialog, IDC_PRT_ABORTTEXT)).find("Printing to"),
+              std::string::npos);
     PrintJob& job = *win::printJob();
     ASSERT_EQ(job.bPrtPageHead(true, HeadIndex, {}, {}), 1);
     job.canvas.textOut(job.geo.rcPrtText.left, job.lineTop(3), "abandoned " + surname);
-    SendMessageA(win::ghPrtAbortDlg, WM_COMMAND, IDCANCEL, 0);
-    EXPECT_TRUE(win::gbPrtAbort);
-    EXPECT_EQ(win::ghPrtAbortDlg, nullptr);
+    SendMessageA(win::printAbort().dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(win::printAbort().aborted);
+    EXPECT_EQ(win::printAbort().dialog, nullptr);
     EXPECT_TRUE(IsWindowEnabled(main)) << "the main window comes back at once";
     EXPECT_EQ(job.bPrtPageFoot(1), 0) << "the page end fails after the cancel";
     win::bPrtEnd(0);

@@ -224,7 +224,7 @@ TEST_F(Shell, DefaultChartFontsFollowTheScreenResolution) {
 TEST_F(Shell, CommonDialogsShowTheStatusText) {
     start();
     newFamily("Ash");
-    win::bModified = false;
+    win::gApp->modified = false;
     struct {
         int command;
         const char* title;
@@ -281,7 +281,7 @@ TEST_F(Shell, NewFamilyReleasesALatchedSpaceButton) {
     SendMessageA(inh, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
     SendMessageA(inh, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
     ASSERT_EQ(win::buttonLatch(ID_BTN_INH), 1);
-    win::bModified = false;
+    win::gApp->modified = false;
     newFamily("Bell");
     EXPECT_EQ(win::buttonState(ID_BTN_INH), 1);
     EXPECT_EQ(win::buttonLatch(ID_BTN_INH), 0) << "right clicks would still edit space";
@@ -358,8 +358,8 @@ TEST_F(Shell, NewSaveAsReopenAndMerge) {
     EXPECT_FALSE(grayed(IDM_NEW));
     newFamily("Brontë");
     EXPECT_EQ(windowText(main), "Kinhaven - [untitled]");
-    EXPECT_TRUE(win::bModified);
-    EXPECT_TRUE(win::bConverted);
+    EXPECT_TRUE(win::gApp->modified);
+    EXPECT_TRUE(win::gApp->converted);
     for (int id : {IDM_SAVEAS, IDM_MERGE, IDM_ADDPERSON, IDM_EDITFAMILY, IDM_FIND, IDM_PRINTCHART})
         EXPECT_FALSE(grayed(id)) << id;
     for (int id : {IDM_SAVE, IDM_LINKPARENTS, IDM_LINKMARRIAGE, IDM_UNLINK, IDM_EDITPERSON})
@@ -380,8 +380,8 @@ TEST_F(Shell, NewSaveAsReopenAndMerge) {
     }
     EXPECT_NE(GetFileAttributesA(a.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(windowText(main), "Kinhaven - " + a);
-    EXPECT_FALSE(win::bModified);
-    EXPECT_FALSE(win::bConverted);
+    EXPECT_FALSE(win::gApp->modified);
+    EXPECT_FALSE(win::gApp->converted);
     EXPECT_FALSE(grayed(IDM_SAVE));
     saveAs(b);
     EXPECT_EQ(win::readSetting("Files", "1").value_or(""), b);
@@ -404,7 +404,7 @@ TEST_F(Shell, NewSaveAsReopenAndMerge) {
     // The command line opens a file after the window is shown.
     start(("\"" + a + "\"").c_str());
     ASSERT_TRUE(waitFor([&] { return windowText(main) == "Kinhaven - " + a; }));
-    EXPECT_FALSE(win::bModified);
+    EXPECT_FALSE(win::gApp->modified);
     EXPECT_FALSE(grayed(IDM_SAVE));
     EXPECT_EQ(win::readSetting("Files", "1").value_or(""), a) << "an existing entry moves to the front";
     EXPECT_EQ(win::readSetting("Files", "2").value_or(""), b);
@@ -429,7 +429,7 @@ TEST_F(Shell, NewSaveAsReopenAndMerge) {
         command(IDM_MERGE);
         h.join();
         EXPECT_TRUE(seen);
-        EXPECT_TRUE(win::bModified);
+        EXPECT_TRUE(win::gApp->modified);
     }
     // Open through the dialog after answering the unsaved-changes question.
     {
@@ -460,7 +460,7 @@ TEST_F(Shell, NewSaveAsReopenAndMerge) {
         EXPECT_EQ(box.text, "Save the changes to a.kdf?");
     }
     EXPECT_EQ(windowText(main), "Kinhaven - " + b);
-    EXPECT_FALSE(win::bModified);
+    EXPECT_FALSE(win::gApp->modified);
 
     // A recent file: entry 2 is now a, and opening it moves it to the front.
     HMENU fileMenu = GetSubMenu(win::gApp->hMenu, 0);
@@ -473,7 +473,7 @@ TEST_F(Shell, NewSaveAsReopenAndMerge) {
 TEST_F(Shell, UnsavedQuestionsCancelKeepEverything) {
     start();
     newFamily("Test");
-    ASSERT_TRUE(win::bModified);
+    ASSERT_TRUE(win::gApp->modified);
     {
         SeenBox box;
         Helper h = answerMessageBox(box, IDCANCEL);
@@ -547,8 +547,8 @@ TEST_F(Shell, BackupFileMakesSaveAskForANameAndOtherTypesAreRefused) {
     ASSERT_TRUE(CopyFileA(kdf.c_str(), bak.c_str(), FALSE));
     command(IDM_OPENFILE, reinterpret_cast<LPARAM>(bak.c_str()));
     EXPECT_EQ(windowText(main), "Kinhaven - " + bak);
-    EXPECT_TRUE(win::bConverted);
-    EXPECT_FALSE(win::bModified);
+    EXPECT_TRUE(win::gApp->converted);
+    EXPECT_FALSE(win::gApp->modified);
     {
         bool seen = false;
         Helper h([&] {
@@ -573,7 +573,7 @@ TEST_F(Shell, BackupFileMakesSaveAskForANameAndOtherTypesAreRefused) {
         });
         command(IDM_OPEN);
     }
-    EXPECT_EQ(box.text, "This file type cannot be opened here.");
+    EXPECT_EQ(box.text, txt + "\n\nThis file type cannot be opened here.");
     EXPECT_EQ(windowText(main), "Kinhaven - " + bak);
 }
 
@@ -604,7 +604,7 @@ TEST_F(Shell, RelativeCommandLinePathOpensAVersion100File) {
     RemoveDirectoryA(sub.c_str());
 }
 
-TEST_F(Shell, RecentFileDeletedMeanwhileGivesError54) {
+TEST_F(Shell, RecentFileDeletedMeanwhileGivesError54NamingTheFile) {
     std::string gone = dir + "gone.kdf";
     DeleteFileA(gone.c_str());
     WritePrivateProfileStringA("Files", "1", gone.c_str(), ini.c_str());
@@ -616,7 +616,7 @@ TEST_F(Shell, RecentFileDeletedMeanwhileGivesError54) {
         Helper h = answerMessageBox(box, IDOK);
         command(IDM_RECENT1);
     }
-    EXPECT_EQ(box.text, "The file cannot be found.");
+    EXPECT_EQ(box.text, gone + "\n\nThe file cannot be found.");
     EXPECT_TRUE(grayed(IDM_SAVEAS));
 }
 
@@ -640,7 +640,7 @@ TEST_F(Shell, AMissingFileWithACompleteCopyBesideItIsOfferedForRecovery) {
     EXPECT_EQ(windowText(main), "Kinhaven - " + kdf);
     EXPECT_NE(GetFileAttributesA(kdf.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_FALSE(win::bConverted);
+    EXPECT_FALSE(win::gApp->converted);
 }
 
 // Save of a file marked read-only: refused with a message that says so,
@@ -657,7 +657,7 @@ TEST_F(Shell, SaveOfAReadOnlyFileIsRefusedAndTheFamilyStaysUnsaved) {
         std::ifstream in(kdf, std::ios::binary);
         before.assign(std::istreambuf_iterator<char>(in), {});
     }
-    win::bModified = true;
+    win::gApp->modified = true;
     SeenBox box;
     {
         Helper h = answerMessageBox(box, IDOK);
@@ -665,7 +665,7 @@ TEST_F(Shell, SaveOfAReadOnlyFileIsRefusedAndTheFamilyStaysUnsaved) {
     }
     SetFileAttributesA(kdf.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(box.text, "ro.kdf could not be saved: the file is read-only. The previous file is unchanged.");
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
     std::ifstream in(kdf, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
     EXPECT_EQ(GetFileAttributesA(bak.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -686,7 +686,7 @@ TEST_F(Shell, SaveOfAFileChangedOnDiskAsksFirst) {
     }
     auto answer = [&](int button, std::string* noText) {
         SeenBox box;
-        win::bModified = true;
+        win::gApp->modified = true;
         Helper h([&] {
             HWND m = waitForTopLevel("#32770", "Save File");
             if (!m) return;
@@ -707,19 +707,19 @@ TEST_F(Shell, SaveOfAFileChangedOnDiskAsksFirst) {
     SeenBox box = answer(IDCANCEL, &noText);
     EXPECT_EQ(box.text, "ch.kdf was changed by another program since it was opened. Replace it?");
     EXPECT_EQ(noText, "Save &As\x85");
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
     {
         std::ifstream in(kdf, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), changed) << "Cancel saves nothing";
     }
     EXPECT_TRUE(answer(IDNO, nullptr).seen);
-    EXPECT_TRUE(win::bModified) << "Save As... cancelled saves nothing";
+    EXPECT_TRUE(win::gApp->modified) << "Save As... cancelled saves nothing";
     EXPECT_TRUE(answer(IDYES, nullptr).seen);
-    EXPECT_FALSE(win::bModified);
+    EXPECT_FALSE(win::gApp->modified);
     // Saved now: the next Save asks nothing.
-    win::bModified = true;
+    win::gApp->modified = true;
     command(IDM_SAVE);
-    EXPECT_FALSE(win::bModified);
+    EXPECT_FALSE(win::gApp->modified);
 }
 
 // The work files that stopped copies left in the temporary folder are

@@ -129,7 +129,7 @@ TEST_F(Tree, ClickDragAndDoubleClick) {
     EXPECT_EQ(c->iCurrent, 2);
     EXPECT_EQ(c->entry(2).iPosX, 340);
     EXPECT_EQ(c->entry(2).iPosY, 120);
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
 
     // A double click on a box asks the main window to edit the person.
     pump();
@@ -172,12 +172,12 @@ TEST_F(Tree, SelectionRectangleMovesTheBoxesInside) {
     refresh();
     // A tiny rectangle is a click on empty chart.
     dragTo(50, 50, 52, 52);
-    EXPECT_FALSE(win::gTreeMouse.selectionPresent);
+    EXPECT_FALSE(win::treeMouse().selectionPresent);
 
     dragTo(50, 50, 400, 300);
-    ASSERT_TRUE(win::gTreeMouse.selectionPresent);
+    ASSERT_TRUE(win::treeMouse().selectionPresent);
     dragTo(60, 60, 80, 90);  // press inside and move it by (20, 30)
-    EXPECT_FALSE(win::gTreeMouse.selectionPresent);
+    EXPECT_FALSE(win::treeMouse().selectionPresent);
     EXPECT_EQ(c->entry(1).iPosX, 120);
     EXPECT_EQ(c->entry(1).iPosY, 130);
     EXPECT_EQ(c->entry(2).iPosX, 170);
@@ -262,15 +262,15 @@ TEST_F(Tree, DraggingFromThePersonListPlacesThePerson) {
     EXPECT_EQ(c->entry(first).iPosX, 410);
     EXPECT_EQ(c->entry(first).iPosY, 450);
     EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
 
     // Released over the list itself: nothing happens.
-    win::bModified = false;
+    win::gApp->modified = false;
     PostMessageA(list, WM_MOUSEMOVE, MK_LBUTTON, at(item.left + 5, item.top + 3));
     PostMessageA(list, WM_LBUTTONUP, 0, at(item.left + 5, item.top + 3));
     SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at(item.left + 3, item.top + 2));
     EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
-    EXPECT_FALSE(win::bModified);
+    EXPECT_FALSE(win::gApp->modified);
 
     // The last person dropped: the list hides and LST is disabled.
     PostMessageA(list, WM_MOUSEMOVE, MK_LBUTTON, at(inList.x, inList.y + 40));
@@ -480,9 +480,9 @@ TEST_F(Tree, GridAndPageMarksExcludeEachOther) {
     EXPECT_FALSE(on(IDM_SHOWGRID));
     SendMessageA(main, WM_COMMAND, IDM_SNAPTOGRID, 0);
     EXPECT_TRUE(on(IDM_SNAPTOGRID));
-    EXPECT_TRUE(win::bSnapToGrid);
+    EXPECT_TRUE(win::gApp->snapToGrid);
     SendMessageA(main, WM_COMMAND, IDM_SNAPTOGRID, 0);
-    EXPECT_FALSE(win::bSnapToGrid);
+    EXPECT_FALSE(win::gApp->snapToGrid);
 }
 
 // The tree window's client area, read back from the screen.
@@ -694,7 +694,7 @@ TEST_F(Tree, ALargerTreeFontOneScalesTheChart) {
     EXPECT_EQ(chart().metrics.iGridStepX, newWidth);
     EXPECT_EQ(chart().metrics.iGridStepY, chart().metrics.iNameLineHt);
     EXPECT_EQ(c->entry(1).iPosX, 2 * newWidth) << "the chart is normalised to the margin";
-    EXPECT_TRUE(win::bModified);
+    EXPECT_TRUE(win::gApp->modified);
     EXPECT_FALSE(win::gApp->bBusy);
 }
 
@@ -742,9 +742,9 @@ TEST_F(Tree, OpenLayOutMoveSaveAndReopenKeepsThePositions) {
     const int x0 = son.iPosX, y0 = son.iPosY;
     dragTo(x0 + 2, y0 + 2, x0 + 42, y0 + 2);
     EXPECT_EQ(c->entry(1).iPosX, x0 + 40);
-    ASSERT_TRUE(win::bModified);
+    ASSERT_TRUE(win::gApp->modified);
     SendMessageA(main, WM_COMMAND, IDM_SAVE, 0);
-    ASSERT_FALSE(win::bModified);
+    ASSERT_FALSE(win::gApp->modified);
 
     SendMessageA(main, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(path.c_str()));
     EXPECT_TRUE(c->entry(1).placed());
@@ -752,154 +752,6 @@ TEST_F(Tree, OpenLayOutMoveSaveAndReopenKeepsThePositions) {
     EXPECT_EQ(c->entry(1).iPosY, y0);
     EXPECT_EQ(c->entry(3).iPosX, c->entry(2).iPosX + treeNameWidth(*c, 2) + chart().metrics.iHGap)
         << "the wife is lined up again when the file is opened";
-}
-
-// Forwards to a canvas and adds up the time spent in each kind of call.
-class TimingCanvas : public Canvas {
-public:
-    explicit TimingCanvas(Canvas& to) : to_(to) { QueryPerformanceFrequency(&freq_); }
-    void selectFont(FontRole r) override {
-        time(font, [&] { to_.selectFont(r); });
-    }
-    FontMetrics fontMetrics() override { return to_.fontMetrics(); }
-    TextSize textExtent(std::string_view t) override {
-        TextSize s;
-        time(extent, [&] { s = to_.textExtent(t); });
-        return s;
-    }
-    void textOut(int x, int y, std::string_view t) override {
-        time(text, [&] { to_.textOut(x, y, t); });
-    }
-    void selectPen(PenKind p) override { to_.selectPen(p); }
-    void moveTo(int x, int y) override {
-        time(lines, [&] { to_.moveTo(x, y); });
-    }
-    void lineTo(int x, int y) override {
-        time(lines, [&] { to_.lineTo(x, y); });
-    }
-    void rectangle(const Rect& r) override { to_.rectangle(r); }
-    bool rectVisible(const Rect& r) override { return to_.rectVisible(r); }
-    double font = 0, extent = 0, text = 0, lines = 0;
-
-private:
-    template <class F>
-    void time(double& sum, F f) {
-        LARGE_INTEGER a, b;
-        QueryPerformanceCounter(&a);
-        f();
-        QueryPerformanceCounter(&b);
-        sum += double(b.QuadPart - a.QuadPart) * 1000.0 / double(freq_.QuadPart);
-    }
-    Canvas& to_;
-    LARGE_INTEGER freq_;
-};
-
-// Not a check of behaviour but the figures of the chart at full size: one
-// pedigree layout of 32 767 persons (with and without the info panes) and
-// one repaint of a 1280 x 1024 tree window showing the top-left of it. Left
-// out of the suite (the panes alone take half a minute): run it with
-// --gtest_filter=Tree.*Benchmark* --gtest_also_run_disabled_tests.
-TEST_F(Tree, DISABLED_BenchmarkRepaintAndPedigreeOfAFullTable) {
-    RECT wr, cr;
-    GetWindowRect(tree, &wr);
-    GetClientRect(tree, &cr);
-    const int extraW = (wr.right - wr.left) - cr.right, extraH = (wr.bottom - wr.top) - cr.bottom;
-    RECT mw, mc;
-    GetWindowRect(main, &mw);
-    GetClientRect(main, &mc);
-    // Grow the main window until the tree window's client area is 1280 x 1024.
-    for (int k = 0; k < 3; ++k) {
-        GetClientRect(tree, &cr);
-        GetWindowRect(main, &mw);
-        MoveWindow(main, 0, 0, (mw.right - mw.left) + 1280 - cr.right, (mw.bottom - mw.top) + 1024 - cr.bottom, TRUE);
-        pump();
-    }
-    (void)extraW;
-    (void)extraH;
-    GetClientRect(tree, &cr);
-    std::printf("tree window client %ld x %ld\n", cr.right, cr.bottom);
-
-    const int n = kMaxPersonId;
-    ASSERT_TRUE(growTable(*c, n, "bench", 1));
-    c->iMaxId = int16_t(n);
-    for (int i = 1; i <= n; ++i) {
-        PersonTableEntry& e = c->entry(i);
-        e = PersonTableEntry{};
-        e.iId = int16_t(i);
-        e.cSex = i % 2 ? 'F' : 'M';
-        std::snprintf(e.szForename.data(), e.szForename.size(), "Person%d", i);
-        std::snprintf(e.szSurname.data(), e.szSurname.size(), "Family");
-        e.dtBirth = makeDate(1800 + i % 200, 1, 1);
-        e.dtDeath = makeDate(1870 + i % 200, 1, 1);
-        const uint32_t ext = getnamext(*c, treeName(*c, i));
-        e.iBoxWidth = int16_t(ext & 0xFFFF);
-        e.iBoxHeight = int16_t(ext >> 16);
-        if (2 * i + 1 <= n) {
-            e.iFather = int16_t(2 * i);
-            e.iMother = int16_t(2 * i + 1);
-        }
-    }
-    for (int i = 1; 2 * i + 1 <= n; ++i) {
-        c->entry(2 * i + 1).iHusband = int16_t(2 * i);
-        c->entry(2 * i + 1).iWifeSlot = 1;
-        c->entry(2 * i).iWifeSlot = 1;
-    }
-    auto line = [](const Collection&, int id) { return std::to_string(id); };
-    auto clock = [] { return std::chrono::steady_clock::now(); };
-    auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
-
-    NullUi quiet;
-    auto t0 = clock();
-    ASSERT_EQ(pedigree(*c, chart(), quiet, 1, line), 1);
-    auto t1 = clock();
-    ASSERT_EQ(pedigree(*c, chart(), win::windowUi(), 1, line), 1);
-    auto t2 = clock();
-    int placed = 0;
-    for (int i = 1; i <= n; ++i) placed += c->entry(i).placed();
-    EXPECT_EQ(placed, n);
-    std::printf("pedigree of %d persons: %.1f ms without the info panes, %.1f ms with them\n", n, ms(t1 - t0),
-                ms(t2 - t1));
-
-    win::applyScrollBars();
-    for (int k = 0; k < 3; ++k) {
-        InvalidateRect(tree, nullptr, TRUE);
-        auto p0 = clock();
-        UpdateWindow(tree);
-        GdiFlush();
-        auto p1 = clock();
-        std::printf("repaint %d of the tree window (%ld x %ld): %.1f ms\n", k + 1, cr.right, cr.bottom, ms(p1 - p0));
-    }
-    // The same paint into a 1280 x 1024 memory bitmap (the screen cannot hold
-    // a window that large), plain and with the time of each kind of call.
-    HDC screen = GetDC(tree);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, 1280, 1024);
-    HGDIOBJ oldBmp = SelectObject(mem, bmp);
-    PatBlt(mem, 0, 0, 1280, 1024, WHITENESS);
-    SetBkMode(mem, TRANSPARENT);
-    {
-        win::GdiCanvas gdi(mem, win::treeFonts(), win::treePens());
-        auto m0 = clock();
-        dropline(*c, chart(), gdi, win::dateSettings(), win::strings());
-        GdiFlush();
-        auto m1 = clock();
-        TimingCanvas timed(gdi);
-        dropline(*c, chart(), timed, win::dateSettings(), win::strings());
-        auto m2 = clock();
-        std::printf(
-            "dropline into a 1280 x 1024 bitmap: %.1f ms; profiled run %.1f ms: text output %.1f, text "
-            "extents %.1f, font selection %.1f, lines %.1f, the rest (names, dates, table) %.1f\n",
-            ms(m1 - m0), ms(m2 - m1), timed.text, timed.extent, timed.font, timed.lines,
-            ms(m2 - m1) - timed.text - timed.extent - timed.font - timed.lines);
-    }
-    SelectObject(mem, oldBmp);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(tree, screen);
-
-    const Shot s = grab(tree);
-    s.save(dir + "full_table.bmp");
-    EXPECT_GT(s.darkIn(0, 0, s.w, s.h), 1000) << "the top-left of the chart is drawn";
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ public:
 
     int run() {
         std::unique_ptr<File> f = c_.files.openRead(path_);
-        if (!f) return IDS_CANNOTOPEN;
+        if (!f) return cannotOpen(path_, IDS_CANNOTOPEN);
         int64_t size = f->size();
         if (size < 0) return IDS_DATAFILEREAD;
         if (size <= kTooShort) return IDS_NOTDATAFILE;
@@ -192,7 +192,7 @@ public:
             // otherwise send the search to a name that never holds it.
             std::unique_ptr<File> kif = c_.files.openRead(indexFileBeside(path_));
             if (!kif) kif = c_.files.openRead(indexFileName(path_));
-            if (!kif) return IDS_INDEXFILEOPEN;
+            if (!kif) return cannotOpen(indexFileBeside(path_), IDS_INDEXFILEOPEN);
             if (!kif->readExact(raw.data(), raw.size())) return IDS_DATAFILEREAD;
             areaStart = 0;
         } else {
@@ -254,6 +254,12 @@ public:
     }
 
 private:
+    // The report names the file that could not be opened.
+    int cannotOpen(const std::string& file, int code) {
+        c_.errors.ReportAbout(code, file, 0);
+        return ErrReported;
+    }
+
     static int convert(const RecordBuffer& a, int id, int16_t version, RecordBuffer& b) {
         ByteReader r = a.reader();
         if (version == Version100) {

@@ -15,7 +15,10 @@ using namespace kdf;
 
 int merge(Collection& c, const std::string& path, Ui& ui, const PersonListText& listText) {
     std::unique_ptr<File> f = c.files.openRead(path);
-    if (!f) return IDS_CANNOTOPEN;
+    if (!f) {
+        c.errors.ReportAbout(IDS_CANNOTOPEN, path, 0);
+        return ErrReported;
+    }
     int64_t size = f->size();
     if (size < 0) return IDS_DATAFILEREAD;
     if (size < int64_t(h140::kSize)) return IDS_NOTDATAFILE;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "core/data/side_file.h"
 #include "core/dates/date.h"
@@ -19,44 +20,46 @@ constexpr int kRuledOut = -1;
 // The events that describe a life; marriage and divorce belong to a couple.
 constexpr Event kLifeEvents[] = {Event::Birth, Event::Baptism, Event::Death, Event::Burial};
 
-// The years a stored date allows, and how precise it is.
-struct YearSpan {
-    int lo = 0, hi = 0;
+// A stored date of a life event with the years it allows, and how precise
+// it is.
+struct LifeDate {
+    DateValue value = 0;
+    int year = 0, lo = 0, hi = 0;
     bool exactDay = false;
 };
 
-YearSpan yearSpan(DateValue v) {
+LifeDate lifeDate(DateValue v) {
+    if (!datePresent(v)) return {};
     int y = dateYear(v);
     switch (dateDay(v)) {
-        case DateCirca: return {y - 5, y + 5, false};
-        case DateBefore: return {y - 60, y, false};
-        case DateAfter: return {y, y + 60, false};
+        case DateCirca: return {v, y, y - 5, y + 5, false};
+        case DateBefore: return {v, y, y - 60, y, false};
+        case DateAfter: return {v, y, y, y + 60, false};
         default: break;
     }
     bool exactDay = dateDay(v) >= 1 && dateDay(v) <= 31 && dateMonth(v) >= 1 && dateMonth(v) <= 12;
     // A typed or copied year may be a year off (a date read from a
     // register, a dual year): one year either way still matches.
-    return {y - 1, y + 1, exactDay};
+    return {v, y, y - 1, y + 1, exactDay};
 }
 
 // How two dates of the same event agree: a full date equal in every part
 // counts most; any overlap of the years they allow counts a little; dates
 // that cannot be the same event count against the pair.
-int dateScore(DateValue a, DateValue b) {
-    if (!datePresent(a) || !datePresent(b)) return 0;
-    if (a == b) return yearSpan(a).exactDay ? 15 : 10;
-    YearSpan sa = yearSpan(a), sb = yearSpan(b);
-    if (sa.hi < sb.lo || sb.hi < sa.lo) return -25;
-    if (dateYear(a) == dateYear(b)) return 10;
+int dateScore(const LifeDate& a, const LifeDate& b) {
+    if (a.value == 0 || b.value == 0) return 0;
+    if (a.value == b.value) return a.exactDay ? 15 : 10;
+    if (a.hi < b.lo || b.hi < a.lo) return -25;
+    if (a.year == b.year) return 10;
     return 5;
 }
 
 struct Facts {
     std::string surname, forename, middle, surnameSound, forenameSound;
+    std::string forenameLetters, forenameDigits, forenameCode;  // the code: Soundex of the letters
+    std::array<LifeDate, 4> dates;                              // of kLifeEvents
 };
 
-// At most one letter added, left out, changed or two swapped ("Maaria",
-// "Waldrdaa"): the typing slips of a copied record.
 std::string digitsOf(const std::string& s) {
     std::string d;
     for (char ch : s)
@@ -64,6 +67,15 @@ std::string digitsOf(const std::string& s) {
     return d;
 }
 
+std::string lettersOf(const std::string& s) {
+    std::string l;
+    for (char ch : s)
+        if (ch < '0' || ch > '9') l += ch;
+    return l;
+}
+
+// At most one letter added, left out, changed or two swapped ("Maaria",
+// "Waldrdaa"): the typing slips of a copied record.
 bool oneSlipApart(const std::string& a, const std::string& b) {
     if (a.size() < 4 || b.size() < 4 || digitsOf(a) != digitsOf(b)) return false;
     const std::string& s = a.size() <= b.size() ? a : b;
@@ -80,14 +92,19 @@ bool oneSlipApart(const std::string& a, const std::string& b) {
     return s.compare(i, std::string::npos, l, i + 1, std::string::npos) == 0;
 }
 
+bool startsWith(const std::string& l, const std::string& s) { return l.compare(0, s.size(), s) == 0; }
+
 int forenameScore(const Facts& a, const Facts& b) {
     if (a.forename.empty() || b.forename.empty()) return 0;
     if (a.forename == b.forename) return 25;
-    const std::string& s = a.forename.size() < b.forename.size() ? a.forename : b.forename;
-    const std::string& l = a.forename.size() < b.forename.size() ? b.forename : a.forename;
+    // "Son", "Son 2" and "Son 3" are brothers whatever their letters; "Son 1"
+    // and "So 1" a slip.
+    if (a.forenameDigits != b.forenameDigits) return -20;
+    const std::string& s = a.forenameLetters.size() < b.forenameLetters.size() ? a.forenameLetters : b.forenameLetters;
+    const std::string& l = a.forenameLetters.size() < b.forenameLetters.size() ? b.forenameLetters : a.forenameLetters;
     // An initial, or a name cut short ("Wm", "Eliz" are in the short forms).
-    if (l.compare(0, s.size(), s) == 0) return 12;
-    if (a.forenameSound == b.forenameSound || oneSlipApart(a.forename, b.forename)) return 12;
+    if (!s.empty() && startsWith(l, s)) return 12;
+    if (a.forenameCode == b.forenameCode || oneSlipApart(s, l)) return 12;
     return -20;
 }
 
@@ -117,6 +134,18 @@ std::string sound(const std::string& folded) { return soundex(folded) + digitsOf
 
 bool knownSex(char s) { return s == 'M' || s == 'F'; }
 
+// What relatives held to be one person add. A child has one father and one
+// mother, and a wife one husband: when the children or the wives are one,
+// so are the fathers or the husbands. A couple has many children and a man
+// may have had several wives, so their match says less.
+constexpr int kMatchedOnly = 30;
+constexpr int kMatchedOneOfMany = 20;
+constexpr int kSameNamedRelative = 12;
+
+// A pair found with at least this score speaks for the pairs of its
+// relatives. Fixed, so that a pair scores the same at any threshold.
+constexpr int kSupportScore = 50;
+
 class Scorer {
 public:
     explicit Scorer(Collection& c)
@@ -143,10 +172,12 @@ public:
     }
 
     const Facts& facts(int id) const { return facts_[size_t(id)]; }
+    const std::vector<int>& spouses(int id) const { return spouses_[size_t(id)]; }
+    const std::vector<int>& children(int id) const { return children_[size_t(id)]; }
 
-    // Everything the table holds; kRuledOut for a pair that cannot be one
-    // person whatever the records say.
-    int tableScore(int a, int b) const {
+    // Names, sex and dates; kRuledOut for a pair that cannot be one person
+    // whatever the records say.
+    int ownScore(int a, int b) const {
         const PersonTableEntry& x = c_.entry(a);
         const PersonTableEntry& y = c_.entry(b);
         if (knownSex(x.cSex) && knownSex(y.cSex) && x.cSex != y.cSex) return kRuledOut;
@@ -154,11 +185,52 @@ public:
             if (s == b) return kRuledOut;
         const Facts& fa = facts(a);
         const Facts& fb = facts(b);
-        int score = surnameScore(fa, fb) + forenameScore(fa, fb) + middleScore(fa, fb);
-        for (Event e : kLifeEvents) score += dateScore(x.date(e), y.date(e));
-        score += relativeScore(x.iFather, y.iFather) + relativeScore(x.iMother, y.iMother);
-        score += sameNamed(spouses_[size_t(a)], spouses_[size_t(b)]);
-        score += sameNamed(children_[size_t(a)], children_[size_t(b)]);
+        int forename = forenameScore(fa, fb);
+        // Children of one father or mother with other forenames (twins
+        // "Twin-Boy 1" and "Twin-Boy 2" too) are brother and sister.
+        if (forename < 0 && (sharedParent(x.iFather, y.iFather) || sharedParent(x.iMother, y.iMother)))
+            return kRuledOut;
+        int score = surnameScore(fa, fb) + forename + middleScore(fa, fb);
+        for (size_t i = 0; i < fa.dates.size(); ++i) score += dateScore(fa.dates[i], fb.dates[i]);
+        return score;
+    }
+
+    // Whether the forenames and the dates allow one person: otherwise
+    // relatives in common speak for brothers and sisters (a Mary born 1956
+    // and a Mary born 1959 of the same parents) or two wives of one man.
+    bool mayBeOne(int a, int b) const {
+        if (forenameScore(facts(a), facts(b)) < 0) return false;
+        const Facts& fa = facts(a);
+        const Facts& fb = facts(b);
+        for (size_t i = 0; i < fa.dates.size(); ++i)
+            if (dateScore(fa.dates[i], fb.dates[i]) < 0) return false;
+        return true;
+    }
+
+    // Parents, spouses and children: held to be one person (matched), of
+    // the same name, or of clearly other names. Matched relatives count
+    // only where the pair may be one person. matched(p, q): the same id, or
+    // a pair found.
+    template <class Matched>
+    int relativesScore(int a, int b, const Matched& matched) const {
+        const PersonTableEntry& x = c_.entry(a);
+        const PersonTableEntry& y = c_.entry(b);
+        int related = -1;  // asked only when a relative is found in both
+        auto is = [&](int p, int q) {
+            if (related < 0) related = mayBeOne(a, b);
+            return related && matched(p, q);
+        };
+        // Children of one couple known by no forename ("? Legge") are told
+        // apart by nothing their parents say.
+        const bool named = !facts(a).forename.empty() && !facts(b).forename.empty();
+        auto isParent = [&](int p, int q) { return named && is(p, q); };
+        int score = parentScore(x.iFather, y.iFather, isParent) + parentScore(x.iMother, y.iMother, isParent);
+        score += kinScore(spouses_[size_t(a)], spouses_[size_t(b)], is, [&](int s, int t) {
+            bool wives = x.iHusband == s && y.iHusband == t;
+            return !wives || (spouses_[size_t(s)].size() == 1 && spouses_[size_t(t)].size() == 1) ? kMatchedOnly
+                                                                                                  : kMatchedOneOfMany;
+        });
+        score += kinScore(children_[size_t(a)], children_[size_t(b)], is, [](int, int) { return kMatchedOnly; });
         return score;
     }
 
@@ -188,29 +260,37 @@ private:
         f.middle = foldName(fieldText(e.szMiddle));
         f.surnameSound = sound(f.surname);
         f.forenameSound = sound(f.forename);
+        f.forenameLetters = lettersOf(f.forename);
+        f.forenameDigits = digitsOf(f.forename);
+        f.forenameCode = soundex(f.forenameLetters);
+        for (size_t i = 0; i < f.dates.size(); ++i) f.dates[i] = lifeDate(e.date(kLifeEvents[i]));
         return f;
     }
 
-    // Parents of the same name support the pair; parents of clearly other
-    // names speak against it.
-    int relativeScore(int p, int q) const {
+    bool sharedParent(int p, int q) const { return p == q && c_.livePerson(p); }
+
+    template <class Is>
+    int parentScore(int p, int q, const Is& is) const {
         if (!c_.livePerson(p) || !c_.livePerson(q)) return 0;
-        if (p == q) return 10;
+        if (is(p, q)) return kMatchedOneOfMany;
         const Facts& fp = facts(p);
         const Facts& fq = facts(q);
-        if (sameName(fp, fq)) return 12;
+        if (sameName(fp, fq)) return kSameNamedRelative;
         if (surnameScore(fp, fq) + forenameScore(fp, fq) < 0) return -10;
         return 0;
     }
 
-    // A spouse or a child in common, or of the same name in both lists.
-    int sameNamed(const std::vector<int>& as, const std::vector<int>& bs) const {
+    // The best of a spouse or a child held to be one person (what that
+    // adds: weight(s, t)), or of the same name, in both lists.
+    template <class Is, class Weight>
+    int kinScore(const std::vector<int>& as, const std::vector<int>& bs, const Is& is, const Weight& weight) const {
+        int best = 0;
         for (int s : as)
             for (int t : bs) {
-                if (s == t) return 10;
-                if (sameName(facts(s), facts(t))) return 12;
+                if (is(s, t)) best = std::max(best, weight(s, t));
+                if (sameName(facts(s), facts(t))) best = std::max(best, kSameNamedRelative);
             }
-        return 0;
+        return best;
     }
 
     const std::array<std::string, 4>& places(int id) {
@@ -263,14 +343,70 @@ std::string pairName(const Collection& c, int id) {
     return foldName(fieldText(c.entry(id).szSurname)) + " " + foldName(fieldText(c.entry(id).szForename));
 }
 
+// The pairs scored so far. A pair's own score (names, dates, places) stays;
+// what its relatives add grows as more of their pairs are found.
+class PairTable {
+public:
+    struct Pair {
+        int a = 0, b = 0;
+        int own = 0;    // kRuledOut: compared and ruled out
+        int score = 0;  // own and relatives
+        bool supports = false, expanded = false;
+        int8_t usable = -1;  // -1 not yet asked: not lineal, not "not the same"
+    };
+
+    Pair* find(int a, int b) {
+        if (a > b) std::swap(a, b);
+        auto it = index_.find(key(a, b));
+        return it == index_.end() ? nullptr : &pairs_[it->second];
+    }
+    void add(const Pair& p) {
+        if (indexed_) index_.emplace(key(p.a, p.b), uint32_t(pairs_.size()));
+        pairs_.push_back(p);
+    }
+    // find() works from here on; before, pairs are only added (the blocks
+    // never meet a pair twice).
+    void buildIndex() {
+        indexed_ = true;
+        index_.clear();
+        index_.reserve(pairs_.size());
+        for (size_t i = 0; i < pairs_.size(); ++i) index_.emplace(key(pairs_[i].a, pairs_[i].b), uint32_t(i));
+    }
+    std::vector<Pair>& pairs() { return pairs_; }
+    bool supports(int a, int b) {
+        if (a == b) return true;
+        const Pair* p = find(a, b);
+        return p && p->supports;
+    }
+    // Keeps the best n pairs (by score, then ids).
+    void keepBest(size_t n) {
+        if (pairs_.size() <= n) return;
+        std::nth_element(pairs_.begin(), pairs_.begin() + long(n), pairs_.end(), [](const Pair& x, const Pair& y) {
+            if (x.score != y.score) return x.score > y.score;
+            return std::pair(x.a, x.b) < std::pair(y.a, y.b);
+        });
+        pairs_.resize(n);
+        if (indexed_) buildIndex();
+    }
+
+private:
+    static uint32_t key(int a, int b) { return uint32_t(a) << 16 | uint32_t(b); }
+    std::vector<Pair> pairs_;
+    std::unordered_map<uint32_t, uint32_t> index_;
+    bool indexed_ = false;
+};
+
+// Rounds of relatives' evidence at most; each usually adds a generation.
+constexpr int kMaxRelativeRounds = 8;
+
 }  // namespace
 
 int duplicateScore(Collection& c, int a, int b) {
     if (a == b || !c.livePerson(a) || !c.livePerson(b)) return kRuledOut;
     Scorer s(c);
-    int score = s.tableScore(a, b);
+    int score = s.ownScore(a, b);
     if (score == kRuledOut || s.lineal(a, b)) return kRuledOut;
-    return clampScore(score + s.placeScore(a, b));
+    return clampScore(score + s.placeScore(a, b) + s.relativesScore(a, b, [](int p, int q) { return p == q; }));
 }
 
 std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const NotSamePairs& notSame,
@@ -288,26 +424,29 @@ std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const No
             blocks[blockKey(f)].push_back(i);
         surnames[f.surnameSound].push_back(i);
     }
-    std::vector<DuplicatePair> out;
-    auto better = [](const DuplicatePair& x, const DuplicatePair& y) {
-        if (x.score != y.score) return x.score > y.score;
-        return std::pair(x.a, x.b) < std::pair(y.a, y.b);
+    // Pairs below both the threshold and the support score can only gain
+    // through their relatives' pairs; those are scored when found.
+    const int floor = std::min(threshold, kSupportScore);
+    PairTable table;
+    auto matched = [&](int p, int q) { return table.supports(p, q); };
+    auto score = [&](int a, int b, bool places) {
+        PairTable::Pair p{a, b, s.ownScore(a, b)};
+        if (p.own == kRuledOut) return p;
+        p.score = p.own + s.relativesScore(a, b, matched);
+        if (places || p.score + Scorer::kMaxPlaceScore >= floor) {
+            int places = s.placeScore(a, b);
+            p.own += places, p.score += places;
+        }
+        return p;
     };
-    // Only the best pairs are kept, so a family of thousands of one name
-    // needs no more memory than a list a person can read.
-    auto trim = [&] {
-        if (out.size() <= kMaxDuplicatePairs) return;
-        std::nth_element(out.begin(), out.begin() + long(kMaxDuplicatePairs), out.end(), better);
-        out.resize(kMaxDuplicatePairs);
-    };
+    // A family of thousands of one name keeps only what a person can read.
+    constexpr size_t kMaxScored = 2 * kMaxDuplicatePairs;
     auto consider = [&](int a, int b) {
         if (a > b) std::swap(a, b);
-        int score = s.tableScore(a, b);
-        if (score == kRuledOut || score + Scorer::kMaxPlaceScore < threshold) return;
-        score = clampScore(score + s.placeScore(a, b));
-        if (score < threshold || notSame.contains(c, a, b) || s.lineal(a, b)) return;
-        out.push_back({a, b, score});
-        if (out.size() >= 2 * kMaxDuplicatePairs) trim();
+        PairTable::Pair p = score(a, b, false);
+        if (p.own == kRuledOut || p.score < floor) return;
+        table.add(p);
+        if (table.pairs().size() >= 2 * kMaxScored) table.keepBest(kMaxScored);
     };
     const int total = int(c.iMaxId);
     int done = 0;
@@ -330,10 +469,100 @@ std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const No
                 if (b != a && (!initialOnly(s.facts(b)) || a < b)) consider(a, b);
         step(ids.size());
     }
-    trim();
+    table.keepBest(kMaxScored);
+    table.buildIndex();
+
+    auto usable = [&](PairTable::Pair& p) {
+        if (p.usable < 0) p.usable = !notSame.contains(c, p.a, p.b) && !s.lineal(p.a, p.b);
+        return p.usable == 1;
+    };
+    // The relatives of a pair found are compared too, whatever their
+    // blocks ("Son 1" and a copy typed "So 1").
+    auto meet = [&](int x, int y) {
+        if (x == y || !c.livePerson(x) || !c.livePerson(y) || table.find(x, y) || !s.mayBeOne(x, y)) return;
+        PairTable::Pair p = score(std::min(x, y), std::max(x, y), true);
+        table.add(p);
+    };
+    auto expand = [&](int a, int b) {
+        const PersonTableEntry& x = c.entry(a);
+        const PersonTableEntry& y = c.entry(b);
+        meet(x.iFather, y.iFather);
+        meet(x.iMother, y.iMother);
+        for (int p : s.spouses(a))
+            for (int q : s.spouses(b)) meet(p, q);
+        for (int p : s.children(a))
+            for (int q : s.children(b)) meet(p, q);
+    };
+    // Each round lets the pairs found so far speak for their relatives'
+    // pairs, until no pair is found that was not before. Scores only grow,
+    // so the rounds end.
+    for (int round = 0; round < kMaxRelativeRounds; ++round) {
+        bool more = false;
+        for (PairTable::Pair& p : table.pairs())
+            if (!p.supports && p.own != kRuledOut && p.score >= kSupportScore && usable(p)) p.supports = more = true;
+        if (!more) break;
+        for (size_t i = 0; i < table.pairs().size(); ++i) {
+            PairTable::Pair& p = table.pairs()[i];
+            if (!p.supports || p.expanded) continue;
+            p.expanded = true;
+            expand(p.a, p.b);  // may grow the table: p is not used after
+        }
+        for (PairTable::Pair& p : table.pairs())
+            if (p.own != kRuledOut) p.score = p.own + s.relativesScore(p.a, p.b, matched);
+    }
+
+    // A pair is not offered when each of its persons is held more strongly
+    // to be somebody else: where names repeat down the generations a man
+    // looks like the copy of his son, and the son is the better match.
+    struct Best {
+        int score = -1, with = 0, second = -1;
+    };
+    std::vector<Best> best(size_t(c.iMaxId) + 1);
+    auto note = [&](int id, int with, int score) {
+        Best& b = best[size_t(id)];
+        if (score > b.score) {
+            b.second = b.score;
+            b.score = score, b.with = with;
+        } else if (score > b.second) {
+            b.second = score;
+        }
+    };
+    for (PairTable::Pair& p : table.pairs())
+        if (p.supports) note(p.a, p.b, p.score), note(p.b, p.a, p.score);
+    auto betterElsewhere = [&](int id, int with, int score) {
+        const Best& b = best[size_t(id)];
+        return (b.with == with ? b.second : b.score) > score;
+    };
+    std::vector<DuplicatePair> out;
+    for (PairTable::Pair& p : table.pairs())
+        if (p.own != kRuledOut && p.score >= threshold && usable(p) &&
+            !(betterElsewhere(p.a, p.b, p.score) && betterElsewhere(p.b, p.a, p.score)))
+            out.push_back({p.a, p.b, clampScore(p.score)});
+    auto better = [](const DuplicatePair& x, const DuplicatePair& y) {
+        if (x.score != y.score) return x.score > y.score;
+        return std::pair(x.a, x.b) < std::pair(y.a, y.b);
+    };
+    if (out.size() > kMaxDuplicatePairs) {
+        std::nth_element(out.begin(), out.begin() + long(kMaxDuplicatePairs), out.end(), better);
+        out.resize(kMaxDuplicatePairs);
+    }
     std::sort(out.begin(), out.end(), better);
     if (progress) progress(total, total);
     return out;
+}
+
+std::string lifeYearsText(const PersonTableEntry& e) {
+    std::string born = yearText(e.dtBirth), died = yearText(e.dtDeath);
+    return born.empty() && died.empty() ? std::string() : born + "\x96" + died;
+}
+
+std::string duplicatePersonText(const Collection& c, int id) {
+    std::string name = getname(c, id, false, MiddleFull, false);
+    // getname leaves the blank between the names of a person without any.
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    std::string years = lifeYearsText(c.entry(id));
+    return std::to_string(id) + " " + (name.empty() ? "(no name)" : name) + (years.empty() ? "" : " (" + years + ")");
 }
 
 bool isAncestor(const Collection& c, int anc, int id) {

@@ -59,14 +59,27 @@ constexpr size_t kMaxDuplicatePairs = 10000;
 using DuplicatesProgress = std::function<void(int done, int total)>;
 
 // The pairs of live persons scoring at least threshold, best first (ties by
-// ids), at most kMaxDuplicatePairs. Never a pair of husband and wife, of an
-// ancestor and his descendant, of persons of different sex, or a pair in
-// notSame.
+// ids), at most kMaxDuplicatePairs. A pair's score grows when the pairs of
+// its parents, spouses or children are found too. Never a pair of husband
+// and wife, of an ancestor and his descendant, of persons of different sex,
+// of two children of one parent with other forenames, of two persons each
+// better matched with somebody else, or a pair in notSame.
 std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const NotSamePairs& notSame = {},
                                           const DuplicatesProgress& progress = {});
 
-// The score of one pair (0..100), or -1 when the pair is ruled out.
+// The score of one pair on its own (0..100): its records and the names of
+// its relatives, without what the pairs of its relatives add in
+// findDuplicates; -1 when the pair is ruled out.
 int duplicateScore(Collection& c, int a, int b);
+
+// The years of a life as the lists of pairs show them, "1816-1855",
+// "bef 1461-", "-c1855" with an en dash (0x96 in Windows-1252) for the
+// hyphen; "" when neither the birth nor the death is known.
+std::string lifeYearsText(const PersonTableEntry& e);
+
+// A person as the lists of pairs and of what a merge moved name him:
+// "12 Charlotte Bronte (1816-1855)", with the en dash.
+std::string duplicatePersonText(const Collection& c, int id);
 
 // True when anc is reached from id through fathers and mothers.
 bool isAncestor(const Collection& c, int anc, int id);

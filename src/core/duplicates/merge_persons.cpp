@@ -130,11 +130,6 @@ bool fieldEmpty(const PersonRecord& r, MergeField f) {
     }
 }
 
-std::string nameOf(const Collection& c, int id) {
-    std::string n = getname(c, id, false, MiddleNone, false);
-    return std::to_string(id) + " " + (n.empty() ? "(no name)" : n);
-}
-
 std::string sexText(char s) { return s == 'M' ? "a man" : "a woman"; }
 
 }  // namespace
@@ -203,7 +198,7 @@ MergeResult mergePersons(Collection& c, TreeChart& t, Ui& ui, int keep, int othe
     if (!c.livePerson(keep) || !c.livePerson(other)) return refuse("Both persons must be in the family.");
     const PersonTableEntry K = c.entry(keep);
     const PersonTableEntry O = c.entry(other);
-    const std::string kn = nameOf(c, keep), on = nameOf(c, other);
+    const std::string kn = duplicatePersonText(c, keep), on = duplicatePersonText(c, other);
     bool kSex = K.cSex == 'M' || K.cSex == 'F', oSex = O.cSex == 'M' || O.cSex == 'F';
     if (kSex && oSex && K.cSex != O.cSex)
         return refuse(kn + " is " + sexText(K.cSex) + " and " + on + " " + sexText(O.cSex) +
@@ -212,15 +207,16 @@ MergeResult mergePersons(Collection& c, TreeChart& t, Ui& ui, int keep, int othe
     if (isAncestor(c, keep, other) || isAncestor(c, other, keep))
         return refuse(kn + " and " + on + " are ancestor and descendant: one person cannot be his own ancestor.");
     if (c.validId(K.iFather) && c.validId(O.iFather) && K.iFather != O.iFather)
-        return refuse(kn + " and " + on + " have different fathers (" + nameOf(c, K.iFather) + " and " +
-                      nameOf(c, O.iFather) + "). Remove one of the links first.");
+        return refuse(kn + " and " + on + " have different fathers (" + duplicatePersonText(c, K.iFather) + " and " +
+                      duplicatePersonText(c, O.iFather) + "). Remove one of the links first.");
     if (c.validId(K.iMother) && c.validId(O.iMother) && K.iMother != O.iMother)
-        return refuse(kn + " and " + on + " have different mothers (" + nameOf(c, K.iMother) + " and " +
-                      nameOf(c, O.iMother) + "). Remove one of the links first.");
+        return refuse(kn + " and " + on + " have different mothers (" + duplicatePersonText(c, K.iMother) + " and " +
+                      duplicatePersonText(c, O.iMother) + "). Remove one of the links first.");
     bool kWife = c.validId(K.iHusband), oWife = c.validId(O.iHusband);
     if (kWife && oWife && K.iHusband != O.iHusband)
-        return refuse(kn + " and " + on + " have different husbands (" + nameOf(c, K.iHusband) + " and " +
-                      nameOf(c, O.iHusband) + "); a woman has one husband here. Separate one of them first.");
+        return refuse(kn + " and " + on + " have different husbands (" + duplicatePersonText(c, K.iHusband) + " and " +
+                      duplicatePersonText(c, O.iHusband) +
+                      "); a woman has one husband here. Separate one of them first.");
     // The husband's wife count and a wife's place share one field.
     bool kHusband = !kWife && K.iWifeSlot > 0, oHusband = !oWife && O.iWifeSlot > 0;
     if ((kWife && oHusband) || (oWife && kHusband))
@@ -273,30 +269,30 @@ MergeResult mergePersons(Collection& c, TreeChart& t, Ui& ui, int keep, int othe
     k->setLengthFromNotes(464);
     if (!c.validId(K.iFather) && c.validId(O.iFather)) {
         k->setIFather(O.iFather);
-        res.moved.push_back(kn + ": father is now " + nameOf(c, O.iFather));
+        res.moved.push_back(kn + ": father is now " + duplicatePersonText(c, O.iFather));
     }
     if (!c.validId(K.iMother) && c.validId(O.iMother)) {
         k->setIMother(O.iMother);
-        res.moved.push_back(kn + ": mother is now " + nameOf(c, O.iMother));
+        res.moved.push_back(kn + ": mother is now " + duplicatePersonText(c, O.iMother));
     }
     int keepWives = kHusband ? K.iWifeSlot : 0;
     if (oWife && !kWife) {
         k->setIHusband(O.iHusband);
         k->setIWifeSlot(O.iWifeSlot);
-        res.moved.push_back(kn + ": husband is now " + nameOf(c, O.iHusband));
+        res.moved.push_back(kn + ": husband is now " + duplicatePersonText(c, O.iHusband));
     }
     if (oHusband && !wives.empty()) k->setIWifeSlot(int16_t(keepWives + O.iWifeSlot));
     for (size_t i = 0; i < children.size(); ++i) {
         PersonRecord* r = childRecs[i];
         if (r->iFather() == other) r->setIFather(int16_t(keep));
         if (r->iMother() == other) r->setIMother(int16_t(keep));
-        res.moved.push_back(nameOf(c, children[i]) + ": " +
+        res.moved.push_back(duplicatePersonText(c, children[i]) + ": " +
                             (c.entry(children[i]).iFather == other ? "father" : "mother") + " is now " + kn);
     }
     for (size_t i = 0; i < wives.size(); ++i) {
         wifeRecs[i]->setIHusband(int16_t(keep));
         wifeRecs[i]->setIWifeSlot(int16_t(keepWives + wifeRecs[i]->iWifeSlot()));
-        res.moved.push_back(nameOf(c, wives[i]) + ": husband is now " + kn);
+        res.moved.push_back(duplicatePersonText(c, wives[i]) + ": husband is now " + kn);
     }
     for (PersonRecord* r : laterRecs) r->setIWifeSlot(int16_t(r->iWifeSlot() - 1));
     if (h && h->iWifeSlot() > 0) h->setIWifeSlot(int16_t(h->iWifeSlot() - 1));

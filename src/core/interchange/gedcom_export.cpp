@@ -373,6 +373,9 @@ int16_t expged(Collection& c, const std::string& path, const ExportPorts& ports,
     Exporter x{c,  ports, settings, LineWriter(file.file(), settings.gedcom7 ? GedCharset::Utf8 : settings.charset),
                {}, {},    {}};
     x.planFamilies();
+    // GEDCOM 7 asks for the byte-order mark, without which a reader of
+    // GEDCOM 5 (Gramps) takes the file for another character set.
+    if (settings.gedcom7 && !file.file().write("\xEF\xBB\xBF", 3)) return 0;
     if (!x.exphead() || !x.expindi() || !x.expfami()) return 0;
     if (!x.out.line("0 TRLR")) return 0;
     if (!file.commit()) return 0;

@@ -58,10 +58,11 @@ public:
     // its start, and no empty line at its end, none of which a round trip
     // through a file would keep.
     static std::string tidy(std::string_view s);
-    // A NOTE record's text as the notes that point to it need it: the same
-    // notes from tidy whatever a structure adds after it at its start, in at
-    // most about three times kMaxNotesLength characters, so that each
-    // pointer costs no more than a note can hold.
+    // A NOTE record's text as the structures that point to it need it: the
+    // same notes from tidy (and a cut to kMaxNotesLength after it) wherever
+    // it stands in a structure's text, in at most about three times
+    // kMaxNotesLength characters, so that each pointer costs no more than a
+    // note can hold.
     static std::string recordForm(std::string_view s);
 
 private:
@@ -131,11 +132,12 @@ struct GedImport {
     // The letters of the file that Windows-1252 lacks.
     Replacements replaced;
     // The texts of the NOTE records by identifier, for the notes that
-    // point to them ("1 NOTE @N12@"): in the form the pointers need
-    // (NotesText::recordForm), and that form tidied, which is what a
-    // structure of the pointer alone gives, once for all its pointers.
+    // point to them ("1 NOTE @N12@"): the whole text; the form a structure
+    // that points to it needs (NotesText::recordForm); and that form tidied,
+    // which is what a structure of the pointer alone gives, once for all
+    // its pointers.
     struct NoteRecord {
-        std::string text, tidied;
+        std::string text, form, tidied;
     };
     std::unordered_map<std::string, NoteRecord> noteRecords;
     // The record a NOTE value points to; null for a text of its own.
@@ -146,9 +148,22 @@ struct GedImport {
     // The text a NOTE value stands for: the record it points to, or itself.
     const std::string& noteText(const std::string& value) const {
         const NoteRecord* r = noteRecord(value);
-        return r ? r->text : value;
+        return r ? r->form : value;
     }
+    // GEDCOM 7: the source records' short titles (ABBR, else TITL) by
+    // identifier. GEDCOM 7 cites a source only by pointer, and a citation
+    // then gives the event the source's title rather than its identifier.
+    std::unordered_map<std::string, std::string> sourceTitles;
+    const std::string& citedSource(const std::string& value) const {
+        auto it = version7 ? sourceTitles.find(value) : sourceTitles.end();
+        return it == sourceTitles.end() ? value : it->second;
+    }
+    // GEDCOM 7's shared notes that nothing points to, in file order: they
+    // go to the family's notes rather than nowhere.
+    std::vector<std::string> unreferencedNotes;
     int giGedIndis = 0;
+    // The header names GEDCOM 7 (GEDC.VERS 7.x): its own structures are read.
+    bool version7 = false;
 
     // Reads the whole file into `lines`, decoded in the reader's character
     // set; false on a read error.
@@ -191,6 +206,20 @@ bool sameDateText(std::string_view a, std::string_view b);
 // The DATE value the export writes for v, in GEDCOM's month words, into
 // out (64 characters); its length, 0 when there is none.
 size_t gedcomDateWords(DateValue v, bool julian, char* out);
+// GEDCOM 7: a note's media type is HTML (MIME text/html).
+bool isHtmlMediaType(std::string_view v);
+// The plain text of an HTML note in Windows-1252: the tags dropped, the
+// entities decoded, <br> and the block elements (<p>, <div> ...) as line
+// breaks, the blanks of the source as one blank; count counts the letters
+// 1252 lacks.
+std::string htmlToText(std::string_view html, Replacements* count = nullptr);
+// The label in the notes of a GEDCOM 7 identifier line (UID, EXID), or
+// nullptr for another tag.
+const char* identifierLabel(std::string_view tag);
+// A GEDCOM 7 age ("> 25y 3m", "< 8y", "0y 6m 2w 3d") as the age at death
+// holds it, in the finest unit that holds the whole age; false when the
+// text is no such age or the age is zero.
+bool readAgeParts(std::string_view v, uint16_t& age);
 // The identifier scan of the individuals pass: fills the identifier table.
 int16_t scanrefs(GedImport& g);
 // The entry number of an identifier, 0 when no INDI record declared it.

@@ -40,10 +40,10 @@ std::string NotesText::tidy(std::string_view s) {
 
 std::string NotesText::recordForm(std::string_view s) {
     // The text is lines joined by CR LF (a value holds neither). tidy would
-    // take the blanks at the end of each whole line and at the start of the
-    // first; beyond that, a run of blanks or of line ends longer than the
-    // notes can hold, and whatever follows the first kMaxNotesLength
-    // characters that stay whatever comes after them, cannot reach the notes.
+    // take the blanks at the end of each whole line; beyond that, a run of
+    // blanks or of line ends longer than the notes can hold, and whatever
+    // follows the first kMaxNotesLength characters that stay whatever comes
+    // after them, cannot reach the notes.
     const size_t cap = kMaxNotesLength;
     std::string out;
     out.reserve(std::min(s.size(), 3 * cap));
@@ -55,8 +55,6 @@ std::string NotesText::recordForm(std::string_view s) {
         std::string_view line = s.substr(p, e - p);
         if (whole)
             while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-        if (p == 0)
-            while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
         for (size_t i = 0; i < line.size();) {
             size_t j = i;
             while (j < line.size() && line[j] == ' ') ++j;
@@ -75,9 +73,6 @@ std::string NotesText::recordForm(std::string_view s) {
         if (lineEnds++ <= cap / 2) out += "\r\n";
         p = e + 2;
     }
-    // Empty only when the text is: a structure that has a text, if only a
-    // blank, puts a paragraph break after it.
-    if (out.empty() && !s.empty()) out = " ";
     return out;
 }
 
@@ -245,28 +240,55 @@ void prescan(GedImport& g, Prescan& p) {
     }
     // GEDCOM 7 is UTF-8 by definition and has no CHAR line.
     if (version7 && !bom) g.reader.charset = GedCharset::Utf8;
+    g.version7 = version7;
 }
 
-// The NOTE records: "0 @N1@ NOTE text" and its CONT and CONC lines.
+// The NOTE records, "0 @N1@ NOTE text" and its CONT and CONC lines, and
+// GEDCOM 7's shared notes, "0 @N1@ SNOTE text", which may be HTML.
 void scanNotes(GedImport& g) {
     std::string* text = nullptr;
+    bool html = false;
+    std::string* title = nullptr;  // of the source record being read
+    bool abbreviated = false;
+    std::vector<std::string> shared;                  // the SNOTE records in file order
+    std::unordered_map<std::string_view, bool> used;  // the SNOTE records pointed to
+    auto end = [&] {
+        if (text && html) *text = htmlToText(*text, &g.replaced);
+        text = nullptr;
+        html = false;
+    };
     for (const GedImport::CachedLine& k : g.lines) {
         if (!k.parsed) continue;
         if (k.level == 0) {
-            text = nullptr;
+            end();
             std::string_view v = g.value(k);
-            if (k.tag == 0 && k.hasValue && v.substr(0, 4) == "NOTE" && (v.size() == 4 || v[4] == ' ')) {
+            title = g.version7 && v == "SOUR" ? &g.sourceTitles[std::string(g.tagText(k))] : nullptr;
+            abbreviated = false;
+            const size_t word = g.version7 && v.substr(0, 5) == "SNOTE" ? 5 : v.substr(0, 4) == "NOTE" ? 4 : 0;
+            if (k.tag == 0 && k.hasValue && word && (v.size() == word || v[word] == ' ')) {
                 text = &g.noteRecords[std::string(g.tagText(k))].text;
-                if (v.size() > 5) *text = std::string(v.substr(5));
+                if (word == 5) shared.emplace_back(g.tagText(k));
+                if (v.size() > word + 1) *text = std::string(v.substr(word + 1));
             }
         } else if (text && k.level == 1 && (k.tag == GedCONT || k.tag == GedCONC)) {
             if (k.tag == GedCONT) *text += "\r\n";
             *text += g.value(k);
+        } else if (text && g.version7 && k.level == 1 && g.tagText(k) == "MIME" && isHtmlMediaType(g.value(k))) {
+            html = true;
+        } else if (title && k.level == 1 && k.hasValue && (g.tagText(k) == "ABBR" || k.tag == GedTITL)) {
+            if (!abbreviated) *title = std::string(g.value(k));
+            abbreviated = abbreviated || g.tagText(k) == "ABBR";
+        } else if (g.version7 && k.tag == 0 && k.hasValue && g.tagText(k) == "SNOTE") {
+            used[g.value(k)] = true;
         }
     }
+    end();
+    for (std::string& id : shared)
+        if (!used.count(id)) g.unreferencedNotes.push_back(std::move(id));
+    // Once each record's HTML is plain text.
     for (auto& [id, r] : g.noteRecords) {
-        r.text = NotesText::recordForm(r.text);
-        r.tidied = NotesText::tidy(r.text);
+        r.form = NotesText::recordForm(r.text);
+        r.tidied = NotesText::tidy(r.form);
     }
 }
 
@@ -278,7 +300,7 @@ int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSetting
                const GedcomImportOptions& options) {
     std::unique_ptr<File> file = c.files.openRead(path);
     if (!file) {
-        errorBox(ui, msg::kCannotOpenGedcom);
+        errorBox(ui, namedFileText(path, msg::kCannotOpenGedcom));
         return 0;
     }
     int64_t length = file->size();

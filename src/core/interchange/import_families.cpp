@@ -48,6 +48,11 @@ struct FamilyState {
     std::vector<std::pair<int16_t, FamilyEvent>> later;
     FamilyEvent* target = nullptr;  // the later event being read
     std::string* page = nullptr;    // the source a PAGE line gives
+    // GEDCOM 7: the end of a level-1 note's text in `group` (npos outside
+    // one), and whether the latest level-2 line was an event's DATE.
+    size_t noteEnd = std::string::npos;
+    bool dateLine = false;
+    int exidLevel = -1;  // the level of the EXID whose TYPE may follow
 };
 
 // The ASCII letters of a and b are equal, case aside.
@@ -84,6 +89,8 @@ public:
 
     // false on an allocation failure, which ends the pass.
     bool handle();
+    // The lines of GEDCOM 7 that GEDCOM 5 does not have; false for another line.
+    bool version7Line();
     // Finishes the pending family (both spouses given) and clears the state.
     bool finish();
 
@@ -240,10 +247,12 @@ bool FamiliesPass::handle() {
     if (L1) {
         f_.flush();
         ctx.level1 = GedOther, f_.target = nullptr;
+        f_.noteEnd = std::string::npos;
     } else {
         f_.noteAlone = nullptr;  // the line may add to the structure's text
     }
-    if (l.level <= 2) f_.page = nullptr;
+    if (l.level <= 2) f_.page = nullptr, f_.dateLine = false;
+    if (l.level <= f_.exidLevel) f_.exidLevel = -1;
     const bool event = ctx.level1 == GedMARR || ctx.level1 == GedDIV;
     const bool first = event && !f_.target;
     switch (l.tag) {
@@ -270,6 +279,10 @@ bool FamiliesPass::handle() {
             }
             break;
         case GedDATE:
+            if (L2 && !hv && event && g_.version7) {
+                f_.dateLine = true;  // GEDCOM 7: no date, only its PHRASE
+                return true;
+            }
             if (L2 && hv && event) {
                 bool julian = false;
                 DateValue d = dayWithoutMonth(ParseGedcomDate(l.value, &julian));
@@ -280,6 +293,7 @@ bool FamiliesPass::handle() {
                 if (!n || !sameDateText(l.value, std::string_view(text, n))) f_.keep = true;
                 f_.group += " " + l.value;
                 ctx.level2 = GedDATE;
+                f_.dateLine = true;
                 return true;
             }
             break;
@@ -296,9 +310,10 @@ bool FamiliesPass::handle() {
                     ctx.level2 = GedPLAC;
                     return true;
                 }
-                field = fitField(l.value, width);
-                if (l.value.size() > width) f_.keep = true;
-                f_.group += (l.tag == GedPLAC ? " " : " Source: ") + l.value;
+                const std::string& text = l.tag == GedSOUR ? g_.citedSource(l.value) : l.value;
+                field = fitField(text, width);
+                if (text.size() > width) f_.keep = true;
+                f_.group += (l.tag == GedPLAC ? " " : " Source: ") + text;
                 ctx.level2 = GedPLAC;
                 return true;
             }
@@ -326,6 +341,7 @@ bool FamiliesPass::handle() {
         f_.page = nullptr;
         return true;
     }
+    if (g_.version7 && l.tag == 0 && hv && version7Line()) return true;
     // Whatever else the family says goes to the spouses' notes.
     if (L1 && l.tag == GedNOTE && hv) {
         if (!f_.textFull()) {
@@ -333,6 +349,7 @@ bool FamiliesPass::handle() {
             if (const GedImport::NoteRecord* r = g_.noteRecord(l.value)) f_.noteAlone = &r->tidied;
         }
         f_.keep = true;
+        f_.noteEnd = f_.group.size();
         return true;
     }
     if (L1)
@@ -341,7 +358,50 @@ bool FamiliesPass::handle() {
         f_.group += (l.tag == GedCONT ? "\r\n" : l.tag == GedCONC ? "" : " " + l.tagText + (hv ? " " : ""));
     if (hv) f_.group += (L1 ? " " : "") + l.value;
     f_.keep = true;
+    if (L2 && (l.tag == GedCONT || l.tag == GedCONC) && f_.noteEnd != std::string::npos) f_.noteEnd = f_.group.size();
     return true;
+}
+
+bool FamiliesPass::version7Line() {
+    const GedLine& l = g_.line;
+    const std::string& v = l.value;
+    const std::string_view tag = l.tagText;
+    if (tag == "SNOTE") {
+        // A shared note: the text of its record. @VOID@ is no note.
+        if (v == "VOID") return true;
+        auto it = g_.noteRecords.find(v);
+        if (it == g_.noteRecords.end()) return false;
+        if (l.level == 1)
+            f_.group = it->second.form;
+        else
+            f_.group += " " + it->second.form;
+        f_.keep = true;
+        return true;
+    }
+    if (tag == "MIME" && l.level == 2 && f_.noteEnd != std::string::npos) {
+        if (isHtmlMediaType(v) && f_.noteEnd <= f_.group.size()) {
+            std::string plain = htmlToText(std::string_view(f_.group).substr(0, f_.noteEnd), &g_.replaced);
+            f_.group.replace(0, f_.noteEnd, plain);
+            f_.noteEnd = plain.size();
+        }
+        return true;
+    }
+    if (tag == "PHRASE" && l.level == 3 && f_.dateLine) {
+        f_.group += (f_.group.empty() || f_.group.back() == ' ' ? "(" : " (") + v + ")";
+        f_.keep = true;
+        return true;
+    }
+    if (const char* label = identifierLabel(tag)) {
+        f_.group += (l.level == 1 ? std::string(label) : " " + std::string(label)) + v;
+        f_.keep = true;
+        if (tag == "EXID") f_.exidLevel = l.level;
+        return true;
+    }
+    if (tag == "TYPE" && l.level >= 2 && f_.exidLevel == l.level - 1) {
+        f_.group += " (" + v + ")";
+        return true;
+    }
+    return false;
 }
 
 bool FamiliesPass::linkChild(int child) {

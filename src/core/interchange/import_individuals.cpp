@@ -33,7 +33,9 @@ int16_t imphead(GedImport& g) {
     // Our own export's header says nothing about the family: only its notes
     // are read back, so that a round trip adds nothing to them.
     bool own = false;
-    int noteLevel = -1;  // the level of the note being read, -1 outside one
+    int noteLevel = -1;       // the level of the note being read, -1 outside one
+    size_t noteStart = 0;     // where its text stands in the notes
+    bool sharedNote = false;  // in a GEDCOM 7 shared note: its text is where it is used
     for (size_t k = g.nextCached; k < g.lines.size(); ++k) {
         const GedImport::CachedLine& cl = g.lines[k];
         if (!cl.parsed) continue;
@@ -47,8 +49,31 @@ int16_t imphead(GedImport& g) {
         const GedLine& l = g.line;
         if (l.level == 0 && (l.tag == GedINDI || l.tag == GedFAM)) break;
         const std::string v = l.hasValue ? l.value : std::string();
+        if (l.level == 0) sharedNote = g.version7 && v.substr(0, 5) == "SNOTE" && (v.size() == 5 || v[5] == ' ');
+        if (sharedNote) continue;
         const bool inNote = noteLevel >= 0 && l.level > noteLevel;
         if (!inNote) noteLevel = -1;
+        if (g.version7 && l.tag == 0 && l.hasValue) {
+            if (inNote && l.level == noteLevel + 1 && l.tagText == "MIME") {
+                if (isHtmlMediaType(v) && noteStart <= notes.text().size()) {
+                    std::string t = notes.text();
+                    t.replace(noteStart, std::string::npos,
+                              htmlToText(std::string_view(t).substr(noteStart), &g.replaced));
+                    notes.set(t);
+                }
+                continue;
+            }
+            if (l.tagText == "SNOTE") {
+                auto it = g.noteRecords.find(v);
+                if (it != g.noteRecords.end()) {
+                    if (notes.empty())
+                        notes.set(it->second.text);
+                    else
+                        notes.paragraph(it->second.text);
+                }
+                continue;
+            }
+        }
         if (own && !inNote && l.tag != GedNOTE && l.tag != GedCOMM) continue;
         switch (l.tag) {
             case GedSUBM:
@@ -69,6 +94,7 @@ int16_t imphead(GedImport& g) {
             case GedNOTE:
             case GedCOMM:
                 if (l.hasValue || l.level > 0) {
+                    noteStart = notes.empty() ? 0 : notes.text().size() + 4;  // after the empty line
                     if (notes.empty())
                         notes.set(v);
                     else
@@ -86,6 +112,7 @@ int16_t imphead(GedImport& g) {
             default: break;
         }
     }
+    for (const std::string& id : g.unreferencedNotes) notes.paragraph(g.noteRecords[id].text);
     FamilyRecord fam(*hRec);
     fam.setNotes(NotesText::tidy(notes.text()));
     fam.setLengthFromNotes(kFamilyLengthBaseImport);
@@ -387,6 +414,28 @@ private:
     unsigned eventsSeen_ = 0;  // the slots an event record has opened, by bit
     bool fieldsOpen_ = false;  // the current event is the first of its slot
     int pageFor_ = 0;          // 1 + the slot whose source a PAGE line gives
+    // GEDCOM 7: what the latest line of each level was, for the lines under
+    // it (a date's PHRASE, a note's MIME, an EXID's TYPE).
+    enum Kind : uint8_t { KindOther, KindDate, KindNote, KindExid };
+    static constexpr int kKindLevels = 8;
+    Kind kindAt_[kKindLevels] = {};
+    Kind parentKind() const {
+        const int lv = g_.line.level;
+        return lv >= 1 && lv <= kKindLevels ? kindAt_[lv - 1] : KindOther;
+    }
+    void setKind(Kind k) {
+        if (g_.line.level >= 0 && g_.line.level < kKindLevels) kindAt_[g_.line.level] = k;
+    }
+    // Where the text of the latest note stands in group_.
+    size_t noteStart_ = 0, noteEnd_ = 0;
+    void noteAt(size_t length) {
+        noteEnd_ = group_.size();
+        // Nothing was added once the notes are full.
+        noteStart_ = noteEnd_ - std::min(length, noteEnd_);
+        setKind(KindNote);
+    }
+    // The lines of GEDCOM 7 that GEDCOM 5 does not have; false for another line.
+    bool version7Line();
 };
 
 void IndividualsPass::flush() {
@@ -452,8 +501,12 @@ void IndividualsPass::handle() {
     if (l.level <= 1) {
         flush();
         g_.ctx.level1 = GedOther;
+    } else {
+        noteAlone_ = nullptr;  // the line may change the structure's text
     }
     if (l.level <= 2) pageFor_ = 0;
+    setKind(KindOther);
+    if (g_.version7 && version7Line()) return;
     if (!eventLine() && !descriptiveLine() && !noteLine()) other();
 }
 
@@ -497,8 +550,12 @@ bool IndividualsPass::eventLine() {
             return true;
         }
         case GedDATE:
-            if (!L2 || !hv) return false;
-            if (event) {
+            if (!L2 || (!hv && !g_.version7)) return false;
+            setKind(KindDate);
+            if (!hv) {
+                // GEDCOM 7: no date, only its PHRASE.
+                if (!event) keep();
+            } else if (event) {
                 Event e = slotOf(ctx.level1);
                 // Parsed in place: the notes get the value in capitals.
                 bool julian = false;
@@ -541,13 +598,14 @@ bool IndividualsPass::eventLine() {
                 // GEDCOM 7: a citation of no source record, its text in PAGE.
                 pageFor_ = int(slotOf(ctx.level1)) + 1;
             } else if (L2 && hv && fill && rec_.source(slotOf(ctx.level1)).empty()) {
-                rec_.setSource(slotOf(ctx.level1), cut(v, 15));
+                const std::string& title = g_.citedSource(v);
+                rec_.setSource(slotOf(ctx.level1), cut(title, 15));
                 stored_ = true;
-                if (v.size() > rec::kSourceWidth - 1) keep();
+                if (title.size() > rec::kSourceWidth - 1) keep();
             } else {
                 keep();
             }
-            paragraph("Source: " + v);
+            paragraph("Source: " + g_.citedSource(v));
             ctx.level2 = GedPLAC;
             return true;
         case GedAGE:
@@ -555,7 +613,10 @@ bool IndividualsPass::eventLine() {
             {
                 uint16_t age = 0;
                 bool read = readAge(v, age);
-                if (!read) {
+                setKind(KindDate);
+                // GEDCOM 7 ages of more than one unit and with < or >; the
+                // text stays in the notes.
+                if (!read && !(g_.version7 && readAgeParts(v, age))) {
                     // The leading number, as years, when the form is another.
                     int n = 0;
                     size_t k = 0;
@@ -634,6 +695,11 @@ bool IndividualsPass::descriptiveLine() {
                 rec_.setCSex('M');
             else if (!v.empty() && (v[0] == 'f' || v[0] == 'F'))
                 rec_.setCSex('F');
+            else if (g_.version7 && v == "X" && L1) {
+                // Neither only male nor only female: unknown, and said in the notes.
+                paragraph("Sex: X");
+                keep();
+            }
             ctx.level1 = GedSEX;
             return true;
         case GedOCCU:
@@ -687,14 +753,17 @@ bool IndividualsPass::noteLine() {
             if (L1) {
                 // A note without a value is continued by its CONT lines; one
                 // that points to a NOTE record brings its text.
+                const std::string& text = g_.noteText(v);
                 if (!notesFull()) {
-                    paragraph(g_.noteText(v));
+                    paragraph(text);
                     // At the start of the structure: a pointer alone gives the record's tidied text.
                     if (const GedImport::NoteRecord* r = g_.noteRecord(v)) noteAlone_ = &r->tidied;
                 }
+                noteAt(text.size());
                 ctx.level1 = GedNOTE;
             } else if (hv) {
                 continuation(" " + v);
+                noteAt(v.size());
                 if (L2) ctx.level2 = GedNOTE;
             } else {
                 return false;
@@ -708,6 +777,7 @@ bool IndividualsPass::noteLine() {
             if (l.level < 2) return false;
             continuation(l.tag == GedCONT ? "\r\n" + v : v);
             keep();
+            if (parentKind() == KindNote) noteEnd_ = group_.size();
             if (L2) ctx.level2 = GedCONT;
             return true;
         case GedCO:
@@ -747,6 +817,54 @@ bool IndividualsPass::noteLine() {
             return true;
         default: return false;
     }
+}
+
+bool IndividualsPass::version7Line() {
+    const GedLine& l = g_.line;
+    if (l.tag != 0 || !l.hasValue) return false;
+    const std::string& v = l.value;
+    const std::string_view tag = l.tagText;
+    const Kind parent = parentKind();
+    if (tag == "SNOTE") {
+        // A shared note: the text of its record. @VOID@ is no note.
+        if (v == "VOID") return true;
+        auto it = g_.noteRecords.find(v);
+        if (it == g_.noteRecords.end()) return false;
+        if (l.level == 1)
+            paragraph(it->second.form);
+        else
+            continuation(" " + it->second.form);
+        keep();
+        return true;
+    }
+    if (tag == "MIME" && parent == KindNote) {
+        if (isHtmlMediaType(v) && noteEnd_ <= group_.size()) {
+            std::string plain =
+                htmlToText(std::string_view(group_).substr(noteStart_, noteEnd_ - noteStart_), &g_.replaced);
+            group_.replace(noteStart_, noteEnd_ - noteStart_, plain);
+            noteEnd_ = noteStart_ + plain.size();
+        }
+        return true;
+    }
+    if (tag == "PHRASE" && parent == KindDate) {
+        continuation((group_.empty() || group_.back() == ' ' ? "(" : " (") + v + ")");
+        keep();
+        return true;
+    }
+    if (tag == "TYPE" && parent == KindExid) {
+        continuation(" (" + v + ")");
+        return true;
+    }
+    if (const char* label = identifierLabel(tag)) {
+        if (l.level == 1)
+            paragraph(label + v);
+        else
+            continuation(" " + (label + v));
+        keep();
+        if (tag == "EXID") setKind(KindExid);
+        return true;
+    }
+    return false;
 }
 
 // Lines without handling of their own keep their text in the notes; a

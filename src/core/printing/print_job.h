@@ -25,7 +25,7 @@ public:
     // False when the page could not be ended: the job was cancelled in the
     // abort dialog or the printer broke down.
     virtual bool endPage() = 0;
-    // The user cancelled in the abort dialog (gbPrtAbort).
+    // The user cancelled in the abort dialog.
     virtual bool aborted() const = 0;
 };
 
@@ -119,7 +119,7 @@ public:
     // height, the footer line and the body lines per page.
     void begin(const JobTime& now);
 
-    bool gbPrtAbort() const { return device.aborted(); }
+    bool aborted() const { return device.aborted(); }
     int lineTop(int line) const { return line * giPrtLineHt + geo.rcPrtText.top; }
     // Whole lines needed for a height (rounded up).
     int linesFor(int height) const;

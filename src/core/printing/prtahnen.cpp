@@ -115,7 +115,7 @@ int16_t prtahnen(ReportContext& ctx) {
         return true;
     };
     for (uint64_t n = 1; n <= N; ++n) {
-        if (job.gbPrtAbort()) return 0;
+        if (job.aborted()) return 0;
         int id = holder[size_t(n)];
         if (!id) continue;
         if (job.giPrtLine >= job.giPrtLines && !newPage()) return 0;

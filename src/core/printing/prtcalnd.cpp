@@ -71,7 +71,7 @@ int16_t prtcalnd(ReportContext& ctx) {
     job.giPrtPage = 0;
     int lastMonth = -1, lastDay = -1;
     for (const DiaryEvent& t : events) {
-        if (job.gbPrtAbort()) return 0;
+        if (job.aborted()) return 0;
         if (job.giPrtLine >= job.giPrtLines) {
             if (!job.reportPageBreak(HeadCalendar, col)) return 0;
             lastMonth = lastDay = -1;

@@ -255,7 +255,7 @@ bool ChartPrintout::printPage(int row, int col) {
         }
     }
     for (int i = 1; i <= c_.iMaxId; ++i) {
-        if (job_.gbPrtAbort()) break;
+        if (job_.aborted()) break;
         const PrintedPerson& p = people_[size_t(i)];
         if (!p.printed || !c_.entry(i).placed() || c_.entry(i).deleted()) continue;
         const bool box = meets(moved(p.extent, dx, dy), page_);

@@ -26,7 +26,7 @@ int16_t prtcheck(ReportContext& ctx, std::span<const CheckFinding> findings) {
         cv.textOut(col[0], job.lineTop(job.giPrtLine), "Nothing to report.");
     }
     for (const CheckFinding& f : findings) {
-        if (job.gbPrtAbort()) return 0;
+        if (job.aborted()) return 0;
         Rect r{col[3], 0, txt.right, 1 << 30};
         const int lines = std::max(1, job.linesFor(cv.drawTextWrapped(r, f.sentence, false, true)));
         // A finding stays on one page unless it is longer than a page.

@@ -90,7 +90,7 @@ int16_t prtindex(ReportContext& ctx, int iCommand) {
     job.giPrtLine = job.giPrtLines;
     job.giPrtPage = 0;
     for (int k = 1; k <= maxId; ++k) {
-        if (job.gbPrtAbort()) return 0;
+        if (job.aborted()) return 0;
         const PersonTableEntry& e = c.entry(recs[size_t(k)].id);
         if (e.deleted()) continue;
         if (job.giPrtLine >= job.giPrtLines && !job.reportPageBreak(HeadIndex, col)) return 0;

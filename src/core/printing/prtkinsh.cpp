@@ -79,7 +79,7 @@ int16_t prtkinsh(ReportContext& ctx) {
         centred(job, col, "------ " + words + " ------");
         job.giPrtLine += 2;
         for (int id : ids) {
-            if (job.gbPrtAbort()) return 0;
+            if (job.aborted()) return 0;
             if (job.giPrtLine >= job.giPrtLines) {
                 // A group that goes on is headed again on the next page.
                 if (!newPage()) return 0;

@@ -84,7 +84,7 @@ int16_t prttimel(ReportContext& ctx, int iCommand) {
     job.giPrtLine = job.giPrtLines;
     job.giPrtPage = 0;
     for (const TimelineEvent& t : events) {
-        if (job.gbPrtAbort()) return 0;
+        if (job.aborted()) return 0;
         if (job.giPrtLine >= job.giPrtLines && !job.reportPageBreak(HeadTimeline, col)) return 0;
         int y = job.lineTop(job.giPrtLine);
         std::string year = t.iMonth == -2 ? "bef " : t.iMonth == 13 ? "aft " : t.iMonth == -1 ? "c" : "";

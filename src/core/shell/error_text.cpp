@@ -30,8 +30,13 @@ std::string formatMessage(std::string text, std::initializer_list<std::string> a
 }
 
 std::string ReportAboutText(const Strings& strings, int iCode, const std::string& subject, int iReason) {
-    return formatMessage(strings.get(iCode), {subject, iReason ? strings.get(iReason) : std::string()});
+    const std::string text = strings.get(iCode);
+    const std::string filled = formatMessage(text, {subject, iReason ? strings.get(iReason) : std::string()});
+    if (subject.empty() || text.find("%1") != std::string::npos) return filled;
+    return namedFileText(subject, filled);
 }
+
+std::string namedFileText(const std::string& file, const std::string& text) { return file + "\n\n" + text; }
 
 std::string commdlgerrText(const Strings& strings, unsigned long code) {
     if (code == 0) return {};

@@ -11,8 +11,14 @@ namespace kh {
 // "\n\nLine: " iLine when given.
 std::string FatalErrorText(const Strings& strings, int iCode, const char* szFile, int iLine, bool bFatal);
 
-// String iCode with "%1" replaced by subject and "%2" by string iReason.
+// String iCode with "%1" replaced by subject and "%2" by string iReason. A
+// text that does not name its subject ("The file cannot be found.") comes
+// after it, as Windows names a file it cannot open: see namedFileText.
 std::string ReportAboutText(const Strings& strings, int iCode, const std::string& subject, int iReason);
+
+// "FILE", an empty line, then text: a message about a file that does not
+// name it itself.
+std::string namedFileText(const std::string& file, const std::string& text);
 
 // text with "%1", "%2", ... replaced by args in order.
 std::string formatMessage(std::string text, std::initializer_list<std::string> args);

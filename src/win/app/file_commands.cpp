@@ -36,24 +36,24 @@ std::string theCommandLinePath;
 
 // The size and time of the family's file when it was opened or last saved,
 // to tell at Save whether another program changed it meanwhile.
-std::string gStampPath;
-FileSystem::Stamp gStamp;
+std::string theStampPath;
+FileSystem::Stamp theStamp;
 
-void takeStamp(const std::string& path) { gStampPath = fileSystem().stamp(path, gStamp) ? path : std::string(); }
+void takeStamp(const std::string& path) { theStampPath = fileSystem().stamp(path, theStamp) ? path : std::string(); }
 
 bool changedOnDisk(const std::string& path) {
     FileSystem::Stamp now;
-    return gStampPath == path && fileSystem().stamp(path, now) && !(now == gStamp);
+    return theStampPath == path && fileSystem().stamp(path, now) && !(now == theStamp);
 }
 
 // The changed-file question has the buttons Yes, Save As... and Cancel: the
 // message box's No button is renamed as the box is activated.
-HHOOK gButtonHook;
+HHOOK theButtonHook;
 LRESULT CALLBACK renameNoButton(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) {
         SetDlgItemTextA(reinterpret_cast<HWND>(wParam), IDNO, "Save &As\x85");
-        UnhookWindowsHookEx(gButtonHook);
-        gButtonHook = nullptr;
+        UnhookWindowsHookEx(theButtonHook);
+        theButtonHook = nullptr;
         return 0;
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -61,10 +61,10 @@ LRESULT CALLBACK renameNoButton(int code, WPARAM wParam, LPARAM lParam) {
 
 int askReplaceChanged(const std::string& path) {
     std::string text = formatMessage(strings().get(IDS_CHANGEDONDISK), {baseNameOf(path)});
-    gButtonHook = SetWindowsHookExA(WH_CBT, renameNoButton, nullptr, GetCurrentThreadId());
+    theButtonHook = SetWindowsHookExA(WH_CBT, renameNoButton, nullptr, GetCurrentThreadId());
     int answer = MessageBoxA(gApp->hWndMain, text.c_str(), "Save File", MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (gButtonHook) UnhookWindowsHookEx(gButtonHook);
-    gButtonHook = nullptr;
+    if (theButtonHook) UnhookWindowsHookEx(theButtonHook);
+    theButtonHook = nullptr;
     return answer;
 }
 
@@ -108,7 +108,8 @@ struct FileDialog {
     std::string folder;
     OPENFILENAMEA ofn{};
     FileDialog(const char* filter, const char* title, DWORD flags) {
-        if (size_t cut = szFileName.find_last_of("\\/"); cut != std::string::npos) folder = szFileName.substr(0, cut);
+        if (size_t cut = gApp->fileName.find_last_of("\\/"); cut != std::string::npos)
+            folder = gApp->fileName.substr(0, cut);
         ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
         ofn.lStructSize = sizeof ofn;
         ofn.hwndOwner = gApp->hWndMain;
@@ -170,8 +171,8 @@ void cmdNew() {
     buf.reset();
     emptyPersonList();
     setcurid(c, windowUi(), 0);
-    bModified = bConverted = true;
-    szFileName.clear();
+    gApp->modified = gApp->converted = true;
+    gApp->fileName.clear();
     gApp->chart.view = TreeView{};
     updateClientSize();
     applyScrollBars();
@@ -197,7 +198,7 @@ void cmdOpen() {
     } else if (ext == ".KDF" || ext == ".BAK") {
         openDataFile(path);
     } else {
-        errors().FatalError(IDS_WRONGFILETYPE, nullptr, 0, false);
+        errors().ReportAbout(IDS_WRONGFILETYPE, path, 0);
     }
 }
 
@@ -212,24 +213,24 @@ void cmdRecent(int id) {
 }
 
 void cmdSave() {
-    if (!bModified && !bConverted) {
+    if (!gApp->modified && !gApp->converted) {
         MessageBoxA(gApp->hWndMain, strings().get(IDS_NOTHINGTOSAVE).c_str(), "Save File", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (bConverted) {
+    if (gApp->converted) {
         SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_SAVEAS, 0);
         return;
     }
-    if (changedOnDisk(szFileName)) {
-        int answer = askReplaceChanged(szFileName);
+    if (changedOnDisk(gApp->fileName)) {
+        int answer = askReplaceChanged(gApp->fileName);
         if (answer == IDNO) SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_SAVEAS, 0);
         if (answer != IDYES) return;
     }
     setCursor(gApp->hCurWait);
     setInfo(1, "Saving file");
-    if (saveDataFile(szFileName, true)) {
-        bModified = false;
-        takeStamp(szFileName);
+    if (saveDataFile(gApp->fileName, true)) {
+        gApp->modified = false;
+        takeStamp(gApp->fileName);
     }
     setInfo(1, "");
     setCursor(gApp->hCurArrow);
@@ -257,11 +258,11 @@ void cmdSaveAs() {
     bool ok = saveDataFile(path, false);
     setInfo(1, "");
     if (ok) {
-        szFileName = path;
+        gApp->fileName = path;
         enableCommand(IDM_SAVE, true);
         setTitle(path);
         updrecent(true, path);
-        bModified = bConverted = false;
+        gApp->modified = gApp->converted = false;
         takeStamp(path);
     }
     setCursor(gApp->hCurArrow);
@@ -279,10 +280,10 @@ void cmdMerge() {
     if (!d.run(false, IDH_MERGE)) return;
     std::string path = d.path;
     if (extensionOf(path) != ".KDF") {
-        errors().FatalError(IDS_WRONGFILETYPE, nullptr, 0, false);
+        errors().ReportAbout(IDS_WRONGFILETYPE, path, 0);
         return;
     }
-    if (lstrcmpiA(path.c_str(), szFileName.c_str()) == 0) {
+    if (lstrcmpiA(path.c_str(), gApp->fileName.c_str()) == 0) {
         errors().FatalError(IDS_MERGEITSELF, nullptr, 0, false);
         return;
     }
@@ -297,11 +298,11 @@ void cmdMerge() {
     try {
         ok = mergekdf(c, path, windowUi(), addtolstLine);
     } catch (...) {
-        if (c.iMaxId != maxIdBefore) bModified = true;
+        if (c.iMaxId != maxIdBefore) gApp->modified = true;
         throw;
     }
     setInfo(1, "");
-    if (ok || c.iMaxId != maxIdBefore) bModified = true;
+    if (ok || c.iMaxId != maxIdBefore) gApp->modified = true;
     if (ok) {
         gApp->bBusy = false;
         repaintTree();
@@ -316,7 +317,7 @@ void cmdMerge() {
 }  // namespace
 
 std::string saveQuestion() {
-    std::string name = szFileName;
+    std::string name = gApp->fileName;
     const size_t slash = name.find_last_of("\\/:");
     if (slash != std::string::npos) name.erase(0, slash + 1);
     if (name.empty()) name = strings().get(IDS_UNTITLEDFAMILY);
@@ -324,7 +325,7 @@ std::string saveQuestion() {
 }
 
 bool askSaveChanges(const char* caption) {
-    if (!bModified) return true;
+    if (!gApp->modified) return true;
     switch (MessageBoxA(gApp->hWndMain, saveQuestion().c_str(), caption, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
         case IDNO: return true;
         case IDYES:
@@ -332,7 +333,7 @@ bool askSaveChanges(const char* caption) {
             // did not end in a saved family (Cancel, a failed write, an
             // export) stops the command.
             cmdSave();
-            return !bModified;
+            return !gApp->modified;
         default: return false;
     }
 }
@@ -342,7 +343,7 @@ bool openDataFile(const std::string& given) {
     if (!fileSystem().exists(path)) {
         path = recoverMissing(given);
         if (path.empty()) {
-            errors().FatalError(IDS_NOTFOUND, nullptr, 0, false);
+            errors().ReportAbout(IDS_NOTFOUND, given, 0);
             return false;
         }
     }
@@ -413,11 +414,11 @@ bool openDataFile(const std::string& given) {
     setButtonStates({ID_BTN_SAV, ID_BTN_PRT, ID_BTN_AMD, ID_BTN_IND, ID_BTN_MAR, ID_BTN_PAR, ID_BTN_INH, ID_BTN_DEH,
                      ID_BTN_INV, ID_BTN_DEV},
                     BtnUp);
-    szFileName = path;
+    gApp->fileName = path;
     setcurid(c, windowUi(), 0);
-    bModified = false;
+    gApp->modified = false;
     gApp->bBusy = false;
-    bConverted = gApp->fileState.bConverted || extensionOf(path) == ".BAK";
+    gApp->converted = gApp->fileState.bConverted || extensionOf(path) == ".BAK";
     updrecent(true, path);
     takeStamp(path);
     setCursor(gApp->hCurArrow);

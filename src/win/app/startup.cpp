@@ -54,8 +54,6 @@ void message(const char* text) { MessageBoxA(nullptr, text, kAppCaption, MB_OK |
 }  // namespace
 
 AppState* gApp = nullptr;
-bool bModified = false, bConverted = false, bSnapToGrid = false;
-std::string szFileName;
 
 void setCursor(HCURSOR cursor) {
     if (!gApp) return;
@@ -213,10 +211,10 @@ static void startEmpty() {
     SetScrollRange(gApp->hWndTree, SB_HORZ, 0, 0, TRUE);
     SetScrollRange(gApp->hWndTree, SB_VERT, 0, 0, TRUE);
 
-    bModified = bConverted = bSnapToGrid = false;
+    gApp->modified = gApp->converted = gApp->snapToGrid = false;
     gApp->bBusy = false;
     gApp->bImporting = false;
-    szFileName.clear();
+    gApp->fileName.clear();
 }
 
 static bool buildWindows(const char* /*cmdLine*/) {

@@ -54,11 +54,17 @@ struct AppState {
     bool gedcom7 = false;  // the GEDCOM export writes GEDCOM 7.0
 
     std::unique_ptr<Collection> collection;
+
+    // The open family: its file's path ("" for a new family), whether it has
+    // unsaved changes, whether it was read from an older file version, and
+    // whether new positions snap to the grid.
+    std::string fileName;
+    bool modified = false;
+    bool converted = false;
+    bool snapToGrid = false;
 };
 
 extern AppState* gApp;
-extern bool bModified, bConverted, bSnapToGrid;
-extern std::string szFileName;
 
 // Sets the current cursor and shows it.
 void setCursor(HCURSOR cursor);

@@ -66,7 +66,7 @@ std::vector<std::string> pictureFolders() {
             if (sameFolder(seen, d)) return;
         dirs.push_back(fullFolder(d));
     };
-    add(folderOf(szFileName));
+    add(folderOf(gApp->fileName));
     char buf[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
     if (n > 0 && n < sizeof buf) add(folderOf(std::string(buf, n)));
@@ -182,7 +182,7 @@ std::string choosePictureName(HWND hDlg) {
     // a file finds it in the current folder, which becomes the picture's (as
     // the Windows dialog makes it; Wine's leaves it where it was).
     const std::string folder(path, ofn.nFileOffset);
-    const std::string family = folderOf(szFileName);
+    const std::string family = folderOf(gApp->fileName);
     if (family.empty() || folder.empty()) {
         if (!folder.empty()) SetCurrentDirectoryA(folder.c_str());
         return name;

@@ -46,7 +46,7 @@ void runLinkDialog(HWND hWnd, const char* templ, DLGPROC proc, LPARAM param) {
     gApp->bBusy = false;
     if (r != 1) return;
     Collection& c = family();
-    bModified = true;
+    gApp->modified = true;
     // The placement ran while bBusy was raised: ranges and the current
     // person's commands are brought up to date here.
     setscrol(c, gApp->chart, false);
@@ -60,7 +60,7 @@ void cmdEditFamily(HWND hWnd) {
     auto buf = readRecord(0);
     if (!buf) return;
     if (runFamilyDialog(hWnd, false, *buf) != 1) return;
-    if (writekdf(family(), *buf, 0)) bModified = true;
+    if (writekdf(family(), *buf, 0)) gApp->modified = true;
 }
 
 void cmdAddPerson(HWND hWnd) {
@@ -83,7 +83,7 @@ void cmdAddPerson(HWND hWnd) {
         return;
     }
     if (!finishAddPerson(c, gApp->chart, windowUi(), *np.rec, gApp->settings.bAddToList, commandListLine)) return;
-    bModified = true;
+    gApp->modified = true;
     setscrol(c, gApp->chart, false);
     showChart();
     for (int id : {IDM_PRINTCHART, IDM_DELETEPERSON, IDM_RESTOREPERSON, IDM_LINKPARENTS, IDM_LINKMARRIAGE, IDM_UNLINK})
@@ -108,7 +108,7 @@ void cmdEditPerson(HWND hWnd) {
     }
     if (r != 1) return;
     if (!finishEditPerson(c, gApp->chart, *buf)) return;
-    bModified = true;
+    gApp->modified = true;
     setcurid(c, windowUi(), c.iCurrent);  // the SEP button follows a changed sex
     showChart();
 }
@@ -125,7 +125,7 @@ void cmdDeletePerson(HWND hWnd) {
     if (!deletePerson(c, gApp->chart, windowUi(), id)) return;
     // A deleted person must not be dragged back onto the chart.
     if (listed) windowUi().removeFromPersonList(id);
-    bModified = true;
+    gApp->modified = true;
     showChart();
 }
 
@@ -142,7 +142,7 @@ void cmdRestorePerson(HWND hWnd) {
         windowUi().addToPersonList(commandListLine(c, id), id);
         setButtonState(ID_BTN_LST, BtnUp);
     }
-    bModified = true;
+    gApp->modified = true;
     showChart();
 }
 
@@ -153,7 +153,7 @@ void cmdSeparateWife(HWND, int wife) {
     setButtonState(ID_BTN_SEP, BtnDisabled);
     gApp->bBusy = false;
     if (!ok) return;
-    bModified = true;
+    gApp->modified = true;
     setscrol(c, gApp->chart, false);
     showChart();
 }

@@ -125,8 +125,8 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
     t.view.iHScrollPos = t.view.iVScrollPos = 0;
     applyScrollBars();
     // The family has no data file yet: Save asks for a name.
-    szFileName.clear();
-    bModified = bConverted = true;
+    gApp->fileName.clear();
+    gApp->modified = gApp->converted = true;
     gApp->bImporting = false;
     gApp->bBusy = false;
     setCursor(gApp->hCurArrow);

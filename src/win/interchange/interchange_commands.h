@@ -17,7 +17,7 @@ void registerInterchangeCommands();
 bool importGedcomFile(HWND hWndMain, const std::string& path);
 
 // Writes the open family as GEDCOM or CSV; the family, its file name, the
-// title and bModified stay as they are. False after a reported failure.
+// title and gApp->modified stay as they are. False after a reported failure.
 bool exportGedcomFile(HWND hWndMain, const std::string& path);
 bool exportCsvFile(HWND hWndMain, const std::string& path);
 

@@ -23,11 +23,9 @@
 
 namespace kh::win {
 
-HDC ghPrtDC = nullptr;
-bool gbPrtAbort = false;
-HWND ghPrtAbortDlg = nullptr;
-
 namespace {
+
+PrintAbort theAbort;
 
 PageGeometry theGeometry;
 
@@ -83,7 +81,7 @@ void pumpMessages() {
             PostQuitMessage(int(msg.wParam));
             break;
         }
-        if (ghPrtAbortDlg && IsDialogMessageA(ghPrtAbortDlg, &msg)) continue;
+        if (theAbort.dialog && IsDialogMessageA(theAbort.dialog, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
@@ -95,13 +93,13 @@ void pumpMessages() {
 class WinPrintDevice : public PrintDevice {
 public:
     bool startPage() override {
-        if (gbPrtAbort) return false;
-        return StartPage(ghPrtDC) > 0;
+        if (theAbort.aborted) return false;
+        return StartPage(theAbort.dc) > 0;
     }
     bool endPage() override {
-        int r = EndPage(ghPrtDC);
-        BPRTABORT(ghPrtDC, 0);
-        return r > 0 && !gbPrtAbort;
+        int r = EndPage(theAbort.dc);
+        BPRTABORT(theAbort.dc, 0);
+        return r > 0 && !theAbort.aborted;
     }
     bool aborted() const override {
         // The reports ask for every line; the messages are looked at now and
@@ -109,9 +107,9 @@ public:
         DWORD now = GetTickCount();
         if (now - lastPump_ >= 30) {
             lastPump_ = now;
-            BPRTABORT(ghPrtDC, 0);
+            BPRTABORT(theAbort.dc, 0);
         }
-        return gbPrtAbort;
+        return theAbort.aborted;
     }
 
 private:
@@ -130,8 +128,8 @@ struct ActiveJob {
 
     ~ActiveJob() {
         canvas.reset();  // the context's first font again
-        if (ghPrtDC) DeleteDC(ghPrtDC);
-        ghPrtDC = nullptr;
+        if (theAbort.dc) DeleteDC(theAbort.dc);
+        theAbort.dc = nullptr;
         for (HFONT& f : fonts) {
             if (f) DeleteObject(f);
             f = nullptr;
@@ -154,24 +152,24 @@ HFONT scaledFont(const LogFont& desc, int dpiY, int scrDpiY, LOGFONTA* out) {
 // The job start after the print dialog; false when the job cannot open.
 bool openJob(ActiveJob& j) {
     HWND main = mainWindow();
-    gbPrtAbort = false;
+    theAbort.aborted = false;
     SYSTEMTIME st;
     GetLocalTime(&st);
     JobTime now{int(st.wYear), int(st.wMonth), int(st.wDay), int(st.wHour), int(st.wMinute)};
 
     // Win32 wants the abort procedure before the document starts.
-    if (SetAbortProc(ghPrtDC, BPRTABORT) <= 0) return false;
+    if (SetAbortProc(theAbort.dc, BPRTABORT) <= 0) return false;
     DOCINFOA di{};
     di.cbSize = sizeof di;
     di.lpszDocName = kAppCaption;
-    if (StartDocA(ghPrtDC, &di) <= 0) {
+    if (StartDocA(theAbort.dc, &di) <= 0) {
         MessageBoxA(main, msg::kCannotOpenPrinter, "bPrtInit", MB_OK);
         return false;
     }
     j.docStarted = true;
 
     const DEVMODEA* dm = j.pd.hDevMode ? static_cast<const DEVMODEA*>(GlobalLock(j.pd.hDevMode)) : nullptr;
-    layoutFor(ghPrtDC, dm);
+    layoutFor(theAbort.dc, dm);
     if (dm) GlobalUnlock(j.pd.hDevMode);
 
     const PageGeometry& g = theGeometry;
@@ -195,10 +193,10 @@ bool openJob(ActiveJob& j) {
                        FontRole::ReportBold, FontRole::ReportTitle})
         if (!j.fonts[size_t(r)]) return false;
 
-    j.canvas = std::make_unique<PrinterCanvas>(ghPrtDC, j.fonts, treePens());
+    j.canvas = std::make_unique<PrinterCanvas>(theAbort.dc, j.fonts, treePens());
     j.job = std::make_unique<PrintJob>(*j.canvas, j.device, g, printSettings());
     j.job->szVersion = gApp->szVersion;
-    j.job->szFileName = szFileName;
+    j.job->szFileName = gApp->fileName;
     j.job->begin(now);
 
     if (j.pd.hDevNames) {
@@ -216,13 +214,15 @@ bool openJob(ActiveJob& j) {
     }
 
     EnableWindow(main, FALSE);
-    gbPrtAbort = false;
-    ghPrtAbortDlg =
+    theAbort.aborted = false;
+    theAbort.dialog =
         CreateDialogParamA(gApp->hResLib, "AbortDlg", main, BPRTPROC, reinterpret_cast<LPARAM>(j.abortText.c_str()));
     return true;
 }
 
 }  // namespace
+
+const PrintAbort& printAbort() { return theAbort; }
 
 PageGeometry& printerGeometry() { return theGeometry; }
 PrintJob* printJob() { return theJob ? theJob->job.get() : nullptr; }
@@ -256,15 +256,15 @@ int16_t bPrtInit() {
             return 0;
         }
     }
-    ghPrtDC = pd.hDC;
+    theAbort.dc = pd.hDC;
     j->copies = pd.nCopies > 0 ? pd.nCopies : 1;
-    if (!ghPrtDC) return 0;
+    if (!theAbort.dc) return 0;
     if (!openJob(*j)) {
         // This Wine's printer driver leaves an abandoned document open in its
         // context; deleting the context (below) drops it.
-        if (j->docStarted) AbortDoc(ghPrtDC);
-        if (ghPrtAbortDlg) DestroyWindow(ghPrtAbortDlg);
-        ghPrtAbortDlg = nullptr;
+        if (j->docStarted) AbortDoc(theAbort.dc);
+        if (theAbort.dialog) DestroyWindow(theAbort.dialog);
+        theAbort.dialog = nullptr;
         EnableWindow(mainWindow(), TRUE);
         return 0;
     }
@@ -276,14 +276,14 @@ void bPrtEnd(int16_t bOk) {
     if (!theJob) return;
     // A job cancelled in the abort dialog is dropped even when its report
     // ran to the end, as a driver cancels the job for the abort procedure.
-    if (bOk && !gbPrtAbort)
-        EndDoc(ghPrtDC);
+    if (bOk && !theAbort.aborted)
+        EndDoc(theAbort.dc);
     else
-        AbortDoc(ghPrtDC);  // the context is deleted below and never used again
-    if (!gbPrtAbort || ghPrtAbortDlg) {
+        AbortDoc(theAbort.dc);  // the context is deleted below and never used again
+    if (!theAbort.aborted || theAbort.dialog) {
         EnableWindow(mainWindow(), TRUE);
-        if (ghPrtAbortDlg) DestroyWindow(ghPrtAbortDlg);
-        ghPrtAbortDlg = nullptr;
+        if (theAbort.dialog) DestroyWindow(theAbort.dialog);
+        theAbort.dialog = nullptr;
     }
     theJob.reset();
 }
@@ -291,17 +291,17 @@ void bPrtEnd(int16_t bOk) {
 INT_PTR CALLBACK BPRTPROC(HWND hDlg, UINT msg, WPARAM, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG:
-            gbPrtAbort = false;
+            theAbort.aborted = false;
             enterDialog(hDlg, IDH_PRINTING, 0);
             SetDlgItemTextA(hDlg, IDC_PRT_ABORTTEXT, reinterpret_cast<const char*>(lParam));
             SetFocus(GetDlgItem(hDlg, IDCANCEL));
             centerdlg(hDlg);
             return FALSE;  // the focus is set
         case WM_COMMAND:
-            gbPrtAbort = true;
+            theAbort.aborted = true;
             EnableWindow(GetWindow(hDlg, GW_OWNER), TRUE);
             DestroyWindow(hDlg);
-            ghPrtAbortDlg = nullptr;
+            theAbort.dialog = nullptr;
             return TRUE;
         case WM_MOUSEMOVE: SetCursor(LoadCursor(nullptr, IDC_ARROW)); return TRUE;
         case WM_DESTROY: leaveDialog(); return FALSE;
@@ -311,7 +311,7 @@ INT_PTR CALLBACK BPRTPROC(HWND hDlg, UINT msg, WPARAM, LPARAM lParam) {
 
 BOOL CALLBACK BPRTABORT(HDC, int) {
     pumpMessages();
-    return !gbPrtAbort;
+    return !theAbort.aborted;
 }
 
 void devmode() {

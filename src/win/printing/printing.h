@@ -27,10 +27,14 @@ HDC defaultPrinterIC();
 // (the error box when that fails with a code) and runs devmode.
 void printerAtStartup();
 
-// Job state shared with the abort dialog and the abort procedure.
-extern HDC ghPrtDC;
-extern bool gbPrtAbort;
-extern HWND ghPrtAbortDlg;
+// The running job's printer context, whether the user cancelled it and its
+// abort dialog: shared with the abort dialog and the abort procedure.
+struct PrintAbort {
+    HDC dc = nullptr;
+    bool aborted = false;
+    HWND dialog = nullptr;
+};
+const PrintAbort& printAbort();
 
 // 1 when a job is open (then bPrtEnd must follow), 0 when the user
 // cancelled or the printer could not be opened.

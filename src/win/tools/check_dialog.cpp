@@ -9,6 +9,7 @@
 #include "core/check/check.h"
 #include "core/port/progress.h"
 #include "core/tree/chart.h"
+#include "core/util/text_columns.h"
 #include "reslib/resource_ids.h"
 #include "win/base/app_state.h"
 #include "win/base/boundary.h"
@@ -89,10 +90,33 @@ std::string summary(const CheckSession& s) {
     return t + ".";
 }
 
-// The list's line of a finding: severity, person, sentence.
-std::string line(const CheckFinding& f) {
-    return std::string(severityName(f.severity)) + "\t" + sortName(*gApp->collection, f.id) + " (" +
-           std::to_string(f.id) + ")\t" + f.sentence;
+// The cells of a finding's line: severity, the order's key (the rule
+// sorted by rule, else the person), the person, the sentence.
+std::vector<std::string> cells(const CheckFinding& f, bool byRule) {
+    std::vector<std::string> c{severityName(f.severity)};
+    if (byRule) c.push_back(checkRuleInfo(f.rule).title);
+    c.push_back(sortName(*gApp->collection, f.id) + " (" + std::to_string(f.id) + ")");
+    c.push_back(f.sentence);
+    return c;
+}
+
+// The list's columns as wide as their widest cells, so that a long name or
+// rule never runs into the sentence; tab stops are in quarters of the
+// list font's average character width, as the list box counts them.
+void setColumns(HWND list, const std::vector<std::vector<std::string>>& lines) {
+    TextMeasure measure(list);
+    const int average =
+        std::max(1, (measure.width("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2);
+    std::vector<std::vector<int>> widths;
+    for (const std::vector<std::string>& line : lines) {
+        std::vector<int>& w = widths.emplace_back();
+        for (const std::string& cell : line) w.push_back(measure.width(cell));
+    }
+    const TextColumns columns = layoutColumns(widths, 2 * average);
+    std::vector<INT> stops;
+    for (int x : columns.stops) stops.push_back(INT((x * 4 + average - 1) / average));
+    SendMessageA(list, LB_SETTABSTOPS, WPARAM(stops.size()), reinterpret_cast<LPARAM>(stops.data()));
+    SendMessageA(list, LB_SETHORIZONTALEXTENT, WPARAM(columns.extent + 2 * average), 0);
 }
 
 void showDetail(HWND hDlg, CheckSession& s);
@@ -102,14 +126,15 @@ void fillList(HWND hDlg, CheckSession& s, int select) {
     HWND list = GetDlgItem(hDlg, IDC_CHK_LIST);
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    int widest = 0;
-    for (size_t i = 0; i < s.shown.size(); ++i) {
-        std::string t = line(s.shown[i]);
+    std::vector<std::vector<std::string>> lines;
+    for (const CheckFinding& f : s.shown) lines.push_back(cells(f, s.byRule));
+    setColumns(list, lines);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string t;
+        for (const std::string& cell : lines[i]) t += (t.empty() ? "" : "\t") + cell;
         LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
         SendMessageA(list, LB_SETITEMDATA, WPARAM(at), LPARAM(i));
-        widest = std::max(widest, textWidth(list, t) + 200);
     }
-    SendMessageA(list, LB_SETHORIZONTALEXTENT, WPARAM(widest), 0);
     if (!s.shown.empty()) SendMessageA(list, LB_SETCURSEL, WPARAM(std::clamp(select, 0, int(s.shown.size()) - 1)), 0);
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
@@ -232,9 +257,6 @@ INT_PTR CALLBACK CHKPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetWindowLongPtrA(hDlg, DWLP_USER, lParam);
             s = reinterpret_cast<CheckSession*>(lParam);
             enterDialog(hDlg, IDH_CHECKFAMILY, IDS_CHECKFAMILY);
-            // Severity and person columns, in dialog units.
-            INT stops[2] = {46, 156};
-            SendDlgItemMessageA(hDlg, IDC_CHK_LIST, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
             CheckRadioButton(hDlg, IDC_CHK_BYPERSON, IDC_CHK_BYRULE, s->byRule ? IDC_CHK_BYRULE : IDC_CHK_BYPERSON);
             fillList(hDlg, *s, 0);
             centerdlg(hDlg);
@@ -297,8 +319,8 @@ void cmdCheckFamily(HWND hWnd) {
     if (!gApp->collection) return;
     CheckSession s;
     s.rules = readCheckRules(profileReader());
-    if (!szFileName.empty()) {
-        s.sideFile = checkSideFilePath(szFileName);
+    if (!gApp->fileName.empty()) {
+        s.sideFile = checkSideFilePath(gApp->fileName);
         s.ignored = readIgnoredFindings(fileSystem(), s.sideFile);
     }
     runCheck(s);

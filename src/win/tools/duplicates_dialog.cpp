@@ -40,10 +40,9 @@ struct MergeSession {
 };
 
 std::string personText(const Collection& c, int id) {
-    const PersonTableEntry& e = c.entry(id);
-    std::string years = yearText(e.dtBirth) + "-" + yearText(e.dtDeath);
+    std::string years = lifeYearsText(c.entry(id));
     return getname(c, id, true, MiddleFull, false) + " (" + std::to_string(id) + ")" +
-           (years == "-" ? std::string() : " " + years);
+           (years.empty() ? std::string() : " " + years);
 }
 
 void findAll(DuplicatesSession& s) {
@@ -171,7 +170,7 @@ INT_PTR CALLBACK MRGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                                     MB_OK | MB_ICONEXCLAMATION);
                         return TRUE;
                     }
-                    bModified = true;
+                    gApp->modified = true;
                     repaintTree();
                     EndDialog(hDlg, 1);
                     return TRUE;
@@ -269,8 +268,8 @@ INT_PTR CALLBACK DUPPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 void cmdFindDuplicates(HWND hWnd) {
     if (!gApp->collection) return;
     DuplicatesSession s;
-    if (!szFileName.empty()) {
-        s.sideFile = sideFilePath(szFileName, ".KDU");
+    if (!gApp->fileName.empty()) {
+        s.sideFile = sideFilePath(gApp->fileName, ".KDU");
         s.notSame = readNotSamePairs(fileSystem(), s.sideFile);
     }
     findAll(s);

@@ -27,13 +27,13 @@ namespace kh::win {
 
 namespace {
 
-// The open dialog's state (one at a time).
+// The dialog's state, in its DWLP_USER.
 struct RelationState {
     int person[2] = {0, 0};
     std::vector<std::pair<int, std::string>> items;  // the persons' list texts
     std::vector<Relationship> rels;
 };
-RelationState st;
+RelationState& state(HWND hDlg) { return *dialogState<RelationState>(hDlg); }
 
 const int kCombo[2] = {IDC_REL_FIRST, IDC_REL_SECOND};
 
@@ -42,6 +42,7 @@ std::string sentenceName(const Collection& c, int id) {
 }
 
 void selectInCombo(HWND hDlg, int which) {
+    RelationState& st = state(hDlg);
     HWND combo = GetDlgItem(hDlg, kCombo[which]);
     const int n = int(SendMessageA(combo, CB_GETCOUNT, 0, 0));
     for (int i = 0; i < n; ++i)
@@ -53,6 +54,7 @@ void selectInCombo(HWND hDlg, int which) {
 }
 
 void showPath(HWND hDlg, int index) {
+    RelationState& st = state(hDlg);
     HWND path = GetDlgItem(hDlg, IDC_REL_PATH);
     SendMessageA(path, LB_RESETCONTENT, 0, 0);
     const Collection* c = gApp->collection.get();
@@ -66,6 +68,7 @@ void showPath(HWND hDlg, int index) {
 
 // The relationships of the two persons as they stand.
 void update(HWND hDlg) {
+    RelationState& st = state(hDlg);
     HWND list = GetDlgItem(hDlg, IDC_REL_LIST);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     st.rels.clear();
@@ -95,7 +98,7 @@ void update(HWND hDlg) {
 
 void init(HWND hDlg) {
     enterDialog(hDlg, IDH_RELATIONSHIP, IDS_RELATIONSHIP);
-    st = RelationState{};
+    RelationState& st = attachDialogState(hDlg, new RelationState{});
     if (Collection* c = gApp->collection.get()) {
         // Every person, as the list dialog offers them for a pedigree.
         for (int id : listDlgPersons(*c, ListPedigree))
@@ -119,6 +122,7 @@ void init(HWND hDlg) {
 
 // A person chosen from the list or typed.
 void personChanged(HWND hDlg, int which, WORD code) {
+    RelationState& st = state(hDlg);
     HWND combo = GetDlgItem(hDlg, kCombo[which]);
     if (code == CBN_SELCHANGE) {
         LRESULT sel = SendMessageA(combo, CB_GETCURSEL, 0, 0);
@@ -168,15 +172,17 @@ INT_PTR CALLBACK RELPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
                 case IDC_REL_PATH:
                     if (HIWORD(wParam) == LBN_DBLCLK) goTo(hDlg);
                     return TRUE;
-                case IDC_REL_SWAP:
+                case IDC_REL_SWAP: {
+                    RelationState& st = state(hDlg);
                     std::swap(st.person[0], st.person[1]);
                     selectInCombo(hDlg, 0);
                     selectInCombo(hDlg, 1);
                     update(hDlg);
                     return TRUE;
+                }
                 case IDC_REL_GOTO: goTo(hDlg); return TRUE;
                 case IDC_REL_PRINT: {
-                    const int a = st.person[0], b = st.person[1];
+                    const int a = state(hDlg).person[0], b = state(hDlg).person[1];
                     // The first person's page: hidden when living persons are.
                     // The job pumps messages and enables the main window at
                     // its end; this dialog stays modal over it all the same.
@@ -201,7 +207,10 @@ INT_PTR CALLBACK RELPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
                 case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
             }
             return FALSE;
-        case WM_DESTROY: leaveDialog(); return FALSE;
+        case WM_DESTROY:
+            dropDialogState<RelationState>(hDlg);
+            leaveDialog();
+            return FALSE;
     }
     return FALSE;
 }

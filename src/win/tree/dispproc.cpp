@@ -14,7 +14,11 @@
 
 namespace kh::win {
 
-TreeMouse gTreeMouse;
+namespace {
+TreeMouse theMouse;
+}  // namespace
+
+const TreeMouse& treeMouse() { return theMouse; }
 
 void repaintTree() {
     if (!gApp->hWndTree) return;
@@ -39,7 +43,7 @@ void attachMeasureCanvas() {
 
 // The chart reads the snapping flag of the main window's menu command.
 TreeChart& paintChart() {
-    gApp->chart.settings.bSnapToGrid = bSnapToGrid;
+    gApp->chart.settings.bSnapToGrid = gApp->snapToGrid;
     return gApp->chart;
 }
 
@@ -202,7 +206,7 @@ void invertSelection(HDC dc, const Rect& r) {
 }
 
 void outline(HDC dc, Point at) {
-    const TreeMouse& m = gTreeMouse;
+    const TreeMouse& m = theMouse;
     POINT pts[5] = {{at.x - 1, at.y - 1},
                     {at.x + m.outlineWidth, at.y - 1},
                     {at.x + m.outlineWidth, at.y + m.outlineHeight},
@@ -239,7 +243,7 @@ void leftDown(HWND hWnd, LPARAM lParam) {
     hidePersonList();
     Collection* c = family();
     if (!c || c->iMaxId == 0) return;
-    TreeMouse& m = gTreeMouse;
+    TreeMouse& m = theMouse;
     const Point p = pointOf(lParam);
     const TreeView& v = gApp->chart.view;
     if (c->validId(c->iCurrent)) {
@@ -285,7 +289,7 @@ void leftDown(HWND hWnd, LPARAM lParam) {
 
 void mouseMove(HWND hWnd, LPARAM lParam) {
     if (gApp->hCurCurrent) SetCursor(gApp->hCurCurrent);
-    TreeMouse& m = gTreeMouse;
+    TreeMouse& m = theMouse;
     const Point p = pointOf(lParam);
     if (m.dragging) {
         const Point at{p.x - m.grab.x, p.y - m.grab.y};
@@ -295,7 +299,7 @@ void mouseMove(HWND hWnd, LPARAM lParam) {
             invertOutline(dc, at);
         });
         m.previousOutline = m.outlinePos = at;
-        bModified = true;
+        gApp->modified = true;
     } else if (m.selecting) {
         withDc(hWnd, [&](HDC dc) {
             invertSelection(dc, m.selection);
@@ -316,7 +320,7 @@ void mouseMove(HWND hWnd, LPARAM lParam) {
 }
 
 void leftUp(HWND hWnd) {
-    TreeMouse& m = gTreeMouse;
+    TreeMouse& m = theMouse;
     Collection* c = family();
     if (m.selecting) {
         ReleaseCapture();
@@ -334,7 +338,7 @@ void leftUp(HWND hWnd) {
         ReleaseCapture();
         if (!c || m.selection.width() == 0 || m.selection.height() == 0) return;
         const int dx = m.selection.left - m.startSelection.left, dy = m.selection.top - m.startSelection.top;
-        if (moveSelection(*c, paintChart(), normalised(m.startSelection), dx, dy)) bModified = true;
+        if (moveSelection(*c, paintChart(), normalised(m.startSelection), dx, dy)) gApp->modified = true;
         applyScrollBars();
         repaint(hWnd);
     } else if (m.dragging) {
@@ -369,7 +373,7 @@ void rightDown(HWND hWnd, LPARAM lParam) {
     b.dev = buttonLatch(ID_BTN_DEV) == 1;
     Collection* c = family();
     if (!b.any() || !c) return;
-    if (editSpace(*c, paintChart(), pointOf(lParam), b)) bModified = true;
+    if (editSpace(*c, paintChart(), pointOf(lParam), b)) gApp->modified = true;
     applyScrollBars();
     repaint(hWnd);
 }
@@ -378,7 +382,7 @@ void rightDown(HWND hWnd, LPARAM lParam) {
 
 GdiCanvas::Pens treePens() { return {penSolid, penDotted, penBackground}; }
 
-void resetTreeMouse() { gTreeMouse = TreeMouse{}; }
+void resetTreeMouse() { theMouse = TreeMouse{}; }
 
 LRESULT CALLBACK DISPPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!gApp) return DefWindowProcA(hWnd, msg, wParam, lParam);

@@ -39,7 +39,7 @@ void drop(HWND hWnd, LPARAM lParam, LRESULT sel) {
     // The list's procedure is no command of the main window; it is its own boundary.
     guarded([&] { placed = c && placeFromList(*c, gApp->chart, id, {int(p.x), int(p.y)}); });
     if (!placed) return;
-    bModified = true;
+    gApp->modified = true;
     repaintTree();
 }
 

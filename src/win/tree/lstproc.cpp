@@ -19,7 +19,7 @@ namespace kh::win {
 namespace {
 
 // Column ends of the open dialog (one list dialog at a time).
-LinkListColumns columns;
+LinkListColumns theColumns;
 
 int textWidth(HDC dc, const std::string& s) {
     SIZE sz{0, 0};
@@ -44,7 +44,7 @@ void init(HWND hDlg, int mode) {
             widest = std::max(widest, textWidth(dc, splitListItem(text).name));
         }
     }
-    columns = linkListColumns(widest, textWidth(dc, kLinkListSample));
+    theColumns = linkListColumns(widest, textWidth(dc, kLinkListSample));
     SelectObject(dc, old);
     ReleaseDC(list, dc);
 
@@ -52,7 +52,7 @@ void init(HWND hDlg, int mode) {
     RECT lr;
     GetWindowRect(list, &lr);
     MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&lr), 2);
-    const int need = columns.deathEnd + GetSystemMetrics(SM_CXVSCROLL) + 4;
+    const int need = theColumns.deathEnd + GetSystemMetrics(SM_CXVSCROLL) + 4;
     const int more = need - (lr.right - lr.left);
     if (more > 0) {
         SetWindowPos(list, nullptr, 0, 0, lr.right - lr.left + more, lr.bottom - lr.top, SWP_NOMOVE | SWP_NOZORDER);
@@ -90,8 +90,8 @@ void drawItem(const DRAWITEMSTRUCT& d) {
             if (!parts.hasTokens || !linkTokenDrawn(token)) return;
             TextOutA(d.hDC, r.left + end - textWidth(d.hDC, token), r.top, token.c_str(), int(token.size()));
         };
-        right(parts.birth, columns.birthEnd);
-        right(parts.death, columns.deathEnd);
+        right(parts.birth, theColumns.birthEnd);
+        right(parts.death, theColumns.deathEnd);
         SelectObject(d.hDC, old);
         if (d.itemState & ODS_SELECTED) InvertRect(d.hDC, &d.rcItem);
         if (d.itemState & ODS_FOCUS) DrawFocusRect(d.hDC, &d.rcItem);

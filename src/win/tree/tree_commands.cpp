@@ -33,7 +33,7 @@ void takeOff(HWND, WPARAM, LPARAM) {
     Collection* c = gApp->collection.get();
     if (!c || !c->livePerson(c->iCurrent)) return;
     takeOffChart(*c, chart(), windowUi(), c->iCurrent, commandListLine);
-    bModified = true;
+    gApp->modified = true;
     applyScrollBars();
     repaintTree();
 }
@@ -66,7 +66,7 @@ void rearrange(HWND, WPARAM, LPARAM) {
     setscrol(*c, chart(), true);
     applyScrollBars();
     repaintTree();
-    bModified = true;
+    gApp->modified = true;
 }
 
 // Grid and page marks exclude each other.
@@ -80,7 +80,7 @@ void toggleMarks(int id, int other) {
 void toggleSnap(HWND, WPARAM, LPARAM) {
     const bool on = !checked(IDM_SNAPTOGRID);
     check(IDM_SNAPTOGRID, on);
-    bSnapToGrid = on;
+    gApp->snapToGrid = on;
     repaintTree();
 }
 
@@ -146,7 +146,7 @@ void chooseFont(HWND hWnd, int id) {
     }
     EnableWindow(gApp->hWndMain, TRUE);
     EnableWindow(gApp->hWndTree, TRUE);
-    bModified = true;
+    gApp->modified = true;
     gApp->bBusy = false;
     setCursor(gApp->hCurArrow);
     if (id == IDM_FONTREPORT) return;
@@ -185,7 +185,7 @@ void runLayout(HWND hWnd, bool pedigreeMode, int id) {
         t.view.iHScrollPos = p.x;
         t.view.iVScrollPos = p.y;
     }
-    bModified = true;
+    gApp->modified = true;
     EnableWindow(gApp->hWndMain, TRUE);
     EnableWindow(gApp->hWndTree, TRUE);
     setInfo(1, "");
@@ -198,7 +198,7 @@ TreeChart& chart() {
     if (gApp->hWndTree) GetClientRect(gApp->hWndTree, &rc);
     gApp->chart.view.iClientWidth = int(rc.right);
     gApp->chart.view.iClientHeight = int(rc.bottom);
-    gApp->chart.settings.bSnapToGrid = bSnapToGrid;
+    gApp->chart.settings.bSnapToGrid = gApp->snapToGrid;
     return gApp->chart;
 }
 

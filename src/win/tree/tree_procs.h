@@ -40,7 +40,7 @@ struct TreeMouse {
     Rect selection, startSelection;
     int clickedNameWidth = 0;
 };
-extern TreeMouse gTreeMouse;
+const TreeMouse& treeMouse();
 void resetTreeMouse();
 
 // Registers the chart commands (take off, find, pedigree, descendants,

@@ -273,6 +273,7 @@ TEST_F(DataFile, IndexFileOfVersion100IsFoundBesideTheFileOrAtTheFirstFullStop) 
     writeFile(p, fixture::dataFile(f, &kif));
     EXPECT_EQ(load(p.string()), 0);
     EXPECT_EQ(errors.lastCode(), 59);
+    EXPECT_EQ(errors.reports.back().subject, (dir.path / "my.family" / "smith.KIF").string());
     writeFile(dir.path / "my.KIF", kif);
     EXPECT_EQ(load(p.string()), 1) << errors.lastCode();
     fs::remove(dir.path / "my.KIF");
@@ -347,6 +348,7 @@ TEST_F(DataFile, DamagedFilesAreRefusedWithTheirErrors) {
     EXPECT_EQ(errors.lastCode(), 39);
     EXPECT_EQ(load((dir.path / "missing.kdf").string()), 0);
     EXPECT_EQ(errors.lastCode(), 45);
+    EXPECT_EQ(errors.reports.back().subject, (dir.path / "missing.kdf").string());
 }
 
 TEST_F(DataFile, SizeTestPassesAt111Bytes) {
@@ -934,6 +936,7 @@ TEST_F(Merging, RefusalsAndAFailureMidway) {
     EXPECT_EQ(errors.lastCode(), 91);
     EXPECT_EQ(mergekdf(c, (dir.path / "none.kdf").string(), ui), 0);
     EXPECT_EQ(errors.lastCode(), 45);
+    EXPECT_EQ(errors.reports.back().subject, (dir.path / "none.kdf").string());
     writeFile(dir.path / "short.kdf", Bytes(221, 0));
     EXPECT_EQ(mergekdf(c, (dir.path / "short.kdf").string(), ui), 0);
     EXPECT_EQ(errors.lastCode(), 39);

@@ -4,6 +4,7 @@
 
 #include "core/dates/date.h"
 #include "core/duplicates/duplicates.h"
+#include "core/duplicates/merge_persons.h"
 #include "core/duplicates/name_match.h"
 #include "editing/family_fixture.h"
 
@@ -173,6 +174,95 @@ TEST_F(Duplicates, NumberedNamesAndManyOfOneName) {
     EXPECT_EQ(found.front().b, 11);
     EXPECT_EQ(last, c.iMaxId);
     EXPECT_EQ(total, c.iMaxId);
+}
+
+// A family and a copy of it (ids + 20) with slips in the copy: pairs held
+// to be one person speak for the pairs of their parents, spouses and
+// children, but never make brothers, sisters, twins or a father and his
+// son of the same name one person.
+TEST_F(Duplicates, RelativesFoundSpeakForThePair) {
+    const DateValue b1340 = makeDate(1340, 3, 2), d1420 = makeDate(1420, 9, 3), b1362 = makeDate(1362, 5, 5);
+    for (int copy : {0, 20}) {
+        add(1 + copy, {"", copy ? "Robbert" : "Robert", 'M', b1340, 0, d1420});
+        add(2 + copy, {"", "Muriel", 'F', 0, 0, 0, 0, PF_PLACED, 0, 0, 0, 0, 1 + copy, 1});
+        auto child = [&](int id, const char* name, DateValue birth = 0) {
+            add(id + copy, {"", name, 'M', birth, 0, 0, 0, PF_PLACED, 0, 0, 2 + copy, 1 + copy});
+        };
+        child(3, "Murdoch");                // no date: only his parents tell
+        child(4, copy ? "So 1" : "Son 1");  // a slip that moves him to another block
+        child(5, "Twin-Boy 1", b1362);
+        child(6, "Twin-Boy 2", b1362);
+        // Three Patricks, each the son of the one before.
+        add(11 + copy, {"Kennedy", "Patrick", 'M'});
+        add(12 + copy, {"Kennedy", "Patrick", 'M', makeDate(1823, 1, 1), 0, 0, 0, PF_PLACED, 0, 0, 0, 11 + copy});
+        add(13 + copy, {"Kennedy", "Patrick", 'M', makeDate(1858, 1, 14), 0, 0, 0, PF_PLACED, 0, 0, 0, 12 + copy});
+        // Two sisters of one name, born three years apart.
+        add(14 + copy, {"Kennedy", "Mary", 'F', makeDate(1956, 9, 9), 0, 0, 0, PF_PLACED, 0, 0, 0, 13 + copy});
+        add(15 + copy, {"Kennedy", "Mary", 'F', makeDate(1959, 9, 8), 0, 0, 0, PF_PLACED, 0, 0, 0, 13 + copy});
+    }
+    std::vector<DuplicatePair> found = findDuplicates(c, kDefaultDuplicateThreshold);
+    auto offered = [&](int a, int b) {
+        for (const DuplicatePair& p : found)
+            if (p.a == a && p.b == b) return true;
+        return false;
+    };
+    struct {
+        const char* what;
+        int a, b;
+        bool offered;
+    } cases[] = {
+        {"the father, by his dates and a slip", 1, 21, true},
+        {"his wife, through him", 2, 22, true},
+        {"a son with nothing but his parents", 3, 23, true},
+        {"a numbered son with a slip", 4, 24, true},
+        {"a twin and his copy", 5, 25, true},
+        {"the twins", 5, 6, false},
+        {"a twin and his brother's copy", 5, 26, false},
+        {"the eldest Patrick", 11, 31, true},
+        {"the middle Patrick", 12, 32, true},
+        {"the youngest Patrick", 13, 33, true},
+        {"a father and his son's copy", 11, 32, false},
+        {"a son and his father's copy", 12, 31, false},
+        {"a Mary and her copy", 14, 34, true},
+        {"the two sisters", 14, 15, false},
+        {"a Mary and her sister's copy", 14, 35, false},
+    };
+    for (const auto& k : cases) EXPECT_EQ(offered(k.a, k.b), k.offered) << k.what;
+    // Murdoch's own record and his parents' names fall short.
+    EXPECT_LT(duplicateScore(c, 3, 23), kDefaultDuplicateThreshold);
+    // Twins of one birth and parents are brothers, whatever else they share.
+    EXPECT_EQ(duplicateScore(c, 5, 6), -1);
+}
+
+// The list of pairs (the program's and the command line's) and the lines of
+// what a merge moved name a person the same way: id, name and years.
+TEST_F(Duplicates, NamesPersonsWithTheirYears) {
+    struct {
+        Person p;
+        const char* text;
+    } cases[] = {
+        {{"Bront\xEB", "Charlotte", 'F', makeDate(1816, 4, 21), 0, makeDate(1855, 3, 31)},
+         "1 Charlotte Bront\xEB (1816\x96" "1855)"},
+        {{"Grey", "Son", 'M', makeDate(1461, 0, DateBefore)}, "2 Son Grey (bef 1461\x96)"},
+        {{"Grey", "Anne", 'F', 0, 0, makeDate(1511, 0, DateCirca)}, "3 Anne Grey (\x96" "c1511)"},
+        {{"Grey", "Thomas", 'M'}, "4 Thomas Grey"},
+        {{"", "", 'M'}, "5 (no name)"},
+    };
+    int id = 1;
+    for (const auto& k : cases) {
+        add(id, k.p);
+        EXPECT_EQ(duplicatePersonText(c, id), k.text);
+        ++id;
+    }
+    // Thomas twice, the second the father of a son.
+    add(6, {"Grey", "Thomas", 'M', makeDate(1455, 0, 0)});
+    add(7, {"Grey", "Richard", 'M', makeDate(1480, 0, 0), 0, 0, 0, PF_PLACED, 0, 0, 0, 6});
+    TreeChart t;
+    NullUi ui;
+    MergeResult r = mergePersons(c, t, ui, 4, 6, defaultMergeChoices(c, 4, 6));
+    ASSERT_EQ(r.result, 1) << r.message;
+    ASSERT_EQ(r.moved.size(), 1u);
+    EXPECT_EQ(r.moved[0], "7 Richard Grey (1480\x96): father is now 4 Thomas Grey");
 }
 
 TEST_F(Duplicates, SideFileBesideTheFamilyFile) {

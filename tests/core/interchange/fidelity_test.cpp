@@ -231,6 +231,7 @@ namespace {
 // the same bytes and the second and third imports the same records; the
 // fields of the first import come back from the first export.
 struct RoundTrip : test::GedFixture {
+    bool gedcom7 = false;  // the exports are GEDCOM 7.0
     struct State {
         std::vector<std::vector<uint8_t>> records;  // record 0 first
         std::string exported;
@@ -246,6 +247,7 @@ struct RoundTrip : test::GedFixture {
         }
         GedcomExportSettings settings;
         settings.today = {2026, 12, 25};
+        settings.gedcom7 = gedcom7;
         EXPECT_EQ(expged(c, out, ports(), settings), 1);
         s.exported = read(out);
         return s;
@@ -262,6 +264,7 @@ struct RoundTrip : test::GedFixture {
     void check(const std::string& what, const std::string& file) {
         ASSERT_EQ(impged(c, file, ui, dates, strings), 1) << what;
         State r1 = capture(path("e1.ged"));
+        EXPECT_EQ(r1.exported.find("\r\n2 VERS 7.0\r\n") != std::string::npos, gedcom7) << what;
         ASSERT_EQ(impged(c, path("e1.ged"), ui, dates, strings), 1) << what;
         State r2 = capture(path("e2.ged"));
         ASSERT_EQ(impged(c, path("e2.ged"), ui, dates, strings), 1) << what;
@@ -301,7 +304,10 @@ TEST_F(RoundTrip, ATableOfFamilies) {
              "2 PLAC St Peter's Church, Leeds, Yorkshire", "1 DIV", "2 DATE 1755", "1 MARR", "2 DATE 1750",
              "1 _STAT Married", "0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@", "1 MARR", "2 DATE 1760", "2 PLAC Leeds",
              "0 @F3@ FAM", "1 HUSB @I7@", "1 WIFE @I3@", "1 CHIL @I4@", "1 MARR", "2 DATE 1756", "0 TRLR"});
-    check("table", write("table.ged", text));
+    for (bool seven : {true, false}) {
+        gedcom7 = seven;
+        check(seven ? "table through GEDCOM 7" : "table", write("table.ged", text));
+    }
     // The wives come back in their slots: Ann first, Mary second.
     EXPECT_EQ(c.entry(3).iWifeSlot, 1);
     EXPECT_EQ(c.entry(2).iWifeSlot, 2);
@@ -313,11 +319,14 @@ TEST_F(RoundTrip, ATableOfFamilies) {
 }
 
 TEST_F(RoundTrip, TheSampleFiles) {
-    for (const char* name : {"bronte.ged", "kennedy.ged", "royal92.ged"}) {
-        std::string p = std::string(KH_TEST_DATA) + "/gedcom/" + name;
-        if (!std::filesystem::exists(p))
-            GTEST_SKIP() << p << " is missing: the sample GEDCOM files of tests/data/gedcom";
-        check(name, p);
+    for (bool seven : {false, true}) {
+        gedcom7 = seven;
+        for (const char* name : {"bronte.ged", "kennedy.ged", "royal92.ged"}) {
+            std::string p = std::string(KH_TEST_DATA) + "/gedcom/" + name;
+            if (!std::filesystem::exists(p))
+                GTEST_SKIP() << p << " is missing: the sample GEDCOM files of tests/data/gedcom";
+            check(std::string(name) + (seven ? " through GEDCOM 7" : ""), p);
+        }
     }
 }
 

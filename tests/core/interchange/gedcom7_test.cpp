@@ -116,7 +116,8 @@ std::vector<std::string> violations(const Grammar& g, const std::string& text) {
     };
     int skipBelow = -1;  // an extension structure and its subtree
     int lineNo = 0;
-    for (const std::string& line : test::GedFixture::lines(text)) {
+    // A byte-order mark may open the file.
+    for (const std::string& line : test::GedFixture::lines(text.substr(text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0))) {
         ++lineNo;
         if (line.empty()) continue;
         std::smatch m;
@@ -241,6 +242,9 @@ TEST_F(Gedcom7, TheExportOfEverySampleFollowsTheGrammarAndReadsBack) {
         std::vector<std::string> v = violations(grammar, first);
         EXPECT_TRUE(v.empty()) << file << ": " << v.size() << " violations, the first: " << v.front();
         EXPECT_EQ(first.find("\r\n2 CONC"), std::string::npos);
+        // The byte-order mark the standard recommends, which Gramps needs
+        // to read the file as UTF-8.
+        EXPECT_EQ(first.rfind(std::string("\xEF\xBB\xBF") + "0 HEAD\r\n", 0), 0u) << file;
         // Read back, written again: the same bytes.
         ASSERT_EQ(impged(c, path("out7.ged"), ui, dates, strings), 1) << file;
         EXPECT_EQ(export7("again7.ged"), first) << file;

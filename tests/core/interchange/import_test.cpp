@@ -314,7 +314,7 @@ TEST_F(Import, RefusedFiles) {
     EXPECT_EQ(ui.boxes[0].caption, "Kinhaven");
     EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Stop);
     EXPECT_EQ(impged(c, path("missing.ged"), ui, dates, strings), 0);
-    EXPECT_EQ(ui.boxes.back().text, "Cannot open GEDCOM file");
+    EXPECT_EQ(ui.boxes.back().text, path("missing.ged") + "\n\nCannot open GEDCOM file");
 
     // More individuals than 16-bit person numbers: refused before anything is stored.
     std::string big = "0 HEAD\r\n";

@@ -29,6 +29,21 @@ TEST(FatalErrorText, Forms) {
     EXPECT_EQ(FatalErrorText(real, 35, "settabid", 48, false), real.get(35) + "\n\nFile: settabid\n\nLine: 48");
 }
 
+// A report about a file names it: in its sentence where the text has a
+// place for it, else on a line of its own before the text.
+TEST(FatalErrorText, ReportAboutAFile) {
+    struct Strings2 : TableStrings {
+        std::string get(int id) const override {
+            if (id == 300) return "%1 could not be saved: %2.";
+            if (id == 305) return "the disk is full";
+            return TableStrings::get(id);
+        }
+    } s;
+    EXPECT_EQ(ReportAboutText(s, 45, "C:\\FAM\\SMITH.KDF", 0), "C:\\FAM\\SMITH.KDF\n\nThe file cannot be opened.");
+    EXPECT_EQ(ReportAboutText(s, 45, "", 0), "The file cannot be opened.");
+    EXPECT_EQ(ReportAboutText(s, 300, "SMITH.KDF", 305), "SMITH.KDF could not be saved: the disk is full.");
+}
+
 TEST(FatalErrorText, CommonDialogError) {
     TableStrings s;
     EXPECT_EQ(commdlgerrText(s, 0), "");
