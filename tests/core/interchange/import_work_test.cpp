@@ -16,13 +16,15 @@ namespace {
 std::atomic<size_t> gAllocated{0};
 }  // namespace
 
-void* operator new(size_t n) {
+// Out of line, so that the compiler does not take the free in delete for
+// one of memory that new did not have from malloc.
+[[gnu::noinline]] void* operator new(size_t n) {
     gAllocated.fetch_add(n, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace kh::test {
 namespace {
