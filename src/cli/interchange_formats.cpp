@@ -1,6 +1,7 @@
 // The interchange formats of kinhaven-cli convert: GEDCOM in and out, CSV
 // out, through the same routines as the program's own commands. A writer
 // that fails says nothing: the command names the file and the reason.
+#include <cctype>
 #include <string>
 
 #include "cli/conventions.h"
@@ -26,11 +27,16 @@ bool readGed(FamilySession& s, const std::string& path) {
     s.ui.setInfo(1, std::string(kImportingPrefix) + path);
     GedcomImportOptions options;
     options.pbIncomplete = &s.bGedcomIncomplete;
+    std::string why;
+    options.pWhy = &why;
     int16_t ok = impged(s.c, path, s.ui, dateSettings(), s.strings, options);
     s.ui.showProgress(false);
     if (ok == 1 && s.bGedcomIncomplete && s.bStrict) return false;
     if (ok != 1) {
-        s.failure = "the import failed";
+        // "the import failed: the file is empty"
+        if (!why.empty() && why.back() == '.') why.pop_back();
+        if (!why.empty()) why[0] = char(std::tolower(static_cast<unsigned char>(why[0])));
+        s.failure = why.empty() ? "the import failed" : "the import failed: " + why;
         return false;
     }
     arrangeImported(s.c, s.chart);

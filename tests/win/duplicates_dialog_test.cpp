@@ -150,4 +150,26 @@ TEST_F(DuplicatesDialog, NotTheSameIsRememberedBesideTheFamily) {
     EXPECT_EQ(seen.text, "No two persons of this family look like one person.");
 }
 
+// A family without a file has nowhere to remember a pair: Not the Same is
+// grayed in the list and in the comparison alike.
+TEST_F(DuplicatesDialog, WithoutAFileNotTheSameIsGrayedEverywhere) {
+    win::gApp->fileName.clear();
+    bool inList = true, inCompare = true;
+    drive([&](HWND dlg) {
+        inList = IsWindowEnabled(GetDlgItem(dlg, IDC_DUP_NOTSAME));
+        Helper merge([&] {
+            HWND m = waitForTopLevel("#32770", "Merge Persons");
+            if (!m) return;
+            inCompare = IsWindowEnabled(GetDlgItem(m, IDC_MRG_NOTSAME));
+            pressButton(m, IDCANCEL);
+            waitFor([&] { return !IsWindow(m); }, 5000);
+        });
+        click(dlg, IDC_DUP_COMPARE);
+        merge.join();
+    });
+    EXPECT_FALSE(inList);
+    EXPECT_FALSE(inCompare);
+    EXPECT_FALSE(c().entry(2).deleted());
+}
+
 }  // namespace

@@ -259,6 +259,23 @@ TEST_F(Interchange, OpenOfAGedFileImportsAccentedNamesAsAPedigree) {
     for (HWND p : {win::gApp->hWndInfo1, win::gApp->hWndInfo2, win::gApp->hWndInfo3}) EXPECT_EQ(pane(p), "");
 }
 
+// The pedigree chosen at import is in view: Victoria stands under ten
+// generations of ancestors, far below the chart's empty top-left corner.
+TEST_F(Interchange, TheImportedPedigreeShowsTheChosenPerson) {
+    std::string path = "Z:" KH_TEST_DATA "/gedcom/royal92.ged";
+    std::replace(path.begin(), path.end(), '/', '\\');
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << path << " is missing";
+    importWith(path, 1);
+    ASSERT_TRUE(c->entry(1).placed());
+    const TreeView& v = win::gApp->chart.view;
+    const PersonTableEntry& e = c->entry(1);
+    EXPECT_GT(v.iVScrollPos, 0);
+    EXPECT_GE(e.iPosX - v.iHScrollPos, 0);
+    EXPECT_LE(e.iPosX + e.iBoxWidth - v.iHScrollPos, v.iClientWidth);
+    EXPECT_GE(e.iPosY - v.iVScrollPos, 0);
+    EXPECT_LE(e.iPosY + e.iBoxHeight - v.iVScrollPos, v.iClientHeight);
+}
+
 // A GEDCOM file named on the command line is imported, as Open imports it.
 TEST_F(Interchange, AGedFileOnTheCommandLineIsImported) {
     const std::string path = dir + "Bront\xEB family.ged";
@@ -441,10 +458,12 @@ TEST_F(Interchange, AFailedImportSaysSoAndKeepsTheOpenFamily) {
         SendMessageA(main, WM_COMMAND, IDM_IMPORTGED, 0);
         finished = true;
     }
-    ASSERT_EQ(boxes.size(), 2u) << "no list dialog after a failure";
-    EXPECT_EQ(boxes[0].text, kNoHeaderMessage);  // why, then that it failed
-    EXPECT_EQ(boxes[1].caption, "Import GEDCOM");
-    EXPECT_EQ(boxes[1].text, "The GEDCOM import failed.");
+    // One box that says why, and no list dialog after the failure.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Import GEDCOM");
+    EXPECT_EQ(boxes[0].text,
+              "The GEDCOM import failed. The file does not begin with a GEDCOM header (0 HEAD): line 1 reads "
+              "\"0 @I1@ INDI\".");
     EXPECT_EQ(c->iMaxId, 0) << "the open (empty) family stays";
     EXPECT_EQ(win::gApp->fileName, dir + "previous.kdf");
     EXPECT_FALSE(win::gApp->modified);
@@ -452,7 +471,7 @@ TEST_F(Interchange, AFailedImportSaysSoAndKeepsTheOpenFamily) {
     EXPECT_FALSE(win::gApp->bImporting);
     EXPECT_EQ(pane(win::gApp->hWndInfo1), "");
 
-    // An empty file: the driver's own box, then the command's.
+    // An empty file.
     writeFile(path, "");
     boxes.clear();
     {
@@ -461,9 +480,9 @@ TEST_F(Interchange, AFailedImportSaysSoAndKeepsTheOpenFamily) {
         SendMessageA(main, WM_COMMAND, IDM_IMPORTGED, 0);
         finished = true;
     }
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "Import file length error");
-    EXPECT_EQ(boxes[1].caption, "Import GEDCOM");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The GEDCOM import failed. The file is empty.");
+    EXPECT_EQ(boxes[0].caption, "Import GEDCOM");
 }
 
 TEST_F(Interchange, AFailedExportSaysSoAndKeepsTheFamily) {

@@ -321,6 +321,90 @@ TEST_F(OpenAndSave, FileDialogsOpenInTheFamilysFolder) {
     }
 }
 
+// Starts kinhaven.exe from home with args in folder, as a user would, and
+// waits for it to end: its exit code, or -1 when it did not end.
+int runSecondCopy(const char* home, const std::string& args, const std::string& folder) {
+    std::string cmd = "\"" + std::string(home) + "\\kinhaven.exe\" " + args;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi)) return -1;
+    DWORD code = DWORD(-1);
+    if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(pi.hProcess, &code);
+    else
+        TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return int(code);
+}
+
+// A second start with a file name hands the file to the running copy, which
+// opens it after its question about unsaved changes; while a dialog of the
+// running copy is open the file waits for the dialog to end.
+TEST_F(OpenAndSave, ASecondStartWithAFileHasTheRunningCopyOpenIt) {
+    start();
+    command(IDM_OPENFILE, reinterpret_cast<LPARAM>(family.c_str()));
+    ASSERT_EQ(windowText(main), "Kinhaven - " + family);
+    const std::string other = dir + "other.kdf";
+    fixture::writeFile(other, fixture::dataFile(fixture::smallFamily(140)));
+
+    // A relative name is the second copy's: it is made absolute there.
+    auto secondStart = [&](int button, int& code) {
+        return answering(
+            [&] {
+            std::atomic<bool> ended{false};
+            Helper second([&] {
+                code = runSecondCopy(home, "other.kdf", dir);
+                ended = true;
+            });
+            waitFor([&] { return ended.load(); }, 40000);
+            second.join();
+            pump();  // the hand-over was posted before the second copy ended
+            },
+            [button](HWND d, const Shown&) { pressButton(d, button); });
+    };
+    win::gApp->modified = true;
+    const Family before = snapshot();
+    int code = -2;
+    auto shown = secondStart(IDCANCEL, code);
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Open File");
+    EXPECT_EQ(shown[0].text, "Save the changes to smith.kdf?");
+    EXPECT_EQ(snapshot(), before) << "Cancel keeps the open family";
+    EXPECT_TRUE(win::gApp->modified);
+
+    shown = secondStart(IDNO, code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(windowText(main), "Kinhaven - " + other);
+    EXPECT_EQ(win::gApp->fileName, other);
+    EXPECT_FALSE(win::gApp->modified);
+
+    // Under the About box: nothing opens until it is closed.
+    bool openedUnderDialog = true;
+    shown = answering(
+        [&] {
+        command(IDM_ABOUT);
+        waitFor([&] { return windowText(main) == "Kinhaven - " + family; }, 10000);
+        },
+        [&](HWND d, const Shown& s) {
+        if (s.caption == "About Kinhaven") {
+            code = runSecondCopy(home, "\"" + family + "\"", dir);
+            openedUnderDialog = waitFor([&] { return windowText(main) != "Kinhaven - " + other; }, 1000);
+        }
+        pressButton(d, IDOK);
+        });
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "About Kinhaven");
+    EXPECT_FALSE(openedUnderDialog);
+    EXPECT_EQ(windowText(main), "Kinhaven - " + family);
+    SetCurrentDirectoryA(home);
+    DeleteFileA(other.c_str());
+}
+
 // Not a test: shows the screens of docs/ one after another and waits for
 // "NAME.done" in the temporary folder after writing "NAME.ready", so that a
 // script outside can take the screenshot (scripts/docs_screenshots.sh).

@@ -477,7 +477,7 @@ TEST_F(Printing, RangeDialogChecksItsNumbersAndPrintsTheRange) {
 }
 
 // The dialog shows the margins that printing uses: one out of range in the
-// settings file shows as 0, as it prints, not as its low byte.
+// settings file shows held to 0..99, as it prints, not as its low byte.
 TEST_F(Printing, PageSetupShowsTheMarginsThatPrintingUses) {
     win::gApp->settings.iMarginTop = 99999999;  // low byte 255
     win::gApp->settings.iMarginLeft = 12;
@@ -491,10 +491,46 @@ TEST_F(Printing, PageSetupShowsTheMarginsThatPrintingUses) {
     });
     win::runCommand(main, IDM_PAGESETUP, 0, 0);
     h.join();
-    EXPECT_EQ(top, "0");
+    EXPECT_EQ(top, "99");  // held to the range
     EXPECT_EQ(left, "12");
     win::gApp->settings.iMarginTop = 0;
     win::gApp->settings.iMarginLeft = 0;
+}
+
+// Margins that leave under 25 mm of text are refused with the reason, and
+// nothing of the dialog reaches the settings, in memory or in the file.
+TEST_F(Printing, PageSetupRefusesMarginsThatLeaveNoTextArea) {
+    std::string box, stillOpen;
+    std::atomic<bool> refocused{false};
+    Helper h([&] {
+        HWND dlg = waitForTopLevel("#32770", "Page Setup");
+        if (!dlg) return;
+        setText(dlg, IDC_PGS_LEFT, "99");
+        setText(dlg, IDC_PGS_RIGHT, "99");
+        setText(dlg, IDC_PGS_TOP, "5");
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dlg, IDOK)));
+        HWND msg = waitForTopLevel("#32770", "Kinhaven");
+        if (msg) {
+            box = staticTexts(msg);
+            pressButton(msg, IDOK);
+        }
+        refocused = waitFor([&] { return focusOf(dlg) == GetDlgItem(dlg, IDC_PGS_LEFT); }, 3000);
+        if (IsWindow(dlg) && IsWindowVisible(dlg)) stillOpen = windowText(dlg);
+        pressButton(dlg, IDCANCEL);
+    });
+    win::runCommand(main, IDM_PAGESETUP, 0, 0);
+    h.join();
+    int width = 0, height = 0;
+    EXPECT_EQ(sscanf(box.c_str(), "The margins leave %d x %d mm", &width, &height), 2) << box;
+    EXPECT_LT(width, 25) << "the printable width less 198 mm";
+    EXPECT_GT(height, 200);
+    EXPECT_NE(box.find("at least 25 mm"), std::string::npos) << box;
+    EXPECT_EQ(stillOpen, "Page Setup");
+    EXPECT_TRUE(refocused);
+    EXPECT_EQ(win::gApp->settings.iMarginLeft, 0);
+    EXPECT_EQ(win::gApp->settings.iMarginRight, 0);
+    EXPECT_EQ(win::gApp->settings.iMarginTop, 0);
+    for (const char* key : {"lm", "rm", "tm"}) EXPECT_FALSE(win::readSetting("Printing", key)) << key;
 }
 
 TEST_F(Printing, PageSetupRefusesAMarginOver99AndWritesTheKeys) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -696,6 +697,60 @@ TEST_F(Tree, ALargerTreeFontOneScalesTheChart) {
     EXPECT_EQ(c->entry(1).iPosX, 2 * newWidth) << "the chart is normalised to the margin";
     EXPECT_TRUE(win::gApp->modified);
     EXPECT_FALSE(win::gApp->bBusy);
+}
+
+// Each font dialog opens on the face and size the chart is drawn with (Wine
+// lists no Arial: its substitute), and OK without a change changes nothing:
+// not the family's fonts, not the chart, not the modified flag.
+TEST_F(Tree, OkInTheFontDialogsWithoutAChangeKeepsTheFamilysFonts) {
+    person(1, 'M', "Adam", "Ash", 100, 100);
+    person(2, 'M', "Bob", "Bell", 600, 400);
+    const DataFileState fontsBefore = win::gApp->fileState;
+    const TreeMetrics metricsBefore = chart().metrics;
+    const int x2 = c->entry(2).iPosX, y2 = c->entry(2).iPosY, box = c->entry(1).iBoxWidth;
+    win::gApp->modified = false;
+    const struct {
+        int id;
+        const LogFont* font;
+        const char* points;
+    } kDialogs[] = {
+        {IDM_FONTNAME, &fontsBefore.lfName, "10"},
+        {IDM_FONTDATE, &fontsBefore.lfDate, "8"},
+        {IDM_FONTDETAIL, &fontsBefore.lfDetail, "8"},
+        {IDM_FONTREPORT, &fontsBefore.lfReport, "10"},
+    };
+    for (const auto& d : kDialogs) {
+        SCOPED_TRACE(d.id);
+        ASSERT_STREQ(d.font->lfFaceName.data(), "Arial");
+        std::string face, size;
+        bool arialListed = false;
+        {
+            Helper h([&] {
+                HWND dlg = waitForTopLevel("#32770", "Font");
+                if (!dlg) return;
+                face = windowText(GetDlgItem(dlg, 0x470));
+                size = windowText(GetDlgItem(dlg, 0x472));
+                arialListed =
+                    SendMessageA(GetDlgItem(dlg, 0x470), CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Arial")) != CB_ERR;
+                pressButton(dlg, IDOK);
+            });
+            SendMessageA(main, WM_COMMAND, WPARAM(d.id), 0);
+        }
+        EXPECT_EQ(face, arialListed ? "Arial" : "Liberation Sans");
+        EXPECT_EQ(size, d.points);
+    }
+    const DataFileState& now = win::gApp->fileState;
+    for (auto [got, want] : {std::pair{&now.lfName, &fontsBefore.lfName},
+                             {&now.lfDate, &fontsBefore.lfDate},
+                             {&now.lfDetail, &fontsBefore.lfDetail},
+                             {&now.lfReport, &fontsBefore.lfReport}})
+        EXPECT_EQ(std::memcmp(got, want, sizeof *got), 0) << want->lfFaceName.data() << " " << want->lfHeight;
+    EXPECT_EQ(chart().metrics.iNameCharWidth, metricsBefore.iNameCharWidth);
+    EXPECT_EQ(chart().metrics.iNameLineHt, metricsBefore.iNameLineHt);
+    EXPECT_EQ(c->entry(2).iPosX, x2);
+    EXPECT_EQ(c->entry(2).iPosY, y2);
+    EXPECT_EQ(c->entry(1).iBoxWidth, box);
+    EXPECT_FALSE(win::gApp->modified);
 }
 
 TEST_F(Tree, OpenLayOutMoveSaveAndReopenKeepsThePositions) {

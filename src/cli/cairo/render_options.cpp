@@ -124,11 +124,16 @@ void parseRenderOptions(CommandLine& cl, RenderOptions& o) {
 
 bool marginsLeaveText(const RenderOptions& o, bool portrait, std::string* why) {
     if (!o.margins) return true;
-    int w = o.paper == Paper::A4 ? 210 : 216, h = o.paper == Paper::A4 ? 297 : 279;
-    if (!portrait) std::swap(w, h);
     const std::array<int, 4>& m = *o.margins;
-    if (w - m[0] - m[1] >= kMinTextMm && h - m[2] - m[3] >= kMinTextMm) return true;
-    *why = "the margins leave " + std::to_string(w - m[0] - m[1]) + " x " + std::to_string(h - m[2] - m[3]) +
+    PrintSettings margins;
+    margins.iMarginLeft = m[0];
+    margins.iMarginRight = m[1];
+    margins.iMarginTop = m[2];
+    margins.iMarginBottom = m[3];
+    const TextAreaMm text =
+        textAreaMm(paperSizeMm(o.paper == Paper::A4 ? kPaperA4 : kPaperLetter, portrait), margins);
+    if (text.enough()) return true;
+    *why = "the margins leave " + std::to_string(text.width) + " x " + std::to_string(text.height) +
            " mm for the text; at least " + std::to_string(kMinTextMm) + " mm each way are needed";
     return false;
 }

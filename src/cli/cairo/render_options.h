@@ -49,8 +49,6 @@ inline constexpr char kPageOptionsHelp[] =
     "  warning, or refused with --strict-font)  --settings kinhaven.ini  --quiet\n"
     "  --living show|name|leave-out (the probably living shown, by name only or left out;\n"
     "  show unless the settings file says otherwise)  --today YYYY-MM-DD (for the rule)\n";
-// The least text width and height the margins must leave, in millimetres.
-constexpr int kMinTextMm = 25;
 // False with the reason when the margins given leave too little text area.
 bool marginsLeaveText(const RenderOptions& o, bool portrait, std::string* why);
 

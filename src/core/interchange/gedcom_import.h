@@ -35,6 +35,11 @@ struct GedcomImportOptions {
     // Set when the file ends before its trailer record (0 TRLR): the import
     // then warns that the file may be incomplete.
     bool* pbIncomplete = nullptr;
+    // Given, a file that is refused (not opened, empty, unreadable, without
+    // a header, too many individuals, an identifier too long) is not
+    // reported in a box of its own: the reason is set here, a sentence, for
+    // the caller's one message about the failed import.
+    std::string* pWhy = nullptr;
 };
 
 // Where in the GEDCOM hierarchy the current line stands (GedContext).

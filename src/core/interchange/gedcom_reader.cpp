@@ -13,7 +13,8 @@ namespace {
 constexpr size_t kReadAhead = 1 << 16;
 }  // namespace
 
-GedcomReader::GedcomReader(File& file, int64_t length, Ui& ui) : file_(file), ui_(ui), length_(length) {
+GedcomReader::GedcomReader(File& file, int64_t length, Ui& ui, bool quiet)
+    : file_(file), ui_(ui), quiet_(quiet), length_(length) {
     uint8_t head[4] = {0, 0, 0, 0};
     int64_t got = 0;
     if (length_ > 0 && file_.seek(0)) got = file_.read(head, length_ < 4 ? size_t(length_) : 4);
@@ -86,7 +87,7 @@ void GedcomReader::ansiLine(std::string& out, Replacements* count) const {
 }
 
 void GedcomReader::fail() {
-    if (!readError) ui_.messageBox(msg::kCannotReadGedcom, kAppCaption, MsgIcon::Stop, MsgButtons::Ok);
+    if (!readError && !quiet_) ui_.messageBox(msg::kCannotReadGedcom, kAppCaption, MsgIcon::Stop, MsgButtons::Ok);
     readError = true;
 }
 
@@ -116,7 +117,10 @@ bool GedcomReader::window(int64_t pos, const uint8_t*& p, size_t& n) {
 
 int16_t GedcomReader::readged(bool bRewind) {
     line.clear();
-    if (bRewind) glGedPos_ = start_;
+    if (bRewind) {
+        glGedPos_ = start_;
+        nextLineNumber_ = 1;
+    }
     if (readError) return 0;
     const uint8_t* w = nullptr;
     size_t n = 0;
@@ -153,7 +157,11 @@ int16_t GedcomReader::readged(bool bRewind) {
             }
         }
     }
-    while (i < n && (w[i] == 13 || w[i] == 10)) ++i;
+    lineNumber_ = nextLineNumber_;
+    while (i < n && (w[i] == 13 || w[i] == 10)) {
+        i += w[i] == 13 && i + 1 < n && w[i + 1] == 10 ? 2 : 1;
+        ++nextLineNumber_;
+    }
     glGedPos_ += int64_t(i);
     return 1;
 }

@@ -21,7 +21,8 @@ public:
     // Takes an open file of the given length. A UTF-8 byte-order mark is
     // skipped; a UTF-16 file (by its mark, or by a zero byte beside the
     // leading "0") is read whole and transcoded to UTF-8.
-    GedcomReader(File& file, int64_t length, Ui& ui);
+    // A read error is reported in a box unless quiet (readError tells).
+    GedcomReader(File& file, int64_t length, Ui& ui, bool quiet = false);
 
     // The current line (lpGEDLine), as raw bytes of the file.
     std::string line;
@@ -39,6 +40,9 @@ public:
     // count counts the letters 1252 lacks.
     void ansiLine(std::string& out, Replacements* count = nullptr) const;
     int64_t position() const { return glGedPos_; }
+    // The number of the file's line the current line is (or is a piece
+    // of), counting every line end: CR LF, CR or LF.
+    int64_t lineNumber() const { return lineNumber_; }
     int64_t length() const { return length_; }
 
 private:
@@ -48,9 +52,11 @@ private:
 
     File& file_;
     Ui& ui_;
+    bool quiet_;
     int64_t length_;
     int64_t start_ = 0;  // the first byte after a byte-order mark
     int64_t glGedPos_ = 0;
+    int64_t lineNumber_ = 0, nextLineNumber_ = 1;
     bool inMemory_ = false;  // transcoded UTF-16
     std::string mem_;
     std::vector<uint8_t> buf_;

@@ -197,7 +197,10 @@ int16_t scanrefs(GedImport& g) {
         if (k.tag == GedTRLR) break;
         if (k.level != 0 || k.tag != GedINDI) continue;
         if (k.hasValue && k.valueLength > kMaxGedIdentifier) {
-            g.c.errors.FatalError(IDS_GEDIDTOOLONG, "impindi", 86, false);
+            if (g.options.pWhy)
+                *g.options.pWhy = g.strings.get(IDS_GEDIDTOOLONG);
+            else
+                g.c.errors.FatalError(IDS_GEDIDTOOLONG, "impindi", 86, false);
             return 0;
         }
         ++g.giGedIndis;
@@ -294,47 +297,73 @@ void scanNotes(GedImport& g) {
 
 void errorBox(Ui& ui, std::string_view text) { ui.messageBox(text, kAppCaption, MsgIcon::Stop, MsgButtons::Ok); }
 
+// The first line of a file that is not GEDCOM, as the reason shows it: its
+// number (blank lines before it count) and its start, control bytes as "?".
+std::string firstLineShown(GedcomReader& reader) {
+    for (bool more = reader.readged(true); more; more = reader.readged(false)) {
+        std::string text = reader.ansiLine();
+        size_t start = text.find_first_not_of(' ');
+        if (start == std::string::npos) continue;
+        text.erase(0, start);
+        const bool cut = text.size() > 40;
+        if (cut) text.resize(40);
+        for (char& ch : text)
+            if (uint8_t(ch) < 32 || ch == 127) ch = '?';
+        return "line " + std::to_string(reader.lineNumber()) + " reads \"" + text + (cut ? "...\"" : "\"");
+    }
+    return {};
+}
+
 }  // namespace
 
 int16_t impged(Collection& c, const std::string& path, Ui& ui, const DateSettings& dates, const Strings& strings,
                const GedcomImportOptions& options) {
+    // A refusal is said once: in its own box, or as the caller's reason.
+    auto refuse = [&](std::string_view box, std::string why) -> int16_t {
+        if (options.pWhy)
+            *options.pWhy = std::move(why);
+        else
+            errorBox(ui, box);
+        return 0;
+    };
+    auto unreadable = [&]() -> int16_t {
+        if (options.pWhy) *options.pWhy = "The file cannot be read.";
+        return 0;
+    };
     std::unique_ptr<File> file = c.files.openRead(path);
-    if (!file) {
-        errorBox(ui, namedFileText(path, msg::kCannotOpenGedcom));
-        return 0;
-    }
+    if (!file) return refuse(namedFileText(path, msg::kCannotOpenGedcom), "The file cannot be opened.");
     int64_t length = file->size();
-    if (length == 0) {
-        errorBox(ui, msg::kImportLengthError);
-        return 0;
-    }
-    if (length < 0) {
-        errorBox(ui, msg::kCannotReadGedcom);
-        return 0;
-    }
-    GedcomReader reader(*file, length, ui);
-    if (reader.readError) return 0;
+    if (length == 0) return refuse(msg::kImportLengthError, "The file is empty.");
+    if (length < 0) return refuse(msg::kCannotReadGedcom, "The file cannot be read.");
+    GedcomReader reader(*file, length, ui, options.pWhy != nullptr);
+    if (reader.readError) return unreadable();
     GedImport g(c, reader, ui, dates, strings);
     g.options = options;
 
-    if (!g.loadLines()) return 0;
+    if (!g.loadLines()) return unreadable();
     const GedCharset loaded = reader.charset;
     Prescan scanned;
     prescan(g, scanned);
     const int indis = scanned.indis;
     if (reader.charset != loaded) g.redecode();
     if (indis > kMaxPersonId) {
-        errorBox(ui, "This GEDCOM file holds " + std::to_string(indis) + " individuals, more than a family can hold (" +
-                         std::to_string(kMaxPersonId) + "). Nothing was imported.");
-        return 0;
+        const std::string text = "This GEDCOM file holds " + std::to_string(indis) +
+                                 " individuals, more than a family can hold (" + std::to_string(kMaxPersonId) +
+                                 "). Nothing was imported.";
+        return refuse(text, text);
     }
 
     scanNotes(g);
     g.ctx = {};
     int16_t result = imphead(g);
     if (result == 0 && !(g.firstLine() && g.line.level == 0 && g.line.tag == GedHEAD)) {
-        errorBox(ui, kNoHeaderMessage);
-        return 0;
+        std::string why = kNoHeaderMessage;
+        if (options.pWhy) {
+            // Which line it is, so that a user sees what the file holds.
+            if (std::string shown = firstLineShown(reader); !shown.empty())
+                why.insert(why.size() - 1, ": " + shown);
+        }
+        return refuse(kNoHeaderMessage, why);
     }
     if (result == 1) {
         g.ctx = {};

@@ -14,6 +14,7 @@ int16_t bPrtLayout(PageGeometry& g, const PrinterCaps& caps, const DeviceModeInf
 
     g.iPrtHorzRes = caps.iHorzRes;
     g.iPrtVertRes = caps.iVertRes;
+    g.iPaperSize = devMode->iPaperSize;
     Rect f{0, 0, caps.iHorzRes, caps.iVertRes};
     g.bPrtFrameRule = false;
     auto smallPage = [&](int wMm, int hMm) {

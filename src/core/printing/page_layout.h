@@ -29,6 +29,7 @@ struct PageGeometry {
     bool bPrtFrameRule = false;
     Rect rcPrtText;
     int iPrtHorzRes = 0, iPrtVertRes = 0;
+    int iPaperSize = 0;  // the device mode's, 0 while no printer is known
     int iScrDpiX = 0, iScrDpiY = 0;
     int iScrPageHt = 0, iScrPageWd = 0, iScrPageLeft = 0, iScrPageTop = 0;
 

@@ -1,9 +1,13 @@
 #include "core/printing/print_settings.h"
 
+#include <utility>
+
+#include "core/printing/page_layout.h"
+
 namespace kh {
 
 namespace {
-int margin(int v) { return v >= 0 && v <= kMaxMargin ? v : 0; }
+int margin(int v) { return v < 0 ? 0 : v > kMaxMargin ? kMaxMargin : v; }
 }  // namespace
 
 PrintSettings printSettingsOf(const Settings& s) {
@@ -42,6 +46,22 @@ std::optional<int> parseMargin(std::string_view text) {
     int v = profileInt(text);
     if (v < 0 || v > kMaxMargin) return std::nullopt;
     return v;
+}
+
+SizeMm paperSizeMm(int iPaperSize, bool portrait) {
+    SizeMm s = iPaperSize == kPaperLetter ? SizeMm{216, 279} : SizeMm{210, 297};
+    if (!portrait) std::swap(s.width, s.height);
+    return s;
+}
+
+SizeMm pageFrameMm(SizeMm printable, int iPageType, bool a4Landscape) {
+    if (iPageType == 1) return {110, 180};
+    if (iPageType == 2) return a4Landscape ? SizeMm{printable.width / 2, printable.height} : SizeMm{148, 210};
+    return printable;
+}
+
+TextAreaMm textAreaMm(SizeMm frame, const PrintSettings& m) {
+    return {frame.width - m.iMarginLeft - m.iMarginRight, frame.height - m.iMarginTop - m.iMarginBottom};
 }
 
 }  // namespace kh

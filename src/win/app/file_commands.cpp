@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -431,37 +432,82 @@ bool saveDataFile(const std::string& path, bool bBackup) {
     return savekdf(*gApp->collection, path, gApp->fileState, bBackup) != 0;
 }
 
-void postOpenCommand(const char* cmdLine) {
-    std::string path = cmdLine;
+std::string commandLinePath(const char* cmdLine) {
+    std::string path = cmdLine ? cmdLine : "";
     while (!path.empty() && path.front() == ' ') path.erase(0, 1);
     while (!path.empty() && path.back() == ' ') path.pop_back();
     if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
-    if (path.empty()) return;
+    if (path.empty()) return path;
     // Absolute, so that what is derived from the name (the index file of an
     // old version, the backup) does not depend on the current directory,
     // which the file dialogs change.
     char full[MAX_PATH];
     DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
     if (n > 0 && n < sizeof full) path = full;
+    return path;
+}
+
+void postOpenCommand(const char* cmdLine) {
+    std::string path = commandLinePath(cmdLine);
+    if (path.empty()) return;
     theCommandLinePath = path;
     PostMessageA(gApp->hWndMain, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(theCommandLinePath.c_str()));
+}
+
+namespace {
+std::string theHandedOverPath;
+
+// The file named on a command line: a GEDCOM file is imported, as Open does.
+void openNamedFile(const std::string& path) {
+    if (extensionOf(path) == ".GED") {
+        gApp->szGedcomFile = path;
+        gApp->gedcomCharset = GedCharset::Cp437;
+        SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_IMPORTGED, 0);
+    } else {
+        openDataFile(path);
+    }
+}
+}  // namespace
+
+bool handOverFile(HWND running, const std::string& path) {
+    COPYDATASTRUCT data{};
+    data.dwData = kHandOverFile;
+    data.cbData = DWORD(path.size() + 1);
+    data.lpData = const_cast<char*>(path.c_str());
+    DWORD_PTR taken = 0;
+    return SendMessageTimeoutA(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 10000,
+                               &taken) &&
+           taken == TRUE;
+}
+
+bool takeHandedOverFile(const COPYDATASTRUCT* data) {
+    if (!data || data->dwData != kHandOverFile || !data->lpData || data->cbData == 0 || data->cbData > 32768)
+        return false;
+    const char* text = static_cast<const char*>(data->lpData);
+    std::string path(text, strnlen(text, data->cbData));
+    if (path.empty()) return false;
+    // The sender waits for this answer: the file is opened afterwards, so
+    // that the question about unsaved changes does not hold it.
+    theHandedOverPath = path;
+    PostMessageA(gApp->hWndMain, WM_OPENHANDEDOVER, 0, 0);
+    return true;
+}
+
+void openHandedOverFile() {
+    if (theHandedOverPath.empty() || !gApp->hWndMain) return;
+    if (!IsWindowEnabled(gApp->hWndMain) || gApp->bBusy) return;  // WM_ENABLE brings it back
+    const std::string path = std::move(theHandedOverPath);
+    theHandedOverPath.clear();
+    if (!askUnsaved("Open File")) return;
+    openNamedFile(path);
 }
 
 void registerFileCommands() {
     // What a command throws is reported where commands run (runCommand).
     auto plain = [](void (*f)()) { return [f](HWND, WPARAM, LPARAM) { f(); }; };
     auto recent = [](int id) { return [id](HWND, WPARAM, LPARAM) { cmdRecent(id); }; };
-    // A file named on the command line: a GEDCOM file is imported, as Open does.
     auto openFile = [](HWND, WPARAM, LPARAM lParam) {
-        if (!lParam) return;
-        std::string path = reinterpret_cast<const char*>(lParam);
-        if (extensionOf(path) == ".GED") {
-            gApp->szGedcomFile = path;
-            gApp->gedcomCharset = GedCharset::Cp437;
-            SendMessageA(gApp->hWndMain, WM_COMMAND, IDM_IMPORTGED, 0);
-        } else {
-            openDataFile(path);
-        }
+        if (lParam) openNamedFile(reinterpret_cast<const char*>(lParam));
     };
     registerCommands({
         {IDM_RECENT1, recent(IDM_RECENT1)},

@@ -174,6 +174,12 @@ LRESULT CALLBACK MAINPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_COMPACTING: MessageBoxA(hWnd, msg::kMemoryLow, kAppCaption, MB_OK); return 0;
+        case WM_COPYDATA: return takeHandedOverFile(reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? TRUE : FALSE;
+        case WM_OPENHANDEDOVER: openHandedOverFile(); return 0;
+        case WM_ENABLE:
+            // A file handed over while a dialog was open waits for its end.
+            if (wParam) PostMessageA(hWnd, WM_OPENHANDEDOVER, 0, 0);
+            return 0;
         case WM_LBUTTONDOWN: hidePersonList(); return 0;
         case WM_NCLBUTTONDOWN: hidePersonList(); break;
         case WM_MOUSEMOVE:

@@ -282,6 +282,9 @@ bool startup(HINSTANCE hInstance, const char* cmdLine, int nCmdShow, int& exitCo
             SetForegroundWindow(popup);
             BringWindowToTop(popup);
         }
+        // A file named here is opened by the running copy, after its
+        // question about unsaved changes.
+        if (std::string path = commandLinePath(cmdLine); !path.empty()) handOverFile(other, path);
         return false;
     }
     theApp = AppState();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/editing/list_items.h"
+#include "core/util/text_columns.h"
 #include "win/base/app_state.h"
 #include "win/base/win_ports.h"
 
@@ -155,6 +156,30 @@ int textWidth(HWND wnd, std::string_view text) {
     SIZE s{0, 0};
     GetTextExtentPoint32A(f.dc, text.data(), int(text.size()), &s);
     return int(s.cx);
+}
+
+// Tab stops are in quarters of the list font's average character width,
+// as the list box counts them.
+void setTabColumns(HWND list, const std::vector<std::vector<std::string>>& lines) {
+    TextMeasure measure(list);
+    const int average =
+        std::max(1, (measure.width("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2);
+    std::vector<std::vector<int>> widths;
+    for (const std::vector<std::string>& line : lines) {
+        std::vector<int>& w = widths.emplace_back();
+        for (const std::string& cell : line) w.push_back(measure.width(cell));
+    }
+    const TextColumns columns = layoutColumns(widths, 2 * average);
+    std::vector<INT> stops;
+    for (int x : columns.stops) stops.push_back(INT((x * 4 + average - 1) / average));
+    SendMessageA(list, LB_SETTABSTOPS, WPARAM(stops.size()), reinterpret_cast<LPARAM>(stops.data()));
+    SendMessageA(list, LB_SETHORIZONTALEXTENT, WPARAM(columns.extent + 2 * average), 0);
+}
+
+std::string tabLine(const std::vector<std::string>& cells) {
+    std::string t;
+    for (size_t k = 0; k < cells.size(); ++k) t += (k ? "\t" : "") + cells[k];
+    return t;
 }
 
 int lineHeight(HWND wnd) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kh::win {
 
@@ -85,6 +86,14 @@ private:
 int textWidth(HWND wnd, std::string_view text);
 // Height of a text line in a window's own font.
 int lineHeight(HWND wnd);
+
+// A list box of tab-separated lines (LBS_USETABSTOPS) whose columns are as
+// wide as their widest cells, so that a long name never runs into the next
+// column, and which scrolls as far as its widest line. lines[i] are the
+// cells of line i, set before the lines are added.
+void setTabColumns(HWND list, const std::vector<std::vector<std::string>>& lines);
+// The cells joined by tabs, as a line of such a list.
+std::string tabLine(const std::vector<std::string>& cells);
 
 // Draws one item: the name 2 pixels in, the birth and death parts
 // right-aligned at the given x (relative to the item's left edge), a

@@ -15,6 +15,7 @@
 #include "win/base/win_ports.h"
 #include "win/tree/tree_procs.h"
 #include "core/shell/messages.h"
+#include "core/util/text.h"
 
 namespace kh::win {
 
@@ -26,15 +27,18 @@ void enableWindows(bool on) {
 }
 
 // A failed import leaves the open family, its chart, its title and its file
-// name as they were: the file was read into a family of its own.
-void importFailed(HWND hWndMain) {
+// name as they were: the file was read into a family of its own. The
+// message says why when the import knows (a file it refused).
+void importFailed(HWND hWndMain, const std::string& why) {
     setInfo(1, "");
     for (int pane = 2; pane <= 3; ++pane) setInfo(pane, "");
     gApp->bImporting = false;
     gApp->bBusy = false;
     setCursor(gApp->hCurArrow);
     repaintTree();
-    MessageBoxA(hWndMain, strings().get(IDS_IMPORTFAILED).c_str(), kImportFailedCaption, MB_OKCANCEL | MB_ICONSTOP);
+    const std::string text =
+        why.empty() ? strings().get(IDS_IMPORTFAILED) : fillIn(strings().get(IDS_IMPORTFAILEDWHY), {why});
+    MessageBoxA(hWndMain, text.c_str(), kImportFailedCaption, MB_OKCANCEL | MB_ICONSTOP);
 }
 
 bool runExport(HWND hWndMain, const std::string& path, bool csv) {
@@ -84,15 +88,18 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
 
     std::unique_ptr<Collection> fresh;
     int16_t imported = 0;
+    std::string why;
+    GedcomImportOptions options;
+    options.pWhy = &why;
     try {
         fresh = stagingCollection();
-        if (fresh) imported = impged(*fresh, path, windowUi(), dateSettings(), strings());
+        if (fresh) imported = impged(*fresh, path, windowUi(), dateSettings(), strings(), options);
     } catch (...) {
-        importFailed(hWndMain);
+        importFailed(hWndMain, {});
         throw;
     }
     if (imported != 1) {
-        importFailed(hWndMain);
+        importFailed(hWndMain, why);
         return false;
     }
     setcurid(*gApp->collection, windowUi(), 0);
@@ -122,7 +129,11 @@ bool importGedcomFile(HWND hWndMain, const std::string& path) {
                     BtnUp);
     TreeChart& t = chart();
     setscrol(c, t, true);
-    t.view.iHScrollPos = t.view.iVScrollPos = 0;
+    // The chosen person is where the user looks first, as after Show
+    // Pedigree: a tall pedigree leaves the chart's top-left corner empty.
+    const Point view = root && c.livePerson(root) && c.entry(root).placed() ? findScroll(c, t.view, root) : Point{};
+    t.view.iHScrollPos = view.x;
+    t.view.iVScrollPos = view.y;
     applyScrollBars();
     // The family has no data file yet: Save asks for a name.
     gApp->fileName.clear();

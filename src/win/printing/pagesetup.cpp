@@ -2,6 +2,7 @@
 // margins with their spin controls and the report and footer options, kept
 // in step between the program and the "Printing" section of kinhaven.ini.
 #include <string>
+#include <utility>
 
 #include "core/printing/print_settings.h"
 #include "reslib/resource_ids.h"
@@ -15,6 +16,7 @@
 #include "win/base/settings_file.h"
 #include "win/base/win_ports.h"
 #include "core/shell/messages.h"
+#include "core/util/text.h"
 
 namespace kh::win {
 
@@ -59,21 +61,33 @@ void initDialog(HWND hDlg) {
     centerdlg(hDlg);
 }
 
+// The printable area of the printer's paper in millimetres, turned to the
+// orientation chosen; A4, as kinhaven-cli assumes, while no printer is known.
+SizeMm printableMm(bool portrait) {
+    const PageGeometry& g = printerGeometry();
+    if (g.iPrtHorzRes <= 0 || g.iPrtVertRes <= 0 || g.fPrtPxPerMmX <= 0 || g.fPrtPxPerMmY <= 0)
+        return paperSizeMm(kPaperA4, portrait);
+    SizeMm s{int(g.iPrtHorzRes / g.fPrtPxPerMmX), int(g.iPrtVertRes / g.fPrtPxPerMmY)};
+    if ((s.width < s.height) != portrait) std::swap(s.width, s.height);
+    return s;
+}
+
 void pressOk(HWND hDlg) {
     Settings& s = gApp->settings;
     bool failed = false;
+    // Nothing is written before all four margins are known to leave a page.
+    std::string texts[4];
     int values[4];
     for (int i = 0; i < 4; ++i) {
         const Margin& m = kMargins[i];
-        std::string text = itemText(hDlg, m.edit, 127);
+        texts[i] = itemText(hDlg, m.edit, 127);
         HWND spin = GetDlgItem(hDlg, m.spin);
         int lo = GetWindowWord(spin, kSpinMin), hi = GetWindowWord(spin, kSpinMax);
-        std::optional<int> v = parseMargin(text);
+        std::optional<int> v = parseMargin(texts[i]);
         if (!v || *v < lo || *v > hi) {
             rejectField(hDlg, m.edit);
             return;
         }
-        if (!writeSetting("Printing", printingKey(m.field), text)) failed = true;
         values[i] = *v;
     }
     PrintSettings p;
@@ -85,6 +99,18 @@ void pressOk(HWND hDlg) {
     p.iPageType = IsDlgButtonChecked(hDlg, IDC_PGS_ORGANISER) == BST_CHECKED ? 1
                   : IsDlgButtonChecked(hDlg, IDC_PGS_A5) == BST_CHECKED      ? 2
                                                                              : 0;
+    const PageGeometry& g = printerGeometry();
+    const bool a4Landscape = !p.bPortrait && (g.iPaperSize == kPaperA4 || g.iPrtHorzRes <= 0);
+    const TextAreaMm text = textAreaMm(pageFrameMm(printableMm(p.bPortrait), p.iPageType, a4Landscape), p);
+    if (!text.enough()) {
+        const std::string why = fillIn(strings().get(IDS_MARGINSTOOLARGE),
+                                       {std::to_string(text.width), std::to_string(text.height)});
+        MessageBoxA(hDlg, why.c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
+        rejectField(hDlg, text.width < kMinTextMm ? IDC_PGS_LEFT : IDC_PGS_TOP);
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (!writeSetting("Printing", printingKey(kMargins[i].field), texts[i])) failed = true;
     p.bPrintPictures = notClear(hDlg, IDC_PGS_PICTURES);
     p.bContinuous = IsDlgButtonChecked(hDlg, IDC_PGS_CONTINUOUS) == BST_CHECKED;
     p.bFootFileName = notClear(hDlg, IDC_PGS_FILENAME);

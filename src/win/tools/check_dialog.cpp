@@ -9,7 +9,6 @@
 #include "core/check/check.h"
 #include "core/port/progress.h"
 #include "core/tree/chart.h"
-#include "core/util/text_columns.h"
 #include "reslib/resource_ids.h"
 #include "win/base/app_state.h"
 #include "win/base/boundary.h"
@@ -100,25 +99,6 @@ std::vector<std::string> cells(const CheckFinding& f, bool byRule) {
     return c;
 }
 
-// The list's columns as wide as their widest cells, so that a long name or
-// rule never runs into the sentence; tab stops are in quarters of the
-// list font's average character width, as the list box counts them.
-void setColumns(HWND list, const std::vector<std::vector<std::string>>& lines) {
-    TextMeasure measure(list);
-    const int average =
-        std::max(1, (measure.width("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2);
-    std::vector<std::vector<int>> widths;
-    for (const std::vector<std::string>& line : lines) {
-        std::vector<int>& w = widths.emplace_back();
-        for (const std::string& cell : line) w.push_back(measure.width(cell));
-    }
-    const TextColumns columns = layoutColumns(widths, 2 * average);
-    std::vector<INT> stops;
-    for (int x : columns.stops) stops.push_back(INT((x * 4 + average - 1) / average));
-    SendMessageA(list, LB_SETTABSTOPS, WPARAM(stops.size()), reinterpret_cast<LPARAM>(stops.data()));
-    SendMessageA(list, LB_SETHORIZONTALEXTENT, WPARAM(columns.extent + 2 * average), 0);
-}
-
 void showDetail(HWND hDlg, CheckSession& s);
 
 void fillList(HWND hDlg, CheckSession& s, int select) {
@@ -128,10 +108,9 @@ void fillList(HWND hDlg, CheckSession& s, int select) {
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     std::vector<std::vector<std::string>> lines;
     for (const CheckFinding& f : s.shown) lines.push_back(cells(f, s.byRule));
-    setColumns(list, lines);
+    setTabColumns(list, lines);
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::string t;
-        for (const std::string& cell : lines[i]) t += (t.empty() ? "" : "\t") + cell;
+        const std::string t = tabLine(lines[i]);
         LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
         SendMessageA(list, LB_SETITEMDATA, WPARAM(at), LPARAM(i));
     }

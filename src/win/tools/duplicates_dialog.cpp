@@ -62,13 +62,12 @@ void fillPairs(HWND hDlg, DuplicatesSession& s, int select) {
     HWND list = GetDlgItem(hDlg, IDC_DUP_LIST);
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    int widest = 0;
-    for (const DuplicatePair& p : s.pairs) {
-        std::string t = std::to_string(p.score) + "\t" + personText(c, p.a) + "\t" + personText(c, p.b);
-        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
-        widest = std::max(widest, textWidth(list, t) + 200);
-    }
-    SendMessageA(list, LB_SETHORIZONTALEXTENT, WPARAM(widest), 0);
+    std::vector<std::vector<std::string>> lines;
+    for (const DuplicatePair& p : s.pairs)
+        lines.push_back({std::to_string(p.score), personText(c, p.a), personText(c, p.b)});
+    setTabColumns(list, lines);
+    for (const std::vector<std::string>& line : lines)
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(tabLine(line).c_str()));
     if (!s.pairs.empty()) SendMessageA(list, LB_SETCURSEL, WPARAM(std::clamp(select, 0, int(s.pairs.size()) - 1)), 0);
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
@@ -142,6 +141,8 @@ INT_PTR CALLBACK MRGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             INT stops[2] = {70, 200};
             SendDlgItemMessageA(hDlg, IDC_MRG_FIELDS, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
             fillFields(hDlg, *m, 0);
+            // As in the list: without a file there is nowhere to remember it.
+            enableItem(hDlg, IDC_MRG_NOTSAME, !m->dup->sideFile.empty());
             setItemText(hDlg, IDC_MRG_NOTES,
                         mergedNotes(PersonRecord(*m->keepRec).notes(), PersonRecord(*m->otherRec).notes()));
             centerdlg(hDlg);
@@ -230,8 +231,6 @@ INT_PTR CALLBACK DUPPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetWindowLongPtrA(hDlg, DWLP_USER, lParam);
             s = reinterpret_cast<DuplicatesSession*>(lParam);
             enterDialog(hDlg, IDH_FINDDUPLICATES, IDS_FINDDUPLICATES);
-            INT stops[2] = {20, 175};
-            SendDlgItemMessageA(hDlg, IDC_DUP_LIST, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
             fillPairs(hDlg, *s, 0);
             centerdlg(hDlg);
             return TRUE;

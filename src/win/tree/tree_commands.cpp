@@ -3,8 +3,11 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <optional>
+
 #include "core/editing/list_dialog.h"
 #include "core/editing/list_items.h"
+#include "core/shell/font_choice.h"
 #include "core/shell/toolbar.h"
 #include "reslib/resource_ids.h"
 #include "win/base/dialog_util.h"
@@ -94,13 +97,49 @@ int lineHeightOf(HFONT font) {
     return int(tm.tmHeight + tm.tmExternalLeading);
 }
 
+int screenPixelsPerInch() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+// The face, size and style the screen draws for a family's font.
+ShownFont drawnFont(const LogFont& f) {
+    const LOGFONTA lf = toLogFontA(f);
+    ShownFont shown{lf.lfFaceName, 100, lf.lfWeight >= FW_SEMIBOLD, lf.lfItalic != 0};
+    HDC dc = GetDC(nullptr);
+    HFONT font = CreateFontIndirectA(&lf);
+    if (dc && font) {
+        HGDIOBJ old = SelectObject(dc, font);
+        char face[LF_FACESIZE] = {};
+        if (GetTextFaceA(dc, sizeof face, face) > 0) shown.face = face;
+        TEXTMETRICA tm{};
+        if (GetTextMetricsA(dc, &tm)) {
+            const int dpi = GetDeviceCaps(dc, LOGPIXELSY) > 0 ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+            shown.iPointTenths = MulDiv(tm.tmHeight - tm.tmInternalLeading, 720, dpi);
+            shown.bBold = tm.tmWeight >= FW_SEMIBOLD;
+            shown.bItalic = tm.tmItalic != 0;
+        }
+        SelectObject(dc, old);
+    }
+    if (font) DeleteObject(font);
+    if (dc) ReleaseDC(nullptr, dc);
+    return shown;
+}
+
 void chooseFont(HWND hWnd, int id) {
     LogFont* desc = id == IDM_FONTNAME     ? &gApp->fileState.lfName
                     : id == IDM_FONTDATE   ? &gApp->fileState.lfDate
                     : id == IDM_FONTDETAIL ? &gApp->fileState.lfDetail
                                            : &gApp->fileState.lfReport;
-    LOGFONTA lf = toLogFontA(*desc);
     const int oldWidth = gApp->chart.metrics.iNameCharWidth;
+    // Offered as drawn: the face the system uses for the family's (a
+    // substitute where it lacks it) at its size in points.
+    const ShownFont offered = drawnFont(*desc);
+    LOGFONTA lf = toLogFontA(*desc);
+    lstrcpynA(lf.lfFaceName, offered.face.c_str(), sizeof lf.lfFaceName);
+    lf.lfHeight = -LONG(MulDiv(offered.iPointTenths, screenPixelsPerInch(), 720));
     CHOOSEFONTA cf{};
     cf.lStructSize = sizeof cf;
     cf.hwndOwner = hWnd;
@@ -119,11 +158,14 @@ void chooseFont(HWND hWnd, int id) {
         commdlgerr();
         return;
     }
+    const ShownFont picked{lf.lfFaceName, cf.iPointSize, lf.lfWeight >= FW_SEMIBOLD, lf.lfItalic != 0};
+    const std::optional<LogFont> changed = fontAfterDialog(*desc, offered, fromLogFontA(lf), picked);
+    if (!changed) return;  // OK on the font as offered: the family keeps its own
     gApp->bBusy = true;
     setCursor(gApp->hCurWait);
     EnableWindow(gApp->hWndMain, FALSE);
     EnableWindow(gApp->hWndTree, FALSE);
-    *desc = fromLogFontA(lf);
+    *desc = *changed;
     TreeMetrics& m = gApp->chart.metrics;
     if (id != IDM_FONTREPORT && makeTreeFonts()) {
         // A changed font's line height includes its external leading.

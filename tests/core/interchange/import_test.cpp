@@ -327,6 +327,51 @@ TEST_F(Import, RefusedFiles) {
     EXPECT_EQ(c.lCreated, 7);
 }
 
+// Given a place for the reason, a refused file is said once, by the caller:
+// the reason, and no box of the import's own.
+TEST_F(Import, ARefusedFileGivesItsReason) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* why;
+    } kRefused[] = {
+        {"a letter", "Dear Ann,\r\nthe photographs are in the post.\r\n",
+         "The file does not begin with a GEDCOM header (0 HEAD): line 1 reads \"Dear Ann,\"."},
+        {"records after blank lines", "\r\n\r\n  \n\r0 @I1@ INDI\r\n0 TRLR\r\n",
+         "The file does not begin with a GEDCOM header (0 HEAD): line 5 reads \"0 @I1@ INDI\"."},
+        {"a long binary line", std::string("\x01\x02\x1F") + std::string(60, 'x'),
+         "The file does not begin with a GEDCOM header (0 HEAD): line 1 reads "
+         "\"???xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\"."},
+        {"empty", "", "The file is empty."},
+        {"an identifier too long", "0 HEAD\r\n0 @" + std::string(256, 'I') + "@ INDI\r\n0 TRLR\r\n",
+         "A GEDCOM identifier is longer than 255 characters. The file cannot be imported."},
+    };
+    for (const auto& k : kRefused) {
+        SCOPED_TRACE(k.what);
+        ui.boxes.clear();
+        errors.reports.clear();
+        std::string why;
+        GedcomImportOptions options;
+        options.pWhy = &why;
+        EXPECT_EQ(impged(c, write("refused.ged", k.bytes), ui, dates, strings, options), 0);
+        EXPECT_EQ(why, k.why);
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_TRUE(errors.reports.empty());
+    }
+    std::string why;
+    GedcomImportOptions options;
+    options.pWhy = &why;
+    EXPECT_EQ(impged(c, path("missing.ged"), ui, dates, strings, options), 0);
+    EXPECT_EQ(why, "The file cannot be opened.");
+    std::string text = ged({"0 HEAD", "0 @I1@ INDI"});
+    for (int i = 0; i < 3000; ++i) text += "1 NOTE some text to make the file long\r\n";
+    const std::string p = write("long.ged", text + "0 TRLR\r\n");
+    files.failRead = 3;
+    EXPECT_EQ(impged(c, p, ui, dates, strings, options), 0);
+    EXPECT_EQ(why, "The file cannot be read.");
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_F(Import, AReadErrorFailsTheImport) {
     std::string text = ged({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/"});
     for (int i = 0; i < 3000; ++i) text += "1 NOTE some text to make the file long\r\n";

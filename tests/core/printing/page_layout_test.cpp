@@ -129,13 +129,16 @@ TEST(PrintSettingsKeys, TypedViewOfTheKeysAndTypedMargins) {
     raw.iMarginLeft = 99;
     raw.iMarginRight = -5;  // hand-edited file
     raw.iMarginTop = 250;
+    raw.iMarginBottom = 99999999;
     raw.bContinuous = 1;
     raw.bFootTime = 1;
     p = printSettingsOf(raw);
     EXPECT_EQ(p.iPageType, 2);
     EXPECT_EQ(p.iMarginLeft, 99);
+    // Held to the range, not taken as 0: a margin too large stays large.
     EXPECT_EQ(p.iMarginRight, 0);
-    EXPECT_EQ(p.iMarginTop, 0);
+    EXPECT_EQ(p.iMarginTop, 99);
+    EXPECT_EQ(p.iMarginBottom, 99);
     EXPECT_TRUE(p.bContinuous);
     EXPECT_TRUE(p.bFootTime);
     raw.iPageType = 7;
@@ -156,6 +159,43 @@ TEST(PrintSettingsKeys, TypedViewOfTheKeysAndTypedMargins) {
     EXPECT_EQ(parseMargin(""), 0);
     EXPECT_EQ(parseMargin("-3"), std::nullopt);
     EXPECT_EQ(parseMargin("99999999999999999999"), std::nullopt);
+}
+
+struct AreaCase {
+    const char* what;
+    int paper;
+    bool portrait;
+    int pageType;
+    int left, right, top, bottom;
+    int width, height;
+    bool enough;
+};
+
+const AreaCase kAreas[] = {
+    {"99 + 99 across A4", kPaperA4, true, 0, 99, 99, 0, 0, 12, 297, false},
+    {"exactly 25 mm left", kPaperA4, true, 0, 92, 93, 136, 136, 25, 25, true},
+    {"24 mm down", kPaperA4, true, 0, 0, 0, 137, 136, 210, 24, false},
+    {"letter in landscape", kPaperLetter, false, 0, 10, 10, 99, 99, 259, 18, false},
+    {"a paper not known counts as A4", 0, true, 0, 0, 0, 0, 0, 210, 297, true},
+    {"organiser page", kPaperA4, true, 1, 45, 45, 0, 0, 20, 180, false},
+    {"A5 page on A4 portrait", kPaperA4, true, 2, 50, 50, 90, 90, 48, 30, true},
+    {"A5 as the left half of A4 landscape", kPaperA4, false, 2, 60, 60, 0, 0, 28, 210, true},
+};
+
+TEST(PrintSettingsKeys, TextAreaTheMarginsLeaveOnThePage) {
+    for (const AreaCase& a : kAreas) {
+        SCOPED_TRACE(a.what);
+        PrintSettings m;
+        m.iMarginLeft = a.left;
+        m.iMarginRight = a.right;
+        m.iMarginTop = a.top;
+        m.iMarginBottom = a.bottom;
+        const bool a4Landscape = a.paper == kPaperA4 && !a.portrait;
+        TextAreaMm t = textAreaMm(pageFrameMm(paperSizeMm(a.paper, a.portrait), a.pageType, a4Landscape), m);
+        EXPECT_EQ(t.width, a.width);
+        EXPECT_EQ(t.height, a.height);
+        EXPECT_EQ(t.enough(), a.enough);
+    }
 }
 
 }  // namespace
