@@ -1,6 +1,7 @@
 // Fuzzes the GEDCOM import with files of any shape. Whatever it stores
 // must hold links within the family, export without failing, and read back
 // from its own export with the same persons.
+#include <algorithm>
 #include <cstdint>
 
 #include "core/interchange/gedcom_export.h"
@@ -33,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (h->import("/g/in.ged") != 1) return 0;
     Collection& c = h->c;
     fuzz::checkLinks(c);
+    // A file that points to one large note from every person makes a family
+    // of up to a gigabyte of notes (each person has a copy): the import of
+    // it is checked above, the export and reading back of that much are
+    // left to the export's own tests.
+    size_t stored = 0;
+    for (const RecordIndexEntry& e : c.index) stored += size_t(std::max<int16_t>(e.iLength, 0));
+    if (stored > 64 * size + (size_t(16) << 20)) return 0;
     const int16_t persons = c.iMaxId;
     const ExportPorts ports{h->ui, h->dates, h->strings};
     check(expged(c, "/g/out.ged", ports) == 1);

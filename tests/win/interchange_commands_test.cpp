@@ -877,6 +877,14 @@ TEST_F(Interchange, GedzipFilesAreImportedWithTheirPicturesAndWritten) {
     EXPECT_EQ(readFile(folder + "anne.bmp"), anne);
     saveAs(folder + "gui.gdz", 7);
     EXPECT_EQ(zipNames(folder + "gui.gdz"), (std::set<std::string>{"gedcom.ged", "media/anne.bmp"}));
+    // Saved as a data file in another folder, the family takes the picture
+    // along: its bare name must find it there next time.
+    const std::string saved = dir + "gdz saved\\";
+    CreateDirectoryA(saved.c_str(), nullptr);
+    DeleteFileA((saved + "anne.bmp").c_str());
+    saveAs(saved + "gui.kdf");
+    EXPECT_EQ(win::gApp->fileName, saved + "gui.kdf");
+    EXPECT_EQ(readFile(saved + "anne.bmp"), anne) << "the picture goes with the family";
 
     std::string err;
     ASSERT_EQ(runCli(home, "convert \"" + archive + "\" \"" + out + "b.kdf\"", &err), 0) << err;

@@ -10,9 +10,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
+
+#include <sys/mman.h>
 
 #include "core/interchange/charset.h"
 
@@ -20,13 +23,35 @@ namespace kh::cli {
 
 namespace {
 
+// Whether bytes more of memory cannot be had now. fontconfig and FreeType
+// say "no such font" or "unknown file format" for a cache or a face they
+// could not map: after such a failure this tells a missing font from a
+// full address space.
+bool memoryShort(size_t bytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return true;
+    munmap(p, bytes);
+    return false;
+}
+
+// FreeType's library; it fails to start only when memory runs out, and is
+// tried again by the next call.
 FT_Library library() {
-    static FT_Library lib = [] {
-        FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) l = nullptr;
-        return l;
-    }();
+    static FT_Library lib = nullptr;
+    if (!lib && FT_Init_FreeType(&lib) != 0) {
+        lib = nullptr;
+        throw std::bad_alloc();
+    }
     return lib;
+}
+
+// Whether FreeType failed to open a face for want of memory: a face file
+// it cannot map or read in fails as one of an unknown format.
+bool outOfMemory(FT_Error e, const std::string& file) {
+    if (e == FT_Err_Out_Of_Memory || errno == ENOMEM) return true;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    return !ec && memoryShort(size_t(size) + (size_t(1) << 20));
 }
 
 // 16.16 multiplication rounded, as FreeType's FT_MulFix.
@@ -39,40 +64,60 @@ long mulDiv(long a, long b, long c) {
     return long(r);
 }
 
+// What fontconfig's caches and a match take, with room to spare.
+constexpr size_t kFontconfigMemory = size_t(1) << 20;
+
+bool fontconfigReady() {
+    // Not every allocation in fontconfig is checked (a substitution that
+    // runs out of memory crashes): it is called only with room to spare.
+    if (memoryShort(kFontconfigMemory)) throw std::bad_alloc();
+    static bool initialised = false;
+    if (initialised) return true;
+    errno = 0;
+    initialised = FcInit();
+    // A configuration that cannot be read for want of memory is no missing
+    // font; FcInit is tried again by the next call.
+    if (!initialised && (errno == ENOMEM || memoryShort(kFontconfigMemory))) throw std::bad_alloc();
+    return initialised;
+}
+
+struct PatternFree {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternFree>;
+
+// The font fontconfig matches for a face (and a weight and slant when
+// weight is not 0); null when it has none. Every call that fails here fails
+// only when memory runs out: that is what to report, not a missing font.
+Pattern matchFace(const std::string& face, int weight, bool italic) {
+    if (!fontconfigReady()) return nullptr;
+    Pattern pat(FcPatternCreate());
+    if (!pat) throw std::bad_alloc();
+    if (!FcPatternAddString(pat.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str())) ||
+        (weight && !FcPatternAddInteger(pat.get(), FC_WEIGHT, weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR)) ||
+        (weight && !FcPatternAddInteger(pat.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN)) ||
+        !FcPatternAddBool(pat.get(), FC_SCALABLE, FcTrue) || !FcConfigSubstitute(nullptr, pat.get(), FcMatchPattern))
+        throw std::bad_alloc();
+    FcDefaultSubstitute(pat.get());
+    FcResult result = FcResultNoMatch;
+    errno = 0;
+    Pattern match(FcFontMatch(nullptr, pat.get(), &result));
+    if (!match && (result == FcResultOutOfMemory || errno == ENOMEM || memoryShort(kFontconfigMemory)))
+        throw std::bad_alloc();
+    return match;
+}
+
 }  // namespace
 
 std::string matchFontFile(const std::string& face, int weight, bool italic, int* index) {
-    errno = 0;
-    static bool initialised = FcInit();
-    // A configuration that cannot be read for want of memory is no missing font.
-    if (!initialised && errno == ENOMEM) throw std::bad_alloc();
-    if (!initialised) return {};
-    // Each of these fails only when memory runs out: that is what to report,
-    // not a missing font.
-    FcPattern* pat = FcPatternCreate();
-    if (!pat) throw std::bad_alloc();
-    struct Release {
-        FcPattern* p;
-        ~Release() { FcPatternDestroy(p); }
-    } release{pat};
-    if (!FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.empty() ? "Arial" : face.c_str())) ||
-        !FcPatternAddInteger(pat, FC_WEIGHT, weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR) ||
-        !FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) ||
-        !FcPatternAddBool(pat, FC_SCALABLE, FcTrue) || !FcConfigSubstitute(nullptr, pat, FcMatchPattern))
-        throw std::bad_alloc();
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    errno = 0;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
-    if (!match && (result == FcResultOutOfMemory || errno == ENOMEM)) throw std::bad_alloc();
+    Pattern match = matchFace(face.empty() ? "Arial" : face, weight ? weight : 400, italic);
     std::string path;
     if (match) {
         FcChar8* file = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
+        if (FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
         int i = 0;
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &i) != FcResultMatch) i = 0;
+        if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &i) != FcResultMatch) i = 0;
         if (index) *index = i;
-        FcPatternDestroy(match);
     }
     return path;
 }
@@ -104,23 +149,10 @@ bool sameFace(const std::string& a, const std::string& b) {
 
 // The family of the font fontconfig matches for a face.
 std::string matchedFamily(const std::string& face) {
-    static bool initialised = FcInit();
-    if (!initialised) return {};
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
-    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
-    std::string family;
-    if (match) {
-        FcChar8* f = nullptr;
-        if (FcPatternGetString(match, FC_FAMILY, 0, &f) == FcResultMatch) family = reinterpret_cast<char*>(f);
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pat);
-    return family;
+    Pattern match = matchFace(face, 0, false);
+    FcChar8* f = nullptr;
+    if (match && FcPatternGetString(match.get(), FC_FAMILY, 0, &f) == FcResultMatch) return reinterpret_cast<char*>(f);
+    return {};
 }
 
 }  // namespace
@@ -154,7 +186,6 @@ std::string cssFontFamily(const std::string& face) {
 
 std::unique_ptr<GdiFont> GdiFont::create(const LogFont& lf) {
     FT_Library lib = library();
-    if (!lib) return nullptr;
     std::string face(lf.lfFaceName.data(), strnlen(lf.lfFaceName.data(), lf.lfFaceName.size()));
     int index = 0;
     std::string file = matchFontFile(face, lf.lfWeight, lf.lfItalic != 0, &index);
@@ -164,12 +195,10 @@ std::unique_ptr<GdiFont> GdiFont::create(const LogFont& lf) {
     f->bold_ = lf.lfWeight >= 600;
     f->italic_ = lf.lfItalic != 0;
     f->faceName_ = face.empty() ? "Arial" : face;
-    // A face that cannot be mapped or read into memory fails with the
-    // system's ENOMEM, whatever FreeType's own code says.
     errno = 0;
     if (FT_Error e = FT_New_Face(lib, file.c_str(), index, &f->face_); e != 0) {
         f->face_ = nullptr;
-        if (e == FT_Err_Out_Of_Memory || errno == ENOMEM) throw std::bad_alloc();
+        if (outOfMemory(e, file)) throw std::bad_alloc();
         return nullptr;
     }
     FT_Face ft = f->face_;
@@ -209,7 +238,7 @@ std::unique_ptr<GdiFont> GdiFont::create(const LogFont& lf) {
     errno = 0;
     if (FT_Error e = FT_New_Face(lib, file.c_str(), index, &f->drawFace_); e != 0) {
         f->drawFace_ = nullptr;
-        if (e == FT_Err_Out_Of_Memory || errno == ENOMEM) throw std::bad_alloc();
+        if (outOfMemory(e, file)) throw std::bad_alloc();
         return nullptr;
     }
     f->cairoFace_ = cairo_ft_font_face_create_for_ft_face(f->drawFace_, 0);

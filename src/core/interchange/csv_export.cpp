@@ -1,4 +1,5 @@
 // CSV export: one row of 28 columns per person, in code page 437.
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <unordered_map>
@@ -75,13 +76,14 @@ int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports
     };
     auto person = newRecordBuffer();
     auto wifeBuf = newRecordBuffer();
-    // A man's wives in PersonId order: his columns search them once per
-    // wife slot, not the whole table.
-    std::unordered_map<int, std::vector<int16_t>> wivesOf;
+    // A man's wives by wife slot, in PersonId order within a slot: his
+    // columns take them in one pass, not one search of them per slot.
+    std::unordered_map<int, std::vector<std::pair<int16_t, int16_t>>> wivesOf;
     for (int id = 1; id <= c.iMaxId; ++id) {
         const PersonTableEntry& e = c.entry(id);
-        if (!e.deleted() && e.iHusband) wivesOf[e.iHusband].push_back(int16_t(id));
+        if (!e.deleted() && e.iHusband) wivesOf[e.iHusband].emplace_back(e.iWifeSlot, int16_t(id));
     }
+    for (auto& [husband, wives] : wivesOf) std::sort(wives.begin(), wives.end());
     // A byte-order mark tells spreadsheet programs that the file is UTF-8.
     if (settings.charset == GedCharset::Utf8 && !file->write("\xEF\xBB\xBF", 3)) return 0;
     if (!write(kHeaderRow) || !file->write("\r\n", 2)) return 0;
@@ -118,12 +120,22 @@ int16_t savecsv(Collection& c, const std::string& path, const ExportPorts& ports
             std::string col[7];
             static const size_t kCap[7] = {127, 31, 255, 255, 127, 255, 255};
             auto it = wivesOf.find(id);
+            static const std::vector<std::pair<int16_t, int16_t>> kNone;
+            const auto& wives = it == wivesOf.end() ? kNone : it->second;
+            size_t next = 0;
+            auto full = [&] {
+                for (int i = 0; i < 7; ++i)
+                    if (col[i].size() < kCap[i]) return false;
+                return true;
+            };
             for (int k = 1; k <= r.iWifeSlot(); ++k) {
                 if (k > 1)
                     for (int i = 0; i < 7; ++i) appendCut(col[i], " / ", kCap[i]);
-                if (it == wivesOf.end()) continue;
-                for (int16_t w : it->second) {
-                    if (c.entry(w).iWifeSlot != k) continue;
+                while (next < wives.size() && wives[next].first < k) ++next;
+                // Every wife read and the columns full: the slots left add nothing.
+                if (next == wives.size() && full()) break;
+                for (; next < wives.size() && wives[next].first == k; ++next) {
+                    const int16_t w = wives[next].second;
                     clearRecord(c, *wifeBuf, lastWife);
                     lastWife = w;
                     if (!readkdf(c, *wifeBuf, w)) return 0;

@@ -1,5 +1,6 @@
 // GEDCOM export: header, individuals and families, in code page 437.
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -20,7 +21,7 @@ void clearRecord(const Collection& c, RecordBuffer& buf, int id) {
         int len = std::max<int>(recordLength(buf, id), c.index[size_t(id)].iLength);
         if (len >= 0 && size_t(len) < kRecordBufferSize) n = size_t(len);
     }
-    std::fill(buf.bytes.begin(), buf.bytes.begin() + long(n), 0);
+    std::memset(buf.bytes.data(), 0, n);
 }
 
 std::string ageText(uint16_t wAge) {

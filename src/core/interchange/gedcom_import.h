@@ -63,6 +63,12 @@ public:
     // its start, and no empty line at its end, none of which a round trip
     // through a file would keep.
     static std::string tidy(std::string_view s);
+    // A NOTE record's text as the structures that point to it need it: the
+    // same notes from tidy (and a cut to kMaxNotesLength after it) wherever
+    // it stands in a structure's text, in at most about three times
+    // kMaxNotesLength characters, so that each pointer costs no more than a
+    // note can hold.
+    static std::string recordForm(std::string_view s);
 
 private:
     std::string text_;
@@ -131,12 +137,23 @@ struct GedImport {
     // The letters of the file that Windows-1252 lacks.
     Replacements replaced;
     // The texts of the NOTE records by identifier, for the notes that
-    // point to them ("1 NOTE @N12@").
-    std::unordered_map<std::string, std::string> noteRecords;
+    // point to them ("1 NOTE @N12@"): the whole text; the form a structure
+    // that points to it needs (NotesText::recordForm); and that form tidied,
+    // which is what a structure of the pointer alone gives, once for all
+    // its pointers.
+    struct NoteRecord {
+        std::string text, form, tidied;
+    };
+    std::unordered_map<std::string, NoteRecord> noteRecords;
+    // The record a NOTE value points to; null for a text of its own.
+    const NoteRecord* noteRecord(const std::string& value) const {
+        auto it = value.find(' ') == std::string::npos ? noteRecords.find(value) : noteRecords.end();
+        return it == noteRecords.end() ? nullptr : &it->second;
+    }
     // The text a NOTE value stands for: the record it points to, or itself.
     const std::string& noteText(const std::string& value) const {
-        auto it = value.find(' ') == std::string::npos ? noteRecords.find(value) : noteRecords.end();
-        return it == noteRecords.end() ? value : it->second;
+        const NoteRecord* r = noteRecord(value);
+        return r ? r->form : value;
     }
     // GEDCOM 7: the source records' short titles (ABBR, else TITL) by
     // identifier. GEDCOM 7 cites a source only by pointer, and a citation

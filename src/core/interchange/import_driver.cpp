@@ -38,6 +38,44 @@ std::string NotesText::tidy(std::string_view s) {
     return t;
 }
 
+std::string NotesText::recordForm(std::string_view s) {
+    // The text is lines joined by CR LF (a value holds neither). tidy would
+    // take the blanks at the end of each whole line; beyond that, a run of
+    // blanks or of line ends longer than the notes can hold, and whatever
+    // follows the first kMaxNotesLength characters that stay whatever comes
+    // after them, cannot reach the notes.
+    const size_t cap = kMaxNotesLength;
+    std::string out;
+    out.reserve(std::min(s.size(), 3 * cap));
+    size_t lineEnds = 0;  // CR LF pairs since the last character kept
+    for (size_t p = 0; p <= s.size();) {
+        size_t e = s.find("\r\n", p);
+        const bool whole = e != std::string_view::npos;
+        if (!whole) e = s.size();
+        std::string_view line = s.substr(p, e - p);
+        if (whole)
+            while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        for (size_t i = 0; i < line.size();) {
+            size_t j = i;
+            while (j < line.size() && line[j] == ' ') ++j;
+            out.append(std::min(j - i, cap), ' ');
+            if (j == line.size()) break;
+            i = j;
+            while (j < line.size() && line[j] != ' ') ++j;
+            // Once the text holds cap characters that stay whatever follows
+            // (it ends in one that is no blank), the rest cannot reach the notes.
+            out.append(line.substr(i, std::min(j - i, out.size() < cap ? cap - out.size() : 1)));
+            if (out.size() >= cap) return out;
+            lineEnds = 0;
+            i = j;
+        }
+        if (!whole) break;
+        if (lineEnds++ <= cap / 2) out += "\r\n";
+        p = e + 2;
+    }
+    return out;
+}
+
 bool PendingRecords::write(const RecordBuffer& rec, int id) {
     int16_t len = recordLength(rec, id);
     if (id < 1 || id > kMaxPersonId || len <= 0 || size_t(len) > kRecordBufferSize) return writekdf(c_, rec, id) == 1;
@@ -232,7 +270,7 @@ void scanNotes(GedImport& g) {
             abbreviated = false;
             const size_t word = g.version7 && v.substr(0, 5) == "SNOTE" ? 5 : v.substr(0, 4) == "NOTE" ? 4 : 0;
             if (k.tag == 0 && k.hasValue && word && (v.size() == word || v[word] == ' ')) {
-                text = &g.noteRecords[std::string(g.tagText(k))];
+                text = &g.noteRecords[std::string(g.tagText(k))].text;
                 if (word == 5) shared.emplace_back(g.tagText(k));
                 if (v.size() > word + 1) *text = std::string(v.substr(word + 1));
             }
@@ -251,6 +289,11 @@ void scanNotes(GedImport& g) {
     end();
     for (std::string& id : shared)
         if (!used.count(id)) g.unreferencedNotes.push_back(std::move(id));
+    // Once each record's HTML is plain text.
+    for (auto& [id, r] : g.noteRecords) {
+        r.form = NotesText::recordForm(r.text);
+        r.tidied = NotesText::tidy(r.form);
+    }
 }
 
 void errorBox(Ui& ui, std::string_view text) { ui.messageBox(text, kAppCaption, MsgIcon::Stop, MsgButtons::Ok); }

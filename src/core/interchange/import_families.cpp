@@ -30,12 +30,20 @@ struct FamilyState {
     // field; what is, is gathered in `text` for the spouses' notes.
     std::string group, text;
     bool keep = false;
+    // The tidied text of the NOTE record that is all of group, so far.
+    const std::string* noteAlone = nullptr;
     void flush() {
-        std::string t = keep ? NotesText::tidy(group) : std::string();
-        if (!t.empty()) text += (text.empty() ? "" : "\r\n\r\n") + t;
+        std::string t = !keep || textFull() ? std::string() : noteAlone ? *noteAlone : NotesText::tidy(group);
+        noteAlone = nullptr;
+        if (!t.empty()) {
+            if (!text.empty()) text += "\r\n\r\n";
+            // No more than the notes hold: only the start of it can reach them.
+            text.append(t, 0, kMaxNotesLength - std::min(text.size(), kMaxNotesLength));
+        }
         group.clear();
         keep = false;
     }
+    bool textFull() const { return text.size() >= kMaxNotesLength; }
     // A MARR or DIV after the first of its kind: for the notes only.
     std::vector<std::pair<int16_t, FamilyEvent>> later;
     FamilyEvent* target = nullptr;  // the later event being read
@@ -118,7 +126,7 @@ private:
 
     // The pass's record block, zero again up to `dirty_` before each use.
     RecordBuffer& fresh() {
-        std::fill(buf_->bytes.begin(), buf_->bytes.begin() + long(std::min(dirty_, kRecordBufferSize)), 0);
+        std::memset(buf_->bytes.data(), 0, std::min(dirty_, kRecordBufferSize));
         dirty_ = 0;
         return *buf_;
     }
@@ -240,6 +248,8 @@ bool FamiliesPass::handle() {
         f_.flush();
         ctx.level1 = GedOther, f_.target = nullptr;
         f_.noteEnd = std::string::npos;
+    } else {
+        f_.noteAlone = nullptr;  // the line may add to the structure's text
     }
     if (l.level <= 2) f_.page = nullptr, f_.dateLine = false;
     if (l.level <= f_.exidLevel) f_.exidLevel = -1;
@@ -334,7 +344,10 @@ bool FamiliesPass::handle() {
     if (g_.version7 && l.tag == 0 && hv && version7Line()) return true;
     // Whatever else the family says goes to the spouses' notes.
     if (L1 && l.tag == GedNOTE && hv) {
-        f_.group = g_.noteText(l.value);
+        if (!f_.textFull()) {
+            f_.group = g_.noteText(l.value);
+            if (const GedImport::NoteRecord* r = g_.noteRecord(l.value)) f_.noteAlone = &r->tidied;
+        }
         f_.keep = true;
         f_.noteEnd = f_.group.size();
         return true;
@@ -359,9 +372,9 @@ bool FamiliesPass::version7Line() {
         auto it = g_.noteRecords.find(v);
         if (it == g_.noteRecords.end()) return false;
         if (l.level == 1)
-            f_.group = it->second;
+            f_.group = it->second.form;
         else
-            f_.group += " " + it->second;
+            f_.group += " " + it->second.form;
         f_.keep = true;
         return true;
     }
@@ -456,10 +469,6 @@ bool FamiliesPass::finish() {
     }
     Collection& c = g_.c;
     const bool first = c.entry(f.wife).iWifeSlot == 0;
-    RecordBuffer* buf = &fresh();
-    bool ok = g_.records.read(*buf, f.husband);
-    used();
-    if (!ok) return true;
     // A later marriage of either goes into the notes only.
     int n = 0;
     const bool husbandRead = rewrite(f.husband, msg::kCannotWriteHusband, [&](PersonRecord& h, auto& add) {

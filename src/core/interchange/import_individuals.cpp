@@ -67,9 +67,9 @@ int16_t imphead(GedImport& g) {
                 auto it = g.noteRecords.find(v);
                 if (it != g.noteRecords.end()) {
                     if (notes.empty())
-                        notes.set(it->second);
+                        notes.set(it->second.text);
                     else
-                        notes.paragraph(it->second);
+                        notes.paragraph(it->second.text);
                 }
                 continue;
             }
@@ -112,7 +112,7 @@ int16_t imphead(GedImport& g) {
             default: break;
         }
     }
-    for (const std::string& id : g.unreferencedNotes) notes.paragraph(g.noteRecords[id]);
+    for (const std::string& id : g.unreferencedNotes) notes.paragraph(g.noteRecords[id].text);
     FamilyRecord fam(*hRec);
     fam.setNotes(NotesText::tidy(notes.text()));
     fam.setLengthFromNotes(kFamilyLengthBaseImport);
@@ -326,9 +326,10 @@ public:
         g_.c.entry(id).wFlags = 0;
         // Only the fixed fields and the notes of the previous person were used.
         size_t used = kPersonFixedSize + notes_.text().size() + 2;
-        std::fill(buf_.bytes.begin(), buf_.bytes.begin() + long(std::min(used, kRecordBufferSize)), 0);
+        std::memset(buf_.bytes.data(), 0, std::min(used, kRecordBufferSize));
         notes_.clear();
         group_.clear();
+        noteAlone_ = nullptr;
         keep_ = stored_ = eventGroup_ = nameGroup_ = false;
         named_ = false;
         eventsSeen_ = 0;
@@ -370,12 +371,19 @@ private:
     // A level-1 line that opens a paragraph under a label; false at another level.
     bool labelled(const char* label, int16_t word, bool withValue = true);
 
-    // The text of the structure being read, as the notes would hold it.
+    // The text of the structure being read, as the notes would hold it;
+    // none once the notes are full, when it could add nothing.
     void paragraph(std::string_view s) {
+        noteAlone_ = nullptr;
+        if (notesFull()) return;
         if (!group_.empty()) group_ += "\r\n\r\n";
         group_ += s;
     }
-    void continuation(std::string_view s) { group_ += s; }
+    void continuation(std::string_view s) {
+        noteAlone_ = nullptr;
+        if (!notesFull()) group_ += s;
+    }
+    bool notesFull() const { return notes_.text().size() >= kMaxNotesLength; }
     // The line's text is in no field: the structure goes to the notes.
     void keep() { keep_ = true; }
     bool wholeDate(const std::string& value, DateValue v, bool julian) const {
@@ -396,6 +404,8 @@ private:
     PersonRecord rec_;
     NotesText notes_;
     std::string group_;
+    // The tidied text of the NOTE record that is all of group_, so far.
+    const std::string* noteAlone_ = nullptr;
     bool keep_ = false;        // the structure holds text that no field holds
     bool stored_ = false;      // the structure filled a field
     bool eventGroup_ = false;  // the structure is an event
@@ -420,7 +430,8 @@ private:
     size_t noteStart_ = 0, noteEnd_ = 0;
     void noteAt(size_t length) {
         noteEnd_ = group_.size();
-        noteStart_ = noteEnd_ - length;
+        // Nothing was added once the notes are full.
+        noteStart_ = noteEnd_ - std::min(length, noteEnd_);
         setKind(KindNote);
     }
     // The lines of GEDCOM 7 that GEDCOM 5 does not have; false for another line.
@@ -431,9 +442,10 @@ void IndividualsPass::flush() {
     // An event that filled no field ("1 DEAT Y") is kept as the fact it is.
     if (eventGroup_ && !stored_) keep_ = true;
     if (keep_) {
-        std::string t = NotesText::tidy(group_);
+        std::string t = noteAlone_ ? *noteAlone_ : NotesText::tidy(group_);
         if (!t.empty()) notes_.paragraph(t);
     }
+    noteAlone_ = nullptr;
     group_.clear();
     keep_ = stored_ = eventGroup_ = nameGroup_ = false;
 }
@@ -489,6 +501,8 @@ void IndividualsPass::handle() {
     if (l.level <= 1) {
         flush();
         g_.ctx.level1 = GedOther;
+    } else {
+        noteAlone_ = nullptr;  // the line may change the structure's text
     }
     if (l.level <= 2) pageFor_ = 0;
     setKind(KindOther);
@@ -740,7 +754,11 @@ bool IndividualsPass::noteLine() {
                 // A note without a value is continued by its CONT lines; one
                 // that points to a NOTE record brings its text.
                 const std::string& text = g_.noteText(v);
-                paragraph(text);
+                if (!notesFull()) {
+                    paragraph(text);
+                    // At the start of the structure: a pointer alone gives the record's tidied text.
+                    if (const GedImport::NoteRecord* r = g_.noteRecord(v)) noteAlone_ = &r->tidied;
+                }
                 noteAt(text.size());
                 ctx.level1 = GedNOTE;
             } else if (hv) {
@@ -813,9 +831,9 @@ bool IndividualsPass::version7Line() {
         auto it = g_.noteRecords.find(v);
         if (it == g_.noteRecords.end()) return false;
         if (l.level == 1)
-            paragraph(it->second);
+            paragraph(it->second.form);
         else
-            continuation(" " + it->second);
+            continuation(" " + it->second.form);
         keep();
         return true;
     }

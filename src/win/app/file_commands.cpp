@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "core/data/data_file.h"
+#include "core/data/picture_carry.h"
 #include "core/port/replacing_file.h"
 #include "core/shell/error_text.h"
+#include "core/shell/messages.h"
 #include "core/duplicates/duplicates.h"
 #include "core/shell/settings.h"
 #include "core/shell/toolbar.h"
@@ -16,6 +18,7 @@
 #include "core/tree/wives_index.h"
 #include "reslib/resource_ids.h"
 #include "win/base/dialog_util.h"
+#include "win/base/picture_win.h"
 #include "win/editing/family_dialog.h"
 #include "win/base/app_state.h"
 #include "win/base/commands.h"
@@ -239,6 +242,18 @@ void cmdSave() {
     setCursor(gApp->hCurArrow);
 }
 
+// The pictures go with a family saved into another folder, so that their
+// bare names find them next time; those that cannot go are named.
+void carryPicturesTo(const std::string& path, const std::vector<std::string>& from) {
+    const PictureCarry r = carryPictures(*gApp->collection, from, folderOf(path));
+    std::string left;
+    for (const std::vector<std::string>* names : {&r.different, &r.failed})
+        for (const std::string& n : *names) left += (left.empty() ? "" : ", ") + n;
+    if (left.empty()) return;
+    const std::string text = fillIn(strings().get(IDS_PICTURESNOTCARRIED), {folderOf(path), left});
+    MessageBoxA(gApp->hWndMain, text.c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
 void cmdSaveAs() {
     FileDialog d(kSaveFilter, "Save File As", OFN_OVERWRITEPROMPT);
     if (!d.run(true, IDH_SAVE_AS)) return;
@@ -259,9 +274,12 @@ void cmdSaveAs() {
     }
     setCursor(gApp->hCurWait);
     setInfo(1, "Saving file");
+    // Where the pictures are found before the family's folder changes.
+    const std::vector<std::string> pictureDirs = pictureFolders();
     bool ok = saveDataFile(path, false);
     setInfo(1, "");
     if (ok) {
+        carryPicturesTo(path, pictureDirs);
         gApp->fileName = path;
         enableCommand(IDM_SAVE, true);
         setTitle(path);

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "core/data/data_file.h"
+#include "core/data/picture_carry.h"
 #include "core/dates/date.h"
 #include "core/port/replacing_file.h"
 #include "core/shell/error_text.h"
@@ -261,6 +262,53 @@ TEST_F(DataFile, DeletedMarkOfVersion130LoadsDeletedWithNamesAndSavingDropsIt) {
     EXPECT_EQ(get16(b, 222 + 3 * 8 + 6), 0);
     ASSERT_EQ(load(out), 1);
     EXPECT_EQ(newtabid(c), 3);
+}
+
+// Saved into another folder, the family takes its pictures along: each
+// found where the program looked so far is copied beside the new file, once;
+// a different file of that name there is never replaced, and a name found
+// nowhere or only beside the new file is left alone.
+TEST_F(DataFile, PicturesGoWithTheFamilyIntoAnotherFolder) {
+    fixture::File f = fixture::smallFamily(140);
+    f.persons[1].picture = "JOHN.BMP";  // the same name twice
+    f.persons[2].picture = "NEW.BMP";   // beside the new file already
+    f.persons[3].picture = "GONE.BMP";  // nowhere
+    fixture::Person dead = f.persons[2];
+    dead.id = 4;
+    dead.picture = "DEAD.BMP";  // a deleted person's
+    f.persons.insert(f.persons.begin() + 3, dead);
+    f.headerPersons = 5;
+    ASSERT_EQ(load(place(f)), 1);
+    c.entry(4).wFlags |= PF_DELETED;
+    const fs::path from = dir.path / "from", later = dir.path / "later", to = dir.path / "to";
+    for (const fs::path& d : {from, later, to}) fs::create_directories(d);
+    writeFile(from / "JOHN.BMP", Bytes{1, 2, 3});
+    writeFile(from / "DEAD.BMP", Bytes{4});
+    writeFile(later / "SMITH.BMP", Bytes{5, 6});
+    writeFile(later / "NEW.BMP", Bytes{7});
+    writeFile(to / "NEW.BMP", Bytes{8});
+    const std::vector<std::string> folders{from.string(), later.string()};
+
+    PictureCarry r = carryPictures(c, folders, to.string());
+    EXPECT_EQ(r.copied, (std::vector<std::string>{"SMITH.BMP", "JOHN.BMP"}));
+    EXPECT_EQ(r.different, (std::vector<std::string>{"NEW.BMP"}));
+    EXPECT_EQ(readFile(to / "JOHN.BMP"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(readFile(to / "SMITH.BMP"), (Bytes{5, 6}));
+    EXPECT_EQ(readFile(to / "NEW.BMP"), (Bytes{8})) << "a file of that name is never replaced";
+    EXPECT_FALSE(fs::exists(to / "DEAD.BMP"));
+    EXPECT_FALSE(fs::exists(to / "GONE.BMP"));
+
+    // Again: what is there now is identical and stays; a changed picture
+    // of the old folder is reported as different, not copied over.
+    writeFile(from / "JOHN.BMP", Bytes{9});
+    r = carryPictures(c, folders, to.string());
+    EXPECT_TRUE(r.copied.empty());
+    EXPECT_EQ(r.different, (std::vector<std::string>{"JOHN.BMP", "NEW.BMP"}));
+    EXPECT_EQ(readFile(to / "JOHN.BMP"), (Bytes{1, 2, 3}));
+
+    // Saved into the folder the pictures were found in: nothing to do.
+    r = carryPictures(c, {from.string()}, from.string() + "/");
+    EXPECT_TRUE(r.copied.empty() && r.different.empty() && r.failed.empty());
 }
 
 // A full stop in a folder name must not hide the index file beside the data

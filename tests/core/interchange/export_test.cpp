@@ -447,6 +447,31 @@ std::vector<std::string> csvRecord(const std::string& row, bool& wellFormed) {
     return fields;
 }
 
+// A man's marriage columns take his wives slot by slot (two in one slot one
+// after the other, a wife beyond his slots left out), up to each column's
+// length, also when he has many more slots than wives.
+TEST_F(Csv, AMansWivesInAnyOrderAndManySlots) {
+    int h = add({.fore = "John", .sur = "Smith", .slot = 3});
+    add({.fore = "A", .sur = "W", .sex = 'F', .husband = h, .slot = 3, .marPlace = "Leeds"});
+    add({.fore = "B", .sur = "W", .sex = 'F', .husband = h, .slot = 1, .marPlace = "York"});
+    add({.fore = "C", .sur = "W", .sex = 'F', .husband = h, .slot = 1, .marPlace = "Hull"});
+    add({.fore = "D", .sur = "W", .sex = 'F', .husband = h, .slot = 5, .marPlace = "Ripon"});
+    int many = add({.fore = "Tom", .sur = "Hill", .slot = 30000});
+    add({.fore = "E", .sur = "W", .sex = 'F', .husband = many, .slot = 2, .marPlace = "Selby"});
+    auto r = rows();
+    ASSERT_EQ(r.size(), 9u);
+    bool ok = false;
+    auto john = csvRecord(r[2], ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(john[13], "34 /  / 2");
+    EXPECT_EQ(john[14], "YorkHull /  / Leeds");
+    auto tom = csvRecord(r[7], ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(tom[13], " / 7 /  /  /  /  /  /  /  /  / ");
+    EXPECT_EQ(tom[14].substr(0, 14), " / Selby /  / ");
+    EXPECT_EQ(tom[14].size(), 255u);
+}
+
 // Quotes are doubled after the conversion to code page 437, which turns the
 // typographic quotes of Windows-1252 into plain ones.
 TEST_F(Csv, QuotesReadBackAfterTheConversion) {

@@ -396,6 +396,69 @@ TEST_F(Fidelity, ANoteThatPointsToANoteRecordBringsItsText) {
     EXPECT_EQ(notes(2), "Family note");
 }
 
+// A note record is read once into the form its pointers need, so that a
+// file that points to a large one on every line imports in time: a pointer
+// still gives the notes that the same text written in place gives, for a
+// person and for a family, whatever lines follow it and however often.
+TEST_F(Fidelity, ANotePointedToGivesTheNotesOfItsTextInPlace) {
+    auto repeat = [](int n, const std::string& line) {
+        std::vector<std::string> v(size_t(n), line);
+        return v;
+    };
+    auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> text;   // the note's first value, then CONC and CONT values
+        std::vector<std::string> after;  // lines under the note that points to it
+        int pointers;
+    };
+    const std::string word = std::string(400, 'w');
+    const std::vector<Case> cases = {
+        {"short", {"First", "CONC  line", "CONT Second"}, {}, 1},
+        {"nothing", {""}, {"2 SOUR Parish"}, 1},
+        {"continued after", {"Begun"}, {"2 CONC  and ended", "2 CONT next"}, 1},
+        {"longer than the notes", join({"Start"}, repeat(200, "CONC " + word)), {"2 CONC tail"}, 1},
+        {"many empty lines", join(join({"x"}, repeat(20000, "CONT")), {"CONT y"}), {}, 1},
+        {"only empty lines", join({""}, repeat(300, "CONT")), {"2 CONC z"}, 1},
+        {"only empty lines, a source after", join({""}, repeat(300, "CONT")), {"2 SOUR Parish"}, 1},
+        {"empty lines at the end", join({"x"}, repeat(20000, "CONT")), {}, 1},
+        {"pointed to three times", join({"Start"}, repeat(30, "CONC " + word)), {}, 3},
+        {"many times", {"Short note"}, {}, 5000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::string inPlace, pointer, record = "0 @N1@ NOTE " + k.text[0] + "\r\n";
+        std::string first = "1 NOTE " + k.text[0] + "\r\n", rest;
+        for (size_t i = 1; i < k.text.size(); ++i) {
+            rest += "2 " + k.text[i] + "\r\n";
+            record += "1 " + k.text[i] + "\r\n";
+        }
+        std::string after;
+        for (const std::string& l : k.after) after += l + "\r\n";
+        for (int i = 0; i < k.pointers; ++i) {
+            inPlace += first + rest + after;
+            pointer += "1 NOTE @N1@\r\n" + after;
+        }
+        // Persons 1 and 2 with the note, a family of 3 and 4 and one of 5 and
+        // 6 with it: the wives (4 and 6) keep a family's notes.
+        ASSERT_EQ(import("0 HEAD\r\n0 @I1@ INDI\r\n" + inPlace + "0 @I2@ INDI\r\n" + pointer +
+                         "0 @I3@ INDI\r\n0 @I4@ INDI\r\n0 @I5@ INDI\r\n0 @I6@ INDI\r\n"
+                         "0 @F1@ FAM\r\n1 HUSB @I3@\r\n1 WIFE @I4@\r\n" +
+                         inPlace + "0 @F2@ FAM\r\n1 HUSB @I5@\r\n1 WIFE @I6@\r\n" + pointer + record + "0 TRLR\r\n"),
+                  1);
+        EXPECT_EQ(notes(2), notes(1));
+        // A family's NOTE line without a value is kept with its tag.
+        if (!k.text[0].empty()) {
+            EXPECT_EQ(notes(6), notes(4));
+        }
+    }
+    // The notes were the note's text: the cases compare something.
+    EXPECT_EQ(notes(2).substr(0, 24), "Short note\r\n\r\nShort note");
+}
+
 }  // namespace
 
 namespace {
