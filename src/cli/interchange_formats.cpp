@@ -28,17 +28,24 @@ bool importFailed(FamilySession& s, std::string why) {
     return false;
 }
 
+// The import's progress shown and its options: the incomplete-file flag
+// and the reason of a refusal go to the session and why.
+GedcomImportOptions startImport(FamilySession& s, const std::string& path, std::string& why) {
+    s.ui.showProgress(true);
+    s.ui.setInfo(1, std::string(kImportingPrefix) + path);
+    GedcomImportOptions options;
+    options.pbIncomplete = &s.bGedcomIncomplete;
+    options.pWhy = &why;
+    return options;
+}
+
 }  // namespace
 
 // The family laid out as the import command leaves it when no pedigree is
 // asked for.
 bool readGed(FamilySession& s, const std::string& path) {
-    s.ui.showProgress(true);
-    s.ui.setInfo(1, std::string(kImportingPrefix) + path);
-    GedcomImportOptions options;
-    options.pbIncomplete = &s.bGedcomIncomplete;
     std::string why;
-    options.pWhy = &why;
+    const GedcomImportOptions options = startImport(s, path, why);
     int16_t ok = impged(s.c, path, s.ui, dateSettings(), s.strings, options);
     s.ui.showProgress(false);
     if (ok == 1 && s.bGedcomIncomplete && s.bStrict) return false;
@@ -48,12 +55,8 @@ bool readGed(FamilySession& s, const std::string& path) {
 }
 
 bool readGdz(FamilySession& s, const std::string& path) {
-    s.ui.showProgress(true);
-    s.ui.setInfo(1, std::string(kImportingPrefix) + path);
-    GedcomImportOptions options;
-    options.pbIncomplete = &s.bGedcomIncomplete;
     std::string why;
-    options.pWhy = &why;
+    const GedcomImportOptions options = startImport(s, path, why);
     LibzipArchives zip;
     GedzipImported imported;
     int16_t ok = impgdz(s.c, zip, path, s.pictureFolder, s.ui, dateSettings(), s.strings, options, imported);

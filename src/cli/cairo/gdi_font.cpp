@@ -1,4 +1,5 @@
 #include "cli/cairo/gdi_font.h"
+#include "core/util/text.h"
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
@@ -139,13 +140,7 @@ const StandIn kStandIns[] = {
     {"Courier", "Liberation Mono", "monospace"},
 };
 
-bool sameFace(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+bool sameFace(const std::string& a, const std::string& b) { return equalsNoCase(a, b); }
 
 // The family of the font fontconfig matches for a face.
 std::string matchedFamily(const std::string& face) {

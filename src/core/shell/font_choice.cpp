@@ -1,17 +1,12 @@
 #include "core/shell/font_choice.h"
+#include "core/util/text.h"
 
 #include <cctype>
 
 namespace kh {
 
 namespace {
-bool sameFace(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+bool sameFace(const std::string& a, const std::string& b) { return equalsNoCase(a, b); }
 }  // namespace
 
 std::optional<LogFont> fontAfterDialog(const LogFont& stored, const ShownFont& offered, const LogFont& returned,

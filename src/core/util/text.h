@@ -15,6 +15,18 @@ inline bool allDigits(std::string_view s) {
     return !s.empty();
 }
 
+// Equal but for the case of ASCII letters (face names, file names).
+inline bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 // The extension of a path with its full stop, in capitals (".KDF"); empty
 // when the last path element has none.
 inline std::string extensionOf(std::string_view path) {
