@@ -19,7 +19,7 @@ source scripts/cups.sh
 # The whole disk: the program, its resource library and help, setup and
 # ctl3dv2.dll.
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target kinhaven kinhavrl kinhaven_hlp setup ctl3dv2
+cmake --build --preset windows -j "${KH_JOBS:-$(nproc)}" --target kinhaven kinhavrl kinhaven_hlp setup ctl3dv2
 
 own_screen=""
 printer=""
