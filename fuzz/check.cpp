@@ -18,11 +18,7 @@ Collection* c;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::writeSeedsIfAsked([](const std::string& dir, int v, const fixture::File& f) {
-        fixture::Bytes kif;
-        fixture::Bytes data = fixture::dataFile(f, &kif);
-        fuzz::writeSeed(dir, "v" + std::to_string(v), fuzz::packInput(data, kif));
-    });
+    fuzz::writePackedSeedsIfAsked();
     files = new fuzz::MemoryFileSystem;
     errors = new fuzz::QuietErrors;
     c = new Collection(*files, *errors);
@@ -31,10 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) return 0;
-    size_t kifSize = std::min(size_t(data[0] | data[1] << 8), size - 2);
-    files->put("/fam/family.KIF", data + 2, kifSize);
-    files->put("/fam/family.kdf", data + 2 + kifSize, size - 2 - kifSize);
+    if (!fuzz::putPackedInput(*files, data, size)) return 0;
     files->put("/fam/family.KCK", data, size);
     IgnoredFindings ignored = readIgnoredFindings(*files, checkSideFilePath("/fam/family.kdf"));
     if (!initkdf(*c, false)) std::abort();

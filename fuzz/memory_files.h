@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/port/errors.h"
 #include "core/port/files.h"
 
 namespace kh::fuzz {
