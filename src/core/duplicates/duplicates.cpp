@@ -55,6 +55,7 @@ int dateScore(const LifeDate& a, const LifeDate& b) {
 
 struct Facts {
     std::string surname, forename, middle, surnameSound, forenameSound;
+    int name = 0;                                               // the same for the same forename and surname
     std::string forenameLetters, forenameDigits, forenameCode;  // the code: Soundex of the letters
     std::array<LifeDate, 4> dates;                              // of kLifeEvents
 };
@@ -123,9 +124,7 @@ int surnameScore(const Facts& a, const Facts& b) {
     return -25;
 }
 
-bool sameName(const Facts& a, const Facts& b) {
-    return !a.forename.empty() && a.forename == b.forename && a.surname == b.surname;
-}
+bool sameName(const Facts& a, const Facts& b) { return !a.forename.empty() && a.name == b.name; }
 
 // The sound of a name, with the digits it has: "Child 2" and "Child 3" are
 // other names, though Soundex hears letters only.
@@ -158,6 +157,9 @@ public:
             const PersonTableEntry& e = c.entry(i);
             if (!e.deleted()) facts_[size_t(i)] = factsOf(e);
         }
+        // Names numbered, so that the names of relatives compare at a glance.
+        std::unordered_map<std::string, int> names;
+        for (Facts& f : facts_) f.name = names.emplace(f.forename + '|' + f.surname, int(names.size())).first->second;
         numberGenerations();
         fathers_ = numberLine(true);
         mothers_ = numberLine(false);
@@ -308,9 +310,12 @@ private:
         auto& slot = places_[size_t(id)];
         if (!slot) {
             slot = std::make_unique<std::array<std::string, 4>>();
-            auto buf = newRecordBuffer();
-            if (readkdf(c_, *buf, id) == 1) {
-                PersonRecord r(*buf);
+            // One buffer for all: the places lie in the fixed part, cleared
+            // of the record before.
+            if (!buf_) buf_ = newRecordBuffer();
+            std::fill_n(buf_->bytes.begin(), kPersonFixedSize, uint8_t(0));
+            if (readkdf(c_, *buf_, id) == 1) {
+                PersonRecord r(*buf_);
                 for (size_t i = 0; i < 4; ++i) (*slot)[i] = foldName(r.place(kLifeEvents[i]));
             }
         }
@@ -427,6 +432,7 @@ private:
     Collection& c_;
     std::vector<Facts> facts_;
     std::vector<std::unique_ptr<std::array<std::string, 4>>> places_;
+    std::unique_ptr<RecordBuffer> buf_;
     std::vector<std::vector<int>> spouses_, children_;
     std::vector<int> mark_, gen_;
     LineOrder fathers_, mothers_;
@@ -483,26 +489,27 @@ public:
         auto anyone = [](int) { return true; };
         auto initial = [&](int id) { return initialOnly(facts(id)) && !facts(id).forename.empty(); };
         auto noForename = [&](int id) { return facts(id).forename.empty(); };
-        auto year = [](const Facts& f) { return std::to_string(bornDate(f).year); };
-        pass([](const Facts& f) { return f.surnameSound + "|" + f.forenameSound; }, full, anyone,
+        auto hash = [](const std::string& t) { return std::hash<std::string>{}(t); };
+        auto born = [](const Facts& f) { return size_t(bornDate(f).year); };
+        pass([&](const Facts& f) { return key(1, hash(f.surnameSound), hash(f.forenameSound)); }, full, anyone,
              {Order::Birth, Order::Death});
         pass(
             [&](const Facts& f) {
-            return bornDate(f).value ? f.surnameSound + "|" + year(f) + "|" +
-                                           firstLetterAndDigits(f.forenameLetters, f.forenameDigits)
-                                     : std::string();
+            return bornDate(f).value ? key(2, hash(f.surnameSound), born(f),
+                                           hash(firstLetterAndDigits(f.forenameLetters, f.forenameDigits)))
+                                     : 0;
             },
             full, anyone, {Order::Forename});
         pass(
             [&](const Facts& f) {
-            return bornDate(f).value
-                       ? f.forenameSound + "|" + year(f) + "|" + firstLetterAndDigits(f.surname, digitsOf(f.surname))
-                       : std::string();
+            return bornDate(f).value ? key(3, hash(f.forenameSound), born(f),
+                                           hash(firstLetterAndDigits(f.surname, digitsOf(f.surname))))
+                                     : 0;
             },
             full, anyone, {Order::Surname});
-        pass([](const Facts& f) { return f.surnameSound + "|" + f.forename.substr(0, 1); },
+        pass([&](const Facts& f) { return key(4, hash(f.surnameSound), hash(f.forename.substr(0, 1))); },
              [&](int id) { return !noForename(id); }, initial, {Order::Birth});
-        pass([](const Facts& f) { return f.surnameSound; }, anyone, noForename, {Order::Birth});
+        pass([&](const Facts& f) { return key(5, hash(f.surnameSound)); }, anyone, noForename, {Order::Birth});
         std::sort(out_.begin(), out_.end());
         out_.erase(std::unique(out_.begin(), out_.end()), out_.end());
         return std::move(out_);
@@ -514,15 +521,23 @@ public:
 private:
     enum class Order { Birth, Death, Forename, Surname };
 
-    // The persons member() takes, blocked by key() ("" for none); only the
+    // A block's key: a hash of the pass and the parts, never 0. Two keys
+    // of one hash would only add pairs to compare.
+    template <class... Parts>
+    static size_t key(size_t pass, Parts... parts) {
+        size_t h = pass;
+        ((h ^= size_t(parts) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)), ...);
+        return h | 1;
+    }
+
+    // The persons member() takes, blocked by key() (0 for none); only the
     // pairs of at least one person special() takes.
     template <class Key, class Member, class Special>
     void pass(const Key& key, const Member& member, const Special& special, std::initializer_list<Order> orders) {
-        std::vector<std::pair<std::string, int>> keyed;
+        std::vector<std::pair<size_t, int>> keyed;
         for (int id : persons_) {
             if (!member(id)) continue;
-            std::string k = key(s_.facts(id));
-            if (!k.empty()) keyed.push_back({std::move(k), id});
+            if (const size_t k = key(s_.facts(id))) keyed.push_back({k, id});
         }
         std::sort(keyed.begin(), keyed.end());
         std::vector<int> block;
@@ -693,10 +708,14 @@ std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const No
     auto matched = [&](int p, int q) { return table.supports(p, q); };
     // A pair's score without its places, and then with them: the places
     // are read for the pairs that may need them, many at a time.
-    auto scoreOwn = [&](int a, int b) {
+    // Before the rounds no pair speaks for another: a relative is matched
+    // only by himself.
+    auto scoreOwn = [&](int a, int b, bool rounds) {
         ++comparisons;
         PairTable::Pair p{std::min(a, b), std::max(a, b), s.ownScore(a, b)};
-        if (p.own != kRuledOut) p.score = p.own + s.relativesScore(a, b, matched);
+        if (p.own != kRuledOut)
+            p.score = p.own + (rounds ? s.relativesScore(a, b, matched)
+                                      : s.relativesScore(a, b, [](int x, int y) { return x == y; }));
         return p;
     };
     auto addPlaces = [&](std::vector<PairTable::Pair>& pairs) {
@@ -723,7 +742,7 @@ std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const No
         if (table.pairs().size() >= kMaxScored) table.keepBest(kMaxScored);
     };
     for (size_t i = 0; i < candidates.size(); ++i) {
-        PairTable::Pair p = scoreOwn(Candidates::first(candidates[i]), Candidates::second(candidates[i]));
+        PairTable::Pair p = scoreOwn(Candidates::first(candidates[i]), Candidates::second(candidates[i]), false);
         if (p.own != kRuledOut && p.score + Scorer::kMaxPlaceScore >= floor) near.push_back(p);
         if (near.size() >= kMaxScored) keepNear();
         if (progress && i % 4096 == 4095) progress(int(long(i) * total / long(candidates.size())), total);
@@ -772,7 +791,7 @@ std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const No
         std::sort(met.begin(), met.end());
         met.erase(std::unique(met.begin(), met.end()), met.end());
         std::vector<PairTable::Pair> found;
-        for (const auto& [x, y] : met) found.push_back(scoreOwn(x, y));
+        for (const auto& [x, y] : met) found.push_back(scoreOwn(x, y, true));
         met.clear();
         addPlaces(found);
         for (const PairTable::Pair& p : found) table.add(p);
