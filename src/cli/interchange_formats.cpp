@@ -1,6 +1,7 @@
-// The interchange formats of kinhaven-cli convert: GEDCOM in and out, CSV
-// out, through the same routines as the program's own commands. A writer
-// that fails says nothing: the command names the file and the reason.
+// The formats of kinhaven-cli: the one reader of a family every command
+// uses (data file, GEDCOM, GEDZIP), and GEDCOM, GEDZIP and CSV out, through
+// the same routines as the program's own commands. A writer that fails
+// says nothing: the command names the file and the reason.
 #include <cctype>
 #include <string>
 
@@ -67,16 +68,48 @@ bool readGdz(FamilySession& s, const std::string& path) {
     return true;
 }
 
+namespace {
+
+// A data file of any version, opened exactly as the program's Open does;
+// it keeps its own print orientation.
+bool readKdf(FamilySession& s, const std::string& path) { return s.load(path); }
+
+struct Reader {
+    const char* extension;
+    bool (*run)(FamilySession&, const std::string&);
+};
+const Reader kReaders[] = {{".KDF", readKdf}, {".GED", readGed}, {".GDZ", readGdz}};
+
+const Reader* readerOf(const std::string& path) {
+    const std::string ext = extensionOf(path);
+    for (const Reader& r : kReaders)
+        if (ext == r.extension) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string familyInputProblem(const std::string& given) {
+    if (given == "-" || readerOf(given)) return {};
+    return "cannot read '" + given + "': a family is read from a .kdf, .ged or .gdz file";
+}
+
 bool readFamily(FamilySession& s, const std::string& path) {
     if (!initkdf(s.c, true)) return false;
-    return extensionOf(path) == ".GED" ? readGed(s, path) : s.load(path);
+    const Reader* r = readerOf(path);
+    if (!r) {
+        s.failure = "a family is read from a .kdf, .ged or .gdz file";
+        return false;
+    }
+    return r->run(s, path);
 }
 
 int readNamedFamily(FamilySession& s, const char* command, const std::string& given) {
     InputSource in(given);
     std::string why;
     if (!in.open(&why)) return cannotOpen(command, given, why);
-    return readFamily(s, absolutePath(given)) ? kSucceeded : s.fail(command, given);
+    if (s.pictureFolder.empty() && extensionOf(in.path()) == ".GDZ") s.pictureFolder = s.scratch.path();
+    return readFamily(s, absolutePath(in.path())) ? kSucceeded : s.fail(command, given);
 }
 
 bool writeGed(FamilySession& s, const std::string& path) {
