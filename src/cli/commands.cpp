@@ -36,7 +36,8 @@ const std::vector<Command>& commands() {
          "with --strict it is a failure (status 1)\n"
          "MODE: the probably living shown (show, the default), by name only (name)\n"
          "or left out (leave-out), as on the day DATE (YYYY-MM-DD; today by default)\n"
-         "a .ged read is laid out as the program's import without a pedigree",
+         "a .ged read is laid out as the program's import without a pedigree;\n"
+         "a .kdf written elsewhere takes the family's pictures along (convert --help)",
          runConvert},
         {"merge", "merge BASE OTHER OUT",
          "merge the persons of OTHER into BASE and save the result as OUT\n"

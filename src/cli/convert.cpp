@@ -55,7 +55,10 @@ const char kConvertUsage[] =
     "  or left out (leave-out), as on the day DATE (--today YYYY-MM-DD; today by default)\n"
     "a .ged read is laid out as the program's import without a pedigree; with --strict a GEDCOM\n"
     "  file that ends before its trailer is a failure\n"
-
+    "a .kdf written into another folder takes the pictures along, as the program's Save As:\n"
+    "  each found beside IN or in the current folder is copied beside OUT; a different file\n"
+    "  of that name there is never replaced, and the family keeps the names (a warning says\n"
+    "  which pictures were not copied, or are missing)\n"
     "exit status: 0 done, 1 a failure (the file and the reason on standard error),\n"
     "2 a wrong command line\n";
 
@@ -146,6 +149,9 @@ int runConvert(const std::vector<std::string>& args) {
     if (!writer->run(s, absolutePath(out.tempPath()))) return cannotWrite(command, outArg, writeFailure(s));
     // Every writer here writes through the core, which syncs what it writes.
     if (!out.commit(&why, true)) return cannotWrite(command, outArg, why);
+    // A data file written into another folder takes the pictures along, as
+    // Save As does; the others hold no picture names.
+    if (std::string(writer->extension) == ".KDF") takePicturesAlong(s, command, absolutePath(outArg), outArg);
     return kSucceeded;
 }
 

@@ -31,8 +31,8 @@ const char kMergeUsage[] =
     "merges person OTHER into person KEEP (ids) with the default choices: for each field the\n"
     "non-empty value, of two dates the more precise; the notes joined; every link of OTHER moved\n"
     "to KEEP. Writes OUT (never FAMILY) and prints what moved.\n"
-    "FAMILY: .kdf, .ged or .gdz (- for a GEDCOM file on standard input); the pictures of a\n"
-    ".gdz are put beside OUT\n";
+    "FAMILY: .kdf, .ged or .gdz (- for a GEDCOM file on standard input); the pictures of the\n"
+    "family are copied beside OUT\n";
 
 bool wantsHelp(const std::vector<std::string>& args) {
     for (const std::string& a : args)
@@ -124,6 +124,7 @@ int runMergePersons(const std::vector<std::string>& args) {
     FamilySession s;
     // The pictures of a GEDZIP file go beside OUT, as convert puts them.
     s.pictureFolder = folderOf(out);
+    if (args[0] != "-") s.pictureFolders = {folderOf(in), ""};
     if (int status = readNamedFamily(s, command, args[0])) return status;
     for (int id : {keep, other})
         if (!s.c.livePerson(id)) {
@@ -136,6 +137,7 @@ int runMergePersons(const std::vector<std::string>& args) {
         return 1;
     }
     if (!savekdf(s.c, out, s.state, false)) return s.fail(command);
+    takePicturesAlong(s, command, out, args[3]);
     std::printf("merged %s into %s\n", personText(s.c, other).c_str(), personText(s.c, keep).c_str());
     for (const std::string& line : r.moved) std::printf("  %s\n", ansiToUtf8(line).c_str());
     return 0;

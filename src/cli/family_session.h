@@ -75,12 +75,14 @@ struct FamilySession {
     // A GEDCOM file written is GEDCOM 7.0 (convert --gedcom 7).
     bool gedcom7 = false;
     // Where a GEDZIP file read puts its pictures ("": nowhere), and where
-    // one written finds them.
+    // one written, or a data file written elsewhere, finds them.
     std::string pictureFolder;
     std::vector<std::string> pictureFolders;
     // Where a command that writes no data file unpacks the pictures of a
     // GEDZIP file it reads; gone when the command ends.
     ScratchFolder scratch;
+    // The family came from a GEDZIP file: its pictures are in pictureFolder.
+    bool bPicturesUnpacked = false;
     // The orientation of a data file without the portrait flag.
     bool bPortraitUnlessSaid = false;
 
@@ -132,5 +134,11 @@ bool readFamily(FamilySession& s, const std::string& path);
 // file's name. Without a s.pictureFolder, the pictures of a .gdz go into
 // s.scratch.
 int readNamedFamily(FamilySession& s, const char* command, const std::string& given);
+// After a data file was written at written (named outArg on the command
+// line): the pictures of the family are copied beside it as Save As copies
+// them, from s.pictureFolders (from s.pictureFolder for a GEDZIP file); a
+// picture not copied because a different file of its name is there, or
+// missing while the folder changes, is a warning.
+void takePicturesAlong(FamilySession& s, const char* command, const std::string& written, const std::string& outArg);
 
 }  // namespace kh::cli

@@ -8,9 +8,11 @@
 #include "cli/conventions.h"
 #include "cli/family_session.h"
 #include "cli/paths.h"
+#include "core/data/picture_carry.h"
 #include "core/interchange/gedcom_export.h"
 #include "core/interchange/gedcom_import.h"
 #include "core/interchange/gedzip.h"
+#include "core/port/replacing_file.h"
 #include "platform/zip/libzip_archives.h"
 
 namespace kh::cli {
@@ -64,6 +66,7 @@ bool readGdz(FamilySession& s, const std::string& path) {
     s.ui.showProgress(false);
     if (ok == 1 && s.bGedcomIncomplete && s.bStrict) return false;
     if (ok != 1) return importFailed(s, why);
+    s.bPicturesUnpacked = !s.pictureFolder.empty();
     arrangeImported(s.c, s.chart);
     return true;
 }
@@ -110,6 +113,23 @@ int readNamedFamily(FamilySession& s, const char* command, const std::string& gi
     if (!in.open(&why)) return cannotOpen(command, given, why);
     if (s.pictureFolder.empty() && extensionOf(in.path()) == ".GDZ") s.pictureFolder = s.scratch.path();
     return readFamily(s, absolutePath(in.path())) ? kSucceeded : s.fail(command, given);
+}
+
+void takePicturesAlong(FamilySession& s, const char* command, const std::string& written, const std::string& outArg) {
+    const std::vector<std::string> from =
+        s.bPicturesUnpacked ? std::vector<std::string>{s.pictureFolder} : s.pictureFolders;
+    const std::string to = folderOf(written);
+    const PictureCarry r = carryPictures(s.c, from, to);
+    // Written beside the family it came from, a missing picture is missing
+    // as it was.
+    if (from.empty() || !sameFile(from[0], to))
+        for (const std::string& name : r.missing)
+            warn(command, "the picture '" + name + "' is missing; '" + outArg + "' keeps its name");
+    for (const std::string& name : r.different)
+        warn(command, "the picture '" + name + "' is not copied beside '" + outArg +
+                          "': a different file of that name is there, and stays");
+    for (const std::string& name : r.failed)
+        warn(command, "the picture '" + name + "' could not be copied beside '" + outArg + "'");
 }
 
 bool writeGed(FamilySession& s, const std::string& path) {

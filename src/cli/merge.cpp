@@ -15,8 +15,8 @@ namespace {
 const char kMergeUsage[] =
     "usage: kinhaven-cli merge BASE OTHER.kdf OUT.kdf [--quiet]\n"
     "merges the persons of OTHER into the family of BASE and saves the result as OUT\n"
-    "BASE: .kdf, .ged or .gdz (its pictures put beside OUT); OTHER: a version-140 data file;\n"
-    "OUT: a data file (version 140);\n"
+    "BASE: .kdf, .ged or .gdz; OTHER: a version-140 data file; OUT: a data file (version 140),\n"
+    "  with the pictures of the family copied beside it;\n"
     "neither input is ever overwritten; standard input and output (-) are not supported\n";
 
 }  // namespace
@@ -51,12 +51,15 @@ int runMerge(const std::vector<std::string>& args) {
     }
     OutputTarget out(p[2]);
     if (!out.open(&why)) return cannotWrite(command, p[2], why);
-    // The pictures of a GEDZIP base go beside OUT, as convert puts them.
+    // The pictures of a GEDZIP base go beside OUT, as convert puts them;
+    // those of a data file are found beside it or in this folder.
     s.pictureFolder = folderOf(outPath);
+    s.pictureFolders = {folderOf(base), ""};
     if (!readFamily(s, base)) return s.fail(command, p[0]);
     if (!mergekdf(s.c, other, s.ui)) return s.fail(command, p[1]);
     if (!savekdf(s.c, absolutePath(out.tempPath()), s.state, false)) return s.fail(command, p[2]);
     if (!out.commit(&why, true)) return cannotWrite(command, p[2], why);  // savekdf synced it
+    takePicturesAlong(s, command, outPath, p[2]);
     return kSucceeded;
 }
 
