@@ -130,7 +130,8 @@ bool marginsLeaveText(const RenderOptions& o, bool portrait, std::string* why) {
     margins.iMarginRight = m[1];
     margins.iMarginTop = m[2];
     margins.iMarginBottom = m[3];
-    const TextAreaMm text = textAreaMm(paperSizeMm(o.paper == Paper::A4 ? kPaperA4 : kPaperLetter, portrait), margins);
+    const TextAreaMm text =
+        textAreaMm(paperSizeMm(o.paper == Paper::A4 ? kPaperA4 : kPaperLetter, portrait), margins);
     if (text.enough()) return true;
     *why = "the margins leave " + std::to_string(text.width) + " x " + std::to_string(text.height) +
            " mm for the text; at least " + std::to_string(kMinTextMm) + " mm each way are needed";
