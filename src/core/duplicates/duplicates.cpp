@@ -252,12 +252,19 @@ public:
     }
     static constexpr int kMaxPlaceScore = 12;
 
-    // Reads the places of these persons now, in the order of their ids,
-    // which is the order of the records in the file as a rule: a read at
-    // a time where a pair needs them jumps back and forth through the file.
+    // Reads the places of these persons now, many records at a read: one
+    // read at a time where a pair needs them jumps back and forth through
+    // the file.
     void readPlaces(std::vector<int> ids) {
         std::sort(ids.begin(), ids.end());
-        for (int id : ids) places(id);
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        std::erase_if(ids, [this](int id) { return places_[size_t(id)] != nullptr; });
+        readkdfMany(c_, std::move(ids), [this](int id, RecordBuffer& b) {
+            auto slot = std::make_unique<std::array<std::string, 4>>();
+            PersonRecord r(b);
+            for (size_t i = 0; i < 4; ++i) (*slot)[i] = foldName(r.place(kLifeEvents[i]));
+            places_[size_t(id)] = std::move(slot);
+        });
     }
 
     // A person and his ancestor are never one person: merging them would

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "core/data/data_file.h"
@@ -90,6 +91,31 @@ TEST_F(Store, ShorterRewriteStaysInPlaceAndAnyGrowthMovesToTheEnd) {
     ASSERT_EQ(readkdf(c, *out, 1), 1);
     EXPECT_EQ(PersonRecord(*out).notes(), "012345");
     EXPECT_EQ(out->bytes, grown->bytes);
+}
+
+// Many records at a read give each record as readkdf gives it: a long
+// record's notes never show through a shorter one read after it; a person
+// without a record and one kept in memory after a failed write come too.
+TEST_F(Store, ManyRecordsReadAtOnceAreTheRecordsReadOneByOne) {
+    const std::string longNotes(6000, 'x');
+    for (int id : {1, 2, 3, 5, 7}) ASSERT_EQ(writekdf(c, *person(id, id == 2 ? longNotes : std::to_string(id)), id), 1);
+    files.failWrite = files.writes + 1;
+    files.failErrno = ENOSPC;
+    ASSERT_EQ(writekdf(c, *person(8, "kept"), 8), 1);
+    ASSERT_FALSE(c.pending.empty());
+    files.failWrite = 0;
+    std::map<int, std::array<uint8_t, kRecordBufferSize>> got;
+    files.failRead = 1000;  // only counts the reads
+    const int reads = files.reads;
+    ASSERT_EQ(readkdfMany(c, {7, 3, 8, 4, 2, 1, 5}, [&](int id, RecordBuffer& b) { got[id] = b.bytes; }), 1);
+    EXPECT_EQ(files.reads - reads, 1) << "the stored records lie side by side";
+    files.failRead = 0;
+    ASSERT_EQ(got.size(), 7u);
+    for (const auto& [id, bytes] : got) {
+        auto one = newRecordBuffer();
+        ASSERT_EQ(readkdf(c, *one, id), 1);
+        EXPECT_EQ(bytes, one->bytes) << id;
+    }
 }
 
 TEST_F(Store, RecordZeroTakesItsLengthFromTheFirstWord) {
