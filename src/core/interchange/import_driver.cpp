@@ -181,8 +181,8 @@ bool GedImport::firstLine() {
 
 int findref(const GedImport& g, const std::string* identifier) {
     if (!identifier) return 0;
-    auto it = g.refIndex.find(*identifier);
-    return it == g.refIndex.end() ? 0 : it->second;
+    const int* n = g.refIndex.find(*identifier);
+    return n ? *n : 0;
 }
 
 int16_t scanrefs(GedImport& g) {
@@ -191,7 +191,7 @@ int16_t scanrefs(GedImport& g) {
     // The empty identifier (a record without one, or a pointer without
     // a value) and GEDCOM's null pointer @VOID@ name nobody.
     g.refIndex.reserve(size_t(g.expectedIndis) + 2);
-    g.refIndex.emplace(std::string(), 0);
+    g.refIndex.emplace("", 0);
     g.refIndex.emplace("VOID", 0);
     for (const GedImport::CachedLine& k : g.lines) {
         if (!k.parsed) continue;
