@@ -259,6 +259,16 @@ struct GedImport {
     // Reads the whole file into `lines`, decoded in the reader's character
     // set; false on a read error.
     bool loadLines();
+    // Passes over the lines below level 0 up to the next record or the
+    // trailer, without copying their texts into `line`: for a pass that has
+    // nothing to do within a record.
+    void skipToRecord() {
+        while (nextCached < lines.size()) {
+            const CachedLine& k = lines[nextCached];
+            if (k.parsed && (k.level == 0 || k.tag == GedTRLR)) break;
+            ++nextCached;
+        }
+    }
     // Decodes the lines beyond ASCII again, in the character set now chosen.
     void redecode();
     // Parses an ANSI line into k.

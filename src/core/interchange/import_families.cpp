@@ -528,6 +528,8 @@ int16_t impfami(GedImport& g) {
             return 1;
         }
         if (!pass.handle()) return 0;
+        // Outside a family the lines of a record change nothing.
+        if (g.ctx.record != GedFAM) g.skipToRecord();
     }
     return pass.finish() ? 1 : 0;
 }
