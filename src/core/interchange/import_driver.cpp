@@ -137,16 +137,20 @@ bool GedImport::loadLines() {
             if (reader.charset == GedCharset::Cp437) reader.charset = GedCharset::Utf8;
         }
         CachedLine& k = lines.emplace_back();
-        reader.ansiLine(ansi, &replaced);
-        store(k, ansi);
+        // Most lines are ASCII, the same in every character set: parsed as
+        // read, without a decoded copy.
+        uint8_t high = 0;
+        for (char ch : reader.line) high |= uint8_t(ch);
+        if (high < 0x80) {
+            store(k, reader.line);
+        } else {
+            reader.ansiLine(ansi, &replaced);
+            store(k, ansi);
+            k.raw = uint32_t(arena.size());
+            k.rawLength = uint16_t(reader.line.size());
+            arena += reader.line;
+        }
         started = started || k.parsed;
-        for (char ch : reader.line)
-            if (uint8_t(ch) >= 0x80) {
-                k.raw = uint32_t(arena.size());
-                k.rawLength = uint16_t(reader.line.size());
-                arena += reader.line;
-                break;
-            }
     }
     nextCached = 0;
     return !reader.readError;
