@@ -325,5 +325,6 @@ bool readAgeParts(std::string_view v, uint16_t& age);
 int16_t scanrefs(GedImport& g);
 // The entry number of an identifier, 0 when no INDI record declared it.
 int findref(const GedImport& g, const std::string* identifier);
+int findref(const GedImport& g, std::string_view identifier);
 
 }  // namespace kh

@@ -183,9 +183,10 @@ bool GedImport::firstLine() {
     return nextLine(true);
 }
 
-int findref(const GedImport& g, const std::string* identifier) {
-    if (!identifier) return 0;
-    const int* n = g.refIndex.find(*identifier);
+int findref(const GedImport& g, const std::string* identifier) { return identifier ? findref(g, *identifier) : 0; }
+
+int findref(const GedImport& g, std::string_view identifier) {
+    const int* n = g.refIndex.find(identifier);
     return n ? *n : 0;
 }
 
