@@ -219,10 +219,11 @@ public:
     int relativesScore(int a, int b, const Matched& matched) const {
         const PersonTableEntry& x = c_.entry(a);
         const PersonTableEntry& y = c_.entry(b);
-        int related = -1;  // asked only when a relative is found in both
+        int related = -1;  // asked only when a relative is matched in both
         auto is = [&](int p, int q) {
+            if (!matched(p, q)) return false;
             if (related < 0) related = mayBeOne(a, b);
-            return related && matched(p, q);
+            return related == 1;
         };
         // Children of one couple known by no forename ("? Legge") are told
         // apart by nothing their parents say.
