@@ -713,7 +713,12 @@ std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const No
     const int floor = std::min(threshold, kSupportScore);
     PairTable table;
     long comparisons = 0;
-    auto matched = [&](int p, int q) { return table.supports(p, q); };
+    // Whether a person is in a pair that speaks: most relatives are not, and
+    // need no look-up.
+    std::vector<char> speaks(size_t(c.iMaxId) + 1, 0);
+    auto matched = [&](int p, int q) {
+        return p == q || (speaks[size_t(p)] && speaks[size_t(q)] && table.supports(p, q));
+    };
     // A pair's score without its places, and then with them: the places
     // are read for the pairs that may need them, many at a time.
     // Before the rounds no pair speaks for another: a relative is matched
@@ -786,7 +791,10 @@ std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const No
     for (int round = 0; round < kMaxRelativeRounds; ++round) {
         bool more = false;
         for (PairTable::Pair& p : table.pairs())
-            if (!p.supports && p.own != kRuledOut && p.score >= kSupportScore && usable(p)) p.supports = more = true;
+            if (!p.supports && p.own != kRuledOut && p.score >= kSupportScore && usable(p)) {
+                p.supports = more = true;
+                speaks[size_t(p.a)] = speaks[size_t(p.b)] = 1;
+            }
         if (!more) break;
         std::vector<std::pair<int, int>> speaking;
         for (size_t i = 0; i < table.pairs().size(); ++i) {
