@@ -20,6 +20,9 @@ bool failed() {
         case ERROR_FILENAME_EXCED_RANGE: errno = ENAMETOOLONG; break;
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+        // A name that is taken: the caller tries the next one.
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS: errno = EEXIST; break;
         default: errno = EIO;
     }
     return false;
