@@ -6,13 +6,17 @@
 // 32 767 persons on every generated shape (family_shapes.h). Prints each
 // command's time at every size and its growth exponent, the slope of
 // log(time) over log(persons) fitted to all sizes, and the slope of the
-// last doubling; n log n is about n^1.15 over this range. A row whose fitted
-// exponent is above 1.15 is marked (times under 2 ms at the largest size
-// aside: the clock says nothing there). Exits 1 when a row is marked.
+// last doubling. n log n is about n^1.12 over this range on paper, but caches
+// and allocation make real n log n work measure higher as the family
+// outgrows them, so each shape first times a plain n log n task on the same
+// family in the same run (sorting everyone's name, "sort (n log n)"): a row
+// is marked when its fitted exponent is above both 1.15 and that reference's
+// by more than 0.1 (times under 2 ms at the largest size aside: the clock
+// says nothing there). Exits 1 when a row is marked.
 //   bench_growth [--write DIR] [--only COMMAND]
 //     --write leaves SHAPE-N.kdf and SHAPE-N.ged of every family in DIR (for
 //     bench/growth.sh, which times the CLI on them); --only times one command
-//     (the files that load and import read are written first, untimed)
+//     (and the reference; the files that load and import read are written first, untimed)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -49,7 +53,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kSizes[] = {1000, 2000, 4000, 8000, 16000, kMaxPersonId};
-constexpr double kNLogN = 1.15;        // n log n from 1 000 to 32 767
+constexpr double kNLogN = 1.15;        // n log n from 1 000 to 32 767, with a little room
+constexpr double kNoise = 0.1;         // how far a fitted exponent wanders between runs
+constexpr const char* kReference = "sort (n log n)";
 constexpr double kMeasurableMs = 2.0;  // below this at the largest size the exponent is noise
 
 class MeasuringCanvas : public Canvas {
@@ -75,10 +81,11 @@ public:
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-// The fastest of at least three runs, more while the runs are short.
+// The fastest of at least five runs, more while the runs are short: the
+// machine is shared, and the fastest run is the one least disturbed.
 double fastest(const std::function<bool()>& run, const char* what = "") {
     double best = 1e30, total = 0;
-    for (int k = 0; k < 25 && (k < 3 || total < 60); ++k) {
+    for (int k = 0; k < 25 && (k < 5 || total < 150); ++k) {
         const auto t0 = Clock::now();
         if (!run()) {
             std::fprintf(stderr, "bench_growth: %s failed\n", what);
@@ -150,6 +157,14 @@ public:
     std::vector<std::pair<const char*, std::function<bool()>>> commands() {
         const std::string kdf = base_ + ".kdf", ged = base_ + ".ged", saved = base_ + "-saved.kdf";
         return {
+            {kReference,
+             [this] {
+            std::vector<std::string> names;
+            names.reserve(f_.persons.size());
+            for (const shapes::Person& p : f_.persons) names.push_back(p.sur + ", " + p.fore);
+            std::sort(names.begin(), names.end());
+            return names.size() == size_t(n_);
+             }},
             {"save as", [=, this] { return savekdf(c_, kdf, st_, false) == 1; }},
             {"load",
              [=, this] {
@@ -303,10 +318,10 @@ int main(int argc, char** argv) {
             std::vector<double> t;
             if (names.empty())
                 for (auto& [name, run] : fam.commands())
-                    if (only.empty() || only == name) names.push_back(name);
+                    if (only.empty() || only == name || std::strcmp(name, kReference) == 0) names.push_back(name);
             for (auto& [name, run] : fam.commands()) {
                 const bool writes = std::strcmp(name, "save as") == 0 || std::strcmp(name, "export") == 0;
-                if (only.empty() || only == name)
+                if (only.empty() || only == name || std::strcmp(name, kReference) == 0)
                     t.push_back(fastest(run, name));
                 else if (writes && !run())
                     return 2;
@@ -317,19 +332,23 @@ int main(int argc, char** argv) {
                 std::fprintf(roots, "%s %d %d %d\n", shapes::shapeName(shape), n, fam.pedigreeRoot(),
                              fam.descendantsRoot());
         }
+        double limit = kNLogN;
         for (size_t cmd = 0; cmd < names.size(); ++cmd) {
             std::vector<double> ms;
             for (const auto& t : bySize) ms.push_back(t[cmd]);
             const double e = fittedExponent(ms);
+            const bool reference = names[cmd] == kReference;
+            if (reference) limit = std::max(kNLogN, e + kNoise);
             const double last = std::log(std::max(ms.back(), 1e-3) / std::max(ms[ms.size() - 2], 1e-3)) /
                                 std::log(double(kSizes[std::size(kSizes) - 1]) / kSizes[std::size(kSizes) - 2]);
             const bool measurable = ms.back() >= kMeasurableMs;
-            const bool above = measurable && e > kNLogN;
+            const bool above = !reference && measurable && e > limit;
             met = met && !above;
             std::printf("%-10s %-13s", shapes::shapeName(shape), names[cmd].c_str());
             for (double t : ms) std::printf(" %9.2f", t);
             std::printf("  %8.2f %8.2f%s\n", e, last,
-                        above         ? "  ABOVE n log n"
+                        reference     ? "  (the reference)"
+                        : above       ? "  ABOVE n log n"
                         : !measurable ? "  (too fast to tell)"
                                       : "");
         }
@@ -337,7 +356,8 @@ int main(int argc, char** argv) {
     }
     if (roots) std::fclose(roots);
     if (keepDir.empty()) fs::remove_all(dir);
-    std::printf("times in ms (fastest of at least 3 runs); exponent: fitted over all sizes; n log n is about %.2f\n",
-                kNLogN);
+    std::printf("times in ms (fastest of at least 5 runs); exponent: fitted over all sizes; a row is above n log n\n"
+                "when its exponent is above %.2f and above its shape's reference by more than %.1f\n",
+                kNLogN, kNoise);
     return met ? 0 : 1;
 }

@@ -8,7 +8,9 @@
 # (.kdf to .kdf), export (.kdf to .ged), pedigree and descendants (chart to
 # SVG), check, relate, duplicates and print (the index by name to PDF).
 # Prints each command's time at every size (median of 3 runs) and the growth
-# exponent fitted over all sizes; n log n is about n^1.15 over this range.
+# exponent fitted over all sizes; the core's rows are judged against a
+# plain n log n task timed on the same family in the same run (see
+# bench/growth.cpp), the CLI's against n^1.15.
 # The process's start (about 4 ms) flattens the CLI's exponents for small
 # families: the core's table is the one to judge by.
 # Usage: bench/growth.sh [BUILD_DIR]   (default build/native)

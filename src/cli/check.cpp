@@ -14,7 +14,7 @@ namespace kh::cli {
 namespace {
 
 const char kCheckUsage[] =
-    "usage: kinhaven-cli check FAMILY.kdf|.ged [--tsv] [--all] [--living MODE] [--today DATE]\n"
+    "usage: kinhaven-cli check FAMILY.kdf|.ged|.gdz [--tsv] [--all] [--living MODE] [--today DATE]\n"
     "  checks the family for impossible, improbable and missing data, one finding a line\n"
     "  --tsv  id<TAB>rule<TAB>severity<TAB>sentence\n"
     "  --all  also the findings that FAMILY.KCK beside the family lists as ignored\n"
@@ -62,9 +62,7 @@ int runCheck(const std::vector<std::string>& args) {
     }
     if (files.size() != 1) return checkUsageError("one family file is needed");
     const std::string path = absolutePath(files[0]);
-    const std::string ext = extensionOf(path);
-    if (ext != ".KDF" && ext != ".GED")
-        return checkUsageError("'" + files[0] + "' is neither a family file (.kdf) nor a GEDCOM file (.ged)");
+    if (std::string why = familyInputProblem(files[0]); !why.empty()) return checkUsageError(why);
     FamilySession s;
     if (int status = readNamedFamily(s, "check", files[0])) return status;
     // A finding quotes dates and names: it is checked over the family as it

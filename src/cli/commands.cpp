@@ -19,6 +19,8 @@ int runWeb(const std::vector<std::string>& args);
 #endif
 
 const std::vector<Command>& commands() {
+    // Every command that reads a FAMILY reads what convert reads: a .kdf,
+    // a .ged or a .gdz.
     static const std::vector<Command> list = {
         {"info", "info FILE.kdf",
          "print the version, creation time, ids, persons and family name\n"
@@ -34,19 +36,20 @@ const std::vector<Command>& commands() {
          "with --strict it is a failure (status 1)\n"
          "MODE: the probably living shown (show, the default), by name only (name)\n"
          "or left out (leave-out), as on the day DATE (YYYY-MM-DD; today by default)\n"
-         "a .ged read is laid out as the program's import without a pedigree",
+         "a .ged read is laid out as the program's import without a pedigree;\n"
+         "a .kdf written elsewhere takes the family's pictures along (convert --help)",
          runConvert},
         {"merge", "merge BASE OTHER OUT",
          "merge the persons of OTHER into BASE and save the result as OUT\n"
-         "BASE, OUT: .kdf (OUT version 140); OTHER: a version-140 .kdf",
+         "BASE: .kdf, .ged or .gdz; OTHER: a version-140 .kdf; OUT: .kdf (version 140)",
          runMerge},
         {"check", "check FAMILY [--tsv] [--all] [--living MODE] [--today DATE]",
          "check the family for impossible, improbable and missing data\n"
-         "FAMILY: .kdf or .ged; status 0 nothing found, 1 findings (check --help)",
+         "FAMILY: .kdf, .ged or .gdz; status 0 nothing found, 1 findings (check --help)",
          runCheck},
         {"relate", "relate FAMILY A B [--tsv] [--living MODE] [--today DATE]",
          "how person A is related to person B: every relationship in words with its path\n"
-         "FAMILY: .kdf or .ged; A, B: person ids; --tsv: one tab-separated line each",
+         "FAMILY: .kdf, .ged or .gdz; A, B: person ids; --tsv: one tab-separated line each",
          runRelate},
         {"duplicates", "duplicates FAMILY [--tsv] [--threshold N] [--living MODE] [--today DATE]",
          "list pairs of persons who may be one person, best first (duplicates --help)\n"

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #ifdef _WIN32
 #include <io.h>
@@ -320,6 +321,26 @@ void OutputTarget::discard() {
     else if (!temp_.empty())
         std::remove(temp_.c_str());
     temp_.clear();
+}
+
+// --- a scratch folder --------------------------------------------------------
+
+const std::string& ScratchFolder::path() {
+    if (tried_) return path_;
+    tried_ = true;
+    // The name is reserved by a file of its own, so that no other run
+    // takes the folder beside it.
+    reserved_ = systemTemporary(".tmp");
+    if (reserved_.empty()) return path_;
+    std::error_code ec;
+    if (std::filesystem::create_directory(reserved_ + ".d", ec)) path_ = reserved_ + ".d";
+    return path_;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    if (!reserved_.empty()) std::remove(reserved_.c_str());
 }
 
 // --- inputs ------------------------------------------------------------------

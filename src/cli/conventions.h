@@ -130,4 +130,21 @@ private:
     int slot_ = -1;
 };
 
+// A folder of its own under the system's temporary folder, made on first
+// use and removed with what it holds when the object goes.
+class ScratchFolder {
+public:
+    ScratchFolder() = default;
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // The folder's path; "" when it cannot be made.
+    const std::string& path();
+
+private:
+    std::string reserved_, path_;
+    bool tried_ = false;
+};
+
 }  // namespace kh::cli

@@ -15,17 +15,11 @@
 namespace kh::cli {
 
 // The interchange formats (interchange_formats.cpp).
-bool readGed(FamilySession& s, const std::string& path);
 bool writeGed(FamilySession& s, const std::string& path);
 bool writeCsv(FamilySession& s, const std::string& path);
-bool readGdz(FamilySession& s, const std::string& path);
 bool writeGdz(FamilySession& s, const std::string& path);
 
 namespace {
-
-// A data file of any version, opened exactly as the program's Open does;
-// it keeps its own print orientation.
-bool readKdf(FamilySession& s, const std::string& path) { return s.load(path); }
 
 // A version-140 data file, written as Save As does (no backup).
 bool writeKdf(FamilySession& s, const std::string& path) { return savekdf(s.c, path, s.state, false) == 1; }
@@ -35,7 +29,6 @@ struct Format {
     bool (*run)(FamilySession&, const std::string&);
 };
 
-const Format kReaders[] = {{".KDF", readKdf}, {".GED", readGed}, {".GDZ", readGdz}};
 const Format kWriters[] = {{".KDF", writeKdf}, {".GED", writeGed}, {".CSV", writeCsv}, {".GDZ", writeGdz}};
 
 template <size_t N>
@@ -62,6 +55,10 @@ const char kConvertUsage[] =
     "  or left out (leave-out), as on the day DATE (--today YYYY-MM-DD; today by default)\n"
     "a .ged read is laid out as the program's import without a pedigree; with --strict a GEDCOM\n"
     "  file that ends before its trailer is a failure\n"
+    "a .kdf written into another folder takes the pictures along, as the program's Save As:\n"
+    "  each found beside IN or in the current folder is copied beside OUT; a different file\n"
+    "  of that name there is never replaced, and the family keeps the names (a warning says\n"
+    "  which pictures were not copied, or are missing)\n"
     "exit status: 0 done, 1 a failure (the file and the reason on standard error),\n"
     "2 a wrong command line\n";
 
@@ -109,7 +106,6 @@ int runConvert(const std::vector<std::string>& args) {
     if (!cl.finish(2, 2)) return cl.usageError();
     const std::string& inArg = cl.positional()[0];
     const std::string& outArg = cl.positional()[1];
-    const Format* reader = inArg == "-" ? &kReaders[1] : find(kReaders, inArg);
     const Format* writer = find(kWriters, outArg);
     if (outArg == "-") {
         if (!to)
@@ -121,7 +117,8 @@ int runConvert(const std::vector<std::string>& args) {
     } else if (to) {
         cl.wrong("--to is for standard output (-) only; the extension of OUT says the format");
     }
-    if (cl.ok() && (!reader || !writer))
+    if (cl.ok() && !familyInputProblem(inArg).empty()) cl.wrong(familyInputProblem(inArg));
+    if (cl.ok() && !writer)
         cl.wrong("cannot convert '" + inArg + "' to '" + outArg +
                  "' (read: .kdf .ged .gdz; write: .kdf .ged .csv .gdz)");
     if (cl.ok() && args.end() != std::find(args.begin(), args.end(), "--charset") && writer &&
@@ -144,7 +141,7 @@ int runConvert(const std::vector<std::string>& args) {
     // of a data file written as one are found beside it or in this folder.
     if (std::string(writer->extension) == ".KDF") s.pictureFolder = folderOf(absolutePath(outArg));
     if (inArg != "-") s.pictureFolders = {folderOf(absolutePath(inArg)), ""};
-    if (!initkdf(s.c, true) || !reader->run(s, absolutePath(in.path()))) return s.fail(command, inArg);
+    if (!readFamily(s, absolutePath(in.path()))) return s.fail(command, inArg);
     s.gedcom7 = gedcom7;
     // The family read is this command's own: the living are hidden in it
     // before any writer sees it.
@@ -152,6 +149,9 @@ int runConvert(const std::vector<std::string>& args) {
     if (!writer->run(s, absolutePath(out.tempPath()))) return cannotWrite(command, outArg, writeFailure(s));
     // Every writer here writes through the core, which syncs what it writes.
     if (!out.commit(&why, true)) return cannotWrite(command, outArg, why);
+    // A data file written into another folder takes the pictures along, as
+    // Save As does; the others hold no picture names.
+    if (std::string(writer->extension) == ".KDF") takePicturesAlong(s, command, absolutePath(outArg), outArg);
     return kSucceeded;
 }
 

@@ -11,13 +11,14 @@
 #include "core/dates/date.h"
 #include "core/duplicates/duplicates.h"
 #include "core/duplicates/merge_persons.h"
+#include "core/port/replacing_file.h"
 
 namespace kh::cli {
 
 namespace {
 
 const char kDuplicatesUsage[] =
-    "usage: kinhaven-cli duplicates FAMILY.kdf|.ged [--tsv] [--threshold N] [--living MODE] [--today DATE]\n"
+    "usage: kinhaven-cli duplicates FAMILY.kdf|.ged|.gdz [--tsv] [--threshold N] [--living MODE] [--today DATE]\n"
     "lists pairs of persons who may be one person, best first, with a score of 0 to 100\n"
     "(pairs scoring at least N, default 55); pairs listed in FAMILY.KDU as not the same are left out\n"
     "--tsv: id<TAB>id<TAB>score<TAB>name<TAB>name, one pair a line\n"
@@ -26,10 +27,12 @@ const char kDuplicatesUsage[] =
     "exit status: 0 no pair found, 1 pairs found or a failure, 2 a wrong command line\n";
 
 const char kMergeUsage[] =
-    "usage: kinhaven-cli merge-persons FAMILY.kdf KEEP OTHER OUT.kdf\n"
+    "usage: kinhaven-cli merge-persons FAMILY KEEP OTHER OUT.kdf\n"
     "merges person OTHER into person KEEP (ids) with the default choices: for each field the\n"
     "non-empty value, of two dates the more precise; the notes joined; every link of OTHER moved\n"
-    "to KEEP. Writes OUT (never FAMILY) and prints what moved.\n";
+    "to KEEP. Writes OUT (never FAMILY) and prints what moved.\n"
+    "FAMILY: .kdf, .ged or .gdz (- for a GEDCOM file on standard input); the pictures of the\n"
+    "family are copied beside OUT\n";
 
 bool wantsHelp(const std::vector<std::string>& args) {
     for (const std::string& a : args)
@@ -79,9 +82,7 @@ int runDuplicates(const std::vector<std::string>& given) {
     }
     if (files.size() != 1) return usageError(command, "one family file is needed");
     const std::string path = absolutePath(files[0]);
-    std::string ext = extensionOf(path);
-    if (ext != ".KDF" && ext != ".GED")
-        return usageError(command, "'" + files[0] + "' is neither a family file (.kdf) nor a GEDCOM file (.ged)");
+    if (std::string why = familyInputProblem(files[0]); !why.empty()) return usageError(command, why);
     FamilySession s;
     if (int status = readNamedFamily(s, command, files[0])) return status;
     // The pairs are compared and listed over the family as it may be shown.
@@ -113,14 +114,17 @@ int runMergePersons(const std::vector<std::string>& args) {
     if (!parseInt(args[1], keep) || !parseInt(args[2], other))
         return usageError(command, "KEEP and OTHER are person ids");
     const std::string in = absolutePath(args[0]), out = absolutePath(args[3]);
-    if (extensionOf(in) != ".KDF" || extensionOf(out) != ".KDF")
-        return usageError(command, "FAMILY and OUT are family files (.kdf)");
+    if (std::string why = familyInputProblem(args[0]); !why.empty()) return usageError(command, why);
+    if (extensionOf(out) != ".KDF") return usageError(command, "OUT is a family file (.kdf)");
     if (sameFile(in, out)) {
         std::fprintf(stderr, "kinhaven-cli %s: '%s' is the input file; it is never overwritten\n", command,
                      args[3].c_str());
         return 1;
     }
     FamilySession s;
+    // The pictures of a GEDZIP file go beside OUT, as convert puts them.
+    s.pictureFolder = folderOf(out);
+    if (args[0] != "-") s.pictureFolders = {folderOf(in), ""};
     if (int status = readNamedFamily(s, command, args[0])) return status;
     for (int id : {keep, other})
         if (!s.c.livePerson(id)) {
@@ -133,6 +137,7 @@ int runMergePersons(const std::vector<std::string>& args) {
         return 1;
     }
     if (!savekdf(s.c, out, s.state, false)) return s.fail(command);
+    takePicturesAlong(s, command, out, args[3]);
     std::printf("merged %s into %s\n", personText(s.c, other).c_str(), personText(s.c, keep).c_str());
     for (const std::string& line : r.moved) std::printf("  %s\n", ansiToUtf8(line).c_str());
     return 0;

@@ -75,19 +75,27 @@ struct FamilySession {
     // A GEDCOM file written is GEDCOM 7.0 (convert --gedcom 7).
     bool gedcom7 = false;
     // Where a GEDZIP file read puts its pictures ("": nowhere), and where
-    // one written finds them.
+    // one written, or a data file written elsewhere, finds them.
     std::string pictureFolder;
     std::vector<std::string> pictureFolders;
+    // Where a command that writes no data file unpacks the pictures of a
+    // GEDZIP file it reads; gone when the command ends.
+    ScratchFolder scratch;
+    // The family came from a GEDZIP file: its pictures are in pictureFolder.
+    bool bPicturesUnpacked = false;
+    // The orientation of a data file without the portrait flag.
+    bool bPortraitUnlessSaid = false;
 
     FamilySession() {
         c.treeCanvas = &canvas;
         chart.metrics = nominalTreeMetrics(state);
     }
 
-    // Loads a data file. Without a page set-up to fall back on, a file
-    // without the portrait flag is landscape (older versions are portrait).
+    // Loads a data file. Without a page set-up to fall back on
+    // (bPortraitUnlessSaid), a file without the portrait flag is landscape
+    // (older versions are portrait).
     bool load(const std::string& path) {
-        state.bPortrait = false;
+        state.bPortrait = bPortraitUnlessSaid;
         return loadkdf(c, path, state) == 1;
     }
 
@@ -113,11 +121,24 @@ struct FamilySession {
     }
 };
 
-// A family from a .kdf (as Open reads it) or a .ged (as the import lays it
-// out), into a fresh work file; false after a reported failure.
+// Why a command cannot read the family file a command line names (a wrong
+// command line), or "" when its extension is one readFamily reads; "-" is
+// a GEDCOM file on standard input.
+std::string familyInputProblem(const std::string& given);
+// A family from a .kdf (as Open reads it), a .ged (as the import lays it
+// out) or a .gdz (its pictures put in s.pictureFolder), into a fresh work
+// file; false after a reported failure.
 bool readFamily(FamilySession& s, const std::string& path);
-// readFamily of the file a command line names: kSucceeded, or the exit
-// status after the reason was printed with the file's name.
+// readFamily of the file a command line names ("-": standard input):
+// kSucceeded, or the exit status after the reason was printed with the
+// file's name. Without a s.pictureFolder, the pictures of a .gdz go into
+// s.scratch.
 int readNamedFamily(FamilySession& s, const char* command, const std::string& given);
+// After a data file was written at written (named outArg on the command
+// line): the pictures of the family are copied beside it as Save As copies
+// them, from s.pictureFolders (from s.pictureFolder for a GEDZIP file); a
+// picture not copied because a different file of its name is there, or
+// missing while the folder changes, is a warning.
+void takePicturesAlong(FamilySession& s, const char* command, const std::string& written, const std::string& outArg);
 
 }  // namespace kh::cli

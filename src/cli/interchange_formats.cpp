@@ -1,15 +1,19 @@
-// The interchange formats of kinhaven-cli convert: GEDCOM in and out, CSV
-// out, through the same routines as the program's own commands. A writer
-// that fails says nothing: the command names the file and the reason.
+// The formats of kinhaven-cli: the one reader of a family every command
+// uses (data file, GEDCOM, GEDZIP), and GEDCOM, GEDZIP and CSV out, through
+// the same routines as the program's own commands. A writer that fails
+// says nothing: the command names the file and the reason.
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "cli/conventions.h"
 #include "cli/family_session.h"
 #include "cli/paths.h"
+#include "core/data/picture_carry.h"
 #include "core/interchange/gedcom_export.h"
 #include "core/interchange/gedcom_import.h"
 #include "core/interchange/gedzip.h"
+#include "core/port/replacing_file.h"
 #include "platform/zip/libzip_archives.h"
 
 namespace kh::cli {
@@ -46,7 +50,11 @@ GedcomImportOptions startImport(FamilySession& s, const std::string& path, std::
 bool readGed(FamilySession& s, const std::string& path) {
     std::string why;
     const GedcomImportOptions options = startImport(s, path, why);
+    // The boxes are measured once the family is in (arrangeImported), not
+    // each time a record is stored.
+    Canvas* canvas = std::exchange(s.c.treeCanvas, nullptr);
     int16_t ok = impged(s.c, path, s.ui, dateSettings(), s.strings, options);
+    s.c.treeCanvas = canvas;
     s.ui.showProgress(false);
     if (ok == 1 && s.bGedcomIncomplete && s.bStrict) return false;
     if (ok != 1) return importFailed(s, why);
@@ -59,24 +67,76 @@ bool readGdz(FamilySession& s, const std::string& path) {
     const GedcomImportOptions options = startImport(s, path, why);
     LibzipArchives zip;
     GedzipImported imported;
+    Canvas* canvas = std::exchange(s.c.treeCanvas, nullptr);
     int16_t ok = impgdz(s.c, zip, path, s.pictureFolder, s.ui, dateSettings(), s.strings, options, imported);
+    s.c.treeCanvas = canvas;
     s.ui.showProgress(false);
     if (ok == 1 && s.bGedcomIncomplete && s.bStrict) return false;
     if (ok != 1) return importFailed(s, why);
+    s.bPicturesUnpacked = !s.pictureFolder.empty();
     arrangeImported(s.c, s.chart);
     return true;
 }
 
+namespace {
+
+// A data file of any version, opened exactly as the program's Open does;
+// it keeps its own print orientation.
+bool readKdf(FamilySession& s, const std::string& path) { return s.load(path); }
+
+struct Reader {
+    const char* extension;
+    bool (*run)(FamilySession&, const std::string&);
+};
+const Reader kReaders[] = {{".KDF", readKdf}, {".GED", readGed}, {".GDZ", readGdz}};
+
+const Reader* readerOf(const std::string& path) {
+    const std::string ext = extensionOf(path);
+    for (const Reader& r : kReaders)
+        if (ext == r.extension) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string familyInputProblem(const std::string& given) {
+    if (given == "-" || readerOf(given)) return {};
+    return "cannot read '" + given + "': a family is read from a .kdf, .ged or .gdz file";
+}
+
 bool readFamily(FamilySession& s, const std::string& path) {
     if (!initkdf(s.c, true)) return false;
-    return extensionOf(path) == ".GED" ? readGed(s, path) : s.load(path);
+    const Reader* r = readerOf(path);
+    if (!r) {
+        s.failure = "a family is read from a .kdf, .ged or .gdz file";
+        return false;
+    }
+    return r->run(s, path);
 }
 
 int readNamedFamily(FamilySession& s, const char* command, const std::string& given) {
     InputSource in(given);
     std::string why;
     if (!in.open(&why)) return cannotOpen(command, given, why);
-    return readFamily(s, absolutePath(given)) ? kSucceeded : s.fail(command, given);
+    if (s.pictureFolder.empty() && extensionOf(in.path()) == ".GDZ") s.pictureFolder = s.scratch.path();
+    return readFamily(s, absolutePath(in.path())) ? kSucceeded : s.fail(command, given);
+}
+
+void takePicturesAlong(FamilySession& s, const char* command, const std::string& written, const std::string& outArg) {
+    const std::vector<std::string> from =
+        s.bPicturesUnpacked ? std::vector<std::string>{s.pictureFolder} : s.pictureFolders;
+    const std::string to = folderOf(written);
+    const PictureCarry r = carryPictures(s.c, from, to);
+    // Written beside the family it came from, a missing picture is missing
+    // as it was.
+    if (from.empty() || !sameFile(from[0], to))
+        for (const std::string& name : r.missing)
+            warn(command, "the picture '" + name + "' is missing; '" + outArg + "' keeps its name");
+    for (const std::string& name : r.different)
+        warn(command, "the picture '" + name + "' is not copied beside '" + outArg +
+                          "': a different file of that name is there, and stays");
+    for (const std::string& name : r.failed)
+        warn(command, "the picture '" + name + "' could not be copied beside '" + outArg + "'");
 }
 
 bool writeGed(FamilySession& s, const std::string& path) {

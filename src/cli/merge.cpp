@@ -6,15 +6,17 @@
 #include "cli/conventions.h"
 #include "cli/family_session.h"
 #include "cli/paths.h"
+#include "core/port/replacing_file.h"
 
 namespace kh::cli {
 
 namespace {
 
 const char kMergeUsage[] =
-    "usage: kinhaven-cli merge BASE.kdf OTHER.kdf OUT.kdf [--quiet]\n"
+    "usage: kinhaven-cli merge BASE OTHER.kdf OUT.kdf [--quiet]\n"
     "merges the persons of OTHER into the family of BASE and saves the result as OUT\n"
-    "BASE, OUT: data files (OUT version 140); OTHER: a version-140 data file;\n"
+    "BASE: .kdf, .ged or .gdz; OTHER: a version-140 data file; OUT: a data file (version 140),\n"
+    "  with the pictures of the family copied beside it;\n"
     "neither input is ever overwritten; standard input and output (-) are not supported\n";
 
 }  // namespace
@@ -28,7 +30,9 @@ int runMerge(const std::vector<std::string>& args) {
     for (const std::string& a : p)
         if (a == "-")
             cl.wrong("standard input and output (-) are not supported");
-        else if (extensionOf(a) != ".KDF")
+        else if (&a == &p[0] && !familyInputProblem(a).empty())
+            cl.wrong(familyInputProblem(a));
+        else if (&a != &p[0] && extensionOf(a) != ".KDF")
             cl.wrong("'" + a + "' is not a .kdf data file");
     if (!cl.ok()) return cl.usageError();
     const std::string base = absolutePath(p[0]), other = absolutePath(p[1]), outPath = absolutePath(p[2]);
@@ -47,10 +51,15 @@ int runMerge(const std::vector<std::string>& args) {
     }
     OutputTarget out(p[2]);
     if (!out.open(&why)) return cannotWrite(command, p[2], why);
-    if (!initkdf(s.c, true) || !s.load(base)) return s.fail(command, p[0]);
+    // The pictures of a GEDZIP base go beside OUT, as convert puts them;
+    // those of a data file are found beside it or in this folder.
+    s.pictureFolder = folderOf(outPath);
+    s.pictureFolders = {folderOf(base), ""};
+    if (!readFamily(s, base)) return s.fail(command, p[0]);
     if (!mergekdf(s.c, other, s.ui)) return s.fail(command, p[1]);
     if (!savekdf(s.c, absolutePath(out.tempPath()), s.state, false)) return s.fail(command, p[2]);
     if (!out.commit(&why, true)) return cannotWrite(command, p[2], why);  // savekdf synced it
+    takePicturesAlong(s, command, outPath, p[2]);
     return kSucceeded;
 }
 

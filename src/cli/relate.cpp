@@ -14,7 +14,7 @@ namespace kh::cli {
 namespace {
 
 const char kRelateUsage[] =
-    "usage: kinhaven-cli relate FAMILY.kdf|.ged A B [--tsv] [--living MODE] [--today DATE] [--quiet]\n"
+    "usage: kinhaven-cli relate FAMILY.kdf|.ged|.gdz A B [--tsv] [--living MODE] [--today DATE] [--quiet]\n"
     "A, B: person ids. One line per relationship of A to B (\"A is the sister of B\")\n"
     "followed by its path, nearest first; \"not related\" when nothing connects them.\n"
     "--tsv: one line per relationship: A, B, the common ancestors (comma-separated),\n"
@@ -63,10 +63,10 @@ int runRelate(const std::vector<std::string>& args) {
         line.wrong("A and B are person ids, 1 to 32767");
         return line.usageError();
     }
-    const std::string path = absolutePath(pos[0]);
-    const std::string ext = extensionOf(path);
-    if (ext != ".KDF" && ext != ".GED")
-        return fail("relate", "'" + pos[0] + "' is neither a family file (.kdf) nor a GEDCOM file (.ged)");
+    if (std::string why = familyInputProblem(pos[0]); !why.empty()) {
+        line.wrong(why);
+        return line.usageError();
+    }
     FamilySession s;
     if (int status = readNamedFamily(s, "relate", pos[0])) return status;
     // The words and paths are an output like any other: a hidden person

@@ -27,11 +27,11 @@ constexpr int64_t kMaxPngPixels = 50'000'000;
 constexpr int kMaxPngSide = 32767;  // cairo's limit for a picture
 
 const char kChartUsage[] =
-    "usage: kinhaven-cli chart FAMILY.kdf|.ged OUT.pdf|OUT.svg|OUT.png [--pedigree N | --descendants N] [options]\n"
+    "usage: kinhaven-cli chart FAMILY.kdf|.ged|.gdz OUT.pdf|OUT.svg|OUT.png [--pedigree N | --descendants N] [options]\n"
     "draws the tree chart: PDF pages as the program prints it, or the whole chart as one\n"
     "SVG or PNG picture as the tree window draws it\n"
-    "FAMILY: a data file, a GEDCOM file, or - for a GEDCOM file on standard input;\n"
-    "  OUT - is an SVG on standard output\n"
+    "FAMILY: a data file, a GEDCOM file, a GEDZIP file, or - for a GEDCOM file on standard\n"
+    "  input; OUT - is an SVG on standard output\n"
     "--pedigree N, --descendants N: lay the chart out from person N first\n"
     "a PNG may have at most 50 million pixels (200 MB drawn) and 32767 a side; a larger chart is\n"
     "  refused: write it as PDF pages or as SVG\n"
@@ -165,6 +165,7 @@ int runChart(const std::vector<std::string>& args) {
     OutputKind kind = OutputKind::Svg;
     const std::string out = o.positional[1];
     if (out != "-" && !outputKindOf(out, &kind)) cl.wrong("'" + out + "' does not end in .pdf, .svg or .png");
+    if (std::string why = familyInputProblem(o.positional[0]); !why.empty()) cl.wrong(why);
     if (!cl.ok()) return cl.usageError();
     // openFamily reads the family from positional[1]; the chart has no report name.
     o.positional.insert(o.positional.begin(), "chart");

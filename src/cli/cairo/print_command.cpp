@@ -108,7 +108,7 @@ int printReport(const char* command, const ReportEntry& report, RenderSession& s
         StderrMessages ui;
         BuiltinStrings strings;
         FixedDateSettings dates(0, "/");
-        CairoPictureLoader pictures(std::filesystem::u8path(absolutePath(s.input)).parent_path().string(), command);
+        CairoPictureLoader pictures(s.pictureDir, command);
         ReportContext ctx{c,
                           job,
                           ui,
@@ -134,10 +134,10 @@ int printReport(const char* command, const ReportEntry& report, RenderSession& s
 }
 
 const char kPrintUsage[] =
-    "usage: kinhaven-cli print REPORT FAMILY.kdf|.ged OUT.pdf [options]\n"
+    "usage: kinhaven-cli print REPORT FAMILY.kdf|.ged|.gdz OUT.pdf [options]\n"
     "prints a report of the Print menu to PDF as the program prints it on a 300-dpi printer\n"
-    "FAMILY: a data file, a GEDCOM file, or - for a GEDCOM file on standard input;\n"
-    "  OUT cannot be standard output\n"
+    "FAMILY: a data file, a GEDCOM file, a GEDZIP file (with its pictures), or - for a GEDCOM\n"
+    "  file on standard input; OUT cannot be standard output\n"
     "--person N: the person of person, group, ahnentafel and kinship\n"
     "--range FIRST,LAST: the ids of range\n";
 
@@ -188,6 +188,10 @@ int runPrint(const std::vector<std::string>& args) {
     }
     if (report->scope == ReportScope::PersonRange && !o.range) {
         cl.wrong("the report 'range' needs --range FIRST,LAST");
+        return cl.usageError();
+    }
+    if (std::string why = familyInputProblem(o.positional[1]); !why.empty()) {
+        cl.wrong(why);
         return cl.usageError();
     }
     RenderSession s;

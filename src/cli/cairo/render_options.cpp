@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "cli/cairo/gdi_font.h"
+#include "cli/paths.h"
+#include "core/port/replacing_file.h"
 #include "core/port/std_files.h"
 #include "core/tree/wives_index.h"
 
 namespace kh::cli {
-
-bool readGed(FamilySession& s, const std::string& path);
 
 int failWith(const char* command, const std::string& text) {
     std::fprintf(stderr, "kinhaven-cli %s: %s\n", command, text.c_str());
@@ -273,33 +273,21 @@ bool openFamily(const char* command, const RenderOptions& o, RenderSession& s) {
     s.fam.c.iMiddleMode = s.settings.iMiddleMode;
     s.fam.c.bShowId = s.settings.bShowId;
 
-    const std::string path = s.source->path();
-    std::string ext = extensionOf(path);
-    if (ext != ".KDF" && ext != ".GED") {
-        failWith(command, "'" + s.input + "' is neither a family file (.kdf) nor a GEDCOM file (.ged)");
+    const std::string path = absolutePath(s.source->path());
+    const std::string ext = extensionOf(path);
+    // The pictures of a GEDZIP file are this command's own, gone when it ends.
+    s.pictureDir = ext == ".GDZ" ? s.fam.scratch.path() : folderOf(absolutePath(s.input));
+    if (ext == ".GDZ") s.fam.pictureFolder = s.pictureDir;
+    // Portrait when a data file says so, else the page set-up's orientation
+    // of the settings file, as the program's Open; without a settings file a
+    // file without the portrait flag is landscape.
+    s.fam.bPortraitUnlessSaid = o.settingsFile && s.print.bPortrait != 0;
+    if (!readFamily(s.fam, path)) {
+        s.fam.fail(command, s.input);
         return false;
     }
-    if (!initkdf(s.fam.c, true)) {
-        s.fam.fail(command);
-        return false;
-    }
-    if (ext == ".GED") {
-        if (!readGed(s.fam, path)) {
-            s.fam.fail(command, s.input);
-            return false;
-        }
-    } else {
-        // Portrait when the file says so, else the page set-up's orientation
-        // of the settings file, as the program's Open; without a settings
-        // file a file without the portrait flag is landscape.
-        DataFileState loaded = s.fam.state;
-        loaded.bPortrait = o.settingsFile && s.print.bPortrait != 0;
-        if (loadkdf(s.fam.c, path, loaded) != 1) {
-            s.fam.fail(command, s.input);
-            return false;
-        }
-        s.fam.state = loaded;
-        s.print.bPortrait = loaded.bPortrait;
+    if (ext == ".KDF") {
+        s.print.bPortrait = s.fam.state.bPortrait;
         s.fromDataFile = true;
     }
     if (o.portrait) s.print.bPortrait = *o.portrait;

@@ -76,9 +76,12 @@ struct RenderSession {
     // The family file, or standard input's copy.
     std::unique_ptr<InputSource> source;
     bool fromDataFile = false;  // a .kdf, not an import
+    // Where the pictures are looked for before the current folder: beside
+    // the family file, or where those of a GEDZIP file were unpacked.
+    std::string pictureDir;
 };
 
-// Reads the settings file and the family (a GEDCOM file is imported first)
+// Reads the settings file and the family (through readFamily)
 // and applies the options; false after printing the reason.
 bool openFamily(const char* command, const RenderOptions& o, RenderSession& s);
 

@@ -41,7 +41,7 @@ bool replaceable(const fs::path& dir, std::string& why) {
 }
 
 const char kUsage[] =
-    "usage: kinhaven-cli web FAMILY.kdf|.ged OUTDIR [--title TEXT] [--living show|name|leave-out]\n"
+    "usage: kinhaven-cli web FAMILY.kdf|.ged|.gdz OUTDIR [--title TEXT] [--living show|name|leave-out]\n"
     "       [--today YYYY-MM-DD] [--settings kinhaven.ini] [--quiet]\n"
     "writes a static web site of the family into OUTDIR (replacing a site written before);\n"
     "the probably living are shown by name only unless --living says otherwise\n";
@@ -59,6 +59,10 @@ int runWeb(const std::vector<std::string>& given) {
     parseRenderOptions(cl, o);
     if (!cl.finish(2, 2)) return cl.usageError();
     o.positional = cl.positional();
+    if (std::string why = familyInputProblem(o.positional[0]); !why.empty()) {
+        cl.wrong(why);
+        return cl.usageError();
+    }
     // A site is public: the living go by name only unless asked otherwise.
     if (!o.living.mode) o.living.mode = LivingMode::NameOnly;
     o.positional.insert(o.positional.begin(), "web");
@@ -100,7 +104,7 @@ int runWeb(const std::vector<std::string>& given) {
         std::unique_ptr<File> f = s.fam.disk.create(p.string());
         return f && f->write(bytes.data(), bytes.size()) && f->flush();
     };
-    CairoPictureLoader loader(fs::u8path(s.input).parent_path().string(), command);
+    CairoPictureLoader loader(s.pictureDir, command);
     auto picture = [&](const std::string& name) -> std::optional<std::string> {
         std::unique_ptr<CanvasPicture> pic = loader.load(name);
         auto* cp = dynamic_cast<CairoPicture*>(pic.get());

@@ -74,7 +74,11 @@ PictureCarry carryPictures(Collection& c, const std::vector<std::string>& folder
         done.push_back(name);
         auto at = std::find_if(folders.begin(), folders.end(),
                                [&](const std::string& d) { return c.files.exists(withSeparator(d) + name); });
-        if (at == folders.end() || sameFolder(*at, newFolder)) continue;
+        if (at == folders.end()) {
+            out.missing.push_back(name);
+            continue;
+        }
+        if (sameFolder(*at, newFolder)) continue;
         const std::optional<std::vector<char>> bytes = contents(c.files, withSeparator(*at) + name);
         const std::string target = withSeparator(newFolder) + name;
         if (!bytes) {

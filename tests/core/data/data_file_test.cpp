@@ -292,6 +292,7 @@ TEST_F(DataFile, PicturesGoWithTheFamilyIntoAnotherFolder) {
     PictureCarry r = carryPictures(c, folders, to.string());
     EXPECT_EQ(r.copied, (std::vector<std::string>{"SMITH.BMP", "JOHN.BMP"}));
     EXPECT_EQ(r.different, (std::vector<std::string>{"NEW.BMP"}));
+    EXPECT_EQ(r.missing, (std::vector<std::string>{"GONE.BMP"})) << "a name found nowhere is listed";
     EXPECT_EQ(readFile(to / "JOHN.BMP"), (Bytes{1, 2, 3}));
     EXPECT_EQ(readFile(to / "SMITH.BMP"), (Bytes{5, 6}));
     EXPECT_EQ(readFile(to / "NEW.BMP"), (Bytes{8})) << "a file of that name is never replaced";
