@@ -534,11 +534,20 @@ TEST_F(Speed, SaveAndLoad) {
     win::gApp->modified = true;
     win::runCommand(main, IDM_SAVE, 0, 0);
     ASSERT_FALSE(win::gApp->modified) << "the save failed";
-    std::vector<double> copied, saved, loaded;
+    std::vector<double> copied, flushed, saved, loaded;
     for (int k = 0; k < runs(); ++k) {
         auto t0 = Clock::now();
         ASSERT_TRUE(CopyFileW(wpath.c_str(), wcopy.c_str(), FALSE));
         copied.push_back(ms(Clock::now() - t0));
+        // The copy put on the disk as a save puts its file: what the save's
+        // own flush costs, for the figure beside the goal's.
+        t0 = Clock::now();
+        ASSERT_TRUE(CopyFileW(wpath.c_str(), wcopy.c_str(), FALSE));
+        HANDLE h = CreateFileW(wcopy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        FlushFileBuffers(h);
+        CloseHandle(h);
+        flushed.push_back(ms(Clock::now() - t0));
         win::gApp->modified = true;
         t0 = Clock::now();
         win::runCommand(main, IDM_SAVE, 0, 0);
@@ -556,6 +565,10 @@ TEST_F(Speed, SaveAndLoad) {
     }
     keepFile(path, "speed-save.kdf");
     ratioFigure("File > Save", "population", saved, copied, 1.5);
+    std::vector<double> r;
+    for (size_t k = 0; k < saved.size(); ++k) r.push_back(saved[k] / flushed[k]);
+    std::printf("figure File > Save against CopyFileW and FlushFileBuffers [population]: %.1f ms, ratio %.2f\n",
+                median(flushed), median(r));
     ratioFigure("Open's load of the file", "population", loaded, copied, 1.5);
     win::gApp->modified = false;
     for (const std::string& name : {path, backupName(path), copy}) DeleteFileA(name.c_str());
