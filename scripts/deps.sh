@@ -7,7 +7,7 @@ packages=(
   wine wine64 xvfb x11-utils imagemagick
   cups cups-client printer-driver-cups-pdf poppler-utils
   fonts-liberation libcairo2-dev pkg-config
-  libzip-dev libz-mingw-w64-dev
+  libbz2-dev zlib1g-dev libz-mingw-w64-dev
   python3 chromium strace
 )
 missing=()

@@ -4,6 +4,7 @@
 // says nothing: the command names the file and the reason.
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "cli/conventions.h"
 #include "cli/family_session.h"
@@ -49,7 +50,11 @@ GedcomImportOptions startImport(FamilySession& s, const std::string& path, std::
 bool readGed(FamilySession& s, const std::string& path) {
     std::string why;
     const GedcomImportOptions options = startImport(s, path, why);
+    // The boxes are measured once the family is in (arrangeImported), not
+    // each time a record is stored.
+    Canvas* canvas = std::exchange(s.c.treeCanvas, nullptr);
     int16_t ok = impged(s.c, path, s.ui, dateSettings(), s.strings, options);
+    s.c.treeCanvas = canvas;
     s.ui.showProgress(false);
     if (ok == 1 && s.bGedcomIncomplete && s.bStrict) return false;
     if (ok != 1) return importFailed(s, why);
@@ -62,7 +67,9 @@ bool readGdz(FamilySession& s, const std::string& path) {
     const GedcomImportOptions options = startImport(s, path, why);
     LibzipArchives zip;
     GedzipImported imported;
+    Canvas* canvas = std::exchange(s.c.treeCanvas, nullptr);
     int16_t ok = impgdz(s.c, zip, path, s.pictureFolder, s.ui, dateSettings(), s.strings, options, imported);
+    s.c.treeCanvas = canvas;
     s.ui.showProgress(false);
     if (ok == 1 && s.bGedcomIncomplete && s.bStrict) return false;
     if (ok != 1) return importFailed(s, why);

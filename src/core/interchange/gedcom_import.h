@@ -1,7 +1,9 @@
 // GEDCOM import into an empty collection: the driver and its three passes.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -95,6 +97,87 @@ private:
 };
 
 // The state of one import.
+// Identifiers and their numbers in one flat open-addressed table: each
+// reference of a family is one look-up, and a node-based map's cache misses
+// were a tenth of the families pass. The keys are views: their text must
+// outlive the table.
+class IdentifierIndex {
+public:
+    void clear() {
+        slots_.clear();
+        used_ = 0;
+    }
+    // Room for n keys without growing.
+    void reserve(size_t n) {
+        size_t want = 16;
+        while (want < 2 * n) want *= 2;
+        if (want > slots_.size()) rehash(want);
+    }
+    // Adds key with value, unless it is there already (the first one stays).
+    void emplace(std::string_view key, int value) {
+        if (2 * (used_ + 1) > slots_.size()) rehash(slots_.empty() ? 16 : 2 * slots_.size());
+        const uint32_t h = hash(key);
+        const uint64_t head = start(key);
+        for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& s = slots_[i];
+            if (!s.key.data()) {
+                s = {key, h, value, head};
+                ++used_;
+                return;
+            }
+            if (s.hash == h && s.same(key, head)) return;
+        }
+    }
+    // The value of key; nullptr when it is not there.
+    const int* find(std::string_view key) const {
+        if (slots_.empty()) return nullptr;
+        const uint32_t h = hash(key);
+        const uint64_t head = start(key);
+        for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& s = slots_[i];
+            if (!s.key.data()) return nullptr;
+            if (s.hash == h && s.same(key, head)) return &s.value;
+        }
+    }
+
+private:
+    struct Slot {
+        std::string_view key;  // a free slot's has no text at all
+        uint32_t hash = 0;
+        int value = 0;
+        uint64_t head = 0;  // the key's first bytes: most keys are no longer
+        // Compares the text beyond the first bytes only where there is more:
+        // reading it is another cache miss.
+        bool same(std::string_view k, uint64_t kHead) const {
+            return head == kHead && key.size() == k.size() &&
+                   (k.size() <= sizeof head || key.substr(sizeof head) == k.substr(sizeof head));
+        }
+    };
+    static uint64_t start(std::string_view key) {
+        uint64_t v = 0;
+        std::memcpy(&v, key.data(), std::min(key.size(), sizeof v));
+        return v;
+    }
+    // FNV-1a, then mixed so that the low bits, which pick the slot, depend
+    // on every byte (identifiers differ mostly in their last digits).
+    static uint32_t hash(std::string_view key) {
+        uint64_t h = 14695981039346656037ull;
+        for (char ch : key) h = (h ^ uint8_t(ch)) * 1099511628211ull;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return uint32_t(h ^ (h >> 32));
+    }
+    void rehash(size_t size) {
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.key.data()) emplace(s.key, s.value);
+    }
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
+
 struct GedImport {
     GedImport(Collection& c, GedcomReader& reader, Ui& ui, const DateSettings& dates, const Strings& strings)
         : c(c), reader(reader), ui(ui), progress(ui), dates(dates), strings(strings), records(c) {}
@@ -132,8 +215,9 @@ struct GedImport {
     }
     // Identifier table (ghGEDRefs): the n-th INDI record's identifier names
     // entry n, the first one of a duplicate. Kept as a hash index: a linear
-    // search for each reference takes minutes on a large file.
-    std::unordered_map<std::string, int> refIndex;
+    // search for each reference takes minutes on a large file. Its keys are
+    // the lines' texts in `arena`, which is not touched after the passes start.
+    IdentifierIndex refIndex;
     // The letters of the file that Windows-1252 lacks.
     Replacements replaced;
     // The texts of the NOTE records by identifier, for the notes that
@@ -175,6 +259,16 @@ struct GedImport {
     // Reads the whole file into `lines`, decoded in the reader's character
     // set; false on a read error.
     bool loadLines();
+    // Passes over the lines below level 0 up to the next record or the
+    // trailer, without copying their texts into `line`: for a pass that has
+    // nothing to do within a record.
+    void skipToRecord() {
+        while (nextCached < lines.size()) {
+            const CachedLine& k = lines[nextCached];
+            if (k.parsed && (k.level == 0 || k.tag == GedTRLR)) break;
+            ++nextCached;
+        }
+    }
     // Decodes the lines beyond ASCII again, in the character set now chosen.
     void redecode();
     // Parses an ANSI line into k.
@@ -231,5 +325,6 @@ bool readAgeParts(std::string_view v, uint16_t& age);
 int16_t scanrefs(GedImport& g);
 // The entry number of an identifier, 0 when no INDI record declared it.
 int findref(const GedImport& g, const std::string* identifier);
+int findref(const GedImport& g, std::string_view identifier);
 
 }  // namespace kh

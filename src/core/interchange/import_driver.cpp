@@ -137,16 +137,20 @@ bool GedImport::loadLines() {
             if (reader.charset == GedCharset::Cp437) reader.charset = GedCharset::Utf8;
         }
         CachedLine& k = lines.emplace_back();
-        reader.ansiLine(ansi, &replaced);
-        store(k, ansi);
+        // Most lines are ASCII, the same in every character set: parsed as
+        // read, without a decoded copy.
+        uint8_t high = 0;
+        for (char ch : reader.line) high |= uint8_t(ch);
+        if (high < 0x80) {
+            store(k, reader.line);
+        } else {
+            reader.ansiLine(ansi, &replaced);
+            store(k, ansi);
+            k.raw = uint32_t(arena.size());
+            k.rawLength = uint16_t(reader.line.size());
+            arena += reader.line;
+        }
         started = started || k.parsed;
-        for (char ch : reader.line)
-            if (uint8_t(ch) >= 0x80) {
-                k.raw = uint32_t(arena.size());
-                k.rawLength = uint16_t(reader.line.size());
-                arena += reader.line;
-                break;
-            }
     }
     nextCached = 0;
     return !reader.readError;
@@ -179,10 +183,11 @@ bool GedImport::firstLine() {
     return nextLine(true);
 }
 
-int findref(const GedImport& g, const std::string* identifier) {
-    if (!identifier) return 0;
-    auto it = g.refIndex.find(*identifier);
-    return it == g.refIndex.end() ? 0 : it->second;
+int findref(const GedImport& g, const std::string* identifier) { return identifier ? findref(g, *identifier) : 0; }
+
+int findref(const GedImport& g, std::string_view identifier) {
+    const int* n = g.refIndex.find(identifier);
+    return n ? *n : 0;
 }
 
 int16_t scanrefs(GedImport& g) {
@@ -191,7 +196,7 @@ int16_t scanrefs(GedImport& g) {
     // The empty identifier (a record without one, or a pointer without
     // a value) and GEDCOM's null pointer @VOID@ name nobody.
     g.refIndex.reserve(size_t(g.expectedIndis) + 2);
-    g.refIndex.emplace(std::string(), 0);
+    g.refIndex.emplace("", 0);
     g.refIndex.emplace("VOID", 0);
     for (const GedImport::CachedLine& k : g.lines) {
         if (!k.parsed) continue;

@@ -96,8 +96,15 @@ public:
 
 private:
     int spouse(const std::string& value) {
-        int id = findref(g_, &value);
+        int id = refOf(value);
         return g_.c.livePerson(id) ? id : 0;
+    }
+    // The PersonId the current line points to: looked up by the scan for
+    // the birth families, all in one go while the identifier table is in
+    // the cache.
+    int refOf(const std::string& value) const {
+        const size_t at = g_.nextCached - 1;
+        return at < refAt_.size() && refAt_[at] >= 0 ? refAt_[at] : findref(g_, &value);
     }
     bool linkChild(int child);
     // Reads person id, lets change alter the record and gather texts for its
@@ -141,7 +148,7 @@ private:
     size_t dirty_ = 0;
     int family_ = 0;                // the ordinal of the current FAM record
     std::vector<int> birthFamily_;  // by PersonId: 0 for any family
-    std::vector<int> childAt_;      // the PersonId of a CHIL line, by line
+    std::vector<int> refAt_;        // the PersonId of a CHIL, HUSB or WIFE line, by line (-1: none)
 };
 
 void FamiliesPass::chooseBirthFamilies() {
@@ -153,8 +160,7 @@ void FamiliesPass::chooseBirthFamilies() {
     bool any = false;
     int fam = 0;
     bool inFam = false;
-    std::string id;
-    childAt_.assign(g_.lines.size(), 0);
+    refAt_.assign(g_.lines.size(), -1);
     for (size_t at = 0; at < g_.lines.size(); ++at) {
         const GedImport::CachedLine& k = g_.lines[at];
         if (!k.parsed) continue;
@@ -162,10 +168,11 @@ void FamiliesPass::chooseBirthFamilies() {
         if (k.level == 0) {
             inFam = k.tag == GedFAM;
             fam += inFam;
+        } else if (inFam && k.level == 1 && (k.tag == GedHUSB || k.tag == GedWIFE) && k.hasValue) {
+            refAt_[at] = findref(g_, g_.value(k));
         } else if (inFam && k.level == 1 && k.tag == GedCHIL && k.hasValue) {
-            id.assign(g_.value(k));
-            int child = findref(g_, &id);
-            childAt_[at] = child;
+            int child = findref(g_, g_.value(k));
+            refAt_[at] = child;
             if (child <= 0 || size_t(child) >= n) continue;
             if (!first[size_t(child)])
                 first[size_t(child)] = fam;
@@ -214,7 +221,7 @@ void FamiliesPass::chooseBirthFamilies() {
             else if (inFamc && k.level == 2 && g_.tagText(k) == "PEDI")
                 famcs.back().second = g_.value(k);
         } else if (inFam && k.level == 1 && k.tag == GedCHIL && k.hasValue) {
-            int child = childAt_[size_t(&k - g_.lines.data())];
+            int child = refAt_[size_t(&k - g_.lines.data())];
             if (child > 0 && size_t(child) < n && several[size_t(child)]) listedIn[child].push_back(fam);
         }
     }
@@ -322,9 +329,7 @@ bool FamiliesPass::handle() {
             if (L1 && hv) {
                 if (!f_.husband && !f_.wife) return true;
                 ctx.level1 = GedCHIL;
-                // Looked up once, by the scan for the birth families.
-                size_t at = g_.nextCached - 1;
-                return linkChild(at < childAt_.size() ? childAt_[at] : findref(g_, &l.value));
+                return linkChild(refOf(l.value));
             }
             break;
         case GedINDI: ctx.record = GedINDI; return true;
@@ -528,6 +533,8 @@ int16_t impfami(GedImport& g) {
             return 1;
         }
         if (!pass.handle()) return 0;
+        // Outside a family the lines of a record change nothing.
+        if (g.ctx.record != GedFAM) g.skipToRecord();
     }
     return pass.finish() ? 1 : 0;
 }

@@ -919,7 +919,11 @@ int16_t impindi(GedImport& g) {
     for (bool more = g.nextLine(true); more; more = g.nextLine(false)) {
         const GedLine& l = g.line;
         if (l.tag == GedINDI && l.level != 0) continue;
-        if (g.ctx.record != GedINDI && l.tag != GedINDI && l.tag != GedTRLR) continue;
+        if (g.ctx.record != GedINDI && l.tag != GedINDI && l.tag != GedTRLR) {
+            // Outside an individual only the next record or the trailer matters.
+            g.skipToRecord();
+            continue;
+        }
         if (l.tag == GedINDI) {
             if (!pass.finish() || !pass.start()) return 0;
             g.ctx.record = GedINDI;
@@ -930,6 +934,7 @@ int16_t impindi(GedImport& g) {
         } else {
             pass.handle();
         }
+        if (g.ctx.record != GedINDI) g.skipToRecord();
     }
     return pass.finish() ? 1 : 0;
 }

@@ -108,7 +108,7 @@ int16_t descend(Collection& c, TreeChart& t, Ui& ui, int root, const PersonListL
 void measureImported(Collection& c, const TreeChart& t);
 // Without a pedigree: every placed person who is not the wife of a placed
 // husband in one column at the left, one row pitch apart from y 10, wives
-// beside their husbands.
+// beside their husbands; after measureImported, whose boxes it keeps.
 void singleColumn(Collection& c, TreeChart& t);
 // What the import does when no pedigree is asked for: measure, one column,
 // then normalise the chart with setscrol and scroll to the origin.

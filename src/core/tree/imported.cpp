@@ -57,7 +57,7 @@ void singleColumn(Collection& c, TreeChart& t) {
         e.iPosX = int16_t(x);
         e.iPosY = int16_t(y);
         y += pitch;
-        boxSize(c, id);
+        // The box as measureImported left it: the names have not changed.
         if (isHusband(e)) setwives(c, id, t.metrics.iHGap, wives);
         widest = std::max<int>(widest, e.iBoxWidth);
     }

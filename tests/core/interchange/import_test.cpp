@@ -249,6 +249,9 @@ TEST_F(Import, IdentifiersOfUpTo255Characters) {
     // characters is another identifier.
     ASSERT_EQ(import(ged({"0 HEAD", "0 @ABCDEFGH@ INDI", "0 @X@ INDI", "1 FATH @ABCDEFGHI@", "0 TRLR"})), 1);
     EXPECT_EQ(c.entry(2).iFather, 0);
+    // A duplicate identifier names the first record that declares it.
+    ASSERT_EQ(import(ged({"0 HEAD", "0 @A@ INDI", "0 @A@ INDI", "0 @X@ INDI", "1 FATH @A@", "0 TRLR"})), 1);
+    EXPECT_EQ(c.entry(3).iFather, 1);
     const std::string indi256 = "0 @" + id256 + "@ INDI";
     ASSERT_EQ(import(ged({"0 HEAD", indi256.c_str(), "0 TRLR"})), 0);
     EXPECT_EQ(errors.lastCode(), 97);
