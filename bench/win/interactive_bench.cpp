@@ -29,6 +29,7 @@
 #include "win/base/app_state.h"
 #include "win/base/commands.h"
 #include "win/base/controls.h"
+#include "win/base/services.h"
 #include "win/base/settings_file.h"
 #include "win/app/startup.h"
 #include "win/base/tree_fonts.h"
@@ -63,6 +64,7 @@ struct Row {
     std::string command, shape;
     double goal = 0;
     std::vector<double> samples;
+    bool ratio = false;  // samples are ratios (goal: at most), not milliseconds
 };
 std::vector<Row>& table() {
     static std::vector<Row> rows;
@@ -82,6 +84,24 @@ void figure(const std::string& command, const std::string& shape, const std::vec
 }
 void figure(const char* name, double value, double goal) { figure(name, "-", std::vector<double>{value}, goal); }
 
+// A command against copying the same file in the same process (CopyFileW,
+// what cp is under Wine), run by run: the figure is the median of the
+// ratios, which must not exceed the goal.
+void ratioFigure(const std::string& command, const std::string& shape, const std::vector<double>& t,
+                 const std::vector<double>& copy, double goal) {
+    std::vector<double> r;
+    for (size_t k = 0; k < t.size() && k < copy.size(); ++k)
+        if (copy[k] > 0) r.push_back(t[k] / copy[k]);
+    const double m = median(r);
+    const bool met = !r.empty() && m <= goal;
+    std::printf("figure %s [%s]: %.1f ms, CopyFileW %.1f ms, ratio %.2f, median of %zu (goal: at most %.1f)%s\n",
+                command.c_str(), shape.c_str(), median(t), median(copy), m, r.size(), goal,
+                met ? "" : "  MISSES THE GOAL");
+    std::fflush(stdout);
+    table().push_back({command + " against CopyFileW", shape, goal, r, true});
+    EXPECT_TRUE(met) << command << " on " << shape << " misses its goal";
+}
+
 class PrintTable : public ::testing::Environment {
 public:
     void TearDown() override {
@@ -91,9 +111,12 @@ public:
         for (const Row& r : table()) {
             const auto [lo, hi] = std::minmax_element(r.samples.begin(), r.samples.end());
             const double m = median(r.samples);
-            std::printf("| %s | %s | %.1f | %.1f | %.1f | %zu | < %.0f | %s |\n", r.command.c_str(), r.shape.c_str(), m,
-                        r.samples.empty() ? 0 : *lo, r.samples.empty() ? 0 : *hi, r.samples.size(), r.goal,
-                        m < r.goal && !r.samples.empty() ? "met" : "MISSED");
+            const bool met = !r.samples.empty() && (r.ratio ? m <= r.goal : m < r.goal);
+            // Ratios: "x" after each figure, the goal an upper bound.
+            const char* fmt = r.ratio ? "| %s | %s | %.2fx | %.2fx | %.2fx | %zu | <= %.1fx | %s |\n"
+                                      : "| %s | %s | %.1f | %.1f | %.1f | %zu | < %.0f | %s |\n";
+            std::printf(fmt, r.command.c_str(), r.shape.c_str(), m, r.samples.empty() ? 0 : *lo,
+                        r.samples.empty() ? 0 : *hi, r.samples.size(), r.goal, met ? "met" : "MISSED");
         }
         std::fflush(stdout);
     }
@@ -479,6 +502,82 @@ TEST_F(Speed, Open) {
         }
         figure(file.command, shapes::shapeName(file.shape), t, 500);
     }
+    DeleteFileA(path.c_str());
+}
+
+// KH_KEEP_FILES names a folder (a Windows path, Z:\tmp\x) that keeps a
+// copy of the files the commands wrote, to compare two builds' bytes (with
+// KH_SPEED_SURNAME for the same family).
+void keepFile(const std::string& path, const char* name) {
+    char keep[MAX_PATH];
+    if (GetEnvironmentVariableA("KH_KEEP_FILES", keep, sizeof keep))
+        CopyFileA(path.c_str(), (std::string(keep) + "\\" + name).c_str(), FALSE);
+}
+
+// File > Save of a 32 767-person family as the command runs it (the file
+// written beside the old one and put on the disk, the old one kept as the
+// backup, the new one renamed into place), and Open's load of the same file
+// into a family of its own, each against CopyFileW of the file over an
+// earlier copy, run by run.
+TEST_F(Speed, SaveAndLoad) {
+    const std::string path = dir + "speedsave.kdf", copy = dir + "speedcopy.kdf";
+    const std::wstring wpath(path.begin(), path.end()), wcopy(copy.begin(), copy.end());
+    generated(shapes::Shape::Population, kMaxPersonId, false);
+    for (const std::string& name : {path, backupName(path), copy}) DeleteFileA(name.c_str());
+    ASSERT_EQ(savekdf(*c, path, win::gApp->fileState, false), 1);
+    SendMessageA(main, WM_COMMAND, IDM_OPENFILE, reinterpret_cast<LPARAM>(path.c_str()));
+    ASSERT_EQ(win::gApp->fileName, path);
+    c = win::gApp->collection.get();
+    ASSERT_EQ(c->iMaxId, kMaxPersonId);
+    ASSERT_TRUE(CopyFileW(wpath.c_str(), wcopy.c_str(), FALSE));
+    // Once, so that every timed save replaces a backup as a user's does.
+    win::gApp->modified = true;
+    win::runCommand(main, IDM_SAVE, 0, 0);
+    ASSERT_FALSE(win::gApp->modified) << "the save failed";
+    std::vector<double> copied, saved, loaded;
+    for (int k = 0; k < runs(); ++k) {
+        auto t0 = Clock::now();
+        ASSERT_TRUE(CopyFileW(wpath.c_str(), wcopy.c_str(), FALSE));
+        copied.push_back(ms(Clock::now() - t0));
+        win::gApp->modified = true;
+        t0 = Clock::now();
+        win::runCommand(main, IDM_SAVE, 0, 0);
+        painted();
+        saved.push_back(ms(Clock::now() - t0));
+        ASSERT_FALSE(win::gApp->modified) << "the save failed";
+        std::unique_ptr<Collection> fresh = win::stagingCollection();
+        ASSERT_TRUE(fresh);
+        fresh->treeCanvas = nullptr;
+        DataFileState state;
+        t0 = Clock::now();
+        ASSERT_EQ(loadkdf(*fresh, path, state), 1);
+        loaded.push_back(ms(Clock::now() - t0));
+        EXPECT_EQ(fresh->iMaxId, kMaxPersonId);
+    }
+    keepFile(path, "speed-save.kdf");
+    ratioFigure("File > Save", "population", saved, copied, 1.5);
+    ratioFigure("Open's load of the file", "population", loaded, copied, 1.5);
+    win::gApp->modified = false;
+    for (const std::string& name : {path, backupName(path), copy}) DeleteFileA(name.c_str());
+}
+
+// File > Export GEDCOM of 32 767 persons, from the command until the window
+// is painted again.
+TEST_F(Speed, ExportGedcom) {
+    const std::string path = dir + "speedexport.ged";
+    generated(shapes::Shape::Population, kMaxPersonId);
+    std::vector<double> t;
+    for (int k = 0; k < runs(); ++k) {
+        DeleteFileA(path.c_str());
+        win::gApp->szGedcomFile = path;
+        const auto t0 = Clock::now();
+        win::runCommand(main, IDM_EXPORTGED, 0, 0);
+        painted();
+        t.push_back(ms(Clock::now() - t0));
+        ASSERT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "the export wrote nothing";
+    }
+    keepFile(path, "speed-export.ged");
+    figure("GEDCOM export inside the program", "population", t, 1500);
     DeleteFileA(path.c_str());
 }
 

@@ -263,6 +263,37 @@ TEST_F(OpenAndSave, UnsavedChangesAreOfferedForSaving) {
     DeleteFileA(bak.c_str());
 }
 
+// The file's identity on its volume (the file index), or 0.
+unsigned long long fileIndex(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    return ok ? (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow : 0;
+}
+
+// Save keeps the previous file as the backup by giving it a second name,
+// not by copying it: the backup is the very file that was open, every time.
+TEST_F(OpenAndSave, SaveKeepsThePreviousFileItselfAsTheBackup) {
+    start();
+    command(IDM_OPENFILE, reinterpret_cast<LPARAM>(family.c_str()));
+    ASSERT_EQ(win::gApp->fileName, family);
+    const std::string bak = dir + "smith.BAK";
+    DeleteFileA(bak.c_str());
+    for (int round = 0; round < 2; ++round) {
+        const unsigned long long previous = fileIndex(family);
+        ASSERT_NE(previous, 0u);
+        win::gApp->modified = true;
+        command(IDM_SAVE);
+        ASSERT_FALSE(win::gApp->modified) << "round " << round;
+        EXPECT_EQ(fileIndex(bak), previous) << "round " << round << ": the backup is a copy";
+        EXPECT_NE(fileIndex(family), previous) << "round " << round;
+    }
+    DeleteFileA(bak.c_str());
+}
+
 // New starts with the program's fonts (10-point Arial names), not with the
 // fonts of the family open before.
 TEST_F(OpenAndSave, NewStartsWithTheProgramsFonts) {

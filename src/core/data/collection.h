@@ -3,6 +3,7 @@
 // routines take it as a parameter; there is no global collection.
 #pragma once
 #include <array>
+#include <functional>
 #include <map>
 #include <cstdint>
 #include <memory>
@@ -107,6 +108,11 @@ public:
 // Record store (work file).
 int16_t initkdf(Collection& c, bool bNew);
 int16_t readkdf(Collection& c, RecordBuffer& rec, int id);
+// Reads the records of ids as readkdf does, records that lie close in the
+// work file in one read, and gives each to got(id, rec): those held in
+// memory first, then in the order of the file. 0 (with the error readkdf
+// reports) when a read fails.
+int16_t readkdfMany(Collection& c, std::vector<int> ids, const std::function<void(int, RecordBuffer&)>& got);
 int16_t writekdf(Collection& c, const RecordBuffer& rec, int id);
 // Appends many person records to the work file in one stream, as writekdf
 // does one by one: recs[id] holds record id's bytes (empty: none). 1 when

@@ -27,6 +27,10 @@ namespace {
 
 using namespace kdf;
 
+// A save writes and reads in blocks of this size: a few dozen file calls for
+// a family of 32 767 persons.
+constexpr size_t kSaveBlock = 1024 * 1024;
+
 bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -88,37 +92,52 @@ public:
         writeLogFont(hw, h140::kFonts[1], st_.lfDate);
         writeLogFont(hw, h140::kFonts[2], st_.lfDetail);
         writeLogFont(hw, h140::kFonts[3], st_.lfReport);
-        SequentialWriter out(out_.file(), true);
+        SequentialWriter out(out_.file(), true, kSaveBlock);
         if (!out.write(header, sizeof header)) return writeFailed(129);
         if (!out.write(index.data(), index.size())) return writeFailed(103);
 
-        SequentialReader work(*c_.workFile, 0, workSize);
-        for (size_t i = 0; i < count; ++i) {
-            const int id = int(i);
-            const int16_t len = lengths[i];
-            if (len <= 0) continue;
-            // Each record is read straight into the new file's block.
-            uint8_t* image = out.reserve(size_t(len));
-            if (!image) return writeFailed(104);
-            auto kept = c_.pending.find(id);
+        // Records that lie back to back in the work file (all of them after
+        // an open) are read in one call straight into the new file's block.
+        const bool anyPending = !c_.pending.empty();
+        int64_t workAt = 0;  // where the work file stands
+        for (size_t i = 0; i < count;) {
+            if (lengths[i] <= 0) {
+                ++i;
+                continue;
+            }
+            if (out.room() < size_t(lengths[i]) && !out.flush()) return writeFailed(104);
+            auto kept = anyPending ? c_.pending.find(int(i)) : c_.pending.end();
             if (kept != c_.pending.end()) {
                 // Kept in memory: the work file had no room for it.
+                uint8_t* image = out.reserve(size_t(lengths[i]));
+                if (!image) return writeFailed(104);
                 std::copy(kept->second.begin(), kept->second.end(), image);
-            } else {
-                // After an open the images lie in id order, so this mostly reads on.
-                const RecordIndexEntry& stored = c_.index[i];
-                if (!work.seek(stored.lOffset) || !work.readExact(image, size_t(len))) return fail(IDS_WHYWORKFILE, 85);
+                patch(i, image, size_t(lengths[i]));
+                ++i;
+                continue;
             }
-            if (i > 0) {
-                // The table is the master of the chart position and the flags.
-                const PersonTableEntry& e = c_.entry(id);
-                ByteWriter w(image, size_t(len));
-                w.u16(rec::wFlags, e.wFlags);
-                w.i16(rec::iPosX, e.iPosX);
-                w.i16(rec::iPosY, e.iPosY);
-                w.i16(rec::iSpare1, e.iSpare1);
-                w.i16(rec::iSpare2, e.iSpare2);
+            const int64_t from = c_.index[i].lOffset;
+            const size_t room = out.room();
+            size_t j = i, bytes = 0;
+            for (; j < count; ++j) {
+                const size_t len = size_t(std::max<int16_t>(lengths[j], 0));
+                if (len == 0) continue;
+                if (anyPending && c_.pending.count(int(j))) break;
+                if (c_.index[j].lOffset != from + int64_t(bytes) || bytes + len > room) break;
+                bytes += len;
             }
+            if (from < 0 || from + int64_t(bytes) > workSize) return fail(IDS_WHYWORKFILE, 85);
+            uint8_t* image = out.reserve(bytes);
+            if (!image) return writeFailed(104);
+            if (workAt != from && !c_.workFile->seek(from)) return fail(IDS_WHYWORKFILE, 85);
+            if (!c_.workFile->readExact(image, bytes)) return fail(IDS_WHYWORKFILE, 85);
+            workAt = from + int64_t(bytes);
+            for (size_t k = i; k < j; ++k) {
+                if (lengths[k] <= 0) continue;
+                patch(k, image, size_t(lengths[k]));
+                image += lengths[k];
+            }
+            i = j;
         }
         if (!out.flush()) return writeFailed(107);
         return replace();
@@ -127,6 +146,18 @@ public:
     int line() const { return line_; }
 
 private:
+    // The table is the master of the chart position and the flags.
+    void patch(size_t i, uint8_t* image, size_t len) {
+        if (i == 0) return;
+        const PersonTableEntry& e = c_.entry(int(i));
+        ByteWriter w(image, len);
+        w.u16(rec::wFlags, e.wFlags);
+        w.i16(rec::iPosX, e.iPosX);
+        w.i16(rec::iPosY, e.iPosY);
+        w.i16(rec::iSpare1, e.iSpare1);
+        w.i16(rec::iSpare2, e.iSpare2);
+    }
+
     int fail(int why, int line) {
         line_ = line;
         return why;

@@ -22,8 +22,10 @@ public:
     // With writeBehind the system is asked to start putting each few
     // megabytes on the disk while the rest is written, so that the final
     // sync waits for little more than the last of them.
-    explicit SequentialWriter(File& f, bool writeBehind = false)
-        : f_(f), buf_(kStreamBlock), writeBehind_(writeBehind) {}
+    explicit SequentialWriter(File& f, bool writeBehind = false, size_t block = kStreamBlock)
+        : f_(f), buf_(block), writeBehind_(writeBehind) {}
+    // What reserve() can give before the block is written.
+    size_t room() const { return buf_.size() - used_; }
     // False once any write has failed.
     bool write(const void* data, size_t n) {
         const uint8_t* p = static_cast<const uint8_t*>(data);

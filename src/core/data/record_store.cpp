@@ -83,6 +83,61 @@ int16_t readkdf(Collection& c, RecordBuffer& rec, int id) {
     return 1;
 }
 
+int16_t readkdfMany(Collection& c, std::vector<int> ids, const std::function<void(int, RecordBuffer&)>& got) {
+    auto rec = newRecordBuffer();
+    size_t dirty = 0;  // bytes of rec that the last record filled
+    auto give = [&](int id, const uint8_t* bytes, size_t n) {
+        // Zero-filled beyond the record, as readkdf leaves the caller's
+        // buffer: what the record before filled is cleared.
+        std::fill_n(rec->bytes.begin(), std::min(dirty, rec->bytes.size()), uint8_t(0));
+        if (n) std::copy_n(bytes, n, rec->bytes.begin());
+        dirty = n;
+        got(id, *rec);
+    };
+    std::vector<int> stored;
+    for (int id : ids) {
+        if (id < 0 || id > kMaxPersonId || size_t(id) >= c.index.size() || !c.workFile) {
+            c.errors.FatalError(IDS_DATAFILEREAD, "readkdf", 31, false);
+            return 0;
+        }
+        if (auto it = c.pending.find(id); it != c.pending.end())
+            give(id, it->second.data(), std::min(it->second.size(), kRecordBufferSize));
+        else if (c.index[size_t(id)].iLength <= 0)
+            give(id, nullptr, 0);
+        else
+            stored.push_back(id);
+    }
+    auto at = [&](int id) { return int64_t(c.index[size_t(id)].lOffset); };
+    std::sort(stored.begin(), stored.end(), [&](int a, int b) { return at(a) < at(b); });
+    // Records a little apart are read with what lies between them.
+    constexpr int64_t kGap = 4096, kMaxRead = int64_t(1) << 20;
+    std::vector<uint8_t> chunk;
+    for (size_t i = 0; i < stored.size();) {
+        const int64_t start = at(stored[i]);
+        int64_t end = start;
+        size_t j = i;
+        for (; j < stored.size(); ++j) {
+            const RecordIndexEntry& e = c.index[size_t(stored[j])];
+            if (size_t(e.iLength) > kRecordBufferSize) {
+                c.errors.FatalError(IDS_DATAFILEREAD, "readkdf", 44, false);
+                return 0;
+            }
+            if (j > i && (e.lOffset > end + kGap || e.lOffset + e.iLength - start > kMaxRead)) break;
+            end = std::max(end, int64_t(e.lOffset) + e.iLength);
+        }
+        chunk.resize(size_t(end - start));
+        if (!c.workFile->seek(start) || !c.workFile->readExact(chunk.data(), chunk.size())) {
+            c.errors.FatalError(IDS_DATAFILEREAD, "readkdf", 44, false);
+            return 0;
+        }
+        for (; i < j; ++i) {
+            const RecordIndexEntry& e = c.index[size_t(stored[i])];
+            give(stored[i], chunk.data() + (e.lOffset - start), size_t(e.iLength));
+        }
+    }
+    return 1;
+}
+
 namespace {
 
 // Writes one record image to the work file and puts it on the disk, so that

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -56,6 +55,7 @@ int dateScore(const LifeDate& a, const LifeDate& b) {
 
 struct Facts {
     std::string surname, forename, middle, surnameSound, forenameSound;
+    int name = 0;                                               // the same for the same forename and surname
     std::string forenameLetters, forenameDigits, forenameCode;  // the code: Soundex of the letters
     std::array<LifeDate, 4> dates;                              // of kLifeEvents
 };
@@ -124,9 +124,7 @@ int surnameScore(const Facts& a, const Facts& b) {
     return -25;
 }
 
-bool sameName(const Facts& a, const Facts& b) {
-    return !a.forename.empty() && a.forename == b.forename && a.surname == b.surname;
-}
+bool sameName(const Facts& a, const Facts& b) { return !a.forename.empty() && a.name == b.name; }
 
 // The sound of a name, with the digits it has: "Child 2" and "Child 3" are
 // other names, though Soundex hears letters only.
@@ -159,6 +157,9 @@ public:
             const PersonTableEntry& e = c.entry(i);
             if (!e.deleted()) facts_[size_t(i)] = factsOf(e);
         }
+        // Names numbered, so that the names of relatives compare at a glance.
+        std::unordered_map<std::string, int> names;
+        for (Facts& f : facts_) f.name = names.emplace(f.forename + '|' + f.surname, int(names.size())).first->second;
         numberGenerations();
         fathers_ = numberLine(true);
         mothers_ = numberLine(false);
@@ -218,10 +219,11 @@ public:
     int relativesScore(int a, int b, const Matched& matched) const {
         const PersonTableEntry& x = c_.entry(a);
         const PersonTableEntry& y = c_.entry(b);
-        int related = -1;  // asked only when a relative is found in both
+        int related = -1;  // asked only when a relative is matched in both
         auto is = [&](int p, int q) {
+            if (!matched(p, q)) return false;
             if (related < 0) related = mayBeOne(a, b);
-            return related && matched(p, q);
+            return related == 1;
         };
         // Children of one couple known by no forename ("? Legge") are told
         // apart by nothing their parents say.
@@ -250,6 +252,21 @@ public:
         return score;
     }
     static constexpr int kMaxPlaceScore = 12;
+
+    // Reads the places of these persons now, many records at a read: one
+    // read at a time where a pair needs them jumps back and forth through
+    // the file.
+    void readPlaces(std::vector<int> ids) {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        std::erase_if(ids, [this](int id) { return places_[size_t(id)] != nullptr; });
+        readkdfMany(c_, std::move(ids), [this](int id, RecordBuffer& b) {
+            auto slot = std::make_unique<std::array<std::string, 4>>();
+            PersonRecord r(b);
+            for (size_t i = 0; i < 4; ++i) (*slot)[i] = foldName(r.place(kLifeEvents[i]));
+            places_[size_t(id)] = std::move(slot);
+        });
+    }
 
     // A person and his ancestor are never one person: merging them would
     // make him his own ancestor.
@@ -301,9 +318,12 @@ private:
         auto& slot = places_[size_t(id)];
         if (!slot) {
             slot = std::make_unique<std::array<std::string, 4>>();
-            auto buf = newRecordBuffer();
-            if (readkdf(c_, *buf, id) == 1) {
-                PersonRecord r(*buf);
+            // One buffer for all: the places lie in the fixed part, cleared
+            // of the record before.
+            if (!buf_) buf_ = newRecordBuffer();
+            std::fill_n(buf_->bytes.begin(), kPersonFixedSize, uint8_t(0));
+            if (readkdf(c_, *buf_, id) == 1) {
+                PersonRecord r(*buf_);
                 for (size_t i = 0; i < 4; ++i) (*slot)[i] = foldName(r.place(kLifeEvents[i]));
             }
         }
@@ -420,6 +440,7 @@ private:
     Collection& c_;
     std::vector<Facts> facts_;
     std::vector<std::unique_ptr<std::array<std::string, 4>>> places_;
+    std::unique_ptr<RecordBuffer> buf_;
     std::vector<std::vector<int>> spouses_, children_;
     std::vector<int> mark_, gen_;
     LineOrder fathers_, mothers_;
@@ -429,11 +450,190 @@ private:
 
 int clampScore(int s) { return std::clamp(s, 0, 100); }
 
-// Persons compared with each other: the same sound of the surname and of
-// the full forename. A forename of one or two letters (an initial) is
-// compared with every forename of that surname.
-std::string blockKey(const Facts& f) { return f.surnameSound + "|" + f.forenameSound; }
+// Which pairs are compared at all. Persons meet in a block when they agree
+// on a key: the sounds of surname and forename; the surname's sound, the
+// year of birth and the forename's first letter and digits (a slip in the
+// forename), or the forename's sound, the year and the surname's first
+// letter and digits (a slip in the surname); the surname's sound and the
+// forename's first letter for an initial; the surname's sound alone for a
+// missing forename. A block of a few persons is compared pair by pair; in
+// a larger one (thousands of one name) each person meets only his next
+// neighbours in orders that put the copies of one person side by side (by
+// birth, by death, by name), and by a date only those it allows, so the
+// work grows with the persons and not with their pairs.
+constexpr size_t kWholeBlock = 16;
+constexpr size_t kNeighbours = 8;
+
 bool initialOnly(const Facts& f) { return f.forename.size() <= 2; }
+
+// The date of birth a life is sorted by, else of baptism; of death, else
+// of burial.
+const LifeDate& bornDate(const Facts& f) { return f.dates[0].value ? f.dates[0] : f.dates[1]; }
+const LifeDate& diedDate(const Facts& f) { return f.dates[2].value ? f.dates[2] : f.dates[3]; }
+
+bool datesAllow(const LifeDate& a, const LifeDate& b) {
+    return a.value == 0 || b.value == 0 || (a.lo <= b.hi && b.lo <= a.hi);
+}
+
+std::string firstLetterAndDigits(const std::string& name, const std::string& digits) {
+    return name.substr(0, 1) + digits;
+}
+
+class Candidates {
+public:
+    Candidates(const Collection& c, const Scorer& s) : s_(s) {
+        for (int i = 1; i <= c.iMaxId; ++i) {
+            if (!c.livePerson(i)) continue;
+            const Facts& f = s.facts(i);
+            if (f.surname.empty() && f.forename.empty()) continue;
+            persons_.push_back(i);
+        }
+    }
+
+    // Each pair once, a < b, in the order of their ids: a << 16 | b.
+    std::vector<uint32_t> pairs() {
+        auto facts = [this](int id) -> const Facts& { return s_.facts(id); };
+        auto full = [&](int id) { return !initialOnly(facts(id)); };
+        auto anyone = [](int) { return true; };
+        auto initial = [&](int id) { return initialOnly(facts(id)) && !facts(id).forename.empty(); };
+        auto noForename = [&](int id) { return facts(id).forename.empty(); };
+        auto hash = [](const std::string& t) { return std::hash<std::string>{}(t); };
+        auto born = [](const Facts& f) { return size_t(bornDate(f).year); };
+        pass([&](const Facts& f) { return key(1, hash(f.surnameSound), hash(f.forenameSound)); }, full, anyone,
+             {Order::Birth, Order::Death});
+        pass(
+            [&](const Facts& f) {
+            return bornDate(f).value ? key(2, hash(f.surnameSound), born(f),
+                                           hash(firstLetterAndDigits(f.forenameLetters, f.forenameDigits)))
+                                     : 0;
+            },
+            full, anyone, {Order::Forename});
+        pass(
+            [&](const Facts& f) {
+            return bornDate(f).value ? key(3, hash(f.forenameSound), born(f),
+                                           hash(firstLetterAndDigits(f.surname, digitsOf(f.surname))))
+                                     : 0;
+            },
+            full, anyone, {Order::Surname});
+        pass([&](const Facts& f) { return key(4, hash(f.surnameSound), hash(f.forename.substr(0, 1))); },
+             [&](int id) { return !noForename(id); }, initial, {Order::Birth});
+        pass([&](const Facts& f) { return key(5, hash(f.surnameSound)); }, anyone, noForename, {Order::Birth});
+        std::sort(out_.begin(), out_.end());
+        out_.erase(std::unique(out_.begin(), out_.end()), out_.end());
+        return std::move(out_);
+    }
+
+    static int first(uint32_t pair) { return int(pair >> 16); }
+    static int second(uint32_t pair) { return int(pair & 0xFFFF); }
+
+private:
+    enum class Order { Birth, Death, Forename, Surname };
+
+    // A block's key: a hash of the pass and the parts, never 0. Two keys
+    // of one hash would only add pairs to compare.
+    template <class... Parts>
+    static size_t key(size_t pass, Parts... parts) {
+        size_t h = pass;
+        ((h ^= size_t(parts) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)), ...);
+        return h | 1;
+    }
+
+    // The persons member() takes, blocked by key() (0 for none); only the
+    // pairs of at least one person special() takes.
+    template <class Key, class Member, class Special>
+    void pass(const Key& key, const Member& member, const Special& special, std::initializer_list<Order> orders) {
+        std::vector<std::pair<size_t, int>> keyed;
+        for (int id : persons_) {
+            if (!member(id)) continue;
+            if (const size_t k = key(s_.facts(id))) keyed.push_back({k, id});
+        }
+        std::sort(keyed.begin(), keyed.end());
+        std::vector<int> block;
+        for (size_t i = 0; i < keyed.size();) {
+            block.clear();
+            size_t j = i;
+            for (; j < keyed.size() && keyed[j].first == keyed[i].first; ++j) block.push_back(keyed[j].second);
+            i = j;
+            bool any = false;
+            for (int id : block) any = any || special(id);
+            if (any && block.size() > 1) compare(block, special, orders);
+        }
+    }
+
+    void add(int a, int b) {
+        out_.push_back(a < b ? uint32_t(a) << 16 | uint32_t(b) : uint32_t(b) << 16 | uint32_t(a));
+    }
+
+    template <class Special>
+    void compare(std::vector<int>& block, const Special& special, std::initializer_list<Order> orders) {
+        const size_t n = block.size();
+        if (n <= kWholeBlock) {
+            for (size_t i = 0; i < n; ++i)
+                for (size_t j = i + 1; j < n; ++j)
+                    if (special(block[i]) || special(block[j])) add(block[i], block[j]);
+            return;
+        }
+        std::vector<int> sorted;
+        for (Order order : orders) {
+            // Persons without the date the order sorts by meet their others
+            // in the first order only.
+            sorted.clear();
+            for (int id : block)
+                if (order == *orders.begin() || !sortedDate(order, id) || sortedDate(order, id)->value)
+                    sorted.push_back(id);
+            std::sort(sorted.begin(), sorted.end(), [&](int a, int b) { return before(order, a, b); });
+            // The next neighbours the date allows, a few places further at
+            // most; the earlier ones met this one from their side.
+            for (size_t i = 0; i < sorted.size(); ++i) {
+                const LifeDate* di = sortedDate(order, sorted[i]);
+                size_t met = 0;
+                for (size_t j = i + 1; j < sorted.size() && j <= i + 2 * kNeighbours && met < kNeighbours; ++j) {
+                    const LifeDate* dj = sortedDate(order, sorted[j]);
+                    // Sorted by year: a date after the last year this one
+                    // allows, by more than any date's leeway, ends the search.
+                    if (di && di->value && dj->value && dj->year - 60 > di->hi) break;
+                    if (!special(sorted[i]) && !special(sorted[j])) continue;
+                    if (di && !datesAllow(*di, *dj)) continue;
+                    add(sorted[i], sorted[j]);
+                    ++met;
+                }
+            }
+        }
+    }
+
+    // The date an order sorts by (nullptr: by a name).
+    const LifeDate* sortedDate(Order order, int id) const {
+        const Facts& f = s_.facts(id);
+        switch (order) {
+            case Order::Birth: return &bornDate(f);
+            case Order::Death: return &diedDate(f);
+            default: return nullptr;
+        }
+    }
+
+    // By the sorted year (the unknown first), the other year, the forename
+    // (or the surname) and the middle name, then the ids: the same order on
+    // every run.
+    bool before(Order order, int a, int b) const {
+        const Facts &x = s_.facts(a), &y = s_.facts(b);
+        auto years = [&](const Facts& f) {
+            switch (order) {
+                case Order::Birth: return std::pair(bornDate(f).year, diedDate(f).year);
+                case Order::Death: return std::pair(diedDate(f).year, bornDate(f).year);
+                default: return std::pair(0, 0);
+            }
+        };
+        if (years(x) != years(y)) return years(x) < years(y);
+        const bool bySurname = order == Order::Surname;
+        if (int k = (bySurname ? x.surname : x.forename).compare(bySurname ? y.surname : y.forename)) return k < 0;
+        if (int k = x.middle.compare(y.middle)) return k < 0;
+        return a < b;
+    }
+
+    const Scorer& s_;
+    std::vector<int> persons_;
+    std::vector<uint32_t> out_;
+};
 
 std::string pairName(const Collection& c, int id) {
     return foldName(fieldText(c.entry(id).szSurname)) + " " + foldName(fieldText(c.entry(id).szForename));
@@ -508,63 +708,59 @@ int duplicateScore(Collection& c, int a, int b) {
 std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const NotSamePairs& notSame,
                                           const DuplicatesProgress& progress, DuplicatesWork* work) {
     Scorer s(c);
-    std::map<std::string, std::vector<int>> blocks, surnames;
-    std::map<std::string, std::vector<int>> initials;
-    for (int i = 1; i <= c.iMaxId; ++i) {
-        if (!c.livePerson(i)) continue;
-        const Facts& f = s.facts(i);
-        if (f.surname.empty() && f.forename.empty()) continue;
-        if (initialOnly(f))
-            initials[f.surnameSound].push_back(i);
-        else
-            blocks[blockKey(f)].push_back(i);
-        surnames[f.surnameSound].push_back(i);
-    }
     // Pairs below both the threshold and the support score can only gain
     // through their relatives' pairs; those are scored when found.
     const int floor = std::min(threshold, kSupportScore);
     PairTable table;
-    auto matched = [&](int p, int q) { return table.supports(p, q); };
-    auto score = [&](int a, int b, bool places) {
-        PairTable::Pair p{a, b, s.ownScore(a, b)};
-        if (p.own == kRuledOut) return p;
-        p.score = p.own + s.relativesScore(a, b, matched);
-        if (places || p.score + Scorer::kMaxPlaceScore >= floor) {
-            int places = s.placeScore(a, b);
-            p.own += places, p.score += places;
-        }
+    long comparisons = 0;
+    // Whether a person is in a pair that speaks: most relatives are not, and
+    // need no look-up.
+    std::vector<char> speaks(size_t(c.iMaxId) + 1, 0);
+    auto matched = [&](int p, int q) {
+        return p == q || (speaks[size_t(p)] && speaks[size_t(q)] && table.supports(p, q));
+    };
+    // A pair's score without its places, and then with them: the places
+    // are read for the pairs that may need them, many at a time.
+    // Before the rounds no pair speaks for another: a relative is matched
+    // only by himself.
+    auto scoreOwn = [&](int a, int b, bool rounds) {
+        ++comparisons;
+        PairTable::Pair p{std::min(a, b), std::max(a, b), s.ownScore(a, b)};
+        if (p.own != kRuledOut)
+            p.score = p.own + (rounds ? s.relativesScore(a, b, matched)
+                                      : s.relativesScore(a, b, [](int x, int y) { return x == y; }));
         return p;
+    };
+    auto addPlaces = [&](std::vector<PairTable::Pair>& pairs) {
+        std::vector<int> ids;
+        for (const PairTable::Pair& p : pairs)
+            if (p.own != kRuledOut) ids.push_back(p.a), ids.push_back(p.b);
+        s.readPlaces(std::move(ids));
+        for (PairTable::Pair& p : pairs)
+            if (p.own != kRuledOut) {
+                const int places = s.placeScore(p.a, p.b);
+                p.own += places, p.score += places;
+            }
     };
     // A family of thousands of one name keeps only what a person can read.
     constexpr size_t kMaxScored = 2 * kMaxDuplicatePairs;
-    auto consider = [&](int a, int b) {
-        if (a > b) std::swap(a, b);
-        PairTable::Pair p = score(a, b, false);
-        if (p.own == kRuledOut || p.score < floor) return;
-        table.add(p);
-        if (table.pairs().size() >= 2 * kMaxScored) table.keepBest(kMaxScored);
-    };
+    const std::vector<uint32_t> candidates = Candidates(c, s).pairs();
     const int total = int(c.iMaxId);
-    int done = 0;
-    auto step = [&](size_t persons) {
-        done += int(persons);
-        if (progress) progress(std::min(done, total), total);
+    std::vector<PairTable::Pair> near;
+    auto keepNear = [&] {
+        addPlaces(near);
+        for (const PairTable::Pair& p : near)
+            if (p.score >= floor) table.add(p);
+        near.clear();
+        if (table.pairs().size() >= kMaxScored) table.keepBest(kMaxScored);
     };
-    for (const auto& [key, ids] : blocks) {
-        for (size_t i = 0; i < ids.size(); ++i) {
-            for (size_t j = i + 1; j < ids.size(); ++j) consider(ids[i], ids[j]);
-            if (i % 64 == 63) step(64);
-        }
-        step(ids.size() % 64);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        PairTable::Pair p = scoreOwn(Candidates::first(candidates[i]), Candidates::second(candidates[i]), false);
+        if (p.own != kRuledOut && p.score + Scorer::kMaxPlaceScore >= floor) near.push_back(p);
+        if (near.size() >= kMaxScored) keepNear();
+        if (progress && i % 4096 == 4095) progress(int(long(i) * total / long(candidates.size())), total);
     }
-    for (const auto& [sound, ids] : initials) {
-        const std::vector<int>& all = surnames[sound];
-        for (int a : ids)
-            for (int b : all)
-                // Two initials meet once, from the smaller id.
-                if (b != a && (!initialOnly(s.facts(b)) || a < b)) consider(a, b);
-        step(ids.size());
-    }
+    keepNear();
     table.keepBest(kMaxScored);
     table.buildIndex();
 
@@ -574,10 +770,10 @@ std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const No
     };
     // The relatives of a pair found are compared too, whatever their
     // blocks ("Son 1" and a copy typed "So 1").
+    std::vector<std::pair<int, int>> met;
     auto meet = [&](int x, int y) {
         if (x == y || !c.livePerson(x) || !c.livePerson(y) || table.find(x, y) || !s.mayBeOne(x, y)) return;
-        PairTable::Pair p = score(std::min(x, y), std::max(x, y), true);
-        table.add(p);
+        met.push_back({std::min(x, y), std::max(x, y)});
     };
     auto expand = [&](int a, int b) {
         const PersonTableEntry& x = c.entry(a);
@@ -595,16 +791,43 @@ std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const No
     for (int round = 0; round < kMaxRelativeRounds; ++round) {
         bool more = false;
         for (PairTable::Pair& p : table.pairs())
-            if (!p.supports && p.own != kRuledOut && p.score >= kSupportScore && usable(p)) p.supports = more = true;
+            if (!p.supports && p.own != kRuledOut && p.score >= kSupportScore && usable(p)) {
+                p.supports = more = true;
+                speaks[size_t(p.a)] = speaks[size_t(p.b)] = 1;
+            }
         if (!more) break;
+        std::vector<std::pair<int, int>> speaking;
         for (size_t i = 0; i < table.pairs().size(); ++i) {
             PairTable::Pair& p = table.pairs()[i];
             if (!p.supports || p.expanded) continue;
             p.expanded = true;
-            expand(p.a, p.b);  // may grow the table: p is not used after
+            speaking.push_back({p.a, p.b});
+            expand(p.a, p.b);
         }
-        for (PairTable::Pair& p : table.pairs())
-            if (p.own != kRuledOut) p.score = p.own + s.relativesScore(p.a, p.b, matched);
+        std::sort(met.begin(), met.end());
+        met.erase(std::unique(met.begin(), met.end()), met.end());
+        std::vector<PairTable::Pair> found;
+        for (const auto& [x, y] : met) found.push_back(scoreOwn(x, y, true));
+        met.clear();
+        addPlaces(found);
+        for (const PairTable::Pair& p : found) table.add(p);
+        // Only the pairs whose parents, spouses or children are among the
+        // pairs that speak now score anew.
+        auto rescore = [&](int x, int y) {
+            if (x == y || !c.validId(x) || !c.validId(y)) return;
+            PairTable::Pair* p = table.find(x, y);
+            if (p && p->own != kRuledOut) p->score = p->own + s.relativesScore(p->a, p->b, matched);
+        };
+        for (const auto& [a, b] : speaking) {
+            const PersonTableEntry& x = c.entry(a);
+            const PersonTableEntry& y = c.entry(b);
+            for (int p : {int(x.iFather), int(x.iMother)})
+                for (int q : {int(y.iFather), int(y.iMother)}) rescore(p, q);
+            for (int p : s.spouses(a))
+                for (int q : s.spouses(b)) rescore(p, q);
+            for (int p : s.children(a))
+                for (int q : s.children(b)) rescore(p, q);
+        }
     }
 
     // A pair is not offered when each of its persons is held more strongly
@@ -643,7 +866,7 @@ std::vector<DuplicatePair> findDuplicates(Collection& c, int threshold, const No
         out.resize(kMaxDuplicatePairs);
     }
     std::sort(out.begin(), out.end(), better);
-    if (work) work->ancestorSteps = s.ancestorSteps();
+    if (work) work->ancestorSteps = s.ancestorSteps(), work->comparisons = comparisons;
     if (progress) progress(total, total);
     return out;
 }

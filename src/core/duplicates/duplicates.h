@@ -59,9 +59,10 @@ constexpr size_t kMaxDuplicatePairs = 10000;
 using DuplicatesProgress = std::function<void(int done, int total)>;
 
 // What a search cost, for the tests that bound it: the persons the
-// searches for an ancestor looked at.
+// searches for an ancestor looked at, and the pairs scored.
 struct DuplicatesWork {
     long ancestorSteps = 0;
+    long comparisons = 0;
 };
 
 // The pairs of live persons scoring at least threshold, best first (ties by

@@ -14,6 +14,9 @@
 #include <io.h>
 #else
 #include <unistd.h>
+
+#include <system_error>
+#include <thread>
 #endif
 
 // Paths are passed to the C runtime as they stand: bytes on Linux, the
@@ -242,13 +245,47 @@ std::string StdFileSystem::createTempFile(const std::string& prefix) {
 
 bool StdFileSystem::remove(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
+#ifndef _WIN32
+namespace {
+// The file a rename replaces, when that was its last name: held open across
+// the rename so that the system frees its blocks (and drops its cached pages,
+// several milliseconds for a family's file) at the last close, which then
+// happens off the caller's path. -1 when nothing is to be gained.
+int holdReplaced(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size < (1 << 20)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+void releaseLater(int fd) {
+    if (fd < 0) return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
+}  // namespace
+#endif
+
 bool StdFileSystem::rename(const std::string& from, const std::string& to) {
 #ifdef _WIN32
     // The runtime's rename does not replace a target; the Win32 front end
     // and CLI override this with the system's replacing move.
     if (exists(to) && std::remove(to.c_str()) != 0) return false;
-#endif
     return std::rename(from.c_str(), to.c_str()) == 0;
+#else
+    const int held = holdReplaced(to);
+    const bool ok = std::rename(from.c_str(), to.c_str()) == 0;
+    const int e = errno;
+    releaseLater(held);
+    errno = e;
+    return ok;
+#endif
 }
 
 bool StdFileSystem::exists(const std::string& path) {

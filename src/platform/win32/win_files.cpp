@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace kh::win {
 
@@ -20,12 +23,127 @@ bool failed() {
         case ERROR_FILENAME_EXCED_RANGE: errno = ENAMETOOLONG; break;
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+        // A name that is taken: the caller tries the next one.
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS: errno = EEXIST; break;
         default: errno = EIO;
     }
     return false;
 }
 
+// A file through its handle, with a write buffer: an export writes line by
+// line, and a save a block at a time.
+class WinFile : public File {
+public:
+    explicit WinFile(HANDLE h) : h_(h), buf_(kBuffer) {}
+    ~WinFile() override {
+        flushBuffer();
+        joinFlusher();
+        CloseHandle(h_);
+    }
+
+    int64_t read(void* buf, size_t n) override {
+        if (!flushBuffer()) return -1;
+        char* p = static_cast<char*>(buf);
+        int64_t total = 0;
+        while (n > 0) {
+            DWORD got = 0;
+            const DWORD want = DWORD(std::min<size_t>(n, 1u << 30));
+            if (!ReadFile(h_, p, want, &got, nullptr)) return failed(), -1;
+            if (got == 0) break;
+            total += got;
+            p += got;
+            n -= got;
+        }
+        return total;
+    }
+    bool write(const void* data, size_t n) override {
+        if (used_ + n > buf_.size() && !flushBuffer()) return false;
+        if (n >= buf_.size()) return writeAll(data, n);
+        std::memcpy(buf_.data() + used_, data, n);
+        used_ += n;
+        return true;
+    }
+    bool seek(int64_t offset) override { return offset >= 0 && flushBuffer() && move(offset, FILE_BEGIN); }
+    bool seekEnd() override { return flushBuffer() && move(0, FILE_END); }
+    int64_t tell() override {
+        LARGE_INTEGER zero{}, at{};
+        if (!SetFilePointerEx(h_, zero, &at, FILE_CURRENT)) return -1;
+        return at.QuadPart + int64_t(used_);
+    }
+    int64_t size() override {
+        LARGE_INTEGER n{};
+        if (!flushBuffer() || !GetFileSizeEx(h_, &n)) return -1;
+        return n.QuadPart;
+    }
+    bool truncate(int64_t length) override {
+        return length >= 0 && flushBuffer() && move(length, FILE_BEGIN) && (SetEndOfFile(h_) || failed()) &&
+               move(0, FILE_BEGIN);
+    }
+    bool flush() override { return flushBuffer(); }
+    bool sync() override {
+        if (!flushBuffer()) return false;
+        joinFlusher();
+        return FlushFileBuffers(h_) != 0 || failed();
+    }
+    // What is written so far goes to the disk on another thread; the next
+    // write-behind while that one runs asks for nothing.
+    void writeBehind() override {
+        if (!flushBuffer()) return;
+        if (flusher_) {
+            if (WaitForSingleObject(flusher_, 0) != WAIT_OBJECT_0) return;
+            joinFlusher();
+        }
+        flusher_ = CreateThread(nullptr, 0, flushThread, h_, 0, nullptr);
+    }
+
+private:
+    static constexpr size_t kBuffer = 64 * 1024;
+
+    static DWORD WINAPI flushThread(void* h) { return FlushFileBuffers(static_cast<HANDLE>(h)) ? 0 : 1; }
+    void joinFlusher() {
+        if (!flusher_) return;
+        WaitForSingleObject(flusher_, INFINITE);
+        CloseHandle(flusher_);
+        flusher_ = nullptr;
+    }
+    bool move(int64_t offset, DWORD from) {
+        LARGE_INTEGER to;
+        to.QuadPart = offset;
+        return SetFilePointerEx(h_, to, nullptr, from) != 0 || failed();
+    }
+    bool writeAll(const void* data, size_t n) {
+        const char* p = static_cast<const char*>(data);
+        while (n > 0) {
+            DWORD put = 0;
+            const DWORD want = DWORD(std::min<size_t>(n, 1u << 30));
+            if (!WriteFile(h_, p, want, &put, nullptr) || put == 0) return failed();
+            p += put;
+            n -= put;
+        }
+        return true;
+    }
+    bool flushBuffer() {
+        if (used_ == 0) return true;
+        const size_t n = used_;
+        used_ = 0;
+        return writeAll(buf_.data(), n);
+    }
+
+    HANDLE h_;
+    std::vector<char> buf_;
+    size_t used_ = 0;
+    HANDLE flusher_ = nullptr;
+};
+
 }  // namespace
+
+std::unique_ptr<File> WinFileSystem::createNew(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return failed(), nullptr;
+    return std::make_unique<WinFile>(h);
+}
 
 std::string WinFileSystem::createTempFile(const std::string& prefix) {
     char dir[MAX_PATH], name[MAX_PATH];

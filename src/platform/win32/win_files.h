@@ -9,6 +9,10 @@ namespace kh::win {
 
 class WinFileSystem : public StdFileSystem {
 public:
+    // CreateFileA with CREATE_NEW: the files written beside a target (a
+    // save, an export), buffered, whose write-behind puts what is written
+    // on the disk on a thread of its own while the rest is written.
+    std::unique_ptr<File> createNew(const std::string& path) override;
     // GetTempPathA / GetTempFileNameA.
     std::string createTempFile(const std::string& prefix) override;
     bool remove(const std::string& path) override;

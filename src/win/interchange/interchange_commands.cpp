@@ -49,6 +49,8 @@ bool runExport(HWND hWndMain, const std::string& path, bool csv) {
     setInfo(1, kSavingPrefix + path);
     setCursor(gApp->hCurWait);
     enableWindows(false);
+    // The profile's date settings read once, not for every date written.
+    const ProfileDateSettings::Hold sameDates;
     ExportPorts ports{windowUi(), dateSettings(), strings()};
     // The exporters see the family with the living hidden as the settings say.
     const PrivacyOptions& privacy = gApp->settings.privacy;

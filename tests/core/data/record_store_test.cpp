@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "core/data/data_file.h"
@@ -90,6 +91,31 @@ TEST_F(Store, ShorterRewriteStaysInPlaceAndAnyGrowthMovesToTheEnd) {
     ASSERT_EQ(readkdf(c, *out, 1), 1);
     EXPECT_EQ(PersonRecord(*out).notes(), "012345");
     EXPECT_EQ(out->bytes, grown->bytes);
+}
+
+// Many records at a read give each record as readkdf gives it: a long
+// record's notes never show through a shorter one read after it; a person
+// without a record and one kept in memory after a failed write come too.
+TEST_F(Store, ManyRecordsReadAtOnceAreTheRecordsReadOneByOne) {
+    const std::string longNotes(6000, 'x');
+    for (int id : {1, 2, 3, 5, 7}) ASSERT_EQ(writekdf(c, *person(id, id == 2 ? longNotes : std::to_string(id)), id), 1);
+    files.failWrite = files.writes + 1;
+    files.failErrno = ENOSPC;
+    ASSERT_EQ(writekdf(c, *person(8, "kept"), 8), 1);
+    ASSERT_FALSE(c.pending.empty());
+    files.failWrite = 0;
+    std::map<int, std::array<uint8_t, kRecordBufferSize>> got;
+    files.failRead = 1000;  // only counts the reads
+    const int reads = files.reads;
+    ASSERT_EQ(readkdfMany(c, {7, 3, 8, 4, 2, 1, 5}, [&](int id, RecordBuffer& b) { got[id] = b.bytes; }), 1);
+    EXPECT_EQ(files.reads - reads, 1) << "the stored records lie side by side";
+    files.failRead = 0;
+    ASSERT_EQ(got.size(), 7u);
+    for (const auto& [id, bytes] : got) {
+        auto one = newRecordBuffer();
+        ASSERT_EQ(readkdf(c, *one, id), 1);
+        EXPECT_EQ(bytes, one->bytes) << id;
+    }
 }
 
 TEST_F(Store, RecordZeroTakesItsLengthFromTheFirstWord) {
@@ -184,6 +210,46 @@ TEST_F(Store, AFailedWriteIsReportedOnceAndTheChangeIsKeptInMemory) {
     ASSERT_EQ(readkdf(c, *out, 2), 1);
     EXPECT_EQ(PersonRecord(*out).notes(), "the second");
     EXPECT_GT(c.index[2].iLength, 0);
+}
+
+// Save reads the records in runs that lie back to back in the work file:
+// records written out of order, grown ones moved to its end, one kept in
+// memory, a deleted one, and more than a block of them, each saved whole.
+TEST_F(Store, SaveTakesEveryRecordFromWhereverItLies) {
+    constexpr int n = 3000;
+    std::vector<std::string> notes(n + 1);
+    auto put = [&](int id, std::string text) {
+        notes[size_t(id)] = text;
+        auto b = person(id, text);
+        ASSERT_EQ(writekdf(c, *b, id), 1);
+        ASSERT_EQ(settabid(c, *b, id, true), 1);
+    };
+    for (int k = 0; k < n; ++k) put((k * 7) % n + 1, "first " + std::to_string(k));  // ids out of order
+    for (int id = 5; id <= n; id += 97) put(id, std::string(300, 'g') + std::to_string(id));  // grown: moved
+    for (int id = 9; id <= n; id += 89) put(id, "s");                                          // shorter: in place
+    c.iMaxId = n;
+    c.iPersons = n - 1;
+    c.entry(17).wFlags |= PF_DELETED;
+    files.failWrite = files.writes + 1;
+    files.failErrno = ENOSPC;
+    put(40, "kept in memory");
+    ASSERT_EQ(c.pending.count(40), 1u);
+    files.failWrite = 0;
+    auto saved =
+        std::filesystem::temp_directory_path() / ("khstore_" + std::to_string(std::random_device{}()) + ".kdf");
+    ASSERT_EQ(savekdf(c, saved.string(), DataFileState{}, false), 1);
+    RecordingErrors e2;
+    Collection other(files, e2);
+    ASSERT_EQ(initkdf(other, true), 1);
+    DataFileState st;
+    ASSERT_EQ(loadkdf(other, saved.string(), st), 1);
+    std::filesystem::remove(saved);
+    auto r = newRecordBuffer();
+    for (int id = 1; id <= n; ++id) {
+        r->clear();
+        ASSERT_EQ(readkdf(other, *r, id), 1);
+        EXPECT_EQ(PersonRecord(*r).notes(), id == 17 ? "" : notes[size_t(id)]) << id;
+    }
 }
 
 TEST_F(Store, ShortReadIsReportedAs92) {

@@ -2,6 +2,9 @@
 // are not the same person.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 #include "core/dates/date.h"
 #include "core/duplicates/duplicates.h"
 #include "core/duplicates/merge_persons.h"
@@ -210,7 +213,9 @@ TEST_F(Duplicates, NumberedNamesAndManyOfOneName) {
     add(3, {"Surname523", "Forename41", 'M', makeDate(1850, 3, 4)});
     EXPECT_TRUE(findDuplicates(c, kDefaultDuplicateThreshold).empty());
     EXPECT_LT(duplicateScore(c, 1, 2), kDefaultDuplicateThreshold);
-    const int n = 200;  // 19 900 pairs of one name and birth
+    // Each meets his next neighbours in a block this large: still over
+    // 10 000 pairs of one name and birth.
+    const int n = 1300;
     for (int id = 10; id < 10 + n; ++id) add(id, {"Smith", "John", 'M', makeDate(1850, 3, 4)});
     int last = 0, total = 0;
     std::vector<DuplicatePair> found =
@@ -220,6 +225,28 @@ TEST_F(Duplicates, NumberedNamesAndManyOfOneName) {
     EXPECT_EQ(found.front().b, 11);
     EXPECT_EQ(last, c.iMaxId);
     EXPECT_EQ(total, c.iMaxId);
+}
+
+// Thousands of one surname and a few forenames cost a bounded number of
+// comparisons for each person, not one for every other person of the name
+// (over 750 000 here), and every copy of a person is still found.
+TEST_F(Duplicates, ComparesThousandsOfOneNameInNLogNPairs) {
+    const char* forenames[] = {"John", "William",   "Thomas", "James", "George", "Henry",
+                               "Mary", "Elizabeth", "Sarah",  "Ann",   "Jane",   "Margaret"};
+    const int n = 4000;
+    for (int id = 1; id <= n; ++id) {
+        // Every tenth person is a copy of the one before.
+        const int of = id % 10 == 0 ? id - 1 : id;
+        const int f = of % 12;
+        add(id, {"Smith", forenames[f], f < 6 ? 'M' : 'F', makeDate(1800 + of * 7 % 100, 1 + of % 12, 1 + of % 28)});
+    }
+    DuplicatesWork work;
+    std::vector<DuplicatePair> found = findDuplicates(c, kDefaultDuplicateThreshold, {}, {}, &work);
+    const double nLogN = n * std::log2(double(n));
+    EXPECT_LE(work.comparisons, long(2 * nLogN)) << work.comparisons;
+    std::set<std::pair<int, int>> pairs;
+    for (const DuplicatePair& p : found) pairs.insert({p.a, p.b});
+    for (int id = 10; id <= n; id += 10) EXPECT_TRUE(pairs.count({id - 1, id})) << id;
 }
 
 // A family and a copy of it (ids + 20) with slips in the copy: pairs held
@@ -288,9 +315,12 @@ TEST_F(Duplicates, NamesPersonsWithTheirYears) {
         const char* text;
     } cases[] = {
         {{"Bront\xEB", "Charlotte", 'F', makeDate(1816, 4, 21), 0, makeDate(1855, 3, 31)},
-         "1 Charlotte Bront\xEB (1816\x96" "1855)"},
+         "1 Charlotte Bront\xEB (1816\x96"
+         "1855)"},
         {{"Grey", "Son", 'M', makeDate(1461, 0, DateBefore)}, "2 Son Grey (bef 1461\x96)"},
-        {{"Grey", "Anne", 'F', 0, 0, makeDate(1511, 0, DateCirca)}, "3 Anne Grey (\x96" "c1511)"},
+        {{"Grey", "Anne", 'F', 0, 0, makeDate(1511, 0, DateCirca)},
+         "3 Anne Grey (\x96"
+         "c1511)"},
         {{"Grey", "Thomas", 'M'}, "4 Thomas Grey"},
         {{"", "", 'M'}, "5 (no name)"},
     };
