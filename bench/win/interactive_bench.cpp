@@ -854,3 +854,84 @@ TEST_F(MoreSpeed, ListBoxFill) {
                     noData ? "LBS_NODATA, count set" : "strings added, drawing held back", median(t), t.size());
     }
 }
+
+// The toolbar person list filled with everybody of a 32 767-person family
+// (as Open leaves it when nobody is on the chart, the list closed), and the parts of it by themselves: the lines made, their sort
+// keys, one comparison a line, and the lines put in at the end of a list
+// box like it (drawing held back), with and without their ids.
+TEST_F(MoreSpeed, PersonListFill) {
+    generated(shapes::Shape::Population, kMaxPersonId, false);
+    HWND list = win::gApp->hWndList;
+    // The date settings read once, as the commands that fill the list hold them.
+    const win::ProfileDateSettings::Hold sameDates;
+    std::vector<double> whole, made, keyed, keyedOnce, compared, inserted[3];
+    std::vector<std::string> lines;
+    for (int k = 0; k < runs(); ++k) {
+        win::emptyPersonList();
+        pump();
+        auto t0 = Clock::now();
+        {
+            const win::PersonListBatch batch;
+            for (int id = 1; id <= c->iMaxId; ++id) win::addtolst(id);
+        }
+        UpdateWindow(list);
+        GdiFlush();
+        whole.push_back(ms(Clock::now() - t0));
+        EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), kMaxPersonId);
+
+        t0 = Clock::now();
+        lines.clear();
+        for (int id = 1; id <= c->iMaxId; ++id) lines.push_back(win::addtolstLine(*c, id));
+        made.push_back(ms(Clock::now() - t0));
+
+        t0 = Clock::now();
+        for (const std::string& l : lines) {
+            const int n = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, l.c_str(), -1, nullptr, 0);
+            std::string key(size_t(std::max(n, 0)), '\0');
+            LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, l.c_str(), -1, key.data(), n);
+        }
+        keyed.push_back(ms(Clock::now() - t0));
+
+        t0 = Clock::now();
+        char buf[1024];
+        for (const std::string& l : lines)
+            LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, l.c_str(), -1, buf, sizeof buf);
+        keyedOnce.push_back(ms(Clock::now() - t0));
+
+        t0 = Clock::now();
+        int less = 0;
+        for (size_t i = 1; i < lines.size(); ++i)
+            less += CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, lines[i - 1].c_str(), -1, lines[i].c_str(),
+                                   -1) == CSTR_LESS_THAN;
+        compared.push_back(ms(Clock::now() - t0));
+
+        for (const int way : {0, 1, 2}) {
+            HWND other = CreateWindowA("LISTBOX", "", WS_CHILD | LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER, 0, 0,
+                                       300, 200, main, nullptr, GetModuleHandleA(nullptr), nullptr);
+            const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(other, GWLP_WNDPROC));
+            t0 = Clock::now();
+            SendMessageA(other, LB_INITSTORAGE, WPARAM(lines.size()), LPARAM(lines.size() * 48));
+            SendMessageA(other, WM_SETREDRAW, FALSE, 0);
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const auto text = reinterpret_cast<LPARAM>(lines[i].c_str());
+                if (way == 2) {
+                    const LRESULT at = CallWindowProcA(proc, other, LB_INSERTSTRING, WPARAM(-1), text);
+                    CallWindowProcA(proc, other, LB_SETITEMDATA, WPARAM(at), LPARAM(i + 1));
+                    continue;
+                }
+                const LRESULT at = SendMessageA(other, LB_INSERTSTRING, WPARAM(-1), text);
+                if (way == 0) SendMessageA(other, LB_SETITEMDATA, WPARAM(at), LPARAM(i + 1));
+            }
+            SendMessageA(other, WM_SETREDRAW, TRUE, 0);
+            inserted[way].push_back(ms(Clock::now() - t0));
+            DestroyWindow(other);
+        }
+        std::printf("  %d of %zu lines in order\n", less, lines.size());
+    }
+    figure("toolbar person list filled", "population", whole, 300);
+    std::printf("  parts (medians, ms): lines made %.1f; sort keys %.1f, with one call a line %.1f; a comparison a "
+                "line %.1f; LB_INSERTSTRING+LB_SETITEMDATA sent %.1f, LB_INSERTSTRING alone %.1f, both by "
+                "CallWindowProc %.1f\n",
+                median(made), median(keyed), median(keyedOnce), median(compared), median(inserted[0]),
+                median(inserted[1]), median(inserted[2]));
+}

@@ -3,10 +3,12 @@
 // the toolbar person list, the list dialog's modes, find and the toggles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -662,6 +664,66 @@ TEST_F(Tree, PersonListLinesAddedTogetherSortAsOneByOne) {
         EXPECT_EQ(fill(true), oneByOne) << "with \"" << already << "\" listed before";
         EXPECT_EQ(win::buttonState(ID_BTN_LST), 1);
     }
+}
+
+// The toolbar person list filled from a family, in two batches (the second
+// among lines already there), holds the lines, ids and order that a list
+// box of its style holds when each line is added to it by itself: accents,
+// case, hyphens, apostrophes and spaces sort as the list box sorts them.
+TEST_F(Tree, PersonListFilledFromAFamilyHasTheListBoxsOwnOrder) {
+    const char* surnames[] = {"Smith",        "smith",          "SMITH",      "Smith-Jones", "Smith Jones",
+                              "Smithjones",   "O'Neil",         "Oneil",      "ONeil",       "\xC9mile",
+                              "Emile",        "\xE9mile",       "\xC5ngstr\xF6m", "Angstrom", "M\xFCller",
+                              "Muller",       "Mueller",        "Stra\xDF" "e", "Strasse",   "\xC6sir",
+                              "Aesir",        "\xD8lsen",       "Olsen",      "de la Cruz",  "De La Cruz",
+                              "\x8A" "erbed\x9Eija", "Serbedzija", "\xD1u\xF1" "ez", "Nunez", "-Dash",
+                              "van der Berg", "\xDEorsson",     "Thorsson",   "\xC7" "elik", "Celik"};
+    const char* forenames[] = {"Anna", "anna", "\xC1nna", "\xC5sa", "Asa", "Jos\xE9", "jose", "Mary-Ann",
+                               "Mary Ann", "Maryann", "\xC9lo\xEFse", "Eloise", "Zo\xEB", "zoe", "", "Z"};
+    std::vector<std::pair<const char*, const char*>> names;
+    for (const char* s : surnames)
+        for (const char* f : forenames) names.emplace_back(s, f);
+    // Ids in no order of the names.
+    std::mt19937 shuffle(31);
+    std::shuffle(names.begin(), names.end(), shuffle);
+    const int n = int(names.size());
+    for (int id = 1; id <= n; ++id) person(id, id % 2 ? 'M' : 'F', names[size_t(id - 1)].second, names[size_t(id - 1)].first);
+
+    HWND list = win::gApp->hWndList;
+    HWND own = CreateWindowA("LISTBOX", "", WS_CHILD | LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER, 0, 0, 300, 200,
+                             main, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(own, nullptr);
+    auto contents = [](HWND l) {
+        std::vector<std::string> out;
+        const LRESULT count = SendMessageA(l, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char buf[256] = {};
+            SendMessageA(l, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buf));
+            out.push_back(std::string(buf) + "|" + std::to_string(SendMessageA(l, LB_GETITEMDATA, WPARAM(i), 0)));
+        }
+        return out;
+    };
+    win::emptyPersonList();
+    const win::ProfileDateSettings::Hold sameDates;
+    for (const auto& [from, to] : {std::pair{1, n / 2}, std::pair{n / 2 + 1, n}}) {
+        {
+            const win::PersonListBatch batch;
+            for (int id = from; id <= to; ++id) ASSERT_EQ(win::addtolst(id), 1);
+        }
+        for (int id = from; id <= to; ++id) {
+            const std::string line = win::addtolstLine(*c, id);
+            const LRESULT at = SendMessageA(own, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+            SendMessageA(own, LB_SETITEMDATA, WPARAM(at), LPARAM(id));
+        }
+        const std::vector<std::string> expected = contents(own), filled = contents(list);
+        ASSERT_EQ(filled.size(), size_t(to));
+        for (size_t k = 0; k < expected.size(); ++k)
+            ASSERT_EQ(filled[k], expected[k]) << "line " << k << " after ids " << from << " to " << to;
+        EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
+        EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 0);
+        EXPECT_EQ(win::buttonState(ID_BTN_LST), 1);
+    }
+    DestroyWindow(own);
 }
 
 TEST_F(Tree, ALargerTreeFontOneScalesTheChart) {

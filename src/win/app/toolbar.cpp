@@ -1,8 +1,9 @@
 // Toolbar buttons and the toolbar person list.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
-#include <tuple>
+#include <string_view>
 #include <vector>
 
 #include "core/editing/list_items.h"
@@ -98,30 +99,40 @@ void insertLine(const std::string& text, int id) {
     if (at >= 0) SendMessageA(gApp->hWndList, LB_SETITEMDATA, WPARAM(at), LPARAM(id));
 }
 
-// Adds a line to the list, or keeps it for the batch; the list's button
-// comes up with the first line (repainting it when it is up already would
-// only cost time).
-void addLine(std::string text, int id) {
-    if (theBatches > 0)
-        thePending.emplace_back(std::move(text), id);
-    else
-        insertLine(text, id);
+void listButtonUp() {
     if (buttonState(ID_BTN_LST) != BtnUp) setButtonState(ID_BTN_LST, BtnUp);
 }
 
-// The order of a sorted list box: case-blind, in the user's locale.
-bool sortsBefore(const std::string& a, const std::string& b) {
-    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_LESS_THAN;
+// Adds a line to the list, or keeps it for the batch; the list's button
+// comes up with the first line (repainting it when it is up already would
+// only cost time, and so would asking for it with every line of a batch).
+void addLine(std::string text, int id) {
+    if (theBatches > 0) {
+        thePending.emplace_back(std::move(text), id);
+        if (thePending.size() > 1) return;
+    } else {
+        insertLine(text, id);
+    }
+    listButtonUp();
 }
 
-// A line's sort key in that order: keys compare as CompareStringA compares
-// the lines, so sorting takes one conversion a line, not one a comparison.
-std::string sortKey(const std::string& line) {
+// A line's sort key in the list's order (case-blind, in the user's
+// locale), appended to keys: keys compare as CompareStringA compares the
+// lines, so sorting takes one conversion a line, not one a comparison.
+std::string_view appendSortKey(std::string& keys, const std::string& line) {
     const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
-    int n = LCMapStringA(LOCALE_USER_DEFAULT, flags, line.c_str(), -1, nullptr, 0);
-    std::string key(size_t(std::max(n, 0)), '\0');
-    if (n > 0) LCMapStringA(LOCALE_USER_DEFAULT, flags, line.c_str(), -1, key.data(), n);
-    return key;
+    const size_t at = keys.size();
+    // Room for most keys, so that one call a line does.
+    int room = int(std::min<size_t>(8 * line.size() + 64, 1 << 20));
+    keys.resize(at + size_t(room));
+    int n = LCMapStringA(LOCALE_USER_DEFAULT, flags, line.c_str(), -1, keys.data() + at, room);
+    if (n <= 0) {
+        room = LCMapStringA(LOCALE_USER_DEFAULT, flags, line.c_str(), -1, nullptr, 0);
+        keys.resize(at + size_t(std::max(room, 0)));
+        n = room > 0 ? LCMapStringA(LOCALE_USER_DEFAULT, flags, line.c_str(), -1, keys.data() + at, room) : 0;
+    }
+    keys.resize(at + size_t(std::max(n, 0)));
+    return std::string_view(keys).substr(at);
 }
 
 void flushPending() {
@@ -129,52 +140,61 @@ void flushPending() {
         thePending.clear();
         return;
     }
-    // In the list's own order each line goes in at the end; should a key
-    // ever order two lines otherwise, the check below lets the list place
-    // the line itself.
-    {
-        std::vector<std::pair<std::string, size_t>> keys;
-        keys.reserve(thePending.size());
-        for (size_t i = 0; i < thePending.size(); ++i) keys.emplace_back(sortKey(thePending[i].first), i);
-        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<std::pair<std::string, int>> sorted;
-        sorted.reserve(thePending.size());
-        for (const auto& k : keys) sorted.push_back(std::move(thePending[k.second]));
-        thePending = std::move(sorted);
+    HWND list = gApp->hWndList;
+    // The list's own procedure, called as its subclass would call it: a
+    // message sent costs a trip into Wine's window manager and back.
+    const WNDPROC proc = gApp->personListProc;
+    auto call = [&](UINT msg, WPARAM wParam, LPARAM lParam) {
+        return proc ? CallWindowProcA(proc, list, msg, wParam, lParam) : SendMessageA(list, msg, wParam, lParam);
+    };
+    const size_t n = thePending.size();
+    // The keys in one buffer (offsets, as it grows), the lines in key order
+    // and, among equal keys, in the order they came.
+    std::string keys;
+    keys.reserve(n * 64);
+    std::vector<std::pair<size_t, size_t>> spans(n);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t at = keys.size();
+        spans[i] = {at, appendSortKey(keys, thePending[i].first).size()};
     }
+    auto key = [&](size_t i) { return std::string_view(keys).substr(spans[i].first, spans[i].second); };
+    std::vector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const int c = key(a).compare(key(b));
+        return c < 0 || (c == 0 && a < b);
+    });
     size_t bytes = 0;
     for (const auto& p : thePending) bytes += p.first.size() + 1;
-    SendMessageA(gApp->hWndList, LB_INITSTORAGE, WPARAM(thePending.size()), LPARAM(bytes));
+    call(LB_INITSTORAGE, WPARAM(n), LPARAM(bytes));
     // The list is brought up to date once, when every line is in.
-    SendMessageA(gApp->hWndList, WM_SETREDRAW, FALSE, 0);
-    // A line that sorts after every line of the list goes at its end without
-    // the list's search; the others the list places itself.
-    auto last = [] {
-        const LRESULT n = SendMessageA(gApp->hWndList, LB_GETCOUNT, 0, 0);
-        std::string text;
-        if (n > 0) {
-            text.resize(size_t(SendMessageA(gApp->hWndList, LB_GETTEXTLEN, WPARAM(n - 1), 0)) + 1);
-            SendMessageA(gApp->hWndList, LB_GETTEXT, WPARAM(n - 1), reinterpret_cast<LPARAM>(text.data()));
-            text.resize(std::strlen(text.c_str()));
-        }
-        return std::make_pair(n > 0, text);
-    };
-    auto [any, tail] = last();
-    for (const auto& [text, id] : thePending) {
-        if (any && !sortsBefore(tail, text)) {
-            insertLine(text, id);
-            std::tie(any, tail) = last();
-            continue;
-        }
-        const LRESULT at =
-            SendMessageA(gApp->hWndList, LB_INSERTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str()));
-        if (at >= 0) SendMessageA(gApp->hWndList, LB_SETITEMDATA, WPARAM(at), LPARAM(id));
-        any = true;
-        tail = text;
+    call(WM_SETREDRAW, FALSE, 0);
+    // A line whose key sorts after the last line's goes in at the end
+    // without the list's search; the others (an equal key among them) the
+    // list places itself.
+    LRESULT count = call(LB_GETCOUNT, 0, 0);
+    std::string tailKeys;
+    std::string_view tail;
+    if (count > 0) {
+        std::string text(size_t(call(LB_GETTEXTLEN, WPARAM(count - 1), 0)) + 1, '\0');
+        call(LB_GETTEXT, WPARAM(count - 1), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(std::strlen(text.c_str()));
+        tail = appendSortKey(tailKeys, text);
     }
-    SendMessageA(gApp->hWndList, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(gApp->hWndList, nullptr, TRUE);
+    for (const uint32_t i : order) {
+        const auto& [text, id] = thePending[i];
+        const bool atEnd = count <= 0 || tail.compare(key(i)) < 0;
+        const LRESULT at = call(atEnd ? LB_INSERTSTRING : LB_ADDSTRING, atEnd ? WPARAM(-1) : 0,
+                                reinterpret_cast<LPARAM>(text.c_str()));
+        if (at < 0) continue;
+        call(LB_SETITEMDATA, WPARAM(at), LPARAM(id));
+        if (at == count) tail = key(i);
+        ++count;
+    }
+    call(WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
     thePending.clear();
+    if (count > 0) listButtonUp();
 }
 
 }  // namespace
